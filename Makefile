@@ -1,0 +1,60 @@
+# DISKLORE: the two commands of the README, and a few more.
+#   make          build the release program (build/release/disklore)
+#   make run      build it and start it
+#   make test     install what the tests need, build the ci preset, run every test
+#   make install  put disklore into $(PREFIX)/bin
+
+PREFIX ?= /usr/local
+TEST_PACKAGES := cmake ninja-build g++ clang clang-format libgtest-dev libvterm-dev pkg-config \
+                 mtools dosfstools faketime libclang-rt-14-dev
+
+.PHONY: all release run test deps format format-check install fuzz bench clean
+
+all: release
+
+release:
+	cmake --preset release >/dev/null
+	cmake --build --preset release
+
+run: release
+	./tools/run-sample.sh build/release/disklore
+
+deps:
+	@missing=""; for p in $(TEST_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "Installing:$$missing"; \
+	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	  else \
+	    echo "The tests need these Debian packages; install them with:"; \
+	    echo "  sudo apt-get install$$missing"; exit 1; \
+	  fi; \
+	fi
+
+test: deps
+	cmake --preset ci >/dev/null
+	cmake --build --preset ci
+	ctest --preset ci
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check:
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
+install: release
+	install -d $(DESTDIR)$(PREFIX)/bin
+	install -m 755 build/release/disklore $(DESTDIR)$(PREFIX)/bin/disklore
+
+fuzz:
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz
+
+bench:
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench --target bench
+
+clean:
+	rm -rf build

@@ -1,0 +1,72 @@
+#include "platform/console.h"
+
+#include <cstdio>
+#include <string>
+
+namespace disklore {
+
+namespace {
+
+// What DOS 01h shows of a byte it echoes: printable characters and the few
+// control characters a terminal treats alike (bell, backspace, tab, CR).
+bool echoes(uint8_t b) {
+  return (b >= 0x20 && b < 0x7F) || b == 0x07 || b == 0x08 || b == 0x09 || b == 0x0D;
+}
+
+}  // namespace
+
+int Console::read_noecho() {
+  if (pending_scan_) {
+    uint8_t s = *pending_scan_;
+    pending_scan_.reset();
+    return s;
+  }
+  Key k = next_key();
+  if (k.is_extended()) pending_scan_ = k.scan;
+  return k.ch;
+}
+
+int Console::read_echo() {
+  int b = read_noecho();
+  if (echoes(static_cast<uint8_t>(b))) {
+    char c = static_cast<char>(b);
+    write(std::string_view(&c, 1));
+  }
+  return b;
+}
+
+uint16_t Console::read_bios() {
+  if (pending_scan_) {
+    // A scan code left by a byte read is the rest of a key already taken.
+    uint8_t s = *pending_scan_;
+    pending_scan_.reset();
+    return s;
+  }
+  return next_key().bios();
+}
+
+void Console::printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  vprintf(format, args);
+  va_end(args);
+}
+
+void Console::vprintf(const char* format, va_list args) {
+  char small[512];
+  va_list copy;
+  va_copy(copy, args);
+  int n = std::vsnprintf(small, sizeof small, format, copy);
+  va_end(copy);
+  if (n < 0) return;
+  if (static_cast<size_t>(n) < sizeof small) {
+    write(std::string_view(small, static_cast<size_t>(n)));
+    return;
+  }
+  std::string big(static_cast<size_t>(n) + 1, '\0');
+  std::vsnprintf(big.data(), big.size(), format, args);
+  big.resize(static_cast<size_t>(n));
+  write(big);
+}
+
+}  // namespace disklore

@@ -1,0 +1,46 @@
+#pragma once
+// The console: the three key reads of DOS and the BIOS, and the screen.
+//
+// Both DOS byte reads (01h with echo, 08h without) share one queue: an
+// extended key is delivered as two reads, 0 and then its scan code, and the
+// scan code waits for whichever read comes next. The BIOS read (INT 16h)
+// takes a whole key at once.
+
+#include <cstdarg>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/keys.h"
+
+namespace disklore {
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  int read_echo();     // DOS 01h: one byte, echoed
+  int read_noecho();   // DOS 08h: one byte, not echoed
+  uint16_t read_bios();  // INT 16h 00h: scan code × 256 + character
+
+  // Writes bytes as the program prints them (ANSI sequences included).
+  virtual void write(std::string_view bytes) = 0;
+  // INT 10h 06h: scrolls rows top..bottom (0-based, inclusive, full width)
+  // up by `lines`; 0 lines clears the window. Rows outside never move.
+  virtual void scroll_window(int top, int bottom, int lines) = 0;
+
+  // printf onto the console; the program's messages are printf formats.
+  void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void vprintf(const char* format, va_list args);
+
+ protected:
+  // The next key, waiting for it. It never returns a break (the console
+  // hands a Ctrl-Break to the break flag and goes on waiting). At the end of
+  // input it does not return: the real console ends the program.
+  virtual Key next_key() = 0;
+
+ private:
+  std::optional<uint8_t> pending_scan_;
+};
+
+}  // namespace disklore

@@ -1,0 +1,37 @@
+#pragma once
+// The core budget. Every allocation of the database (records, names, paths,
+// comments, categories, table buffers) and every line buffer of the prompts is
+// counted against it, so that the "Out of memory" and "Out of core" paths are
+// real ones. The product's budget is effectively unlimited; tests give small
+// ones.
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+namespace disklore {
+
+class CoreMeter {
+ public:
+  static constexpr size_t kUnlimited = std::numeric_limits<size_t>::max() / 2;
+  static constexpr uint16_t kCap = 65512;  // the largest figure the program shows
+
+  explicit CoreMeter(size_t budget = kUnlimited) : budget_(budget) {}
+
+  // Takes n bytes from the budget; false (and nothing taken) when they are
+  // not there.
+  [[nodiscard]] bool take(size_t n);
+  void give(size_t n);
+
+  // Bytes still free, capped at 65512, as the program compares and shows it.
+  uint16_t core_left() const;
+  size_t used() const { return used_; }
+  size_t budget() const { return budget_; }
+  void set_budget(size_t budget) { budget_ = budget; }
+
+ private:
+  size_t budget_;
+  size_t used_ = 0;
+};
+
+}  // namespace disklore

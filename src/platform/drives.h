@@ -1,0 +1,76 @@
+#pragma once
+// The disk services the program calls on a drive letter: the directory
+// search (DOS 4Eh/4Fh), the volume label (FCB 11h, 16h, 17h) and the free
+// space (DOS 36h). A drive letter names a disk source: a FAT image or device,
+// a swap list of images, or a folder (see the drive map).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace disklore {
+
+namespace attr {
+inline constexpr uint8_t kReadOnly = 0x01;
+inline constexpr uint8_t kHidden = 0x02;
+inline constexpr uint8_t kSystem = 0x04;
+inline constexpr uint8_t kLabel = 0x08;
+inline constexpr uint8_t kDirectory = 0x10;
+inline constexpr uint8_t kArchive = 0x20;
+}  // namespace attr
+
+// One entry as find first/next leave it in the DTA.
+struct DirEntry {
+  std::string name;  // NAME.EXT, blanks stripped, no dot without extension
+  uint8_t attr = 0;
+  uint16_t time = 0;  // DOS packed
+  uint16_t date = 0;  // DOS packed
+  uint32_t size = 0;
+};
+
+// A search begun by find first. Entries come in the directory's own order
+// (slot order on a FAT disk). "." and ".." are found in subdirectories,
+// never in the root.
+class DirSearch {
+ public:
+  virtual ~DirSearch() = default;
+  // The next entry (the first on the first call); false at the end.
+  virtual bool next(DirEntry& out) = 0;
+};
+
+// DOS 36h. Figures are full counts; the caller forms bytes = clusters ×
+// sectors per cluster × bytes per sector.
+struct FreeSpace {
+  uint32_t sectors_per_cluster = 0;
+  uint32_t free_clusters = 0;
+  uint32_t bytes_per_sector = 0;
+  uint32_t total_clusters = 0;
+};
+
+class Drives {
+ public:
+  virtual ~Drives() = default;
+
+  // Find first: `spec` is drive, path and pattern ("A:\\GAMES\\*.*"). With
+  // the DOS rule for `attribute`: every entry whose hidden, system and
+  // directory bits are all within the requested ones; read-only and archive
+  // never restrict; LFN slots and deleted entries never appear. A bad path,
+  // a missing drive or an empty directory gives a search that finds nothing.
+  virtual std::unique_ptr<DirSearch> find_first(std::string_view spec, uint8_t attribute) = 0;
+
+  // The volume label of the disk in `drive` ('A'..'Z'): the 11-character
+  // blank-padded name field of its label entry; none without a label.
+  virtual std::optional<std::string> read_label(char drive) = 0;
+  // Creates a label (FCB 16h + 10h) on a disk that has none; false if the
+  // disk refuses (a full root directory, a read-only image, a folder).
+  virtual bool create_label(char drive, std::string_view name11) = 0;
+  // Renames the existing label `old11` to `new11` in place (FCB 17h).
+  virtual bool rename_label(char drive, std::string_view old11, std::string_view new11) = 0;
+
+  // DOS 36h; none for an invalid drive (DOS's AX = FFFFh).
+  virtual std::optional<FreeSpace> free_space(char drive) = 0;
+};
+
+}  // namespace disklore

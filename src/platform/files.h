@@ -1,0 +1,51 @@
+#pragma once
+// Files and devices opened by the name the user typed, resolved as DOS
+// resolves it: "DISKLORE.DIR", "B:DISKLORE.DIR", "B:\\CAT\\WORK.DIR", "PRN:",
+// "CON". The program's own files are binary streams; listings and viewed
+// files are text streams (CR LF line ends on writing; CR LF read as LF and
+// Ctrl-Z as the end on reading).
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+namespace disklore {
+
+enum class OpenMode {
+  kReadBinary,
+  kWriteBinary,  // create, or cut to length 0
+  kReadText,
+  kWriteText,   // create, or cut to length 0
+  kAppendText,  // create, or add at the end
+};
+
+class Stream {
+ public:
+  virtual ~Stream() = default;
+  // Reads up to n bytes; fewer only at the end of the file or on an error.
+  virtual size_t read(void* buffer, size_t n) = 0;
+  // Writes n bytes; the count that went out.
+  virtual size_t write(const void* buffer, size_t n) = 0;
+  // Pushes what was written onto the medium (fsync); false on failure.
+  virtual bool flush() = 0;
+  // Closes the stream; false when the last data could not be written.
+  // Destroying an open stream closes it.
+  virtual bool close() = 0;
+};
+
+class Files {
+ public:
+  virtual ~Files() = default;
+  // None when the file cannot be opened (missing, a read-only drive, a bad
+  // name).
+  virtual std::unique_ptr<Stream> open(std::string_view name, OpenMode mode) = 0;
+  virtual bool exists(std::string_view name) = 0;
+  virtual bool remove(std::string_view name) = 0;
+  // DOS 56h: fails when `to` exists.
+  virtual bool rename(std::string_view from, std::string_view to) = 0;
+  // Puts `from` in the place of `to` in one step, replacing it if it
+  // exists (the last step of a safe save).
+  virtual bool replace(std::string_view from, std::string_view to) = 0;
+};
+
+}  // namespace disklore

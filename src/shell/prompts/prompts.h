@@ -1,0 +1,31 @@
+#pragma once
+// The console prompts every dialogue asks its questions through. The caller
+// prints its own question first.
+
+#include <cstdint>
+
+#include "database/context.h"
+
+namespace disklore {
+
+// A line typed at the keyboard, upper-cased, at most size - 1 characters;
+// none for an empty line or when core runs out ("Out of memory in getname").
+// The text costs `size` bytes of core until the caller releases it.
+Text getname(Context& ctx, uint16_t size);
+
+// A number, showing `def` as the default that ENTER alone takes.
+int32_t getnum(Context& ctx, int32_t def);
+
+// 'Y' or 'N', insisting on one of them.
+char getyn(Context& ctx);
+
+// "Hit any key for main menu..." and one key.
+void anykey(Context& ctx);
+
+// "Ready printer, hit any key... " and one key.
+void prnready(Context& ctx);
+
+// The reply to a key that is no command.
+void what(Context& ctx);
+
+}  // namespace disklore

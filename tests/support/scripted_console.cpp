@@ -1,0 +1,38 @@
+#include "support/scripted_console.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace disklore::test {
+
+void ScriptedConsole::feed(std::string_view keys) {
+  auto parsed = parse_keys(keys);
+  if (!parsed) {
+    ADD_FAILURE() << "bad key notation: " << keys;
+    return;
+  }
+  keys_.insert(keys_.end(), parsed->begin(), parsed->end());
+}
+
+void ScriptedConsole::scroll_window(int top, int bottom, int lines) {
+  // Recorded as a marker, so a test can see where the window moved.
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "<scroll %d-%d %d>", top, bottom, lines);
+  output_ += buf;
+}
+
+Key ScriptedConsole::next_key() {
+  for (;;) {
+    if (keys_.empty()) throw ScriptEnded();
+    Key k = keys_.front();
+    keys_.pop_front();
+    if (!k.is_break()) return k;
+    // Ctrl-Break: ends the program before the handler is installed, and
+    // only sets the flag after.
+    if (!breaks_.flag()) throw ExitCalled{130, ""};
+    *breaks_.flag() = 1;
+  }
+}
+
+}  // namespace disklore::test
