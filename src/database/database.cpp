@@ -62,8 +62,7 @@ bool enter_root(Database& db, CoreMeter& core) {
 }
 
 void freeall(Database& db, Console& con) {
-  if (db.nv > 0)
-    con.write("Freeing previously used space, may take a while for large database...");
+  if (db.nv > 0) con.write("Freeing previously used space, may take a while for large database...");
   for (uint16_t d = 0; d < db.nv; ++d) db.disktab[d].reset();
   for (uint16_t k = 0; k < db.ns; ++k) db.dirnames[k].reset();
   for (uint16_t f = 0; f < db.nf; ++f) db.filetab[f].reset();

@@ -17,9 +17,9 @@ struct DiskRec {
   uint32_t total = 0;           // bytes total when indexed
   uint32_t free = 0;            // bytes free when indexed
   uint16_t nfiles = 0;
-  uint16_t nsubdirs = 0;        // not counting "Root"
-  uint16_t indexed = 0;         // DOS packed date
-  char bootable = 'N';          // 'Y' when a COMMAND.COM was recorded
+  uint16_t nsubdirs = 0;  // not counting "Root"
+  uint16_t indexed = 0;   // DOS packed date
+  char bootable = 'N';    // 'Y' when a COMMAND.COM was recorded
 
   std::string_view name11() const { return std::string_view(name.data(), 11); }
   void set_name(std::string_view n) {

@@ -30,8 +30,8 @@ struct Settings {
   char oneline = 'Y';
   char pagepause = 'N';
   char nocomments = 'N';
-  std::string idxdrive = "A:\\";        // at most 3 characters
-  std::string idxpattern = "A:\\*.*";   // at most 6 characters
+  std::string idxdrive = "A:\\";       // at most 3 characters
+  std::string idxpattern = "A:\\*.*";  // at most 6 characters
   std::vector<ExceptionEntry> exceptions{{"COMMAND", "COM"}};
 
   friend bool operator==(const Settings&, const Settings&) = default;

@@ -19,8 +19,8 @@ class Console {
  public:
   virtual ~Console() = default;
 
-  int read_echo();     // DOS 01h: one byte, echoed
-  int read_noecho();   // DOS 08h: one byte, not echoed
+  int read_echo();       // DOS 01h: one byte, echoed
+  int read_noecho();     // DOS 08h: one byte, not echoed
   uint16_t read_bios();  // INT 16h 00h: scan code × 256 + character
 
   // Writes bytes as the program prints them (ANSI sequences included).

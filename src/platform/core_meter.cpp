@@ -10,7 +10,9 @@ bool CoreMeter::take(size_t n) {
   return true;
 }
 
-void CoreMeter::give(size_t n) { used_ -= std::min(n, used_); }
+void CoreMeter::give(size_t n) {
+  used_ -= std::min(n, used_);
+}
 
 uint16_t CoreMeter::core_left() const {
   size_t left = used_ < budget_ ? budget_ - used_ : 0;

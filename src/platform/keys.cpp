@@ -15,22 +15,37 @@ struct Named {
 // Names of the keys that are not printable characters. The first name of a
 // key is its canonical one.
 constexpr std::array kNames{
-    Named{"ret", Key::plain(0x0D)},     Named{"esc", Key::plain(0x1B)},
-    Named{"bs", Key::plain(0x08)},      Named{"tab", Key::plain(0x09)},
-    Named{"space", Key::plain(0x20)},   Named{"lt", Key::plain('<')},
+    Named{"ret", Key::plain(0x0D)},
+    Named{"esc", Key::plain(0x1B)},
+    Named{"bs", Key::plain(0x08)},
+    Named{"tab", Key::plain(0x09)},
+    Named{"space", Key::plain(0x20)},
+    Named{"lt", Key::plain('<')},
     Named{"nul", Key::extended(scan::kCtrlAt)},
-    Named{"f1", Key::extended(0x3B)},   Named{"f2", Key::extended(0x3C)},
-    Named{"f3", Key::extended(0x3D)},   Named{"f4", Key::extended(0x3E)},
-    Named{"f5", Key::extended(0x3F)},   Named{"f6", Key::extended(0x40)},
-    Named{"f7", Key::extended(0x41)},   Named{"f8", Key::extended(0x42)},
-    Named{"f9", Key::extended(0x43)},   Named{"f10", Key::extended(0x44)},
-    Named{"f11", Key::extended(scan::kF11)}, Named{"f12", Key::extended(scan::kF12)},
-    Named{"home", Key::extended(scan::kHome)}, Named{"up", Key::extended(scan::kUp)},
-    Named{"pgup", Key::extended(scan::kPgUp)}, Named{"left", Key::extended(scan::kLeft)},
-    Named{"right", Key::extended(scan::kRight)}, Named{"end", Key::extended(scan::kEnd)},
-    Named{"down", Key::extended(scan::kDown)}, Named{"pgdn", Key::extended(scan::kPgDn)},
-    Named{"ins", Key::extended(scan::kInsert)}, Named{"del", Key::extended(scan::kDelete)},
-    Named{"unknown", Key::extended(scan::kUnknown)}, Named{"break", Key::brk()},
+    Named{"f1", Key::extended(0x3B)},
+    Named{"f2", Key::extended(0x3C)},
+    Named{"f3", Key::extended(0x3D)},
+    Named{"f4", Key::extended(0x3E)},
+    Named{"f5", Key::extended(0x3F)},
+    Named{"f6", Key::extended(0x40)},
+    Named{"f7", Key::extended(0x41)},
+    Named{"f8", Key::extended(0x42)},
+    Named{"f9", Key::extended(0x43)},
+    Named{"f10", Key::extended(0x44)},
+    Named{"f11", Key::extended(scan::kF11)},
+    Named{"f12", Key::extended(scan::kF12)},
+    Named{"home", Key::extended(scan::kHome)},
+    Named{"up", Key::extended(scan::kUp)},
+    Named{"pgup", Key::extended(scan::kPgUp)},
+    Named{"left", Key::extended(scan::kLeft)},
+    Named{"right", Key::extended(scan::kRight)},
+    Named{"end", Key::extended(scan::kEnd)},
+    Named{"down", Key::extended(scan::kDown)},
+    Named{"pgdn", Key::extended(scan::kPgDn)},
+    Named{"ins", Key::extended(scan::kInsert)},
+    Named{"del", Key::extended(scan::kDelete)},
+    Named{"unknown", Key::extended(scan::kUnknown)},
+    Named{"break", Key::brk()},
 };
 
 std::optional<uint8_t> hex_byte(std::string_view s) {
@@ -38,9 +53,12 @@ std::optional<uint8_t> hex_byte(std::string_view s) {
   unsigned v = 0;
   for (char c : s) {
     v <<= 4;
-    if (c >= '0' && c <= '9') v |= static_cast<unsigned>(c - '0');
-    else if (c >= 'a' && c <= 'f') v |= static_cast<unsigned>(c - 'a' + 10);
-    else return std::nullopt;
+    if (c >= '0' && c <= '9')
+      v |= static_cast<unsigned>(c - '0');
+    else if (c >= 'a' && c <= 'f')
+      v |= static_cast<unsigned>(c - 'a' + 10);
+    else
+      return std::nullopt;
   }
   return static_cast<uint8_t>(v);
 }

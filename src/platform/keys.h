@@ -61,15 +61,23 @@ struct Key {
 // a caller might look at get one; the program reads the low byte of the rest.
 constexpr uint8_t plain_scan(uint8_t c) {
   switch (c) {
-    case 0x1B: return scan::kEsc;
-    case 0x08: return scan::kBackspace;
-    case 0x09: return scan::kTab;
-    case 0x0D: return scan::kEnter;
-    case 0x20: return scan::kSpace;
-    default: return 0;
+    case 0x1B:
+      return scan::kEsc;
+    case 0x08:
+      return scan::kBackspace;
+    case 0x09:
+      return scan::kTab;
+    case 0x0D:
+      return scan::kEnter;
+    case 0x20:
+      return scan::kSpace;
+    default:
+      return 0;
   }
 }
-constexpr Key Key::plain(uint8_t c) { return Key{c, plain_scan(c)}; }
+constexpr Key Key::plain(uint8_t c) {
+  return Key{c, plain_scan(c)};
+}
 
 // Parses the key notation; none when the text is not valid notation.
 std::optional<std::vector<Key>> parse_keys(std::string_view text);

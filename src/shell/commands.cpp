@@ -6,18 +6,44 @@ namespace disklore {
 
 // Each command calls the routine of its subsystem. The ones not built yet
 // answer as a key that is no command does.
-void cmd_add(Context& ctx) { what(ctx); }
-void cmd_comments(Context& ctx) { what(ctx); }
-void cmd_find(Context& ctx) { what(ctx); }
-void cmd_get(Context& ctx) { what(ctx); }
-void cmd_drive(Context& ctx) { what(ctx); }
-void cmd_label(Context& ctx) { what(ctx); }
-void cmd_rename(Context& ctx) { what(ctx); }
-void cmd_config(Context& ctx) { what(ctx); }
-void cmd_print(Context& ctx) { what(ctx); }
-void cmd_remove(Context& ctx) { what(ctx); }
-void cmd_sort(Context& ctx) { what(ctx); }
-void cmd_volumes(Context& ctx) { what(ctx); }
-void cmd_write(Context& ctx) { what(ctx); }
+void cmd_add(Context& ctx) {
+  what(ctx);
+}
+void cmd_comments(Context& ctx) {
+  what(ctx);
+}
+void cmd_find(Context& ctx) {
+  what(ctx);
+}
+void cmd_get(Context& ctx) {
+  what(ctx);
+}
+void cmd_drive(Context& ctx) {
+  what(ctx);
+}
+void cmd_label(Context& ctx) {
+  what(ctx);
+}
+void cmd_rename(Context& ctx) {
+  what(ctx);
+}
+void cmd_config(Context& ctx) {
+  what(ctx);
+}
+void cmd_print(Context& ctx) {
+  what(ctx);
+}
+void cmd_remove(Context& ctx) {
+  what(ctx);
+}
+void cmd_sort(Context& ctx) {
+  what(ctx);
+}
+void cmd_volumes(Context& ctx) {
+  what(ctx);
+}
+void cmd_write(Context& ctx) {
+  what(ctx);
+}
 
 }  // namespace disklore

@@ -26,9 +26,13 @@ After run(Context& ctx) {
   return After::kContinue;
 }
 
-After run_quit(Context& ctx) { return quit(ctx) ? After::kQuit : After::kContinue; }
+After run_quit(Context& ctx) {
+  return quit(ctx) ? After::kQuit : After::kContinue;
+}
 
-void toggle_expert(Context& ctx) { ctx.settings.expert = ctx.settings.expert ? 0 : 1; }
+void toggle_expert(Context& ctx) {
+  ctx.settings.expert = ctx.settings.expert ? 0 : 1;
+}
 
 // The menu's commands: key, what the database must hold, routine.
 constexpr std::array kCommands{

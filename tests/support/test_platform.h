@@ -40,8 +40,13 @@ struct TestPlatform {
   explicit TestPlatform(std::string_view keys = "", Drives* drives = nullptr,
                         Files* files = nullptr)
       : console(breaks, keys),
-        platform{console, drives ? *drives : empty_drives, files ? *files : no_files,
-                 clock,   core,  process, breaks},
+        platform{console,
+                 drives ? *drives : empty_drives,
+                 files ? *files : no_files,
+                 clock,
+                 core,
+                 process,
+                 breaks},
         ctx(platform) {}
 
   FakeBreak breaks;
@@ -56,8 +61,7 @@ struct TestPlatform {
 
   const std::string& out() const { return console.output(); }
   // Creates the default tables with "Root", as the start-up leaves them.
-  void make_tables(uint16_t maxfiles = 3000, uint16_t maxdisks = 300,
-                   uint16_t maxsubdirs = 600);
+  void make_tables(uint16_t maxfiles = 3000, uint16_t maxdisks = 300, uint16_t maxsubdirs = 600);
 };
 
 }  // namespace disklore::test

@@ -9,7 +9,9 @@ namespace {
 
 constexpr int kBell = 7;
 
-char upcase(int c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); }
+char upcase(int c) {
+  return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+}
 
 void pause_for_key(Context& ctx, const char* text) {
   ctx.con().write(text);
@@ -79,10 +81,16 @@ char getyn(Context& ctx) {
   }
 }
 
-void anykey(Context& ctx) { pause_for_key(ctx, "Hit any key for main menu..."); }
+void anykey(Context& ctx) {
+  pause_for_key(ctx, "Hit any key for main menu...");
+}
 
-void prnready(Context& ctx) { pause_for_key(ctx, "Ready printer, hit any key... "); }
+void prnready(Context& ctx) {
+  pause_for_key(ctx, "Ready printer, hit any key... ");
+}
 
-void what(Context& ctx) { ctx.con().printf("\n%cWhat?\n", kBell); }
+void what(Context& ctx) {
+  ctx.con().printf("\n%cWhat?\n", kBell);
+}
 
 }  // namespace disklore
