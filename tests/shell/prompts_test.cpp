@@ -7,11 +7,137 @@
 namespace disklore::test {
 namespace {
 
-TEST(Getname, PlaceholderCompiles) {
-  TestPlatform t("ab<ret>");
+struct LineCase {
+  const char* name;
+  uint16_t size;
+  const char* keys;
+  const char* line;  // null: none
+  const char* echo;  // every byte written
+};
+
+class GetnameTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(GetnameTest, ReadsTheLineAndEchoesExactly) {
+  const LineCase& c = GetParam();
+  TestPlatform t(c.keys);
+  Text line = getname(t.ctx, c.size);
+  if (c.line) {
+    ASSERT_TRUE(line);
+    EXPECT_EQ(*line, c.line);
+  } else {
+    EXPECT_FALSE(line);
+  }
+  EXPECT_EQ(t.out(), c.echo);
+  EXPECT_EQ(t.console.keys_left(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, GetnameTest,
+    ::testing::Values(
+        LineCase{"upper_cased", 12, "work<ret>", "WORK", "\x1b[KWORK\n"},
+        LineCase{"empty_gives_none", 12, "<ret>", nullptr, "\n"},
+        LineCase{"blanks_kept", 12, "<space><space><ret>", "  ", "\x1b[K  \n"},
+        LineCase{"full_line_bells", 12, "abcdefghijkl<ret>", "ABCDEFGHIJK",
+                 "\x1b[KABCDEFGHIJK\a\n"},
+        LineCase{"backspace_on_empty_only_erases", 12, "<bs><bs>a<ret>", "A",
+                 "\x1b[K\x1b[K\x1b[KA\n"},
+        LineCase{"backspace_to_empty_erases_again", 12, "ab<bs><bs>c<ret>", "C",
+                 "\x1b[KAB\b \b\b \b\x1b[KC\n"},
+        LineCase{"control_key_bells", 12, "a<c-a><esc><x7f>b<ret>", "AB", "\x1b[KA\a\a\aB\n"},
+        LineCase{"extended_key_refused_whole", 12, "a<f1><left>b<ret>", "AB", "\x1b[KA\a\aB\n"},
+        LineCase{"size_one_takes_nothing", 1, "a<ret>", nullptr, "\x1b[K\a\n"}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST(Getname, OutOfMemoryGivesNoneAndSaysSo) {
+  TestPlatform t("abc<ret>");
+  t.core.set_budget(t.core.used() + 11);  // one byte short of the 12-byte line
+  EXPECT_FALSE(getname(t.ctx, 12));
+  EXPECT_EQ(t.out(), "\aOut of memory in getname\n");
+  EXPECT_EQ(t.console.keys_left(), 4u);  // no key was read
+}
+
+TEST(Getname, TheLineCostsItsBufferUntilReleased) {
+  TestPlatform t("abc<ret>");
+  size_t before = t.core.used();
+  {
+    Text line = getname(t.ctx, 60);
+    EXPECT_EQ(t.core.used(), before + 60);
+  }
+  EXPECT_EQ(t.core.used(), before);
+}
+
+struct NumCase {
+  const char* name;
+  int32_t def;
+  const char* keys;
+  int32_t result;
+  const char* output;
+};
+
+class GetnumTest : public ::testing::TestWithParam<NumCase> {};
+
+TEST_P(GetnumTest, Converts) {
+  const NumCase& c = GetParam();
+  TestPlatform t(c.keys);
+  EXPECT_EQ(getnum(t.ctx, c.def), c.result);
+  EXPECT_EQ(t.out(), c.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, GetnumTest,
+    ::testing::Values(
+        NumCase{"enter_takes_default", 3000, "<ret>", 3000, ": 3000    \x1b[8D\n"},
+        NumCase{"digits", 3000, "12<ret>", 12, ": 3000    \x1b[8D\x1b[K12\n"},
+        NumCase{"trailing_letters_ignored", 0, "12abc<ret>", 12, ": 0       \x1b[8D\x1b[K12ABC\n"},
+        NumCase{"negative", 7, "-5<ret>", -5, ": 7       \x1b[8D\x1b[K-5\n"},
+        NumCase{"leading_blank", 7, "<space>9<ret>", 9, ": 7       \x1b[8D\x1b[K 9\n"},
+        NumCase{"letters_ask_again", 80, "abc<ret>4<ret>", 4,
+                ": 80      \x1b[8D\x1b[KABC\n"
+                "\aMust enter a number (or just hit return for default)"
+                ": 80      \x1b[8D\x1b[K4\n"},
+        NumCase{"nine_characters_at_most", 0, "1234567890<ret>", 123456789,
+                ": 0       \x1b[8D\x1b[K123456789\a\n"}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST(Getyn, FoldsCaseAndInsists) {
+  TestPlatform t("y");
+  EXPECT_EQ(getyn(t.ctx), 'Y');
+  EXPECT_EQ(t.out(), "y\n");
+
+  TestPlatform u("<ret>xN");
+  EXPECT_EQ(getyn(u.ctx), 'N');
+  EXPECT_EQ(u.out(), "\r\nY or N answer required: x\nY or N answer required: N\n");
+}
+
+TEST(Getyn, ExtendedKeyIsNoAnswer) {
+  TestPlatform t("<f1>n");
+  EXPECT_EQ(getyn(t.ctx), 'N');
+  EXPECT_EQ(t.out(), "\nY or N answer required: ;\nY or N answer required: n\n");
+}
+
+TEST(Pauses, EraseTheirLineAfterAnyKey) {
+  TestPlatform t("<f5>q");
+  anykey(t.ctx);  // the extended key's zero ends the pause
+  EXPECT_EQ(t.out(), "Hit any key for main menu...\r\x1b[K");
+  t.console.clear_output();
+  prnready(t.ctx);  // its scan code is the next read's key
+  EXPECT_EQ(t.out(), "Ready printer, hit any key... \r\x1b[K");
+  EXPECT_EQ(t.console.keys_left(), 1u);
+}
+
+TEST(What, BellsAndAsks) {
+  TestPlatform t;
+  what(t.ctx);
+  EXPECT_EQ(t.out(), "\n\aWhat?\n");
+}
+
+TEST(Prompts, BreakOnlySetsTheFlag) {
+  TestPlatform t("a<break>b<ret>");
+  t.breaks.install(&t.ctx.breakflag);
   Text line = getname(t.ctx, 12);
   ASSERT_TRUE(line);
   EXPECT_EQ(*line, "AB");
+  EXPECT_EQ(t.ctx.breakflag, 1);
 }
 
 }  // namespace

@@ -43,6 +43,9 @@ Text getname(Context& ctx, uint16_t size) {
     }
     unsigned char u = static_cast<unsigned char>(c);
     if (u < 32 || u == 127 || line->size() + 1 >= size) {
+      // An extended key is refused whole: its scan code would otherwise
+      // arrive as a typed character (an arrow key as K or M).
+      if (u == 0) con.read_noecho();
       con.printf("%c", kBell);
       continue;
     }
