@@ -1,0 +1,22 @@
+#include "indexing/setdrive.h"
+
+namespace disklore {
+
+void setdrive(Context& ctx) {
+  Console& con = ctx.con();
+  Settings& s = ctx.settings;
+  for (;;) {
+    con.write("Which disk drive will be used for diskettes to be indexed? ");
+    // Clearing bit 5 makes a lower-case letter a capital.
+    char letter = static_cast<char>(con.read_echo() & 0xDF);
+    s.idxdrive.assign(1, letter);
+    if (letter >= 'A' && letter <= 'Z') break;
+    con.write("\nMust be a letter\n");
+  }
+  con.write("\n\nNote: this does not change the logged drive\n");
+  con.write("(the drive used for Get/Write if not explicitly specified).\n");
+  s.idxdrive += ":\\";
+  s.idxpattern = s.idxdrive + "*.*";
+}
+
+}  // namespace disklore
