@@ -1,5 +1,8 @@
 #include "shell/commands.h"
 
+#include "indexing/diskadd.h"
+#include "indexing/setdrive.h"
+#include "shell/diskcmds.h"
 #include "shell/prompts/prompts.h"
 
 namespace disklore {
@@ -7,7 +10,7 @@ namespace disklore {
 // Each command calls the routine of its subsystem. The ones not built yet
 // answer as a key that is no command does.
 void cmd_add(Context& ctx) {
-  what(ctx);
+  diskadd(ctx);
 }
 void cmd_comments(Context& ctx) {
   what(ctx);
@@ -19,13 +22,13 @@ void cmd_get(Context& ctx) {
   what(ctx);
 }
 void cmd_drive(Context& ctx) {
-  what(ctx);
+  setdrive(ctx);
 }
 void cmd_label(Context& ctx) {
-  what(ctx);
+  label_disk(ctx);
 }
 void cmd_rename(Context& ctx) {
-  what(ctx);
+  rename_disk(ctx);
 }
 void cmd_config(Context& ctx) {
   what(ctx);
@@ -34,7 +37,7 @@ void cmd_print(Context& ctx) {
   what(ctx);
 }
 void cmd_remove(Context& ctx) {
-  what(ctx);
+  remove_disks(ctx);
 }
 void cmd_sort(Context& ctx) {
   what(ctx);

@@ -1,0 +1,16 @@
+#pragma once
+// Comments and categories handed from a disk's old entry to its re-read one.
+
+#include <cstdint>
+
+#include "database/context.h"
+
+namespace disklore {
+
+// For every file of disk `old_disk` (numbered below `first_new`) with a
+// comment or a category, gives new copies of them to each new file (from
+// `first_new` to nf - 1) of the same name, extension and subdirectory path.
+// False when core ran out; the copies made until then stay.
+[[nodiscard]] bool carry_over(Context& ctx, uint16_t old_disk, uint16_t first_new);
+
+}  // namespace disklore

@@ -1,0 +1,152 @@
+#include "indexing/diskadd.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "database/diskdel.h"
+#include "indexing/carry_over.h"
+#include "indexing/filedirx.h"
+#include "indexing/katifl.h"
+#include "indexing/keyread.h"
+#include "indexing/setlabel.h"
+#include "indexing/wildmatch.h"
+#include "shell/prompts/prompts.h"
+
+namespace disklore {
+
+namespace {
+
+constexpr int kBell = 7;
+constexpr uint16_t kNameSize = 12;
+constexpr uint16_t kLowCore = 4096;
+
+enum class Next { kNextDisk, kDone };
+
+void out_of_core(Context& ctx) {
+  ctx.con().printf("\n%cOut of core in routine diskadd, in core data for this disk garbaged\n",
+                   kBell);
+}
+
+bool disks_full(Context& ctx) {
+  if (ctx.db.nv < ctx.settings.maxdisks && ctx.db.nv < ctx.db.disktab.size()) return false;
+  ctx.con().printf("Reached limit of %d disks\n", ctx.settings.maxdisks);
+  return true;
+}
+
+// Bytes from the DOS 36h figures, formed wide and held at the largest 32-bit
+// figure (a large folder or partition exceeds 4 GB).
+uint32_t bytes_of(uint64_t clusters, const FreeSpace& fs) {
+  uint64_t bytes = clusters * fs.sectors_per_cluster * fs.bytes_per_sector;
+  return static_cast<uint32_t>(std::min<uint64_t>(bytes, 0xFFFFFFFFu));
+}
+
+// The name of a disk without a label; none with `next` set to what follows.
+Text name_unlabelled(Context& ctx, char* option, Next* next) {
+  Console& con = ctx.con();
+  con.write("No volume name found, enter\n");
+  con.write("    \x1b[1mL\x1b[0m - to write a label on the disk\n");
+  con.write("    \x1b[1mE\x1b[0m - to enter a name to use without writing on disk\n");
+  con.write("    \x1b[1mENTER\x1b[0m - to skip\n");
+  con.write("Enter option L,E,ENTER: ");
+  *option = static_cast<char>(read_key(con, Echo::kYes) & 0xDF);
+  con.write("\n");
+  *next = Next::kDone;
+  if (*option == 'L') return setlabel(ctx, ctx.settings.idxdrive);
+  if (*option == 'E') {
+    con.write("Enter name for this disk: ");
+    Text name = getname(ctx, kNameSize);
+    if (!name) {
+      *next = Next::kNextDisk;
+      return name;
+    }
+    *name = pad_name(*name);
+    return name;
+  }
+  return Text();
+}
+
+// One pass: one disk read and recorded. kNextDisk to ask for another.
+Next add_one(Context& ctx) {
+  Console& con = ctx.con();
+  Database& db = ctx.db;
+  char option = ' ';
+  con.write("\n");
+  Text name = FILEDIRX_label(ctx, ctx.settings.idxpattern);
+  if (!name) {
+    Next next;
+    name = name_unlabelled(ctx, &option, &next);
+    if (!name) return next;
+  }
+  con.printf("Volume name: %s\n", name->c_str());
+
+  const uint16_t first_file = db.nf;
+  const uint16_t first_subdir = db.ns;
+  const int replaced = find_disk(db, *name);
+  if (replaced >= 0) {
+    con.write("This volume is already in the database, replace it (Y/N)? ");
+    if (getyn(ctx) == 'N') return Next::kDone;
+  }
+
+  Owned<DiskRec> rec = make_owned<DiskRec>(ctx.core());
+  if (!rec) {
+    out_of_core(ctx);
+    return Next::kDone;
+  }
+  rec->set_name(*name);
+  const std::string name11 = *name;
+  name.reset();
+  db.disktab[db.nv] = std::move(rec);
+  DiskRec& disk = db.disk(db.nv);
+
+  ctx.cursubdir = 0;
+  disk.indexed =
+      static_cast<uint16_t>((ctx.today.year - 1980) * 512 + ctx.today.month * 32 + ctx.today.day);
+  const char letter = drive_letter(ctx.settings.idxdrive);
+  std::optional<FreeSpace> fs;
+  if (letter != 0) fs = ctx.platform.drives.free_space(letter);
+  // An invalid drive gives no figures: the disk is recorded with none.
+  disk.total = fs ? bytes_of(fs->total_clusters, *fs) : 0;
+  disk.free = fs ? bytes_of(fs->free_clusters, *fs) : 0;
+
+  katifl(ctx, ctx.settings.idxdrive);
+
+  disk.nfiles = static_cast<uint16_t>(db.nf - first_file);
+  disk.nsubdirs = static_cast<uint16_t>(db.ns - first_subdir);
+  disk.bootable = 'N';
+  for (uint16_t f = first_file; f < db.nf; ++f) {
+    const FileRec& r = db.file(f);
+    if (wildmatch("COMMAND", r.name.data()) && wildmatch("COM", r.ext.data())) {
+      disk.bootable = 'Y';
+      break;
+    }
+  }
+  ++db.nv;
+
+  if (replaced >= 0) {
+    if (!carry_over(ctx, static_cast<uint16_t>(replaced), first_file)) {
+      out_of_core(ctx);
+      return Next::kDone;
+    }
+    if (diskdel(ctx, name11, "replaced") == 0)
+      con.printf("\n\n%cInternal error, unable to remove old disk from database\n\n", kBell);
+  }
+  db.modified = true;
+  if (option == 'E') con.write("Name used but not written to disk\n");
+  uint16_t left = ctx.core().core_left();
+  if (left < kLowCore) con.printf("\x1b[1mWarning, only %u bytes of core left\x1b[0m\n", left);
+  return disks_full(ctx) ? Next::kDone : Next::kNextDisk;
+}
+
+}  // namespace
+
+void diskadd(Context& ctx) {
+  if (disks_full(ctx)) return;
+  for (;;) {
+    ctx.con().write("\nHit SPACE bar to read next disk, any other key if done: ");
+    if (read_key(ctx.con(), Echo::kNo) != ' ') return;
+    if (add_one(ctx) == Next::kDone) return;
+  }
+}
+
+}  // namespace disklore

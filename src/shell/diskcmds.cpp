@@ -1,0 +1,91 @@
+#include "shell/diskcmds.h"
+
+#include "database/diskdel.h"
+#include "indexing/filedirx.h"
+#include "indexing/keyread.h"
+#include "indexing/setlabel.h"
+#include "shell/prompts/prompts.h"
+
+namespace disklore {
+
+namespace {
+
+constexpr int kBell = 7;
+constexpr uint16_t kNameSize = 12;  // 11 characters and the terminator
+
+// A disk name typed at a prompt, in the stored form; none for an empty line.
+Text ask_name(Context& ctx, const char* question) {
+  ctx.con().write(question);
+  Text name = getname(ctx, kNameSize);
+  if (name) *name = pad_name(*name);
+  return name;
+}
+
+void remove_named(Context& ctx, const std::string& name11) {
+  if (diskdel(ctx, name11, "deleted") == 0)
+    ctx.con().printf("Volume %11s not found in database\n", name11.c_str());
+}
+
+}  // namespace
+
+void rename_disk(Context& ctx) {
+  Console& con = ctx.con();
+  Text old = ask_name(ctx, "Enter old disk name: ");
+  if (!old) return;
+  int d = find_disk(ctx.db, *old);
+  if (d < 0) {
+    con.printf("\n%s not found in database!%c\n", old->c_str(), kBell);
+    return;
+  }
+  Text now = ask_name(ctx, "Enter new disk name: ");
+  if (!now) return;
+  // Its own name included: two disks never share one.
+  if (find_disk(ctx.db, *now) >= 0) {
+    con.write("\nThat name already exists in the database!\n");
+    return;
+  }
+  ctx.db.disk(static_cast<uint16_t>(d)).set_name(*now);
+  con.printf("Name changed to %s in database.\n", now->c_str());
+  ctx.db.modified = true;
+}
+
+void remove_disks(Context& ctx) {
+  Console& con = ctx.con();
+  for (;;) {
+    con.write(
+        "\nHit \x1b[1mSPACE\x1b[0m to read volume name from disk, \x1b[1mE\x1b[0m to enter by\n");
+    con.write("hand, or \x1b[1mENTER\x1b[0m to return to main menu: ");
+    int key = read_key(con, Echo::kYes);
+    if (key >= 'a' && key <= 'z') key -= 32;
+    con.write("\n");
+    if (key == '\r') return;
+    ctx.db.modified = true;
+    if (key == ' ') {
+      Text label = FILEDIRX_label(ctx, ctx.settings.idxpattern);
+      if (!label)
+        con.write("No volume name found\n");
+      else
+        remove_named(ctx, *label);
+    } else if (key == 'E') {
+      Text name = ask_name(ctx, "Enter name of volume to remove: ");
+      if (name) remove_named(ctx, *name);
+    } else {
+      what(ctx);
+      return;
+    }
+  }
+}
+
+void label_disk(Context& ctx) {
+  Console& con = ctx.con();
+  Text label = FILEDIRX_label(ctx, ctx.settings.idxpattern);
+  if (!label)
+    con.write("\nDisk is not labeled\n");
+  else
+    con.printf("\nVolume name: %s\n", label->c_str());
+  label.reset();
+  // The name written is not needed here and goes at once.
+  setlabel(ctx, ctx.settings.idxdrive);
+}
+
+}  // namespace disklore
