@@ -1,0 +1,60 @@
+#pragma once
+// Turns the bytes a terminal sends into PC keys. A pure state machine: the
+// console feeds it every byte it reads and tells it when the short wait
+// after the start of a sequence ran out; it never reads or waits itself.
+//
+// - The sequences of every common terminal at once (see key_table.h), so
+//   TERM does not matter; modified keys give the PC's codes for the chord.
+// - DEL (7Fh) and BS (08h) are Backspace, 08h; CR is Enter, 0Dh; a NUL byte
+//   (Ctrl-@) is the PC's Ctrl-2, character 0 with scan code 03h, so that it
+//   reaches the byte reads as 0 and 03h and never swallows the next key.
+// - A lone ESC is the Escape key once the wait has run out with nothing
+//   after it. ESC followed by a byte that starts no sequence is Escape and
+//   then that key: a quick Esc and letter is far more likely in this
+//   program than an Alt chord, which it never uses.
+// - ESC [ and ESC O introduce a sequence; bytes are taken for as long as
+//   they can continue it (parameters 30h-3Fh, intermediates 20h-2Fh, then a
+//   final byte 40h-7Eh), however they are split across reads. A complete
+//   sequence the table does not know is the unknown extended key; its bytes
+//   never come through as typed characters. A sequence cut short (the wait
+//   ran out, or a byte that cannot continue it) is the unknown key as well,
+//   except for ESC [ or ESC O alone, which are Escape and that character.
+// - Bytes 80h and above pass through as characters.
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "platform/keys.h"
+
+namespace disklore::terminal {
+
+class KeyDecoder {
+ public:
+  // One byte as read.
+  void feed(uint8_t byte);
+  // The wait for the rest of a sequence ran out: what is held is complete.
+  void expire();
+  // True while the start of a sequence is held; the caller then waits only
+  // a short time for the next byte before calling expire().
+  bool waiting() const { return state_ != State::kGround; }
+  // The next decoded key, in order; none when no key is complete.
+  std::optional<Key> next();
+
+ private:
+  enum class State { kGround, kEscape, kCsi, kSs3, kLinuxFn };
+  static constexpr size_t kMaxParams = 32;  // longer sequences are still consumed
+
+  void ground(uint8_t byte);
+  void finish(Key key);
+  void cut_short();
+  void take_param(uint8_t byte);
+
+  State state_ = State::kGround;
+  std::string params_;   // parameter and intermediate bytes held so far
+  size_t sequence_ = 0;  // bytes after the introducer, stored or not
+  std::deque<Key> keys_;
+};
+
+}  // namespace disklore::terminal

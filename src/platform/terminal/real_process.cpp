@@ -1,0 +1,30 @@
+#include "platform/terminal/real_process.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace disklore {
+
+namespace {
+
+void write_stderr(std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(2, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+}  // namespace
+
+void RealProcess::exit(int status, std::string_view message) {
+  console_.flush();
+  write_stderr(message);
+  console_.restore();
+  std::exit(status);
+}
+
+}  // namespace disklore

@@ -1,0 +1,174 @@
+#include "platform/terminal/terminal_console.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/terminal/terminal_modes.h"
+
+namespace disklore {
+
+namespace {
+
+constexpr std::string_view kClear = "\x1b[2J";
+constexpr size_t kFlushAt = 8192;
+
+// Writes all of `bytes`, waiting while the terminal is busy. A terminal that
+// is gone (hang-up) or refuses takes nothing more; the program finds out at
+// its next read.
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd, POLLOUT, 0};
+      if (poll(&p, 1, -1) < 0 && errno != EINTR) return;
+    } else {
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+TerminalConsole::TerminalConsole(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
+  terminal::install_exit_guards();
+  raw_ = terminal::enter_raw_mode(in_fd_);
+}
+
+TerminalConsole::~TerminalConsole() {
+  restore();
+}
+
+void TerminalConsole::write(std::string_view bytes) {
+  for (char c : bytes) {
+    out_.push_back(c);
+    // ANSI.SYS homes the cursor on erase display; terminals do not.
+    if (c == kClear[clear_match_]) {
+      if (++clear_match_ == kClear.size()) {
+        out_ += "\x1b[H";
+        clear_match_ = 0;
+      }
+    } else {
+      clear_match_ = c == kClear[0] ? 1 : 0;
+    }
+  }
+  if (out_.size() >= kFlushAt) flush();
+}
+
+void TerminalConsole::scroll_window(int top, int bottom, int lines) {
+  if (top < 0) top = 0;
+  if (bottom > 23) bottom = 23;
+  if (top > bottom || lines < 0) return;
+  char buf[48];
+  std::string s =
+      "\x1b"
+      "7";  // the BIOS scroll leaves the cursor where it was
+  if (lines == 0 || lines > bottom - top) {
+    // Clearing the window: each of its rows erased.
+    for (int r = top; r <= bottom; ++r) {
+      std::snprintf(buf, sizeof buf, "\x1b[%d;1H\x1b[2K", r + 1);
+      s += buf;
+    }
+  } else {
+    std::snprintf(buf, sizeof buf, "\x1b[%d;%dr\x1b[%dS\x1b[r", top + 1, bottom + 1, lines);
+    s += buf;
+  }
+  s += "\x1b"
+       "8";
+  out_ += s;  // not through write(): nothing in it is an erase display
+}
+
+void TerminalConsole::set_title(const std::string& title) {
+  if (!isatty(out_fd_)) return;
+  std::string s = "\x1b]0;";
+  for (char c : title) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != 0x7F) s.push_back(c);
+  }
+  s += "\x07";
+  out_ += s;
+  flush();
+}
+
+void TerminalConsole::flush() {
+  if (out_.empty()) return;
+  write_all(out_fd_, out_);
+  out_.clear();
+}
+
+void TerminalConsole::restore() {
+  flush();
+  if (raw_) terminal::restore_modes();
+  raw_ = false;
+}
+
+Key TerminalConsole::next_key() {
+  for (;;) {
+    flush();
+    if (auto k = decoder_.next()) {
+      if (*k == Key::extended(scan::kF12)) {
+        if (swap_key_) swap_key_();
+        continue;
+      }
+      return *k;
+    }
+    if (ended_ || !read_more()) {
+      ended_ = true;
+      decoder_.expire();  // what was held before the end is complete
+      if (auto k = decoder_.next()) {
+        if (*k != Key::extended(scan::kF12)) return *k;
+        continue;
+      }
+      input_ended();
+    }
+  }
+}
+
+bool TerminalConsole::read_more() {
+  using Clock = std::chrono::steady_clock;
+  const bool short_wait = decoder_.waiting();
+  const Clock::time_point deadline = Clock::now() + escape_wait_;
+  for (;;) {
+    int timeout = -1;
+    if (short_wait) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      timeout = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    }
+    pollfd p{in_fd_, POLLIN, 0};
+    int r = poll(&p, 1, timeout);
+    if (r < 0) {
+      if (errno == EINTR) continue;  // Ctrl-C: the break flag is set, the read goes on
+      return false;
+    }
+    if (r == 0) {
+      decoder_.expire();
+      return true;
+    }
+    unsigned char buf[256];
+    ssize_t n = ::read(in_fd_, buf, sizeof buf);
+    if (n > 0) {
+      for (ssize_t i = 0; i < n; ++i) decoder_.feed(buf[i]);
+      return true;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    return false;  // end of file, or the terminal is gone (EIO)
+  }
+}
+
+void TerminalConsole::input_ended() {
+  flush();
+  if (end_of_input_) end_of_input_();
+  static constexpr std::string_view kMessage = "disklore: the input has ended\n";
+  write_all(2, kMessage);
+  restore();
+  std::exit(1);
+}
+
+}  // namespace disklore

@@ -1,0 +1,114 @@
+#pragma once
+// The whole program under a pseudo-terminal, for end-to-end tests.
+//
+//   Session s;                       // starts DISKLORE at 24 x 80, TERM=xterm, in a scratch folder
+//   ASSERT_TRUE(start_to_menu(s));   // instructions N, any configuration questions N, the menu
+//   s.send_keys("D");                // keys as an xterm sends them ("<f1>", "<esc>", "<break>")
+//   ASSERT_TRUE(s.expect("More than 64K"));  // waits (deadline, no sleeps) and consumes
+//   s.before();                      // what came between the previous match and this one
+//   s.screen().row(0);               // the screen as the user sees it; s.wait_screen(text)
+//   s.send_keys("QY");
+//   EXPECT_EQ(s.wait_exit(), 0);     // exit status, 128 + signal when a signal ended it
+//   EXPECT_TRUE(same_modes(s.modes(), s.modes_at_start()));  // the terminal put back
+//   Session p({.input = Input::kPipe}); p.close_input();     // the standard input a pipe
+//
+// expect() searches the program's output with escape sequences and CRs left
+// out, from where the last match ended; wait_screen() looks at the screen.
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "harness/screen.h"
+
+namespace disklore::e2e {
+
+enum class Input { kTerminal, kPipe };
+
+struct Options {
+  Input input = Input::kTerminal;
+  // Extra environment variables (DISKLORE_TODAY, ...).
+  std::vector<std::pair<std::string, std::string>> env = {};
+  // How long each wait may take.
+  std::chrono::milliseconds deadline{20000};
+};
+
+class Session {
+ public:
+  explicit Session(Options options = {});
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Waits until `text` has been written after the last match; true when it
+  // came before the deadline (and before the program ended).
+  bool expect(std::string_view text);
+  // The first of `texts` to come: its index, or -1.
+  int expect_any(const std::vector<std::string_view>& texts);
+  // The output between the previous match and the last one.
+  const std::string& before() const { return before_; }
+  // Everything written so far, escape sequences left out.
+  const std::string& output() const { return plain_; }
+
+  // Waits until the screen shows `text`.
+  bool wait_screen(std::string_view text);
+  const Screen& screen() const { return screen_; }
+
+  // Bytes to the program's input, exactly as given.
+  void send(std::string_view bytes);
+  // Keys in the key notation, as an xterm sends them.
+  void send_keys(std::string_view keys);
+  // Ends the input: the pipe closed, or the terminal hung up.
+  void close_input();
+  void signal(int sig);
+
+  // The exit status (128 + signal if a signal ended it); none when the
+  // program is still running at the deadline.
+  std::optional<int> wait_exit();
+  bool running() const { return !status_; }
+
+  // The modes of the program's terminal now, and before it started.
+  termios modes() const;
+  const termios& modes_at_start() const { return start_modes_; }
+  const std::string& dir() const { return dir_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  // Takes in what the program wrote, waiting until `until` at most; false
+  // when nothing more can come.
+  bool pump(Clock::time_point until);
+  void take_output(std::string_view bytes);
+  void reap();
+
+  Options options_;
+  std::string dir_;
+  Screen screen_;
+  pid_t pid_ = -1;
+  int master_ = -1, slave_ = -1, input_ = -1, pidfd_ = -1;
+  termios start_modes_{};
+  std::optional<int> status_;
+  std::string plain_, before_;
+  size_t consumed_ = 0;
+  int strip_state_ = 0;
+};
+
+// Answers the start-up's questions and waits for the main menu:
+// instructions N, then N to the configuration dialogue's questions when it
+// asks them. True once the menu's prompt is there.
+bool start_to_menu(Session& s);
+// The same from after the instructions: the configuration questions, then
+// the menu.
+bool reach_menu(Session& s);
+
+// The modes a program can change: flags, and the control characters.
+bool same_modes(const termios& a, const termios& b);
+
+inline constexpr std::string_view kMenuPrompt = "Enter option A,C,D,F,G,I,L,N,O,P,Q,R,S,V,W,X:";
+
+}  // namespace disklore::e2e

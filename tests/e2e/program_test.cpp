@@ -1,0 +1,206 @@
+// DISKLORE as a user meets it: the real binary on a pseudo-terminal of
+// 24 x 80, keys as a terminal sends them, the screen read back.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+
+#include "harness/session.h"
+
+namespace disklore::e2e {
+namespace {
+
+size_t count(const std::string& text, std::string_view what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(Program, StartsInRawModeAndShowsTheMenu) {
+  Session s;
+  ASSERT_TRUE(start_to_menu(s)) << s.output();
+  ASSERT_TRUE(s.wait_screen("Options: A - Add disks to database")) << s.screen().text();
+  // The menu's letters are bold, as the program highlights them.
+  const Screen& sc = s.screen();
+  for (int r = 0; r < sc.rows(); ++r) {
+    if (sc.row(r).starts_with("Options: A - Add")) {
+      EXPECT_TRUE(sc.bold(r, 13)) << "the A of Add";
+      EXPECT_FALSE(sc.bold(r, 14));
+    }
+  }
+  // The prompt is on the last row with the cursor after it.
+  auto [row, col] = sc.cursor();
+  EXPECT_EQ(sc.row(row), std::string(kMenuPrompt));
+  EXPECT_EQ(col, static_cast<int>(kMenuPrompt.size()) + 1);
+
+  termios t = s.modes();
+  EXPECT_EQ(t.c_lflag & (ICANON | ECHO | IEXTEN), 0u);
+  EXPECT_NE(t.c_lflag & ISIG, 0u) << "Ctrl-C stays a signal";
+  EXPECT_EQ(t.c_iflag & (IXON | ICRNL), 0u);
+  EXPECT_EQ(t.c_oflag & (OPOST | ONLCR), static_cast<tcflag_t>(OPOST | ONLCR));
+  EXPECT_EQ(t.c_cc[VMIN], 1);
+  EXPECT_EQ(t.c_cc[VTIME], 0);
+  EXPECT_EQ(t.c_cc[VSUSP], _POSIX_VDISABLE);
+  EXPECT_EQ(t.c_cc[VQUIT], _POSIX_VDISABLE);
+}
+
+TEST(Program, StatisticsOfTheEmptyDatabase) {
+  Session s;
+  ASSERT_TRUE(start_to_menu(s)) << s.output();
+  s.send_keys("D");
+  ASSERT_TRUE(s.expect("More than 64K bytes of core remaining.")) << s.output();
+  EXPECT_NE(s.before().find("         0  files"), std::string::npos) << s.before();
+  EXPECT_NE(s.before().find("         1  subdirectories"), std::string::npos) << s.before();
+  EXPECT_NE(s.before().find("         0  disks"), std::string::npos) << s.before();
+  ASSERT_TRUE(s.expect(kMenuPrompt));
+}
+
+TEST(Program, ExpertModeHidesTheMenuAndBringsItBack) {
+  Session s;
+  ASSERT_TRUE(start_to_menu(s)) << s.output();
+  s.send_keys("X");
+  ASSERT_TRUE(s.expect(kMenuPrompt)) << s.output();
+  EXPECT_EQ(s.before(), " X\n\n") << "only the echo, the line ends and the prompt";
+  s.send_keys("x");
+  ASSERT_TRUE(s.expect(kMenuPrompt)) << s.output();
+  EXPECT_NE(s.before().find("Options: A - Add disks to database"), std::string::npos) << s.before();
+}
+
+TEST(Program, CtrlCAtTheMenuDoesNotEndIt) {
+  Session s;
+  ASSERT_TRUE(start_to_menu(s)) << s.output();
+  s.send_keys("<break>");
+  s.send_keys("D");
+  ASSERT_TRUE(s.expect("More than 64K bytes of core remaining.")) << s.output();
+  EXPECT_EQ(s.before().find("What?"), std::string::npos) << "the Ctrl-C is no key";
+  ASSERT_TRUE(s.expect(kMenuPrompt));
+  s.send_keys("QY");
+  EXPECT_EQ(s.wait_exit(), 0);
+}
+
+TEST(Program, CtrlCBeforeStartUpIsDoneEndsItWithTheTerminalRestored) {
+  Session s;
+  ASSERT_TRUE(s.expect("Do you want instructions (Y/N)? ")) << s.output();
+  s.send_keys("<break>");
+  EXPECT_EQ(s.wait_exit(), 128 + SIGINT);
+  EXPECT_TRUE(same_modes(s.modes(), s.modes_at_start()));
+}
+
+TEST(Program, QuitAsksThenEndsWithStatusZeroAndTheTerminalAsItWas) {
+  Session s;
+  ASSERT_TRUE(start_to_menu(s)) << s.output();
+  s.send_keys("Q");
+  ASSERT_TRUE(s.expect("Return to DOS (Y/N)? ")) << s.output();
+  s.send_keys("N");
+  ASSERT_TRUE(s.expect(kMenuPrompt)) << "N goes back to the menu: " << s.output();
+  s.send_keys("q");
+  ASSERT_TRUE(s.expect("Return to DOS (Y/N)? ")) << s.output();
+  s.send_keys("y");
+  EXPECT_EQ(s.wait_exit(), 0) << s.output();
+  EXPECT_TRUE(same_modes(s.modes(), s.modes_at_start()));
+}
+
+TEST(Program, EndOfPipedInputEndsWithNonZeroStatus) {
+  Session s({.input = Input::kPipe});
+  ASSERT_TRUE(start_to_menu(s)) << s.output();
+  s.close_input();
+  std::optional<int> status = s.wait_exit();
+  ASSERT_TRUE(status) << "a closed input must end the program: " << s.output();
+  EXPECT_EQ(*status, 1);
+  EXPECT_NE(s.output().find("disklore: the input has ended"), std::string::npos) << s.output();
+  EXPECT_TRUE(same_modes(s.modes(), s.modes_at_start())) << "the terminal was never changed";
+}
+
+TEST(Program, PipedInputIsTakenByteByByte) {
+  Session s({.input = Input::kPipe});
+  s.send("nDqy");  // all at once, before the program asks
+  ASSERT_TRUE(s.expect("More than 64K bytes of core remaining.")) << s.output();
+  EXPECT_EQ(s.wait_exit(), 0) << s.output();
+}
+
+TEST(Program, HangUpEndsIt) {
+  Session s;
+  ASSERT_TRUE(start_to_menu(s)) << s.output();
+  s.close_input();
+  std::optional<int> status = s.wait_exit();
+  ASSERT_TRUE(status) << "a hang-up must end the program";
+  EXPECT_NE(*status, 0);
+}
+
+TEST(Program, TerminationPutsTheTerminalBack) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    Session s;
+    ASSERT_TRUE(start_to_menu(s)) << s.output();
+    ASSERT_FALSE(same_modes(s.modes(), s.modes_at_start())) << "raw mode while it runs";
+    s.signal(sig);
+    EXPECT_EQ(s.wait_exit(), 128 + sig);
+    EXPECT_TRUE(same_modes(s.modes(), s.modes_at_start())) << "signal " << sig;
+  }
+}
+
+TEST(Program, InstructionsPageThroughWithAnyKey) {
+  Session s;
+  ASSERT_TRUE(s.expect("Do you want instructions (Y/N)? ")) << s.output();
+  s.send_keys("y");
+  ASSERT_TRUE(s.expect("Hit any key to continue...")) << s.output();
+  EXPECT_NE(s.before().find("                       Instructions for DISKLORE\n\n"),
+            std::string::npos);
+  s.send_keys("<space>");
+  ASSERT_TRUE(s.expect("Hit any key to continue...")) << s.output();
+  // Each page clears the screen, and its title is at the top: the clear
+  // homes the cursor as the PC's console driver did.
+  EXPECT_EQ(s.screen().row(0), "                       If you have problems");
+  s.send_keys("<ret>");
+  ASSERT_TRUE(s.expect("Hit any key to continue...")) << s.output();
+  EXPECT_EQ(s.screen().row(0), "                         And now the commercial");
+  s.send_keys("z");
+  ASSERT_TRUE(reach_menu(s)) << s.output();
+}
+
+TEST(Program, AFunctionKeyTurnsTwoPages) {
+  // F1 reaches the byte reads as 0 and then its scan code: the 0 turns the
+  // first page and the scan code the second at once.
+  Session s;
+  ASSERT_TRUE(s.expect("Do you want instructions (Y/N)? ")) << s.output();
+  s.send_keys("Y");
+  ASSERT_TRUE(s.expect("Hit any key to continue...")) << s.output();
+  s.send_keys("<f1>");
+  ASSERT_TRUE(s.expect("And now the commercial")) << s.output();
+  EXPECT_NE(s.before().find("If you have problems"), std::string::npos);
+  ASSERT_TRUE(s.expect("Hit any key to continue...")) << s.output();
+  s.send_keys("<esc>");  // Escape alone, told from a sequence by the wait
+  ASSERT_TRUE(reach_menu(s)) << s.output();
+}
+
+TEST(Program, TerminalSequencesAreOneKeyEach) {
+  Session s;
+  ASSERT_TRUE(start_to_menu(s)) << s.output();
+  // An extended key is two reads at the menu (0, then its scan code), so
+  // two "What?"; its bytes never arrive as typed characters.
+  s.send("\x1b[99~");  // a sequence no key table knows
+  s.send_keys("D");
+  ASSERT_TRUE(s.expect("More than 64K bytes of core remaining.")) << s.output();
+  EXPECT_EQ(count(s.before(), "What?"), 2u) << s.before();
+  // The swap key F12 never reaches the program.
+  s.send_keys("<f12>D");
+  ASSERT_TRUE(s.expect("More than 64K bytes of core remaining.")) << s.output();
+  EXPECT_EQ(count(s.before(), "What?"), 0u) << s.before();
+  // Escape is a key like any other here: one "What?".
+  s.send_keys("<esc>");
+  ASSERT_TRUE(s.expect("What?")) << s.output();
+  s.send_keys("QY");
+  EXPECT_EQ(s.wait_exit(), 0);
+}
+
+TEST(Program, DateBefore1986WarnsAndNEndsIt) {
+  Session s({.env = {{"DISKLORE_TODAY", "1985-12-31"}}});
+  ASSERT_TRUE(s.expect("You have not initialized the date properly.")) << s.output();
+  ASSERT_TRUE(s.expect("Do you want to continue (Y/N)? ")) << s.output();
+  s.send_keys("N");
+  EXPECT_EQ(s.wait_exit(), 0);
+  EXPECT_TRUE(same_modes(s.modes(), s.modes_at_start()));
+}
+
+}  // namespace
+}  // namespace disklore::e2e
