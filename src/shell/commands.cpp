@@ -4,6 +4,9 @@
 #include "indexing/setdrive.h"
 #include "shell/diskcmds.h"
 #include "shell/prompts/prompts.h"
+#include "storage/getkat.h"
+#include "storage/putkat.h"
+#include "storage/setconf.h"
 
 namespace disklore {
 
@@ -19,7 +22,7 @@ void cmd_find(Context& ctx) {
   what(ctx);
 }
 void cmd_get(Context& ctx) {
-  what(ctx);
+  getkat(ctx);
 }
 void cmd_drive(Context& ctx) {
   setdrive(ctx);
@@ -31,7 +34,7 @@ void cmd_rename(Context& ctx) {
   rename_disk(ctx);
 }
 void cmd_config(Context& ctx) {
-  what(ctx);
+  setconf(ctx, SetconfMode::kMenu);
 }
 void cmd_print(Context& ctx) {
   what(ctx);
@@ -46,7 +49,7 @@ void cmd_volumes(Context& ctx) {
   what(ctx);
 }
 void cmd_write(Context& ctx) {
-  what(ctx);
+  putkat(ctx);
 }
 
 }  // namespace disklore

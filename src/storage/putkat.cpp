@@ -1,0 +1,119 @@
+#include "storage/putkat.h"
+
+#include "shell/prompts/prompts.h"
+#include "storage/complete_name.h"
+#include "storage/record_codec.h"
+#include "storage/stream_io.h"
+#include "storage/write_database.h"
+
+namespace disklore {
+
+namespace {
+
+constexpr int kBell = 7;
+constexpr uint16_t kNameSize = 60;
+
+// What happens to the old file once the new one is written.
+enum class Backup {
+  kNone,            // no old file, or the user agreed to write over it
+  kRename,          // the old file becomes the .BAK file
+  kEraseAndRename,  // the old .BAK file goes first
+};
+
+// Writes the database under the temporary name: on success the file is
+// complete, on the medium and closed; on failure it is removed again and
+// the failure reported.
+bool write_temp(Context& ctx, const std::string& temp, const std::string& output) {
+  Files& files = ctx.platform.files;
+  std::unique_ptr<Stream> file = files.open(temp, OpenMode::kWriteBinary);
+  if (!file) {
+    ctx.con().printf("%cUnable to open file %s for output\n", kBell, output.c_str());
+    return false;
+  }
+  if (!write_database(ctx.db, *file) || !file->flush()) {
+    ctx.con().printf("%cError writing file\n", kBell);
+    file->close();
+    files.remove(temp);
+    reset_disk_system();
+    return false;
+  }
+  if (!file->close()) {
+    ctx.con().printf("%cError closing file\n", kBell);
+    files.remove(temp);
+    return false;
+  }
+  return true;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    if (up(a[i]) != up(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string temp_name(const std::string& output) {
+  std::string temp = complete_name(".$$$", output);
+  return same_name(temp, output) ? complete_name(".$$0", output) : temp;
+}
+
+void putkat(Context& ctx) {
+  Console& con = ctx.con();
+  Files& files = ctx.platform.files;
+  con.write("\nName of output file (default DISKLORE.DIR): ");
+  Text typed = getname(ctx, kNameSize);
+  std::string output = complete_name(typed ? *typed : std::string(), kDefaultDatabase);
+  typed.reset();
+  std::string backup = complete_name(".BAK", output);
+  const bool makebak = ctx.settings.makebak == 'Y';
+  if (makebak && output == backup) {
+    con.printf("%cYou don't really want to use .BAK as the file extension do you?\n", kBell);
+    return;
+  }
+  Backup plan = Backup::kNone;
+  if (files.exists(output)) {
+    if (makebak) {
+      plan = files.exists(backup) ? Backup::kEraseAndRename : Backup::kRename;
+    } else {
+      con.printf("File %s already exists, OK to overwrite it (Y/N)? ", output.c_str());
+      if (getyn(ctx) != 'Y') return;
+    }
+  }
+  const std::string temp = temp_name(output);
+  if (!write_temp(ctx, temp, output)) return;
+
+  // The new file is safe under its temporary name; the backup steps follow.
+  if (plan == Backup::kEraseAndRename) {
+    if (!files.remove(backup)) {
+      con.printf("%cUnable to erase old .BAK file, new file not saved\n", kBell);
+      files.remove(temp);
+      return;
+    }
+    con.write("Erasing old .BAK file\n");
+  }
+  if (plan != Backup::kNone) {
+    if (!files.rename(output, backup)) {
+      con.printf("%cUnable to rename %s as %s, new file not saved\n", kBell, output.c_str(),
+                 backup.c_str());
+      files.remove(temp);
+      return;
+    }
+    con.printf("Old file renamed %s\n", backup.c_str());
+  }
+  if (!files.replace(temp, output)) {
+    con.printf("%cUnable to rename %s as %s, new file not saved\n", kBell, temp.c_str(),
+               output.c_str());
+    // The old file back in its place; it is still the .BAK should that fail.
+    if (plan != Backup::kNone) files.rename(backup, output);
+    files.remove(temp);
+    return;
+  }
+  con.write("Written to disk\n");
+  ctx.db.modified = false;
+}
+
+}  // namespace disklore

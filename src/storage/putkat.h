@@ -1,0 +1,23 @@
+#pragma once
+// The W command: saving the database in core to a database file, keeping
+// the old file as .BAK when `makebak` is "Y".
+
+#include <string>
+
+#include "database/context.h"
+
+namespace disklore {
+
+// Asks for the file name (completed from "DISKLORE.DIR") and saves. The new
+// file is written in full under a temporary name in the same folder, pushed
+// onto the medium and closed before the old file is touched; only then is
+// the old file renamed to .BAK and the new one put in its place. So a
+// failure at any step leaves the previous file (or its .BAK) as it was.
+// `modified` is cleared only when the new file is in place.
+void putkat(Context& ctx);
+
+// The temporary name the new file is written under: the output name with
+// the extension ".$$$" (".$$0" when the output name already has that one).
+std::string temp_name(const std::string& output);
+
+}  // namespace disklore

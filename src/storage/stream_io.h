@@ -1,0 +1,79 @@
+#pragma once
+// Reading and writing the program's own files through a stream, as the
+// stream library of DOS does it: bytes one at a time from a buffer, lines
+// that end with a single LF, words low byte first with 0xFFFF as the failure
+// value on both sides.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace disklore {
+
+inline constexpr uint16_t kBadWord = 0xFFFF;
+
+// Buffered input from a stream. Once the stream has ended (or failed) every
+// later read finds the end too.
+class Reader {
+ public:
+  explicit Reader(Stream& s) : stream_(s) {}
+  // One byte, or -1 at the end of the file.
+  int getc();
+  // Up to n bytes into out; fewer only at the end of the file.
+  size_t read(void* out, size_t n);
+
+ private:
+  bool fill();
+  Stream& stream_;
+  std::array<uint8_t, 8192> buf_{};
+  size_t pos_ = 0, len_ = 0;
+  bool ended_ = false;
+};
+
+// Buffered output to a stream. The first write that does not go out
+// completely makes the writer failed, and every later write fails too.
+class Writer {
+ public:
+  explicit Writer(Stream& s) : stream_(s) {}
+  ~Writer() = default;
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+  // False when the bytes (or anything before them) could not go out.
+  [[nodiscard]] bool write(const void* data, size_t n);
+  // Hands what is buffered to the stream; false when it did not all go out.
+  [[nodiscard]] bool drain();
+  bool failed() const { return failed_; }
+
+ private:
+  Stream& stream_;
+  std::array<uint8_t, 8192> buf_{};
+  size_t len_ = 0;
+  bool failed_ = false;
+};
+
+// Reads one line into *line, at most size - 1 characters, bit 7 of every byte
+// cleared. True when the line ended with an LF (a byte 0x8A ends it too) or
+// filled the buffer (size - 1 characters kept, the rest of the line left in
+// the stream); false at the end of the file, even with characters read,
+// which *line then holds.
+[[nodiscard]] bool getln(Reader& in, size_t size, std::string* line);
+
+// Writes the text and an LF; 0 when both went out completely, -1 otherwise.
+[[nodiscard]] int putln(std::string_view text, Writer& out);
+
+// A word, low byte first; kBadWord at the end of the file (so a stored
+// 0xFFFF reads as the end too).
+uint16_t get_word(Reader& in);
+// Writes a word, low byte first; false when it did not go out, and for the
+// value 0xFFFF, which the reader could not tell from the end of the file.
+[[nodiscard]] bool put_word(uint16_t w, Writer& out);
+
+// The BIOS disk reset (INT 13h, AH = 0) after a failed load or save. On DOS
+// it brings a diskette drive back to a known state after an error; Linux
+// recovers its devices itself, so there is nothing to do.
+inline void reset_disk_system() {}
+
+}  // namespace disklore

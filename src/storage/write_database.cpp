@@ -1,0 +1,48 @@
+#include "storage/write_database.h"
+
+#include "storage/record_codec.h"
+#include "storage/stream_io.h"
+
+namespace disklore {
+
+namespace {
+
+// A marker, and the text as a line when there is one.
+bool put_text(const Text& text, Writer& out) {
+  uint8_t marker = text ? kMarkerText : kMarkerNone;
+  if (!out.write(&marker, 1)) return false;
+  return !text || putln(*text, out) == 0;
+}
+
+bool write_all(const Database& db, Writer& out) {
+  if (putln(kDatabaseMagic, out) != 0 || putln(kDatabaseVersion, out) != 0) return false;
+  if (!put_word(db.nv, out) || !put_word(db.ns, out) || !put_word(db.nf, out)) return false;
+  for (uint16_t d = 0; d < db.nv; ++d) {
+    const DiskRec& disk = db.disk(d);
+    // Always the 11 bytes of the field, so that the fixed part that follows
+    // stays where the loader looks for it.
+    if (!out.write(disk.name.data(), kVolumeNameBytes)) return false;
+    DiskFixed fixed = encode_disk_fixed(disk);
+    if (!out.write(fixed.data(), fixed.size())) return false;
+  }
+  for (uint16_t k = 0; k < db.ns; ++k) {
+    if (!put_word(db.dirdisk[k], out) || putln(*db.dirnames[k], out) != 0) return false;
+  }
+  for (uint16_t f = 0; f < db.nf; ++f) {
+    const FileRec& file = db.file(f);
+    FileFixed fixed = encode_file_fixed(file);
+    if (!out.write(fixed.data(), fixed.size())) return false;
+    if (!put_text(file.comment, out) || !put_text(file.category, out)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool write_database(const Database& db, Stream& out) {
+  Writer w(out);
+  bool ok = write_all(db, w);
+  return w.drain() && ok;
+}
+
+}  // namespace disklore
