@@ -1,0 +1,52 @@
+#pragma once
+// The drive map: which source is behind each drive letter and where the
+// printer goes, one line each:
+//
+//   A: ~/floppies/*.img                # a swap list by pattern
+//   A: disk1.img disk2.img disk3.img   # or listed
+//   B: /dev/sdb                        # an image or a device
+//   D: "/media/me/My Backup" label=BACKUP
+//   PRN: |lp                           # or PRN: listings.txt
+//
+// "#" at the start of a word begins a comment; double quotes hold a path
+// with blanks (quoted and bare pieces of one word join up); "~" or "~/" at
+// the start of a path is the home folder. A drive line is a letter and a
+// colon, one or more paths, and "label=NAME" for the label of a folder. The
+// printer line is "PRN:" (or "LPT1:") with a file name, or "|" and a command
+// taking the rest of the line (up to a blank followed by "#"). A later line
+// for the same letter replaces an earlier one. A line that cannot be
+// understood is reported with its number and otherwise left out.
+//
+// Parsing is a pure function of the text; the paths are expanded (patterns,
+// the kind of each source) when the drives are set up (host_drives.h).
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace disklore {
+
+struct DriveLine {
+  char drive = 0;                  // 'A'..'Z'
+  std::vector<std::string> paths;  // "~" expanded, patterns as written
+  std::optional<std::string> label;
+  int line = 0;
+};
+
+struct PrinterLine {
+  bool command = false;  // a "|command" rather than a file
+  std::string target;
+  int line = 0;
+};
+
+struct DriveMap {
+  std::vector<DriveLine> drives;  // in the order of the text, each letter once
+  std::optional<PrinterLine> printer;
+  std::vector<std::string> diagnostics;  // "<map> line N: <what>: <the line>"
+};
+
+// `map_name` names the map in the diagnostics; `home` replaces "~".
+DriveMap parse_drive_map(std::string_view text, std::string_view home, std::string_view map_name);
+
+}  // namespace disklore

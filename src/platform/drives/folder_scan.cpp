@@ -1,0 +1,213 @@
+#include "platform/drives/folder_scan.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "platform/clock.h"
+#include "platform/drives/short_names.h"
+
+namespace disklore {
+
+namespace {
+
+bool is_dot_or_dotdot(const char* n) {
+  return n[0] == '.' && (!n[1] || (n[1] == '.' && !n[2]));
+}
+
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (upper(a[i]) != upper(b[i])) return false;
+  return true;
+}
+
+// What kind of entry a directory slot is, as the drive shows it: a file, a
+// directory, or nothing (left out).
+enum class Kind { kFile, kDir, kNone };
+
+Kind kind_of(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return Kind::kFile;
+  if (S_ISDIR(st.st_mode)) return Kind::kDir;
+  return Kind::kNone;
+}
+
+// The kind of one entry, from the directory's own type byte where it is
+// enough; a symbolic link counts only when it leads to a regular file.
+Kind classify(int dfd, const dirent& d) {
+  struct stat st;
+  switch (d.d_type) {
+    case DT_REG:
+      return Kind::kFile;
+    case DT_DIR:
+      return Kind::kDir;
+    case DT_LNK:
+      if (fstatat(dfd, d.d_name, &st, 0) != 0) return Kind::kNone;
+      return S_ISREG(st.st_mode) ? Kind::kFile : Kind::kNone;
+    case DT_UNKNOWN:
+      if (fstatat(dfd, d.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return Kind::kNone;
+      if (S_ISLNK(st.st_mode)) {
+        if (fstatat(dfd, d.d_name, &st, 0) != 0) return Kind::kNone;
+        return S_ISREG(st.st_mode) ? Kind::kFile : Kind::kNone;
+      }
+      return kind_of(st);
+    default:
+      return Kind::kNone;
+  }
+}
+
+struct DirCloser {
+  DIR* d;
+  ~DirCloser() { closedir(d); }
+};
+
+}  // namespace
+
+void pack_host_time(time_t t, uint16_t& date, uint16_t& time) {
+  struct tm tm {};
+  int year = 0;
+  if (localtime_r(&t, &tm) != nullptr)
+    year = tm.tm_year + 1900;
+  else
+    year = t < 0 ? 0 : 9999;
+  if (year < 1980) {
+    date = pack_date(1980, 1, 1);
+    time = 0;
+  } else if (year > 2107) {
+    date = pack_date(2107, 12, 31);
+    time = pack_time(23, 59, 58);
+  } else {
+    date = pack_date(static_cast<uint16_t>(year), static_cast<unsigned>(tm.tm_mon + 1),
+                     static_cast<unsigned>(tm.tm_mday));
+    // A leap second (60) is held at the last even second a packed time holds.
+    unsigned sec = static_cast<unsigned>(std::min(tm.tm_sec, 59));
+    time = pack_time(static_cast<unsigned>(tm.tm_hour), static_cast<unsigned>(tm.tm_min), sec);
+  }
+}
+
+DirEntry dos_entry(std::string_view host_name, const struct stat& st) {
+  DirEntry e;
+  bool dir = S_ISDIR(st.st_mode);
+  e.attr = dir ? attr::kDirectory : attr::kArchive;
+  if (!host_name.empty() && host_name[0] == '.') e.attr |= attr::kHidden;
+  // The owner's write bit, not access(): as root every file would be
+  // writable to access().
+  if (!(st.st_mode & S_IWUSR)) e.attr |= attr::kReadOnly;
+  pack_host_time(st.st_mtime, e.date, e.time);
+  if (!dir)
+    e.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu
+                                     : static_cast<uint32_t>(st.st_size < 0 ? 0 : st.st_size);
+  return e;
+}
+
+std::vector<FolderEntry> read_folder(const std::string& host_dir, FolderRead what) {
+  std::vector<FolderEntry> entries;
+  DIR* d = opendir(host_dir.c_str());
+  if (d == nullptr) return entries;
+  DirCloser closer{d};
+  int dfd = dirfd(d);
+  while (const dirent* de = readdir(d)) {
+    if (is_dot_or_dotdot(de->d_name)) continue;
+    Kind k = classify(dfd, *de);
+    if (k == Kind::kNone) continue;
+    FolderEntry e;
+    e.host = de->d_name;
+    e.is_dir = k == Kind::kDir;
+    entries.push_back(std::move(e));
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.host < b.host; });
+  std::vector<std::string> hosts;
+  hosts.reserve(entries.size());
+  for (const FolderEntry& e : entries) hosts.push_back(e.host);
+  std::vector<std::string> shorts = make_short_names(hosts);
+  for (size_t i = 0; i < entries.size(); ++i) entries[i].short_name = std::move(shorts[i]);
+  if (what == FolderRead::kStat) {
+    // An entry that went away (or changed kind) since the names were read
+    // is left out; the others keep the names already given.
+    size_t kept = 0;
+    for (FolderEntry& e : entries) {
+      struct stat st;
+      if (fstatat(dfd, e.host.c_str(), &st, 0) != 0) continue;
+      Kind k = kind_of(st);
+      if (k == Kind::kNone || (k == Kind::kDir) != e.is_dir) continue;
+      e.dos = dos_entry(e.host, st);
+      e.dos.name = e.short_name;
+      entries[kept++] = std::move(e);
+    }
+    entries.resize(kept);
+  }
+  return entries;
+}
+
+std::optional<std::string> resolve_folder_path(const std::string& root, std::string_view dos_path,
+                                               LastPart last, bool* is_dir) {
+  std::vector<std::string_view> parts;
+  size_t i = 0;
+  while (i <= dos_path.size()) {
+    size_t j = dos_path.find_first_of("\\/", i);
+    if (j == std::string_view::npos) j = dos_path.size();
+    if (j > i) parts.push_back(dos_path.substr(i, j - i));
+    i = j + 1;
+  }
+  // The host names chosen so far, below the root.
+  std::vector<std::string> chosen;
+  auto path_of = [&] {
+    std::string p = root;
+    for (const std::string& c : chosen) {
+      if (p.empty() || p.back() != '/') p.push_back('/');
+      p += c;
+    }
+    return p;
+  };
+  bool dir = true;
+  for (size_t k = 0; k < parts.size(); ++k) {
+    std::string_view part = parts[k];
+    bool final_part = k + 1 == parts.size();
+    if (!dir) return std::nullopt;  // a file in the middle of a path
+    if (part == ".") continue;
+    if (part == "..") {
+      if (chosen.empty()) return std::nullopt;
+      chosen.pop_back();
+      continue;
+    }
+    std::vector<FolderEntry> entries = read_folder(path_of(), FolderRead::kNames);
+    const FolderEntry* found = nullptr;
+    for (const FolderEntry& e : entries)
+      if (same_ignoring_case(e.short_name, part)) {
+        found = &e;
+        break;
+      }
+    if (!found)
+      for (const FolderEntry& e : entries)
+        if (e.host == part) {
+          found = &e;
+          break;
+        }
+    if (!found)
+      for (const FolderEntry& e : entries)
+        if (same_ignoring_case(e.host, part)) {
+          found = &e;
+          break;
+        }
+    if (found) {
+      chosen.push_back(found->host);
+      dir = found->is_dir;
+    } else if (final_part && last == LastPart::kMayBeNew) {
+      chosen.emplace_back(part);
+      dir = false;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (is_dir) *is_dir = dir;
+  return path_of();
+}
+
+}  // namespace disklore

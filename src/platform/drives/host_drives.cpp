@@ -1,0 +1,96 @@
+#include "platform/drives/host_drives.h"
+
+#include <glob.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "platform/drives/drive_map.h"
+
+namespace disklore {
+
+namespace {
+
+std::string absolute(const std::string& path, const std::string& cwd) {
+  if (!path.empty() && path[0] == '/') return path;
+  if (path == ".") return cwd;
+  return cwd + (cwd.empty() || cwd.back() == '/' ? "" : "/") + path;
+}
+
+bool has_pattern(const std::string& p) {
+  return p.find_first_of("*?[") != std::string::npos;
+}
+
+bool is_dir(const std::string& p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool exists(const std::string& p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0;
+}
+
+// The paths one map word stands for: itself, or when it is a pattern (and
+// no file has that very name, such as "Game [1].img") the names it matches,
+// sorted bytewise.
+std::vector<std::string> expand(const std::string& path) {
+  if (!has_pattern(path) || exists(path)) return {path};
+  std::vector<std::string> out;
+  glob_t g{};
+  if (glob(path.c_str(), GLOB_NOSORT, nullptr, &g) == 0)
+    for (size_t i = 0; i < g.gl_pathc; ++i) out.emplace_back(g.gl_pathv[i]);
+  globfree(&g);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+std::unique_ptr<HostDrives> HostDrives::build(const Setup& setup, Clock& clock, Console& console) {
+  DriveMap map = parse_drive_map(setup.map_text, setup.home, setup.map_name);
+  PrinterSink printer{PrinterSink::Kind::kFile, absolute("PRN.TXT", setup.cwd)};
+  if (map.printer) {
+    printer.kind = map.printer->command ? PrinterSink::Kind::kCommand : PrinterSink::Kind::kFile;
+    printer.target =
+        map.printer->command ? map.printer->target : absolute(map.printer->target, setup.cwd);
+  }
+  auto host = std::make_unique<HostDrives>(clock, console, std::move(printer));
+  host->diagnostics_ = std::move(map.diagnostics);
+
+  for (const DriveLine& d : map.drives) {
+    std::vector<std::unique_ptr<DiskSource>> media;
+    bool all_folders = true;
+    for (const std::string& word : d.paths) {
+      std::string path = absolute(word, setup.cwd);
+      std::vector<std::string> found = expand(path);
+      if (found.empty())
+        host->diagnostics_.push_back(setup.map_name + " line " + std::to_string(d.line) +
+                                     ": nothing matches " + word);
+      for (const std::string& p : found) {
+        all_folders = all_folders && is_dir(p);
+        media.push_back(std::make_unique<PathSource>(p, d.label, setup.open_image));
+      }
+    }
+    host->table_.set(d.drive, std::move(media), !all_folders);
+  }
+
+  auto give = [&](char drive, const std::string& path, bool in_title) {
+    if (host->table_.has(drive)) return;
+    std::vector<std::unique_ptr<DiskSource>> media;
+    media.push_back(std::make_unique<PathSource>(path, std::nullopt, setup.open_image));
+    host->table_.set(drive, std::move(media), in_title);
+  };
+  // A drive the map names but whose pattern found nothing stays empty:
+  // only letters the map leaves out get a default.
+  bool named_c = false, named_a = false;
+  for (const DriveLine& d : map.drives) {
+    named_c = named_c || d.drive == 'C';
+    named_a = named_a || d.drive == 'A';
+  }
+  if (!named_c) give('C', setup.cwd, false);
+  if (!named_a && setup.has_floppy) give('A', "/dev/fd0", true);
+  return host;
+}
+
+}  // namespace disklore

@@ -1,0 +1,71 @@
+#pragma once
+// The drives and files of the real machine, set up from the drive map, for
+// main() to hand to the program:
+//
+//   std::unique_ptr<HostDrives> host = HostDrives::load(clock, console);
+//   for (const std::string& m : host->diagnostics()) ...;  // map lines not understood
+//   Platform p{console, host->drives(), host->files(), clock, core, process, breaks};
+//   console.set_title(host->title());
+//   F12 hook: if (host->insert_next(idxdrive[0]) || host->insert_next())
+//               console.set_title(host->title());
+//
+// load() reads DISKLORE.DRV from the current directory, else
+// $XDG_CONFIG_HOME/disklore/drives, else ~/.config/disklore/drives. Letters
+// the map leaves out get the defaults: C: the current directory (the logged
+// drive, where names without a drive letter go), A: /dev/fd0 when the
+// machine has that floppy drive; the printer appends to PRN.TXT in the
+// current directory. Relative paths in the map are taken from the current
+// directory at start-up. The diagnostics are whole lines without a line
+// end, one for each map line that was not understood or a pattern that
+// matched nothing.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/drives/dos_files.h"
+#include "platform/drives/drive_table.h"
+#include "platform/drives/mapped_drives.h"
+#include "platform/drives/path_source.h"
+
+namespace disklore {
+
+class HostDrives {
+ public:
+  // Everything load() takes from the machine, spelled out for tests.
+  struct Setup {
+    std::string map_text;  // empty without a map
+    std::string map_name = "DISKLORE.DRV";
+    std::string home;
+    std::string cwd;          // absolute
+    bool has_floppy = false;  // /dev/fd0 is a block device
+    ImageOpener open_image;   // make_fat_source in the product
+  };
+
+  static std::unique_ptr<HostDrives> load(Clock& clock, Console& console);
+  static std::unique_ptr<HostDrives> build(const Setup& setup, Clock& clock, Console& console);
+
+  Drives& drives() { return drives_; }
+  Files& files() { return files_; }
+  const std::vector<std::string>& diagnostics() const { return diagnostics_; }
+
+  // "A: DISK1.IMG  B: fd0": the image in each image drive (folders are
+  // not named).
+  std::string title() const { return table_.title(); }
+  // The next image of the swap list of `drive` (0: the first drive with a
+  // swap list); false when there is none to insert.
+  bool insert_next(char drive = 0) { return table_.insert_next(drive); }
+
+  HostDrives(Clock& clock, Console& console, PrinterSink printer)
+      : drives_(table_, clock), files_(table_, console, std::move(printer)) {}
+
+ private:
+  DriveTable table_;
+  MappedDrives drives_;
+  DosFiles files_;
+  std::vector<std::string> diagnostics_;
+};
+
+}  // namespace disklore

@@ -1,0 +1,44 @@
+#pragma once
+// Streams onto host files, the console and the printer, and the text-mode
+// layer that DOS puts between a program and a file opened as text: LF
+// written as CR LF; on reading CR LF given as LF and Ctrl-Z ending the text.
+
+#include <memory>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/files.h"
+
+namespace disklore {
+
+inline bool is_text_mode(OpenMode m) {
+  return m == OpenMode::kReadText || m == OpenMode::kWriteText || m == OpenMode::kAppendText;
+}
+inline bool is_read_mode(OpenMode m) {
+  return m == OpenMode::kReadBinary || m == OpenMode::kReadText;
+}
+
+// A host file opened for `mode`, raw bytes (no text layer). Only regular
+// files open; a directory, a pipe or a device does not (a pipe is never
+// waited on). None when it cannot be opened.
+std::unique_ptr<Stream> open_host_file(const std::string& path, OpenMode mode);
+
+// NUL: everything written is taken and dropped; reading finds the end.
+std::unique_ptr<Stream> null_stream();
+
+// The text layer over a raw stream.
+std::unique_ptr<Stream> text_reader(std::unique_ptr<Stream> raw);
+std::unique_ptr<Stream> text_writer(std::unique_ptr<Stream> raw);
+
+// CON for writing: bytes go to Console::write unchanged (the terminal
+// already shows LF as CR LF).
+std::unique_ptr<Stream> console_stream(Console& console);
+
+// A stream into the standard input of `/bin/sh -c command`, which runs in a
+// process group of its own (so Ctrl-C at the terminal does not reach it)
+// with its output and errors discarded. Closing waits for it; close() is
+// false when the command could not take everything or ended with a
+// non-zero status. None when it cannot be started.
+std::unique_ptr<Stream> command_stream(const std::string& command);
+
+}  // namespace disklore

@@ -1,0 +1,105 @@
+#include "platform/drives/mapped_drives.h"
+
+#include <vector>
+
+#include "platform/drives/dos_search.h"
+
+namespace disklore {
+
+namespace {
+
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+class FilteredSearch : public DirSearch {
+ public:
+  FilteredSearch(std::unique_ptr<DirSearch> inner, std::optional<DirEntry> label,
+                 std::string pattern, uint8_t attribute)
+      : inner_(std::move(inner)),
+        label_(std::move(label)),
+        pattern_(std::move(pattern)),
+        attribute_(attribute) {}
+
+  bool next(DirEntry& out) override {
+    if (label_) {
+      out = std::move(*label_);
+      label_.reset();
+      return true;
+    }
+    if (!inner_ || attribute_ == attr::kLabel) return false;
+    while (inner_->next(out))
+      if (attribute_admits(attribute_, out.attr) && dos_match(pattern_, out.name)) return true;
+    inner_.reset();
+    return false;
+  }
+
+ private:
+  std::unique_ptr<DirSearch> inner_;
+  std::optional<DirEntry> label_;
+  std::string pattern_;
+  uint8_t attribute_;
+};
+
+}  // namespace
+
+std::optional<SearchSpec> parse_search_spec(std::string_view spec) {
+  if (spec.size() < 2 || spec[1] != ':') return std::nullopt;
+  SearchSpec s;
+  s.drive = upper(spec[0]);
+  if (s.drive < 'A' || s.drive > 'Z') return std::nullopt;
+  std::string_view rest = spec.substr(2);
+  size_t sep = rest.find_last_of("\\/");
+  std::string_view dir = sep == std::string_view::npos ? "" : rest.substr(0, sep + 1);
+  s.pattern = std::string(sep == std::string_view::npos ? rest : rest.substr(sep + 1));
+  if (dir.empty() || (dir[0] != '\\' && dir[0] != '/')) s.dir.push_back('\\');
+  for (char c : dir) s.dir.push_back(c == '/' ? '\\' : upper(c));
+  return s;
+}
+
+std::string label_as_name(std::string_view label11) {
+  std::string base(label11.substr(0, 8)), ext(label11.size() > 8 ? label11.substr(8, 3) : "");
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  while (!ext.empty() && ext.back() == ' ') ext.pop_back();
+  return ext.empty() ? base : base + "." + ext;
+}
+
+std::unique_ptr<DirSearch> MappedDrives::find_first(std::string_view spec, uint8_t attribute) {
+  std::optional<SearchSpec> s = parse_search_spec(spec);
+  DiskSource* medium = s ? table_.current(s->drive) : nullptr;
+  if (!medium) return std::make_unique<FilteredSearch>(nullptr, std::nullopt, "", attribute);
+  std::optional<DirEntry> label;
+  if ((attribute & attr::kLabel) && s->dir == "\\")
+    if (std::optional<std::string> l = medium->label();
+        l && dos_match(s->pattern, label_as_name(*l))) {
+      label.emplace();
+      label->name = label_as_name(*l);
+      label->attr = attr::kLabel;
+    }
+  std::unique_ptr<DirSearch> inner;
+  if (attribute != attr::kLabel && !s->pattern.empty()) inner = medium->list(s->dir);
+  return std::make_unique<FilteredSearch>(std::move(inner), std::move(label), s->pattern,
+                                          attribute);
+}
+
+std::optional<std::string> MappedDrives::read_label(char drive) {
+  DiskSource* medium = table_.current(drive);
+  return medium ? medium->label() : std::nullopt;
+}
+
+bool MappedDrives::create_label(char drive, std::string_view name11) {
+  DiskSource* medium = table_.current(drive);
+  return medium && medium->create_label(name11, clock_.now());
+}
+
+bool MappedDrives::rename_label(char drive, std::string_view old11, std::string_view new11) {
+  DiskSource* medium = table_.current(drive);
+  return medium && medium->rename_label(old11, new11, clock_.now());
+}
+
+std::optional<FreeSpace> MappedDrives::free_space(char drive) {
+  DiskSource* medium = table_.current(drive);
+  return medium ? medium->free_space() : std::nullopt;
+}
+
+}  // namespace disklore

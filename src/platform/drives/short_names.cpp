@@ -1,0 +1,140 @@
+#include "platform/drives/short_names.h"
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace disklore {
+
+namespace {
+
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Appends the short-name form of `part` to `out`: blanks and dots dropped,
+// lower case raised, characters DOS refuses (and each non-ASCII character,
+// however many bytes it takes) as "_".
+void clean_into(std::string_view part, std::string& out) {
+  for (size_t i = 0; i < part.size(); ++i) {
+    char c = part[i];
+    auto b = static_cast<unsigned char>(c);
+    if (c == ' ' || c == '.') continue;
+    if (b >= 0x80) {
+      // One "_" per character: a lead byte and its continuation bytes.
+      out.push_back('_');
+      if (b >= 0xC0)
+        while (i + 1 < part.size() && (static_cast<unsigned char>(part[i + 1]) & 0xC0) == 0x80) ++i;
+      continue;
+    }
+    char u = upper(c);
+    out.push_back(short_name_char(u) ? u : '_');
+  }
+}
+
+struct Shortened {
+  std::string base;  // cleaned, not yet cut
+  std::string ext;   // cleaned, at most 3
+};
+
+Shortened shorten(std::string_view host) {
+  size_t start = host.find_first_not_of('.');
+  if (start == std::string_view::npos) start = host.size();
+  std::string_view rest = host.substr(start);
+  size_t dot = rest.rfind('.');
+  Shortened s;
+  if (dot == std::string_view::npos) {
+    clean_into(rest, s.base);
+  } else {
+    clean_into(rest.substr(0, dot), s.base);
+    clean_into(rest.substr(dot + 1), s.ext);
+    if (s.ext.size() > 3) s.ext.resize(3);
+  }
+  if (s.base.empty()) s.base = "_";
+  return s;
+}
+
+std::string with_tail(const Shortened& s, unsigned n) {
+  std::string tail = "~" + std::to_string(n);
+  size_t keep = tail.size() >= 8 ? 0 : 8 - tail.size();
+  std::string name = s.base.substr(0, keep) + tail;
+  if (!s.ext.empty()) name += "." + s.ext;
+  return name;
+}
+
+}  // namespace
+
+bool short_name_char(char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  switch (c) {
+    case '!':
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '-':
+    case '@':
+    case '^':
+    case '_':
+    case '`':
+    case '{':
+    case '}':
+    case '~':
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::optional<std::string> exact_short_name(std::string_view host_name) {
+  std::string name;
+  size_t dot = std::string_view::npos;
+  for (size_t i = 0; i < host_name.size(); ++i) {
+    char c = host_name[i];
+    if (c == '.') {
+      if (dot != std::string_view::npos) return std::nullopt;
+      dot = i;
+      name.push_back('.');
+      continue;
+    }
+    char u = upper(c);
+    if (!short_name_char(u)) return std::nullopt;
+    name.push_back(u);
+  }
+  size_t base = dot == std::string_view::npos ? name.size() : dot;
+  size_t ext = dot == std::string_view::npos ? 0 : name.size() - dot - 1;
+  if (base < 1 || base > 8 || ext > 3) return std::nullopt;
+  if (dot != std::string_view::npos && ext == 0) return std::nullopt;  // a trailing dot
+  return name;
+}
+
+std::vector<std::string> make_short_names(const std::vector<std::string>& host_names) {
+  std::vector<std::string> shorts(host_names.size());
+  std::unordered_set<std::string> taken;
+  std::vector<size_t> lossy;
+  for (size_t i = 0; i < host_names.size(); ++i) {
+    std::optional<std::string> exact = exact_short_name(host_names[i]);
+    if (exact && taken.insert(*exact).second)
+      shorts[i] = std::move(*exact);
+    else
+      lossy.push_back(i);
+  }
+  // Where the search for a free tail starts, per shortened form, so that a
+  // folder of many similar names does not try every tail again each time.
+  std::unordered_map<std::string, unsigned> next_tail;
+  for (size_t i : lossy) {
+    Shortened s = shorten(host_names[i]);
+    std::string key = s.base.substr(0, 6) + "." + s.ext;
+    unsigned& n = next_tail.try_emplace(key, 1u).first->second;
+    std::string name = with_tail(s, n);
+    while (!taken.insert(name).second) name = with_tail(s, ++n);
+    ++n;
+    shorts[i] = std::move(name);
+  }
+  return shorts;
+}
+
+}  // namespace disklore

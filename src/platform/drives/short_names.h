@@ -1,0 +1,41 @@
+#pragma once
+// The 8.3 names under which a host folder's entries appear on a folder
+// drive, made the way Windows makes short names:
+//
+// - A name that already is a valid 8.3 name once upper-cased (one dot at
+//   most, not first or last; 1 to 8 characters before it, at most 3 after;
+//   only characters DOS allows) is its own short name: readme.txt is
+//   README.TXT.
+// - Any other name is shortened: leading dots and all blanks dropped, the
+//   dots of the base dropped, + , ; = [ ] and every other character DOS does
+//   not allow (control characters, " * / : < > ? \ |, each non-ASCII
+//   character) become "_", the extension is what follows the last dot cut to
+//   3 characters, and the base is cut so that a tail ~N fits in 8 (LONGFI~1).
+//   N is the smallest number that gives a name not yet taken.
+// - Names are given in the order of the listing (host names sorted bytewise):
+//   names that fit take their own form first, in that order (of README and
+//   readme the first keeps README, the second becomes README~1); then the
+//   shortened names take their tails in that order.
+//
+// So the same folder always gives the same names, and every short name
+// stands for exactly one host name.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace disklore {
+
+// The host name upper-cased when it is a valid 8.3 name as it stands.
+std::optional<std::string> exact_short_name(std::string_view host_name);
+
+// The short name of every host name of one directory, in the same order.
+// `host_names` must be sorted bytewise and hold no duplicates.
+std::vector<std::string> make_short_names(const std::vector<std::string>& host_names);
+
+// True for a character DOS allows in a short name (upper case, digits and
+// ! # $ % & ' ( ) - @ ^ _ ` { } ~).
+bool short_name_char(char c);
+
+}  // namespace disklore
