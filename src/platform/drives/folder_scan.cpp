@@ -132,14 +132,16 @@ std::vector<FolderEntry> read_folder(const std::string& host_dir, FolderRead wha
     // An entry that went away (or changed kind) since the names were read
     // is left out; the others keep the names already given.
     size_t kept = 0;
-    for (FolderEntry& e : entries) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+      FolderEntry& e = entries[i];
       struct stat st;
       if (fstatat(dfd, e.host.c_str(), &st, 0) != 0) continue;
       Kind k = kind_of(st);
       if (k == Kind::kNone || (k == Kind::kDir) != e.is_dir) continue;
       e.dos = dos_entry(e.host, st);
       e.dos.name = e.short_name;
-      entries[kept++] = std::move(e);
+      if (kept != i) entries[kept] = std::move(e);
+      ++kept;
     }
     entries.resize(kept);
   }
