@@ -1,0 +1,125 @@
+#include "platform/fat/directory.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/fat/dir_entry.h"
+
+namespace disklore::fat {
+
+namespace {
+
+// Appends `n` bytes read at `offset` to the slots; false when they cannot
+// be read. Stops the directory at an end mark.
+bool take_piece(Volume& v, DirSlots& d, uint64_t offset, size_t n) {
+  const size_t at = d.bytes.size();
+  d.bytes.resize(at + n);
+  if (!v.read(offset, d.bytes.data() + at, n)) {
+    d.bytes.resize(at);
+    return false;
+  }
+  d.pieces.push_back({offset, n});
+  for (size_t i = at; i < at + n; i += kSlotBytes) {
+    if (d.bytes[i] == 0x00) {
+      d.bytes.resize(i);
+      d.ended = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool is_separator(char c) {
+  return c == '\\' || c == '/';
+}
+
+}  // namespace
+
+DirRef root_directory(const Geometry& g) {
+  if (g.type == FatType::kFat32) return {false, g.root_cluster};
+  return {true, 0};
+}
+
+uint64_t DirSlots::offset_of(size_t i) const {
+  size_t skip = i * kSlotBytes;
+  for (const Piece& p : pieces) {
+    if (skip < p.bytes) return p.offset + skip;
+    skip -= p.bytes;
+  }
+  return 0;
+}
+
+DirSlots read_directory(Volume& v, DirRef dir) {
+  const Geometry& g = v.geometry();
+  DirSlots d;
+  const uint64_t cap = kMaxDirSlots * kSlotBytes;
+  if (dir.fixed_root) {
+    // The fixed root in pieces of 16 KiB, so that a short root costs little.
+    const uint64_t total = std::min<uint64_t>(g.root_entries * kSlotBytes, cap);
+    for (uint64_t done = 0; done < total;) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(16384, total - done));
+      if (!take_piece(v, d, g.root_offset + done, n)) break;
+      done += n;
+    }
+    return d;
+  }
+  const uint64_t most = (cap + g.cluster_bytes - 1) / g.cluster_bytes;
+  const std::vector<uint32_t> clusters = v.chain(dir.cluster, most);
+  for (size_t i = 0; i < clusters.size();) {
+    size_t run = 1;
+    while (i + run < clusters.size() && clusters[i + run] == clusters[i] + run &&
+           (run + 1) * g.cluster_bytes <= 65536)
+      ++run;
+    const uint64_t room = cap - d.bytes.size();
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(run * g.cluster_bytes, room));
+    if (n == 0 || !take_piece(v, d, g.cluster_offset(clusters[i]), n)) break;
+    i += run;
+  }
+  return d;
+}
+
+std::optional<DirRef> resolve_directory(Volume& v, std::string_view path, std::string_view* last) {
+  const Geometry& g = v.geometry();
+  std::vector<DirRef> way{root_directory(g)};
+  size_t pos = 0;
+  while (true) {
+    while (pos < path.size() && is_separator(path[pos])) ++pos;
+    if (pos >= path.size()) break;
+    size_t end = pos;
+    while (end < path.size() && !is_separator(path[end])) ++end;
+    const std::string_view part = path.substr(pos, end - pos);
+    pos = end;
+    if (last) {
+      size_t rest = pos;
+      while (rest < path.size() && is_separator(path[rest])) ++rest;
+      if (rest >= path.size()) {
+        *last = part;
+        return way.back();
+      }
+    }
+    if (part == ".") continue;
+    if (part == "..") {
+      if (way.size() > 1) way.pop_back();
+      continue;
+    }
+    const std::optional<std::string> wanted = fcb_name(part);
+    if (!wanted || way.size() >= kMaxDepth) return std::nullopt;
+    const DirSlots d = read_directory(v, way.back());
+    std::optional<DirRef> found;
+    for (size_t i = 0; i < d.count(); ++i) {
+      const uint8_t* s = d.slot(i);
+      if (slot_kind(s) != Slot::kEntry || !name_is(s, *wanted)) continue;
+      if (!(s[0x0B] & attr::kDirectory)) return std::nullopt;
+      const uint32_t c = first_cluster(s, g.type);
+      if (!g.is_cluster(c)) return std::nullopt;
+      found = DirRef{false, c};
+      break;
+    }
+    if (!found || std::find(way.begin(), way.end(), *found) != way.end()) return std::nullopt;
+    way.push_back(*found);
+  }
+  if (last) return std::nullopt;  // no last component to hand back
+  return way.back();
+}
+
+}  // namespace disklore::fat

@@ -1,0 +1,61 @@
+#pragma once
+// Reading the slots of one directory, and finding a directory by its DOS
+// path.
+//
+// A directory is read up to its end mark (a slot beginning with 00h), and
+// never beyond 65536 slots, the most a FAT directory may hold. Consecutive
+// clusters of a directory are read in one piece.
+//
+// A path is followed component by component from the root. A directory is
+// never entered while it is already one of the directories on the way down
+// (a directory that holds itself or one of its parents gives no directory),
+// and paths deeper than a DOS path can be are refused.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/fat/dir_entry.h"
+#include "platform/fat/volume.h"
+
+namespace disklore::fat {
+
+inline constexpr size_t kMaxDirSlots = 65536;
+inline constexpr size_t kMaxDepth = 128;
+
+// A directory: the fixed root of FAT12/16, or a chain of clusters.
+struct DirRef {
+  bool fixed_root = false;
+  uint32_t cluster = 0;
+  bool operator==(const DirRef&) const = default;
+};
+
+DirRef root_directory(const Geometry& g);
+
+struct DirSlots {
+  std::vector<uint8_t> bytes;  // the slots before the end mark
+  bool ended = false;          // an end mark was found (its slot is free for use)
+  // Where each piece that was read lies in the volume, to find a slot again.
+  struct Piece {
+    uint64_t offset;
+    size_t bytes;
+  };
+  std::vector<Piece> pieces;
+
+  size_t count() const { return bytes.size() / kSlotBytes; }
+  const uint8_t* slot(size_t i) const { return bytes.data() + i * kSlotBytes; }
+  // The volume offset of slot `i` (i may be count() when `ended`).
+  uint64_t offset_of(size_t i) const;
+};
+
+DirSlots read_directory(Volume& v, DirRef dir);
+
+// The directory at `path` ("\\", "\\GAMES\\OLD\\", "/" also separating, a
+// trailing separator optional; "." and ".." as DOS takes them). When
+// `last` is given, the path's last component is not entered but handed
+// back there (for a file's name), and the result is its directory.
+std::optional<DirRef> resolve_directory(Volume& v, std::string_view path,
+                                        std::string_view* last = nullptr);
+
+}  // namespace disklore::fat

@@ -1,0 +1,122 @@
+// The disk source for FAT images and devices: every call opens the image
+// anew, so that a diskette image changed between two prompts is seen, and
+// works on that one opening (its FAT read once as far as it is needed).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/drives/disk_source.h"
+#include "platform/fat/dir_entry.h"
+#include "platform/fat/directory.h"
+#include "platform/fat/file_stream.h"
+#include "platform/fat/label.h"
+#include "platform/fat/volume.h"
+
+namespace disklore {
+
+namespace {
+
+using fat::Access;
+using fat::Volume;
+
+class ListedSearch : public DirSearch {
+ public:
+  explicit ListedSearch(std::vector<DirEntry> entries) : entries_(std::move(entries)) {}
+  bool next(DirEntry& out) override {
+    if (at_ >= entries_.size()) return false;
+    out = std::move(entries_[at_++]);
+    return true;
+  }
+
+ private:
+  std::vector<DirEntry> entries_;
+  size_t at_ = 0;
+};
+
+std::vector<DirEntry> list_directory(Volume& v, std::string_view dir) {
+  std::vector<DirEntry> out;
+  const std::optional<fat::DirRef> ref = fat::resolve_directory(v, dir);
+  if (!ref) return out;
+  const bool in_root = *ref == fat::root_directory(v.geometry());
+  const fat::DirSlots d = fat::read_directory(v, *ref);
+  out.reserve(d.count());
+  for (size_t i = 0; i < d.count(); ++i) {
+    const uint8_t* s = d.slot(i);
+    if (fat::slot_kind(s) != fat::Slot::kEntry || fat::has_unusable_name(s)) continue;
+    // "." and ".." belong to subdirectories; the root never shows them.
+    if (in_root && s[0] == '.') continue;
+    out.push_back(fat::to_dir_entry(s));
+  }
+  return out;
+}
+
+class FatSource : public DiskSource {
+ public:
+  explicit FatSource(std::string path) : path_(std::move(path)) {}
+
+  std::optional<std::string> label() override {
+    const auto v = Volume::open(path_, Access::kRead);
+    if (!v) return std::nullopt;
+    return fat::read_label(*v);
+  }
+
+  std::unique_ptr<DirSearch> list(std::string_view dir) override {
+    const auto v = Volume::open(path_, Access::kRead);
+    return std::make_unique<ListedSearch>(v ? list_directory(*v, dir) : std::vector<DirEntry>());
+  }
+
+  bool create_label(std::string_view name11, const DateTime& now) override {
+    const auto v = Volume::open(path_, Access::kWrite);
+    return v && fat::create_label(*v, name11, now);
+  }
+
+  bool rename_label(std::string_view old11, std::string_view new11, const DateTime& now) override {
+    const auto v = Volume::open(path_, Access::kWrite);
+    return v && fat::rename_label(*v, old11, new11, now);
+  }
+
+  std::optional<FreeSpace> free_space() override {
+    const auto v = Volume::open(path_, Access::kRead);
+    if (!v) return std::nullopt;
+    const fat::Geometry& g = v->geometry();
+    return FreeSpace{g.sectors_per_cluster, v->count_free(), g.bytes_per_sector, g.clusters};
+  }
+
+  std::unique_ptr<Stream> open_read(std::string_view path) override {
+    auto v = Volume::open(path_, Access::kRead);
+    if (!v) return nullptr;
+    std::string_view name;
+    const std::optional<fat::DirRef> dir = fat::resolve_directory(*v, path, &name);
+    const std::optional<std::string> wanted = fat::fcb_name(name);
+    if (!dir || !wanted) return nullptr;
+    const fat::DirSlots d = fat::read_directory(*v, *dir);
+    for (size_t i = 0; i < d.count(); ++i) {
+      const uint8_t* s = d.slot(i);
+      if (fat::slot_kind(s) != fat::Slot::kEntry || !fat::name_is(s, *wanted)) continue;
+      if (s[0x0B] & attr::kDirectory) return nullptr;
+      const uint32_t first = fat::first_cluster(s, v->geometry().type);
+      const uint32_t size = fat::to_dir_entry(s).size;
+      return std::make_unique<fat::FileStream>(std::move(v), first, size);
+    }
+    return nullptr;
+  }
+
+  std::optional<std::string> host_path(std::string_view) override { return std::nullopt; }
+
+  std::string describe() const override {
+    const size_t slash = path_.find_last_of('/');
+    return slash == std::string::npos ? path_ : path_.substr(slash + 1);
+  }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+std::unique_ptr<DiskSource> make_fat_source(const std::string& path) {
+  return std::make_unique<FatSource>(path);
+}
+
+}  // namespace disklore
