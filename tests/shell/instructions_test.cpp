@@ -50,7 +50,7 @@ TEST(Instructions, AnExtendedKeyTurnsTwoPages) {
 }
 
 TEST(Instructions, OfferedAtStartUp) {
-  TestPlatform t("yabcqy");
+  TestPlatform t("yabcnnqy");  // the configuration dialogue answered N, N
   EXPECT_EQ(run_program(t.ctx), 0);
   EXPECT_NE(t.out().find("Do you want instructions (Y/N)? y\n\x1b[2J                       "
                          "Instructions"),

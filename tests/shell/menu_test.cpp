@@ -31,6 +31,10 @@ const std::string kMenu =
     "         W - \x1b[1mW\x1b[0mrite database to disk\n"
     "         X - toggle e\x1b[1mX\x1b[0mpert mode (don't print this menu)\n";
 
+// The answers that take the configuration dialogue at start-up through
+// without a change and without saving.
+const std::string kNoConfigChanges = "nn";
+
 const std::string kPrompt = "Enter option A,C,D,F,G,I,L,N,O,P,Q,R,S,V,W,X: ";
 
 const std::string kEmptyStats =
@@ -53,10 +57,15 @@ bool run_menu(TestPlatform& t) {
 }
 
 TEST(Startup, BannerQuestionsThenMenu) {
-  TestPlatform t("nqy");
+  TestPlatform t("n" + kNoConfigChanges + "qy");
   EXPECT_EQ(run_program(t.ctx), 0);
-  EXPECT_EQ(t.out(), kBanner + "Do you want instructions (Y/N)? n\n\n\n" + "\n" + kMenu + kPrompt +
-                         "q\n" + "\nReturn to DOS (Y/N)? y\n");
+  EXPECT_TRUE(
+      t.out().starts_with(kBanner + "Do you want instructions (Y/N)? n\n\n\n" +
+                          "Configuration file DISKLORE.CNF not found, configuration unchanged\n"))
+      << t.out();
+  EXPECT_TRUE(t.out().ends_with("Do you want to save configuration info? n\n\n" + kMenu + kPrompt +
+                                "q\n" + "\nReturn to DOS (Y/N)? y\n"))
+      << t.out();
   EXPECT_EQ(t.ctx.today.year, 2026);
   EXPECT_EQ(t.ctx.today.month, 12);
   EXPECT_EQ(t.ctx.today.day, 22);
@@ -81,7 +90,7 @@ TEST(Startup, EarlyDateWarnsAndNEndsAtOnce) {
 }
 
 TEST(Startup, EarlyDateYGoesOnWithThatDate) {
-  TestPlatform t("ynqy");
+  TestPlatform t("yn" + kNoConfigChanges + "qy");
   t.clock.time = DateTime{1985, 12, 31, 10, 0, 0};
   EXPECT_EQ(run_program(t.ctx), 0);
   EXPECT_EQ(t.out().substr(0, kBanner.size() + kDateWarning.size() + 2),
@@ -95,7 +104,7 @@ TEST(Startup, BreakEndsTheProgramOnlyBeforeTheHandler) {
   TestPlatform before("<break>");
   EXPECT_THROW(run_program(before.ctx), ExitCalled);
 
-  TestPlatform after("n<break>d");
+  TestPlatform after("n" + kNoConfigChanges + "<break>d");
   try {
     run_program(after.ctx);
   } catch (const ScriptEnded&) {
