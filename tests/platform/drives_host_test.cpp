@@ -1,0 +1,172 @@
+#include "platform/drives/host_drives.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/folder_fixture.h"
+#include "support/scripted_console.h"
+#include "support/test_platform.h"
+
+namespace disklore {
+namespace {
+
+using test::ScratchFolder;
+
+// Stands for a FAT image: its label is its file name, so a test sees which
+// image is in the drive.
+class FakeImage : public DiskSource {
+ public:
+  explicit FakeImage(std::string path) : path_(std::move(path)) {}
+  std::optional<std::string> label() override {
+    std::string n = describe();
+    n.resize(11, ' ');
+    return n;
+  }
+  std::unique_ptr<DirSearch> list(std::string_view) override { return nullptr; }
+  bool create_label(std::string_view, const DateTime&) override { return false; }
+  bool rename_label(std::string_view, std::string_view, const DateTime&) override { return false; }
+  std::optional<FreeSpace> free_space() override { return std::nullopt; }
+  std::unique_ptr<Stream> open_read(std::string_view) override { return nullptr; }
+  std::optional<std::string> host_path(std::string_view) override { return std::nullopt; }
+  std::string describe() const override { return path_.substr(path_.find_last_of('/') + 1); }
+
+ private:
+  std::string path_;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct HostDrivesTest : ::testing::Test {
+  std::unique_ptr<HostDrives> build(const std::string& map, bool floppy = false) {
+    HostDrives::Setup s;
+    s.map_text = map;
+    s.map_name = "DISKLORE.DRV";
+    s.home = f.at("home");
+    s.cwd = f.at("work");
+    s.has_floppy = floppy;
+    s.open_image = [this](const std::string& path) {
+      opened.push_back(path);
+      return std::make_unique<FakeImage>(path);
+    };
+    return HostDrives::build(s, clock, console);
+  }
+  bool write(Files& files, std::string_view name, std::string_view bytes) {
+    std::unique_ptr<Stream> s = files.open(name, OpenMode::kWriteText);
+    return s && s->write(bytes.data(), bytes.size()) == bytes.size() && s->close();
+  }
+
+  HostDrivesTest() {
+    f.dir("home");
+    f.dir("work");
+    f.dir("home/floppies");
+    for (const char* n : {"b.img", "a.img", "C.img"}) f.file(std::string("home/floppies/") + n);
+    f.file("work/Game [1].img");
+  }
+
+  ScratchFolder f;
+  test::FixedClock clock;
+  test::FakeBreak breaks;
+  test::ScriptedConsole console{breaks};
+  std::vector<std::string> opened;
+};
+
+TEST_F(HostDrivesTest, WithoutAMapTheDefaults) {
+  std::unique_ptr<HostDrives> h = build("");
+  EXPECT_TRUE(h->diagnostics().empty());
+  EXPECT_EQ(h->title(), "");
+  // C: is the current directory; names without a drive go there.
+  EXPECT_TRUE(write(h->files(), "DISKLORE.DIR", "db\n"));
+  EXPECT_EQ(slurp(f.at("work/DISKLORE.DIR")), "db\r\n");
+  EXPECT_EQ(h->drives().read_label('C'), "WORK       ");
+  // The printer appends to PRN.TXT in the current directory.
+  EXPECT_TRUE(write(h->files(), "PRN:", "listing\n"));
+  EXPECT_EQ(slurp(f.at("work/PRN.TXT")), "listing\r\n");
+  // No floppy drive, no A:.
+  EXPECT_FALSE(h->drives().read_label('A'));
+  EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(HostDrivesTest, TheFloppyDriveIsADefaultWhenThereIsOne) {
+  // /dev/fd0 may be missing here: the drive then answers as an empty one,
+  // but it is named in the title all the same.
+  std::unique_ptr<HostDrives> h = build("", true);
+  EXPECT_EQ(h->title(), "A: fd0");
+}
+
+TEST_F(HostDrivesTest, SwapListByPatternInNameOrder) {
+  std::unique_ptr<HostDrives> h = build("A: ~/floppies/*.img\n");
+  EXPECT_TRUE(h->diagnostics().empty());
+  EXPECT_EQ(h->title(), "A: C.img");
+  EXPECT_EQ(h->drives().read_label('A'), "C.img      ");
+  EXPECT_TRUE(h->insert_next());
+  EXPECT_EQ(h->title(), "A: a.img");
+  EXPECT_EQ(h->drives().read_label('A'), "a.img      ");
+  EXPECT_TRUE(h->insert_next('A'));
+  EXPECT_EQ(h->title(), "A: b.img");
+  EXPECT_TRUE(h->insert_next('A'));
+  EXPECT_EQ(h->title(), "A: C.img");
+  EXPECT_EQ(opened,
+            (std::vector<std::string>{f.at("home/floppies/C.img"), f.at("home/floppies/a.img")}));
+}
+
+TEST_F(HostDrivesTest, ListedSwapListRelativePathsAndLiteralBrackets) {
+  std::unique_ptr<HostDrives> h =
+      build("A: \"Game [1].img\" ../home/floppies/b.img\nB: ~/floppies/a.img\n");
+  EXPECT_TRUE(h->diagnostics().empty());
+  EXPECT_EQ(h->title(), "A: Game [1].img  B: a.img");
+  EXPECT_TRUE(h->insert_next('A'));
+  EXPECT_EQ(h->title(), "A: b.img  B: a.img");
+  EXPECT_FALSE(h->insert_next('B'));  // one image is no swap list
+}
+
+TEST_F(HostDrivesTest, FoldersLabelsPrinterCommandAndAnotherLoggedDrive) {
+  f.dir("backup");
+  f.dir("elsewhere");
+  std::string printed = f.at("printed.txt");
+  std::unique_ptr<HostDrives> h = build(
+      "D: ../backup label=offsite\n"
+      "C: ../elsewhere\n"
+      "PRN: |cat >> '" +
+      printed + "'\n");
+  EXPECT_TRUE(h->diagnostics().empty());
+  EXPECT_EQ(h->title(), "");  // folders are not named
+  EXPECT_EQ(h->drives().read_label('D'), "OFFSITE    ");
+  EXPECT_FALSE(h->drives().create_label('D', "NEW        "));
+  EXPECT_TRUE(write(h->files(), "D:\\X.TXT", "x"));
+  EXPECT_EQ(slurp(f.at("backup/X.TXT")), "x");
+  EXPECT_TRUE(write(h->files(), "Y.TXT", "y"));
+  EXPECT_EQ(slurp(f.at("elsewhere/Y.TXT")), "y");
+  EXPECT_TRUE(write(h->files(), "PRN", "p\n"));
+  EXPECT_EQ(slurp(printed), "p\r\n");
+}
+
+TEST_F(HostDrivesTest, ProblemsAreReportedAndTheRestApplies) {
+  std::unique_ptr<HostDrives> h = build("A: ~/nothing/*.img\nGARBAGE\nB: ~/floppies/a.img\n", true);
+  EXPECT_EQ(
+      h->diagnostics(),
+      (std::vector<std::string>{
+          "DISKLORE.DRV line 2: expected a drive letter and colon (A: to Z:) or PRN:: GARBAGE",
+          "DISKLORE.DRV line 1: nothing matches " + f.at("home") + "/nothing/*.img"}));
+  // A: was named by the map, so it is empty rather than the floppy drive.
+  EXPECT_FALSE(h->drives().read_label('A'));
+  EXPECT_EQ(h->title(), "B: a.img");
+  EXPECT_EQ(h->drives().read_label('B'), "a.img      ");
+}
+
+TEST_F(HostDrivesTest, ASourceThatAppearsLaterIsSeen) {
+  std::unique_ptr<HostDrives> h = build("E: /nonexistent-disklore-mount\nF: ~/later\n");
+  EXPECT_FALSE(h->drives().read_label('E'));
+  EXPECT_FALSE(h->drives().read_label('F'));
+  f.dir("home/later");
+  EXPECT_EQ(h->drives().read_label('F'), "LATER      ");
+}
+
+}  // namespace
+}  // namespace disklore
