@@ -1,0 +1,145 @@
+// Adding real FAT diskette images (made by mkfs.fat and mtools) through the
+// drive layer, as the program does with a swap list in A:.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "indexing/diskadd.h"
+#include "platform/drives/drive_table.h"
+#include "platform/drives/mapped_drives.h"
+#include "shell/diskcmds.h"
+#include "support/test_platform.h"
+
+namespace disklore::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fixture(const char* name) {
+  return std::string(DISKLORE_FIXTURES) + "/" + name;
+}
+
+// A copy of a fixture image that a test may write on.
+std::string scratch_copy(const char* name) {
+  fs::path dir = fs::temp_directory_path() / ("disklore-index-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::path to = dir / name;
+  fs::copy_file(fixture(name), to, fs::copy_options::overwrite_existing);
+  return to.string();
+}
+
+struct RealDrives {
+  explicit RealDrives(std::vector<std::string> images) {
+    std::vector<std::unique_ptr<DiskSource>> media;
+    for (const std::string& i : images) media.push_back(make_fat_source(i));
+    table.set('A', std::move(media), true);
+  }
+  FixedClock clock;
+  DriveTable table;
+  MappedDrives drives{table, clock};
+};
+
+std::vector<std::string> files_of(const Database& db) {
+  std::vector<std::string> out;
+  for (uint16_t f = 0; f < db.nf; ++f) {
+    const FileRec& r = db.file(f);
+    std::string s(r.name_sv());
+    if (!r.ext_sv().empty()) s += "." + std::string(r.ext_sv());
+    out.push_back(std::to_string(r.disk) + ":" + *db.dirnames[r.subdir] + ":" + s);
+  }
+  return out;
+}
+
+TEST(FatAdd, AddsAndReaddsARealDiskette) {
+  RealDrives real({fixture("idx_work.img"), fixture("idx_work2.img")});
+  TestPlatform t("", &real.drives);
+  t.make_tables();
+  t.ctx.today = Today{3, 2, 2025};
+  t.console.feed("<space>x");
+  diskadd(t.ctx);
+  EXPECT_EQ(t.out(),
+            "\nHit SPACE bar to read next disk, any other key if done: "
+            "\nVolume name: WORK       \n"
+            "\nHit SPACE bar to read next disk, any other key if done: ");
+  Database& db = t.ctx.db;
+  ASSERT_EQ(db.nv, 1);
+  // The hidden file is left out, the read-only one recorded; a directory's
+  // files before its subdirectories, depth first.
+  EXPECT_EQ(files_of(db),
+            (std::vector<std::string>{"0:Root:LETTER.TXT", "0:Root:README", "0:Root:KEEP.TXT",
+                                      "0:\\GAMES:PAC.EXE", "0:\\GAMES\\OLD:PONG.EXE",
+                                      "0:\\DOS:COMMAND.COM"}));
+  const DiskRec& d = db.disk(0);
+  EXPECT_EQ(d.nfiles, 6);
+  EXPECT_EQ(d.nsubdirs, 3);
+  EXPECT_EQ(d.bootable, 'Y') << "COMMAND.COM in \\DOS";
+  EXPECT_EQ(d.total, 362496u) << "708 clusters of 512 bytes";
+  EXPECT_GT(d.free, 300000u);
+  EXPECT_LT(d.free, d.total);
+  EXPECT_EQ(db.file(0).size, 1200);
+  EXPECT_EQ(db.file(0).date, pack_date(2025, 2, 3));
+  EXPECT_EQ(db.file(0).time, 10 * 2048 + 2 * 32);
+
+  for (uint16_t f = 0; f < db.nf; ++f) db.file(f).comment = make_text(t.core, "noted");
+  // The diskette changes (the next image of the swap list) and is read again.
+  ASSERT_TRUE(real.table.insert_next('A'));
+  t.console.clear_output();
+  t.console.feed("<space>yx");
+  diskadd(t.ctx);
+  EXPECT_NE(t.out().find("Volume WORK        replaced\n"), std::string::npos) << t.out();
+  ASSERT_EQ(db.nv, 1);
+  EXPECT_EQ(files_of(db),
+            (std::vector<std::string>{"0:Root:NEW.TXT", "0:Root:KEEP.TXT", "0:\\GAMES:PAC.EXE",
+                                      "0:\\GAMES:LETTER.TXT", "0:\\GAMES\\OLD:PONG.EXE",
+                                      "0:\\DOS:COMMAND.COM"}));
+  // Comments stay with the files whose name, extension and path still match.
+  const bool noted[] = {false, true, true, false, true, true};
+  for (uint16_t f = 0; f < db.nf; ++f)
+    EXPECT_EQ(static_cast<bool>(db.file(f).comment), noted[f]) << files_of(db)[f];
+  std::string why;
+  EXPECT_TRUE(check_invariants(db, &why)) << why;
+}
+
+TEST(FatAdd, WritesALabelOntoAnUnlabelledImage) {
+  const std::string image = scratch_copy("idx_blank.img");
+  RealDrives real({image});
+  TestPlatform t("", &real.drives);
+  t.make_tables();
+  t.console.feed("<space>ldata<ret>x");
+  diskadd(t.ctx);
+  ASSERT_EQ(t.ctx.db.nv, 1);
+  EXPECT_EQ(t.ctx.db.disk(0).name11(), "DATA       ");
+  EXPECT_NE(t.out().find("New volume label written\nVolume name: DATA       \n"), std::string::npos)
+      << t.out();
+  // Read back by an independent tool, then changed with L and read again.
+  auto mlabel = [&image] {
+    std::string cmd = "MTOOLS_SKIP_CHECK=1 mlabel -s -i '" + image + "' :: 2>&1";
+    std::string text;
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[256];
+    while (p && fgets(buf, sizeof buf, p)) text += buf;
+    if (p) pclose(p);
+    return text;
+  };
+  EXPECT_NE(mlabel().find("Volume label is DATA"), std::string::npos) << mlabel();
+  t.console.clear_output();
+  t.console.feed("play<ret>");
+  label_disk(t.ctx);
+  EXPECT_EQ(t.out(),
+            "\nVolume name: DATA       \nEnter desired volume name: \x1b[KPLAY\n"
+            "Volume label changed\n");
+  EXPECT_NE(mlabel().find("Volume label is PLAY"), std::string::npos) << mlabel();
+  EXPECT_EQ(std::system(("fsck.fat -n '" + image + "' >/dev/null 2>&1").c_str()), 0);
+  fs::remove(image);
+}
+
+}  // namespace
+}  // namespace disklore::test
