@@ -1,0 +1,276 @@
+#include "platform/terminal/terminal_console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace disklore {
+namespace {
+
+// Thrown by the end-of-input hook, so that a test sees the end instead of
+// the program ending.
+struct InputEnded {};
+
+// A console between two descriptor pairs the test holds the other ends of.
+// Input is a packet socket, so each send() is one read() on the console's
+// side: a sequence can be split across reads exactly where the test says.
+struct Wired {
+  Wired() {
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, in), 0);
+    EXPECT_EQ(pipe2(out, O_CLOEXEC | O_NONBLOCK), 0);
+    console = std::make_unique<TerminalConsole>(in[0], out[1]);
+    console->set_end_of_input([] { throw InputEnded{}; });
+    console->set_escape_wait(std::chrono::milliseconds(60000));
+  }
+  ~Wired() {
+    console.reset();
+    for (int fd : {in[0], in[1], out[0], out[1]})
+      if (fd >= 0) close(fd);
+  }
+  void type(std::string_view bytes) {
+    ASSERT_EQ(send(in[1], bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+  }
+  void close_input() {
+    close(in[1]);
+    in[1] = -1;
+  }
+  // What the console has written out so far.
+  std::string written() {
+    std::string s;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(out[0], buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
+    return s;
+  }
+  int in[2] = {-1, -1}, out[2] = {-1, -1};
+  std::unique_ptr<TerminalConsole> console;
+};
+
+TEST(TerminalConsoleOutput, EraseDisplayHomesAsTheConsoleDriverDid) {
+  struct {
+    std::vector<std::string> writes;
+    std::string bytes;
+  } cases[] = {
+      {{"\x1b[2J"}, "\x1b[2J\x1b[H"},
+      {{"\x1b[H\x1b[2J"}, "\x1b[H\x1b[2J\x1b[H"},
+      {{"ab\x1b[2Jcd"}, "ab\x1b[2J\x1b[Hcd"},
+      {{"\x1b[", "2", "J"}, "\x1b[2J\x1b[H"},  // split across writes
+      {{"\x1b\x1b[2J"}, "\x1b\x1b[2J\x1b[H"},
+      {{"\x1b[2K\x1b[22J\x1b[K"}, "\x1b[2K\x1b[22J\x1b[K"},  // other erases unchanged
+      {{"\x1b[1mA\x1b[0m\n"}, "\x1b[1mA\x1b[0m\n"},
+  };
+  for (const auto& c : cases) {
+    Wired w;
+    for (const std::string& s : c.writes) w.console->write(s);
+    EXPECT_EQ(w.written(), "") << "nothing goes out before a read or a flush";
+    w.console->flush();
+    EXPECT_EQ(w.written(), c.bytes);
+  }
+}
+
+TEST(TerminalConsoleOutput, ScrollWindow) {
+  struct {
+    int top, bottom, lines;
+    std::string bytes;
+  } cases[] = {
+      {14, 22, 1,
+       "\x1b"
+       "7\x1b[15;23r\x1b[1S\x1b[r\x1b"
+       "8"},
+      {0, 23, 3,
+       "\x1b"
+       "7\x1b[1;24r\x1b[3S\x1b[r\x1b"
+       "8"},
+      {20, 22, 0,
+       "\x1b"
+       "7\x1b[21;1H\x1b[2K\x1b[22;1H\x1b[2K\x1b[23;1H\x1b[2K\x1b"
+       "8"},
+      {21, 22, 5,
+       "\x1b"
+       "7\x1b[22;1H\x1b[2K\x1b[23;1H\x1b[2K\x1b"
+       "8"},  // more than it holds
+      {5, 4, 1, ""},
+      {5, 9, -1, ""},
+  };
+  for (const auto& c : cases) {
+    Wired w;
+    w.console->scroll_window(c.top, c.bottom, c.lines);
+    w.console->flush();
+    EXPECT_EQ(w.written(), c.bytes) << c.top << "-" << c.bottom << " " << c.lines;
+  }
+}
+
+TEST(TerminalConsoleOutput, TitleOnlyOnATerminal) {
+  Wired w;  // the output is a pipe
+  w.console->set_title("A: DISK1.IMG");
+  w.console->flush();
+  EXPECT_EQ(w.written(), "");
+
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  {
+    TerminalConsole con(w.in[0], slave);
+    // A file name with control characters cannot end the title early.
+    con.set_title(
+        "A: \x1b]2;x\x07"
+        "DISK1.IMG");
+  }
+  char buf[256];
+  ssize_t n = read(master, buf, sizeof buf);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(buf, static_cast<size_t>(n)), "\x1b]0;A: ]2;xDISK1.IMG\x07");
+  close(master);
+  close(slave);
+}
+
+TEST(TerminalConsoleInput, OutputIsWrittenBeforeEveryRead) {
+  Wired w;
+  w.console->write("Enter option: ");
+  w.type("d");
+  EXPECT_EQ(w.console->read_echo(), 'd');
+  EXPECT_EQ(w.written(), "Enter option: ");
+  w.type("\r");
+  EXPECT_EQ(w.console->read_noecho(), '\r');
+  EXPECT_EQ(w.written(), "d") << "the echo goes out with the next read";
+}
+
+TEST(TerminalConsoleInput, AnExtendedKeyIsZeroThenItsScanCodeToEitherByteRead) {
+  Wired w;
+  w.type("\x1bOP");
+  w.type("\x1b[3~");
+  w.type("x");
+  EXPECT_EQ(w.console->read_noecho(), 0);
+  EXPECT_EQ(w.console->read_echo(), 0x3B) << "F1's scan code waits for the next read";
+  EXPECT_EQ(w.console->read_echo(), 0);
+  EXPECT_EQ(w.console->read_noecho(), 0x53);
+  EXPECT_EQ(w.console->read_bios(), 'x');
+}
+
+TEST(TerminalConsoleInput, ASequenceSplitAcrossReadsIsOneKey) {
+  Wired w;
+  w.type("\x1b");
+  w.type("[2");
+  w.type("1~");
+  w.type("\x1b[");
+  w.type("[A");
+  EXPECT_EQ(w.console->read_bios(), 0x4400);
+  EXPECT_EQ(w.console->read_bios(), 0x3B00);
+}
+
+TEST(TerminalConsoleInput, LoneEscapeAfterTheWait) {
+  Wired w;
+  w.console->set_escape_wait(std::chrono::milliseconds(1));
+  w.type("\x1b");
+  EXPECT_EQ(w.console->read_bios(), 0x011B);
+  // Bytes that come after the wait are keys of their own.
+  w.type("[A");
+  EXPECT_EQ(w.console->read_noecho(), '[');
+  EXPECT_EQ(w.console->read_noecho(), 'A');
+}
+
+TEST(TerminalConsoleInput, F12GoesToTheSwapHookAndNeverToTheProgram) {
+  Wired w;
+  int swaps = 0;
+  w.console->set_swap_key([&] { ++swaps; });
+  w.type("\x1b[24~\x1b[24~");
+  w.type("a");
+  EXPECT_EQ(w.console->read_noecho(), 'a');
+  EXPECT_EQ(swaps, 2);
+  w.type("\x1b[24;2~");  // Shift-F12 is a key like others
+  EXPECT_EQ(w.console->read_bios(), 0x8800);
+  EXPECT_EQ(swaps, 2);
+}
+
+TEST(TerminalConsoleInput, EndOfInputCallsTheHookWithoutReadingAgain) {
+  Wired w;
+  w.type("a\x1b");
+  w.close_input();
+  EXPECT_EQ(w.console->read_noecho(), 'a');
+  EXPECT_EQ(w.console->read_noecho(), 0x1B) << "an ESC held at the end is the Escape key";
+  EXPECT_THROW(w.console->read_noecho(), InputEnded);
+  EXPECT_THROW(w.console->read_noecho(), InputEnded) << "and again, never a spin or a key";
+}
+
+std::atomic<int> g_interrupts{0};
+void count_interrupt(int) {
+  g_interrupts.fetch_add(1);
+}
+
+TEST(TerminalConsoleInput, AnInterruptedWaitGoesOn) {
+  // Signals without SA_RESTART, as Ctrl-C interrupts the console's poll.
+  struct sigaction sa {
+  }, old{};
+  sa.sa_handler = count_interrupt;
+  sigemptyset(&sa.sa_mask);
+  ASSERT_EQ(sigaction(SIGUSR1, &sa, &old), 0);
+  g_interrupts = 0;
+  Wired w;
+  pthread_t reader = pthread_self();
+  std::thread interrupter([&] {
+    while (g_interrupts.load() < 50) {
+      pthread_kill(reader, SIGUSR1);
+      std::this_thread::yield();
+    }
+    w.type("k");
+  });
+  int key = -1;
+  EXPECT_NO_THROW(key = w.console->read_noecho()) << "an interrupt is no end of input";
+  interrupter.join();
+  EXPECT_EQ(key, 'k');
+  sigaction(SIGUSR1, &old, nullptr);
+}
+
+TEST(TerminalConsoleModes, RawWhileItRunsAndRestoredAfter) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(slave, &before), 0);
+  {
+    TerminalConsole con(slave, slave);
+    EXPECT_TRUE(con.input_is_terminal());
+    termios t{};
+    ASSERT_EQ(tcgetattr(slave, &t), 0);
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO | IEXTEN), 0u);
+    EXPECT_NE(t.c_lflag & ISIG, 0u);
+    EXPECT_EQ(t.c_iflag & (IXON | ICRNL), 0u);
+    EXPECT_EQ(t.c_oflag & (OPOST | ONLCR), static_cast<tcflag_t>(OPOST | ONLCR));
+    EXPECT_EQ(t.c_cc[VMIN], 1);
+    EXPECT_EQ(t.c_cc[VTIME], 0);
+    EXPECT_EQ(t.c_cc[VSUSP], _POSIX_VDISABLE);
+    EXPECT_EQ(t.c_cc[VQUIT], _POSIX_VDISABLE);
+    EXPECT_EQ(t.c_cc[VINTR], before.c_cc[VINTR]) << "Ctrl-C stays the interrupt";
+    // Enter arrives as CR, not turned into LF.
+    ASSERT_EQ(write(master, "\r", 1), 1);
+    EXPECT_EQ(con.read_noecho(), 0x0D);
+  }
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave, &after), 0);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc), 0);
+  close(master);
+  close(slave);
+}
+
+TEST(TerminalConsoleModes, InputFromAPipeChangesNoTerminal) {
+  Wired w;
+  EXPECT_FALSE(w.console->input_is_terminal());
+  w.type("\n");
+  EXPECT_EQ(w.console->read_noecho(), 0x0A) << "bytes as they come";
+}
+
+}  // namespace
+}  // namespace disklore
