@@ -1,0 +1,211 @@
+// Our reading of every fixture image against mtools' own: the whole
+// directory walk against `mdir -/ -a` (names, slot order, sizes, dates,
+// times), attributes against `mattrib -/`, the label against `mlabel -s`,
+// free space against mdir's "bytes free", the cluster count against
+// `fsck.fat -v`.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "platform/drives/disk_source.h"
+#include "platform/fat_support.h"
+
+namespace disklore {
+namespace {
+
+using fattest::fixture;
+using fattest::shell_quoted;
+using fattest::run;
+
+struct ImageCase {
+  const char* file;
+  uint64_t offset;  // of the FAT volume in the image
+  size_t min_entries;
+};
+
+const ImageCase kImages[] = {
+    {"fd360.img", 0, 30},   {"fd144.img", 0, 15}, {"fd720.img", 0, 1},
+    {"fdfull.img", 0, 16},  {"fat16.img", 0, 125}, {"fat32.img", 0, 90},
+    {"hd.img", 2097152, 5},
+};
+
+void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.file; }
+
+std::string mtools_image(const ImageCase& c) {
+  std::string s = fixture(c.file);
+  if (c.offset) s += "@@" + std::to_string(c.offset);
+  return shell_quoted(s);
+}
+
+// One entry as mdir lists it, with its path in short names and the path
+// mtools itself uses (long names where there are any).
+struct Listed {
+  std::string path;
+  std::string display;
+  bool dir = false;
+  uint32_t size = 0;
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+};
+
+std::vector<Listed> mdir_listing(const ImageCase& c, uint64_t* bytes_free) {
+  const std::string out = run("mdir -/ -a -i " + mtools_image(c) + " ::/");
+  static const std::regex entry(
+      R"(^(.{8}) (.{3}) +(<DIR>|\d+) +(\d{4})-(\d\d)-(\d\d) +(\d+):(\d\d) ?(?: (.*))?$)");
+  static const std::regex header(R"(^Directory for ::(/.*)$)");
+  static const std::regex free_line(R"(^ +([\d ]+) bytes free$)");
+  std::map<std::string, std::string> short_of{{"/", "\\"}};  // mtools dir path -> our dir path
+  std::vector<Listed> all;
+  std::string shown_dir, short_dir;
+  std::istringstream lines(out);
+  std::string line;
+  std::smatch m;
+  while (std::getline(lines, line)) {
+    if (std::regex_match(line, m, header)) {
+      shown_dir = m[1];
+      short_dir = short_of.at(shown_dir);
+    } else if (std::regex_match(line, m, free_line)) {
+      std::string digits = m[1];
+      std::erase(digits, ' ');
+      *bytes_free = std::stoull(digits);
+    } else if (std::regex_match(line, m, entry)) {
+      auto trim = [](std::string s) {
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        return s;
+      };
+      const std::string base = trim(m[1]), ext = trim(m[2]);
+      const std::string name = ext.empty() ? base : base + "." + ext;
+      Listed l;
+      l.path = short_dir + name;
+      const std::string longname = m[9].matched ? std::string(m[9]) : std::string();
+      l.display = (shown_dir == "/" ? "/" : shown_dir + "/") + (longname.empty() ? name : longname);
+      l.dir = m[3] == "<DIR>";
+      l.size = l.dir ? 0 : static_cast<uint32_t>(std::stoul(m[3]));
+      l.year = std::stoi(m[4]);
+      l.month = std::stoi(m[5]);
+      l.day = std::stoi(m[6]);
+      l.hour = std::stoi(m[7]);
+      l.minute = std::stoi(m[8]);
+      if (l.dir && name != "." && name != "..") short_of[l.display] = l.path + "\\";
+      all.push_back(l);
+    }
+  }
+  return all;
+}
+
+// Bytes above 7Fh as mtools shows them in the C locale.
+std::string as_shown(std::string s) {
+  for (char& ch : s)
+    if (static_cast<unsigned char>(ch) >= 0x80) ch = '_';
+  return s;
+}
+
+class FatAgainstMtools : public testing::TestWithParam<ImageCase> {};
+
+TEST_P(FatAgainstMtools, WalkMatchesMdirEntryForEntry) {
+  const ImageCase& c = GetParam();
+  uint64_t bytes_free = 0;
+  const std::vector<Listed> theirs = mdir_listing(c, &bytes_free);
+  auto src = make_fat_source(fixture(c.file));
+  const std::vector<fattest::Walked> ours = fattest::walk(*src);
+  ASSERT_GE(theirs.size(), c.min_entries);
+  ASSERT_EQ(ours.size(), theirs.size());
+  for (size_t i = 0; i < ours.size(); ++i) {
+    const DirEntry& e = ours[i].entry;
+    const Listed& t = theirs[i];
+    SCOPED_TRACE(t.path);
+    EXPECT_EQ(as_shown(ours[i].path), t.path);
+    EXPECT_EQ((e.attr & attr::kDirectory) != 0, t.dir);
+    EXPECT_EQ(e.size, t.size);
+    EXPECT_EQ(1980 + (e.date >> 9), t.year);
+    EXPECT_EQ((e.date >> 5) & 15, t.month);
+    EXPECT_EQ(e.date & 31, t.day);
+    EXPECT_EQ(e.time >> 11, t.hour);
+    EXPECT_EQ((e.time >> 5) & 63, t.minute);
+  }
+}
+
+TEST_P(FatAgainstMtools, AttributesMatchMattrib) {
+  const ImageCase& c = GetParam();
+  uint64_t bytes_free = 0;
+  const std::vector<Listed> theirs = mdir_listing(c, &bytes_free);
+  std::map<std::string, std::string> path_of;  // mtools path -> ours
+  for (const Listed& l : theirs) path_of[l.display] = l.path;
+  std::map<std::string, uint8_t> ours;
+  auto src = make_fat_source(fixture(c.file));
+  for (const fattest::Walked& w : fattest::walk(*src)) ours[as_shown(w.path)] = w.entry.attr;
+
+  const std::string out = run("mattrib -/ -i " + mtools_image(c) + " ::/");
+  std::istringstream lines(out);
+  std::string line;
+  size_t checked = 0;
+  while (std::getline(lines, line)) {
+    const size_t at = line.find("::/");
+    if (at == std::string::npos || line.size() == at + 3) continue;  // the root itself
+    const std::string flags = line.substr(0, at);
+    std::string shown = line.substr(at + 2);
+    for (char& ch : shown)
+      if (static_cast<unsigned char>(ch) >= 0x80) ch = '_';
+    ASSERT_TRUE(path_of.count(shown)) << shown;
+    const std::string path = path_of[shown];
+    ASSERT_TRUE(ours.count(path)) << path;
+    const uint8_t a = ours[path];
+    SCOPED_TRACE(path);
+    EXPECT_EQ((a & attr::kArchive) != 0, flags.find('A') != std::string::npos);
+    EXPECT_EQ((a & attr::kSystem) != 0, flags.find('S') != std::string::npos);
+    EXPECT_EQ((a & attr::kHidden) != 0, flags.find('H') != std::string::npos);
+    EXPECT_EQ((a & attr::kReadOnly) != 0, flags.find('R') != std::string::npos);
+    ++checked;
+  }
+  EXPECT_GE(checked, c.min_entries / 2);
+}
+
+TEST_P(FatAgainstMtools, LabelMatchesMlabel) {
+  const ImageCase& c = GetParam();
+  const std::string out = run("mlabel -s -i " + mtools_image(c) + " ::");
+  auto src = make_fat_source(fixture(c.file));
+  const std::optional<std::string> label = src->label();
+  if (out.find("Volume has no label") != std::string::npos) {
+    EXPECT_FALSE(label);
+  } else {
+    ASSERT_TRUE(label) << out;
+    EXPECT_EQ(label->size(), 11u);
+    EXPECT_EQ(" Volume label is " + *label + "\n", out);
+  }
+}
+
+TEST_P(FatAgainstMtools, SpaceMatchesMdirAndFsck) {
+  const ImageCase& c = GetParam();
+  uint64_t bytes_free = 0;
+  (void)mdir_listing(c, &bytes_free);
+  auto src = make_fat_source(fixture(c.file));
+  const std::optional<FreeSpace> fs = src->free_space();
+  ASSERT_TRUE(fs);
+  EXPECT_EQ(uint64_t{fs->free_clusters} * fs->sectors_per_cluster * fs->bytes_per_sector,
+            bytes_free);
+  // fsck.fat reads a volume file, so a partition is cut out first.
+  fattest::ImageCopy copy(c.file);
+  std::string volume = copy.path();
+  if (c.offset) {
+    volume += ".part";
+    (void)run("dd if=" + shell_quoted(copy.path()) + " of=" + shell_quoted(volume) +
+              " bs=512 skip=" + std::to_string(c.offset / 512) + " count=32768");
+  }
+  const std::string out = run("fsck.fat -n -v " + shell_quoted(volume));
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m, std::regex(R"((\d+) data clusters)"))) << out;
+  EXPECT_EQ(fs->total_clusters, std::stoul(m[1]));
+  const std::regex per_cluster(R"((\d+) bytes per cluster)");
+  ASSERT_TRUE(std::regex_search(out, m, per_cluster));
+  EXPECT_EQ(fs->sectors_per_cluster * fs->bytes_per_sector, std::stoul(m[1]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, FatAgainstMtools, testing::ValuesIn(kImages),
+                         [](const testing::TestParamInfo<ImageCase>& i) {
+                           std::string n = i.param.file;
+                           return n.substr(0, n.find('.'));
+                         });
+
+}  // namespace
+}  // namespace disklore
