@@ -1,0 +1,256 @@
+#include "storage/putkat.h"
+
+#include <gtest/gtest.h>
+
+#include "sample_database.h"
+#include "storage/getkat.h"
+#include "support/memory_files.h"
+#include "support/test_platform.h"
+
+namespace disklore::test {
+namespace {
+
+const std::string kPrompt = "\nName of output file (default DISKLORE.DIR): ";
+
+// A save of the small database, typed name and answers in `keys`.
+struct Save {
+  explicit Save(std::string_view keys = "<ret>") : t(keys, nullptr, &files) {
+    t.make_tables();
+    build_small(t.ctx);
+    t.ctx.db.modified = true;
+  }
+  MemoryFiles files;
+  TestPlatform t;
+};
+
+std::string small_file() {
+  return unhex(kSmallDatabaseHex);
+}
+
+TEST(Putkat, WritesTheLayoutByteForByte) {
+  Save s;
+  putkat(s.t.ctx);
+  EXPECT_EQ(s.t.out(), kPrompt + "\n" + "Written to disk\n");
+  ASSERT_TRUE(s.files.has("DISKLORE.DIR"));
+  EXPECT_EQ(hex(*s.files.get("DISKLORE.DIR")), hex(small_file()));
+  EXPECT_FALSE(s.t.ctx.db.modified);
+  EXPECT_EQ(s.files.names(), std::vector<std::string>{"DISKLORE.DIR"});
+}
+
+TEST(Putkat, RoundTripKeepsEveryFieldButTheOrder) {
+  MemoryFiles files;
+  TestPlatform saver("<ret>", nullptr, &files);
+  saver.make_tables();
+  build_rich(saver.ctx);
+  putkat(saver.ctx);
+  ASSERT_TRUE(saver.out().ends_with("Written to disk\n"));
+
+  TestPlatform loader("<ret>", nullptr, &files);
+  loader.make_tables();
+  getkat(loader.ctx);
+  EXPECT_EQ(compare_databases(loader.ctx.db, saver.ctx.db), "");
+  for (uint16_t i = 0; i < loader.ctx.db.nf; ++i) EXPECT_EQ(loader.ctx.db.fileorder[i], i);
+}
+
+TEST(Putkat, EightBitTextsComeBackWithBitSevenCleared) {
+  Save s;
+  s.t.ctx.db.file(1).comment = make_text(s.t.core, "caf\xE9");
+  putkat(s.t.ctx);
+  TestPlatform loader("<ret>", nullptr, &s.files);
+  loader.make_tables();
+  getkat(loader.ctx);
+  EXPECT_EQ(*loader.ctx.db.file(1).comment, "cafi");
+}
+
+// The first save writes the file, the second keeps it as .BAK, the third
+// erases that .BAK first.
+TEST(Putkat, FirstSecondAndThirdSaveWithBackups) {
+  Save s("<ret><ret><ret>");
+  std::string saved[3];
+  const std::string messages[3] = {
+      "Written to disk\n",
+      "Old file renamed DISKLORE.BAK\nWritten to disk\n",
+      "Erasing old .BAK file\nOld file renamed DISKLORE.BAK\nWritten to disk\n",
+  };
+  for (int i = 0; i < 3; ++i) {
+    s.t.ctx.db.disk(0).free = static_cast<uint32_t>(i);  // tells the saves apart
+    s.t.console.clear_output();
+    putkat(s.t.ctx);
+    EXPECT_EQ(s.t.out(), kPrompt + "\n" + messages[i]) << "save " << i + 1;
+    saved[i] = *s.files.get("DISKLORE.DIR");
+    if (i > 0) {
+      EXPECT_EQ(*s.files.get("DISKLORE.BAK"), saved[i - 1]);
+    }
+  }
+  EXPECT_EQ(s.files.names(), (std::vector<std::string>{"DISKLORE.BAK", "DISKLORE.DIR"}));
+}
+
+TEST(Putkat, TypedNameGivesOutputAndBackupNames) {
+  Save s("OLD<ret>");
+  s.files.put("OLD.DIR", "old");
+  putkat(s.t.ctx);
+  EXPECT_EQ(s.t.out(), kPrompt + "\x1b[KOLD\n" + "Old file renamed OLD.BAK\nWritten to disk\n");
+  EXPECT_EQ(*s.files.get("OLD.BAK"), "old");
+  EXPECT_EQ(*s.files.get("OLD.DIR"), small_file());
+}
+
+TEST(Putkat, BakExtensionIsRefusedOnlyWithBackupsOn) {
+  Save on("X.BAK<ret>");
+  putkat(on.t.ctx);
+  EXPECT_EQ(on.t.out(), kPrompt + "\x1b[KX.BAK\n" +
+                            "\aYou don't really want to use .BAK as the file extension do you?\n");
+  EXPECT_TRUE(on.files.names().empty());
+  EXPECT_TRUE(on.t.ctx.db.modified);
+
+  Save off("X.BAK<ret>");
+  off.t.ctx.settings.makebak = 'N';
+  putkat(off.t.ctx);
+  EXPECT_EQ(off.t.out(), kPrompt + "\x1b[KX.BAK\n" + "Written to disk\n");
+  EXPECT_EQ(*off.files.get("X.BAK"), small_file());
+}
+
+TEST(Putkat, BackupsOffAskBeforeWritingOver) {
+  const std::string question = "File DISKLORE.DIR already exists, OK to overwrite it (Y/N)? ";
+  Save yes("<ret>y");
+  yes.t.ctx.settings.makebak = 'N';
+  yes.files.put("DISKLORE.DIR", "old");
+  yes.files.put("DISKLORE.BAK", "older");
+  putkat(yes.t.ctx);
+  EXPECT_EQ(yes.t.out(), kPrompt + "\n" + question + "y\n" + "Written to disk\n");
+  EXPECT_EQ(*yes.files.get("DISKLORE.DIR"), small_file());
+  EXPECT_EQ(*yes.files.get("DISKLORE.BAK"), "older");
+  EXPECT_FALSE(yes.t.ctx.db.modified);
+
+  Save no("<ret>n");
+  no.t.ctx.settings.makebak = 'N';
+  no.files.put("DISKLORE.DIR", "old");
+  putkat(no.t.ctx);
+  EXPECT_EQ(no.t.out(), kPrompt + "\n" + question + "n\n");
+  EXPECT_EQ(*no.files.get("DISKLORE.DIR"), "old");
+  EXPECT_EQ(no.files.names().size(), 1u);
+  EXPECT_TRUE(no.t.ctx.db.modified);
+}
+
+TEST(Putkat, TheNewFileIsCompleteOnTheMediumBeforeTheOldOneIsTouched) {
+  Save s;
+  s.files.put("DISKLORE.DIR", "old");
+  s.files.put("DISKLORE.BAK", "older");
+  putkat(s.t.ctx);
+  std::vector<std::string> steps;
+  for (const std::string& j : s.files.journal())
+    if (!j.starts_with("write") && !j.starts_with("exists")) steps.push_back(j);
+  EXPECT_EQ(steps, (std::vector<std::string>{"open DISKLORE.$$$ wb", "flush DISKLORE.$$$",
+                                             "close DISKLORE.$$$", "remove DISKLORE.BAK",
+                                             "rename DISKLORE.DIR DISKLORE.BAK",
+                                             "replace DISKLORE.$$$ DISKLORE.DIR"}));
+}
+
+TEST(Putkat, TemporaryNameAvoidsTheOutputName) {
+  EXPECT_EQ(temp_name("B:\\CAT\\WORK.DIR"), "B:\\CAT\\WORK.$$$");
+  EXPECT_EQ(temp_name("README"), "README.$$$");
+  EXPECT_EQ(temp_name("X.$$$"), "X.$$0");
+}
+
+// What is on the disk before a save, and a failure at one of its steps.
+struct FailCase {
+  const char* what;
+  std::vector<std::string> before;  // existing files of the names DIR, BAK
+  Fault fault;
+  std::string messages;  // after the prompt
+};
+
+TEST(Putkat, AFailureAtAnyStepLeavesTheOldFilesAndReportsIt) {
+  const std::string dir = "DISKLORE.DIR", bak = "DISKLORE.BAK", tmp = "DISKLORE.$$$";
+  const std::string write_error = "\aError writing file\n";
+  const std::vector<std::string> none, dir_only{dir}, both{dir, bak};
+  const FailCase cases[] = {
+      {"open", none, {FileOp::kOpen, tmp}, "\aUnable to open file DISKLORE.DIR for output\n"},
+      {"open over a file",
+       both,
+       {FileOp::kOpen, tmp},
+       "\aUnable to open file DISKLORE.DIR for output\n"},
+      {"first write", both, {FileOp::kWrite, tmp, 1}, write_error},
+      {"a full disk at byte 30", dir_only, {FileOp::kWrite, tmp, 1, 30}, write_error},
+      {"a full disk at the last byte", both, {FileOp::kWrite, tmp, 1, 120}, write_error},
+      {"flush", both, {FileOp::kFlush, tmp}, write_error},
+      {"close", both, {FileOp::kClose, tmp}, "\aError closing file\n"},
+      {"erasing the .BAK",
+       both,
+       {FileOp::kRemove, bak},
+       "\aUnable to erase old .BAK file, new file not saved\n"},
+      {"renaming to .BAK",
+       dir_only,
+       {FileOp::kRename, dir},
+       "\aUnable to rename DISKLORE.DIR as DISKLORE.BAK, new file not saved\n"},
+      {"renaming to .BAK after erasing the old one",
+       both,
+       {FileOp::kRename, dir},
+       "Erasing old .BAK file\n"
+       "\aUnable to rename DISKLORE.DIR as DISKLORE.BAK, new file not saved\n"},
+      {"putting the new file in place",
+       none,
+       {FileOp::kReplace, tmp},
+       "\aUnable to rename DISKLORE.$$$ as DISKLORE.DIR, new file not saved\n"},
+      {"putting the new file in place after the backup",
+       both,
+       {FileOp::kReplace, tmp},
+       "Erasing old .BAK file\nOld file renamed DISKLORE.BAK\n"
+       "\aUnable to rename DISKLORE.$$$ as DISKLORE.DIR, new file not saved\n"},
+  };
+  for (const FailCase& c : cases) {
+    Save s;
+    for (const std::string& name : c.before) s.files.put(name, "old " + name);
+    s.files.fail(c.fault);
+    putkat(s.t.ctx);
+    EXPECT_EQ(s.t.out(), kPrompt + "\n" + c.messages) << c.what;
+    EXPECT_TRUE(s.t.ctx.db.modified) << c.what;
+    EXPECT_FALSE(s.files.has(tmp)) << c.what;
+    // The old file is where it was; only an old .BAK may be gone, once the
+    // new file was safe and the user was told.
+    if (!c.before.empty()) {
+      EXPECT_EQ(s.files.get(dir), "old " + dir) << c.what;
+    }
+    if (c.before.size() == 2 && !s.t.out().starts_with(kPrompt + "\nErasing")) {
+      EXPECT_EQ(s.files.get(bak), "old " + bak) << c.what;
+    }
+    if (c.before.empty()) {
+      EXPECT_TRUE(s.files.names().empty()) << c.what;
+    }
+  }
+}
+
+// A process killed after any number of steps of a save leaves the old
+// file or the new one, whole, under the output name; or the old one as the
+// .BAK with the new one complete under the temporary name.
+TEST(Putkat, AKilledSaveNeverLeavesTheUserWithoutAGoodCopy) {
+  const std::string dir = "DISKLORE.DIR", bak = "DISKLORE.BAK", tmp = "DISKLORE.$$$";
+  const std::string fresh = small_file();
+  size_t total_steps = 0;
+  {
+    Save whole;
+    whole.files.put(dir, "old");
+    whole.files.put(bak, "older");
+    putkat(whole.t.ctx);
+    total_steps = whole.files.steps();
+  }
+  for (size_t k = 0; k <= total_steps; ++k) {
+    Save s;
+    s.files.put(dir, "old");
+    s.files.put(bak, "older");
+    s.files.kill_after(k);
+    putkat(s.t.ctx);
+    auto d = s.files.get(dir), b = s.files.get(bak), t = s.files.get(tmp);
+    if (d) {
+      EXPECT_TRUE(*d == "old" || *d == fresh) << "killed after " << k << " steps";
+    } else {
+      EXPECT_EQ(b, "old") << k;
+      EXPECT_EQ(t, fresh) << k;
+    }
+    if (d == "old") {
+      EXPECT_TRUE(b == "older" || b == std::nullopt) << k;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace disklore::test

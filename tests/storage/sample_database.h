@@ -1,0 +1,47 @@
+#pragma once
+// Databases built record by record in core, the hand-written bytes of one of
+// them as the database file holds it, and a field-by-field comparison.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "database/database.h"
+#include "support/test_platform.h"
+
+namespace disklore::test {
+
+struct NewFile {
+  std::string_view name, ext;
+  uint16_t date = 0, time = 0;
+  int32_t size = 0;
+  uint16_t disk = 0, subdir = 0;
+  std::optional<std::string_view> comment, category;
+};
+
+void add_disk(Context& ctx, std::string_view name11, uint32_t total, uint32_t free, uint16_t nfiles,
+              uint16_t nsubdirs, uint16_t indexed, char bootable);
+void add_subdir(Context& ctx, std::string_view path, uint16_t disk);
+void add_file(Context& ctx, const NewFile& f);
+
+// The small database whose file is kSmallDatabaseHex: one disk WORK with
+// \GAMES, README in the root without comment and PLAY.EXE in \GAMES with
+// the comment "fun" and an empty category.
+void build_small(Context& ctx);
+// The bytes of a hex text; blanks, line ends and "#" comments to the end of
+// a line are skipped.
+std::string unhex(std::string_view text);
+extern const char kSmallDatabaseHex[];
+
+// Two disks, subdirectories on both, comments and categories present,
+// absent and empty, and a sort order other than the table order.
+void build_rich(Context& ctx);
+
+// Empty when the two databases hold the same disks, subdirectories and
+// files field by field (the sort order is not compared); else what differs.
+std::string compare_databases(const Database& a, const Database& b);
+
+// Shows bytes as hex, for failure messages.
+std::string hex(std::string_view bytes);
+
+}  // namespace disklore::test
