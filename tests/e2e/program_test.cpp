@@ -114,8 +114,12 @@ TEST(Program, EndOfPipedInputEndsWithNonZeroStatus) {
 
 TEST(Program, PipedInputIsTakenByteByByte) {
   Session s({.input = Input::kPipe});
-  s.send("nDqy");  // all at once, before the program asks
+  ASSERT_TRUE(start_to_menu(s)) << s.output();
+  s.send("DqNXqy");  // all at once, before the program asks
   ASSERT_TRUE(s.expect("More than 64K bytes of core remaining.")) << s.output();
+  ASSERT_TRUE(s.expect("Return to DOS (Y/N)? N")) << s.output();
+  ASSERT_TRUE(s.expect("Return to DOS (Y/N)? y")) << s.output();
+  EXPECT_EQ(count(s.before(), "Options:"), 1u) << "the menu after N, none after X: " << s.before();
   EXPECT_EQ(s.wait_exit(), 0) << s.output();
 }
 

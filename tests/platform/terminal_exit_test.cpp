@@ -1,0 +1,127 @@
+// The terminal is put back on every way out, each tried in a child process
+// that takes over a pseudo-terminal and then ends.
+
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "platform/terminal/signal_break.h"
+#include "platform/terminal/terminal_console.h"
+
+namespace disklore {
+namespace {
+
+bool same_modes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// A child's reports (a sanitizer's, say) stay out of the test log.
+void quiet() {
+  int null = open("/dev/null", O_WRONLY);
+  if (null >= 0) dup2(null, 2);
+}
+
+struct Ending {
+  const char* how;
+  std::function<void()> end;  // runs in the child with the console in raw mode
+};
+
+TEST(TerminalExit, ModesComeBackOnEveryWayOut) {
+  const Ending endings[] = {
+      {"exit()", [] { std::exit(3); }},
+      {"abort()", [] { std::abort(); }},
+      {"SIGTERM", [] { kill(getpid(), SIGTERM); }},
+      {"SIGHUP", [] { kill(getpid(), SIGHUP); }},
+      {"SIGSEGV sent", [] { kill(getpid(), SIGSEGV); }},
+      {"Ctrl-C before the break handler", [] { kill(getpid(), SIGINT); }},
+      {"a real fault", [] { *reinterpret_cast<volatile int*>(static_cast<uintptr_t>(64)) = 1; }},
+  };
+  for (const Ending& e : endings) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios before{};
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      quiet();
+      SignalBreak breaks;
+      TerminalConsole console(slave, slave);
+      termios raw{};
+      tcgetattr(slave, &raw);
+      if (same_modes(raw, before)) _exit(90);  // never in raw mode: the test would prove nothing
+      e.end();
+      _exit(91);  // the ending did not end
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_FALSE(WIFEXITED(status) && (WEXITSTATUS(status) == 90 || WEXITSTATUS(status) == 91))
+        << e.how << ": status " << WEXITSTATUS(status);
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << e.how;
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_TRUE(same_modes(after, before)) << e.how;
+    close(master);
+    close(slave);
+  }
+}
+
+TEST(TerminalExit, SignalsEndTheProgramAsTheyWould) {
+  // After the terminal is put back, the signal takes its own course: the
+  // parent sees the program ended by it.
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGABRT}) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      SignalBreak breaks;
+      TerminalConsole console(slave, slave);
+      raise(sig);
+      _exit(91);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status)) << sig;
+    if (WIFSIGNALED(status)) {
+      EXPECT_EQ(WTERMSIG(status), sig);
+    }
+    close(master);
+    close(slave);
+  }
+}
+
+TEST(TerminalExit, TheBreakHandlerOnlySetsTheFlag) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    SignalBreak breaks;
+    volatile std::sig_atomic_t flag = 0;
+    breaks.install(&flag);
+    raise(SIGINT);
+    if (flag != 1) _exit(92);
+    breaks.restore();
+    raise(SIGINT);  // ends it again
+    _exit(93);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
+  close(master);
+  close(slave);
+}
+
+}  // namespace
+}  // namespace disklore
