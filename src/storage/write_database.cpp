@@ -19,9 +19,13 @@ bool write_all(const Database& db, Writer& out) {
   if (!put_word(db.nv, out) || !put_word(db.ns, out) || !put_word(db.nf, out)) return false;
   for (uint16_t d = 0; d < db.nv; ++d) {
     const DiskRec& disk = db.disk(d);
-    // Always the 11 bytes of the field, so that the fixed part that follows
-    // stays where the loader looks for it.
-    if (!out.write(disk.name.data(), kVolumeNameBytes)) return false;
+    // The name as the loader reads it back: 11 raw bytes, or fewer ending
+    // with an LF (a name that a damaged file gave), so that the fixed part
+    // that follows stays where the loader looks for it.
+    size_t n = 0;
+    while (n < kVolumeNameBytes && disk.name[n++] != '\n') {
+    }
+    if (!out.write(disk.name.data(), n)) return false;
     DiskFixed fixed = encode_disk_fixed(disk);
     if (!out.write(fixed.data(), fixed.size())) return false;
   }

@@ -254,3 +254,27 @@ TEST(Putkat, AKilledSaveNeverLeavesTheUserWithoutAGoodCopy) {
 
 }  // namespace
 }  // namespace disklore::test
+
+namespace disklore::test {
+namespace {
+
+// A damaged file may give a volume name that ends early with an LF; saved
+// again, it is written as the loader reads it, so the file stays readable.
+TEST(Putkat, ShortVolumeNameFromADamagedFileIsWrittenAsItWasRead) {
+  std::string bytes = small_file();
+  bytes.replace(20, 11, "AB\n");
+  MemoryFiles files;
+  files.put("DISKLORE.DIR", bytes);
+  TestPlatform loader("<ret>", nullptr, &files);
+  loader.make_tables();
+  getkat(loader.ctx);
+  ASSERT_EQ(loader.ctx.db.nf, 2);
+  EXPECT_EQ(std::string(loader.ctx.db.disk(0).name.data()), "AB\n");
+  files.remove("DISKLORE.DIR");
+  loader.console.feed("<ret>");
+  putkat(loader.ctx);
+  EXPECT_EQ(*files.get("DISKLORE.DIR"), bytes);
+}
+
+}  // namespace
+}  // namespace disklore::test
