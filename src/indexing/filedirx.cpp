@@ -46,6 +46,21 @@ Text FILEDIRX_label(Context& ctx, std::string_view spec) {
 }
 
 std::optional<NameList> FILEDIRX(Context& ctx, std::string_view spec, Wanted wanted) {
+  std::vector<DirEntry> entries;
+  find_all(ctx, spec, wanted, &entries);
+  return FILEDIRX(ctx, entries, wanted);
+}
+
+void find_all(Context& ctx, std::string_view spec, Wanted wanted, std::vector<DirEntry>* into) {
+  into->clear();
+  std::unique_ptr<DirSearch> search =
+      ctx.platform.drives.find_first(spec, static_cast<uint8_t>(wanted));
+  DirEntry e;
+  while (search && search->next(e)) into->push_back(std::move(e));
+}
+
+std::optional<NameList> FILEDIRX(Context& ctx, const std::vector<DirEntry>& entries,
+                                 Wanted wanted) {
   std::optional<NameList> list = NameList::make(ctx.core());
   if (!list) {
     out_of_memory(ctx);
@@ -53,10 +68,13 @@ std::optional<NameList> FILEDIRX(Context& ctx, std::string_view spec, Wanted wan
   }
   Database& db = ctx.db;
   const uint8_t want = static_cast<uint8_t>(wanted) | kReadOnlyArchive;
-  std::unique_ptr<DirSearch> search =
-      ctx.platform.drives.find_first(spec, static_cast<uint8_t>(wanted));
-  DirEntry e;
-  while (search && search->next(e)) {
+  // Room for every name accepted, so that the block grows in place; the
+  // core is still taken name by name.
+  size_t room = 0;
+  for (const DirEntry& e : entries)
+    if ((e.attr | kReadOnlyArchive) == want) room += e.name.size() + 1;
+  list->reserve(room);
+  for (const DirEntry& e : entries) {
     const uint8_t has = e.attr | kReadOnlyArchive;
     if (has != want) continue;
     if (!list->append(e.name)) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "database/context.h"
 #include "indexing/name_list.h"
@@ -24,6 +25,14 @@ enum class Wanted : uint8_t {
 // Files recorded before a failure stay recorded. The file limit and the
 // 512-byte reserve end the search early with their messages.
 std::optional<NameList> FILEDIRX(Context& ctx, std::string_view spec, Wanted wanted);
+
+// The same over the entries of one directory already found, as find
+// first/next give them for `wanted` or for any attribute admitting more.
+std::optional<NameList> FILEDIRX(Context& ctx, const std::vector<DirEntry>& entries, Wanted wanted);
+
+// Every entry that find first/next give for `spec` and `wanted`, in order,
+// in place of what *into held.
+void find_all(Context& ctx, std::string_view spec, Wanted wanted, std::vector<DirEntry>* into);
 
 // The label mode (attribute 08h): the volume label of the drive named by the
 // first character of `spec`, 11 characters blank-filled, as a new text of 12

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "indexing/filedirx.h"
 
@@ -26,9 +27,9 @@ void limit_reached(Context& ctx) {
   ctx.con().printf("Reached limit of %d subdirectories\n", ctx.settings.maxsubdirs);
 }
 
-}  // namespace
-
-void katifl(Context& ctx, std::string_view path) {
+// One directory and its subtree; `listing` is the one buffer of entries of
+// the whole walk, used up before the walk goes deeper.
+void walk(Context& ctx, std::string_view path, std::vector<DirEntry>& listing) {
   Database& db = ctx.db;
   CoreMeter& core = ctx.core();
   // The search specification and the child path, each a work string.
@@ -39,12 +40,16 @@ void katifl(Context& ctx, std::string_view path) {
   spec->assign(path);
   spec->append("*.*");
 
+  // One search for subdirectories finds every entry that a search for
+  // plain files finds, and more, in the same order: FILEDIRX's two exact
+  // tests run on the one listing, so each directory is read once.
+  find_all(ctx, *spec, Wanted::kSubdirs, &listing);
   {
-    std::optional<NameList> files = FILEDIRX(ctx, *spec, Wanted::kFiles);
+    std::optional<NameList> files = FILEDIRX(ctx, listing, Wanted::kFiles);
     if (!files) return out_of_memory(ctx);
     if (files->empty()) ctx.con().printf("No files found in %s\n", spec->c_str());
   }
-  std::optional<NameList> dirs = FILEDIRX(ctx, *spec, Wanted::kSubdirs);
+  std::optional<NameList> dirs = FILEDIRX(ctx, listing, Wanted::kSubdirs);
   if (!dirs) return out_of_memory(ctx);
   if (dirs->empty()) {
     ctx.con().printf("No subdirectories in %s\n", spec->c_str());
@@ -81,8 +86,15 @@ void katifl(Context& ctx, std::string_view path) {
       stop = true;
       return;
     }
-    katifl(ctx, *child);
+    walk(ctx, *child, listing);
   });
+}
+
+}  // namespace
+
+void katifl(Context& ctx, std::string_view path) {
+  std::vector<DirEntry> listing;
+  walk(ctx, path, listing);
 }
 
 }  // namespace disklore

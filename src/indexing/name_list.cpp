@@ -21,8 +21,10 @@ NameList::~NameList() {
 bool NameList::append(std::string_view name) {
   if (!core_->take(name.size() + 1)) return false;
   // The new name goes in place of the closing empty name, which follows it.
-  block_.insert(block_.size() - 1, name);
-  block_.insert(block_.size() - 1, 1, '\0');
+  block_.pop_back();
+  block_.append(name);
+  block_.push_back('\0');
+  block_.push_back('\0');
   return true;
 }
 

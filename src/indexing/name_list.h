@@ -25,6 +25,9 @@ class NameList {
   // Appends one name; false (and the list unchanged) when core runs out.
   [[nodiscard]] bool append(std::string_view name);
   bool empty() const { return block_.size() == 1; }
+  // Room for names of `bytes` in all (NULs included) without moving the
+  // block; no core is taken until they are appended.
+  void reserve(size_t bytes) { block_.reserve(block_.size() + bytes + 1); }
 
   // Walks the names in order.
   template <class F>

@@ -178,11 +178,11 @@ TEST(Katifl, NumbersDepthFirstFilesBeforeSubdirectories) {
   // A subdirectory always holds "." and "..", so only the root can lack
   // subdirectories.
   EXPECT_EQ(t.out(), "No files found in A:\\EMPTY\\*.*\n");
-  EXPECT_EQ(
-      t.drives.searches,
-      (std::vector<std::string>{"A:\\*.*", "A:\\*.*", "A:\\GAMES\\*.*", "A:\\GAMES\\*.*",
-                                "A:\\GAMES\\OLD\\*.*", "A:\\GAMES\\OLD\\*.*", "A:\\GAMES\\NEW\\*.*",
-                                "A:\\GAMES\\NEW\\*.*", "A:\\EMPTY\\*.*", "A:\\EMPTY\\*.*"}));
+  // Each directory is read once, by a search for subdirectories, which lets
+  // through every plain file too.
+  EXPECT_EQ(t.drives.searches,
+            (std::vector<std::string>{"A:\\*.*", "A:\\GAMES\\*.*", "A:\\GAMES\\OLD\\*.*",
+                                      "A:\\GAMES\\NEW\\*.*", "A:\\EMPTY\\*.*"}));
 }
 
 TEST(Katifl, SecondDiskGetsItsOwnRunAndNumber) {
