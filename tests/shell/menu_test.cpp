@@ -141,6 +141,13 @@ TEST(Menu, KeysThatAreNoCommandSayWhat) {
                          kPrompt);
 }
 
+TEST(Menu, AnExtendedKeyIsOneWhatNeverALetter) {
+  TestPlatform t("<down>");  // its scan code 50h is the letter P
+  t.ctx.settings.expert = 1;
+  run_menu(t);
+  EXPECT_EQ(t.out(), "\n" + kPrompt + "\n\n\aWhat?\n" + "\n" + kPrompt);
+}
+
 TEST(Menu, PreconditionsOfTheCommands) {
   for (char key : std::string("CFPSW")) {
     TestPlatform t(std::string(1, key));
