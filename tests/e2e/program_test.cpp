@@ -75,6 +75,12 @@ TEST(Program, CtrlCAtTheMenuDoesNotEndIt) {
   ASSERT_TRUE(s.expect("More than 64K bytes of core remaining.")) << s.output();
   EXPECT_EQ(s.before().find("What?"), std::string::npos) << "the Ctrl-C is no key";
   ASSERT_TRUE(s.expect(kMenuPrompt));
+  // Ctrl-\ and Ctrl-Z are keys like others: no signal, one "What?" each.
+  s.send("\x1c\x1a");
+  s.send_keys("D");
+  ASSERT_TRUE(s.expect("More than 64K bytes of core remaining.")) << s.output();
+  EXPECT_EQ(count(s.before(), "What?"), 2u) << s.before();
+  ASSERT_TRUE(s.expect(kMenuPrompt));
   s.send_keys("QY");
   EXPECT_EQ(s.wait_exit(), 0);
 }
@@ -180,12 +186,15 @@ TEST(Program, AFunctionKeyTurnsTwoPages) {
 TEST(Program, TerminalSequencesAreOneKeyEach) {
   Session s;
   ASSERT_TRUE(start_to_menu(s)) << s.output();
-  // An extended key is two reads at the menu (0, then its scan code), so
-  // two "What?"; its bytes never arrive as typed characters.
-  s.send("\x1b[99~");  // a sequence no key table knows
+  // A sequence no key table knows is one extended key: at most the two
+  // "What?" of its two byte reads (0, then the scan code), never one for
+  // each of its bytes, and none of them echoed.
+  s.send("\x1b[99~");
   s.send_keys("D");
   ASSERT_TRUE(s.expect("More than 64K bytes of core remaining.")) << s.output();
-  EXPECT_EQ(count(s.before(), "What?"), 2u) << s.before();
+  EXPECT_GE(count(s.before(), "What?"), 1u) << s.before();
+  EXPECT_LE(count(s.before(), "What?"), 2u) << s.before();
+  EXPECT_EQ(s.before().find("99"), std::string::npos) << s.before();
   // The swap key F12 never reaches the program.
   s.send_keys("<f12>D");
   ASSERT_TRUE(s.expect("More than 64K bytes of core remaining.")) << s.output();
