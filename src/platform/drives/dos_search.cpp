@@ -18,25 +18,35 @@ void fill_field(std::string_view part, char* field, size_t width) {
   }
 }
 
+void fill_fcb(std::string_view name, char* f) {
+  for (size_t i = 0; i < 11; ++i) f[i] = ' ';
+  if (name == "." || name == "..") {
+    for (size_t i = 0; i < name.size(); ++i) f[i] = '.';
+    return;
+  }
+  size_t dot = name.find('.');
+  fill_field(name.substr(0, dot), f, 8);
+  if (dot != std::string_view::npos) fill_field(name.substr(dot + 1), f + 8, 3);
+}
+
 }  // namespace
 
 std::string fcb_form(std::string_view name) {
   std::string f(11, ' ');
-  if (name == "." || name == "..") {
-    f.replace(0, name.size(), name);
-    return f;
-  }
-  size_t dot = name.find('.');
-  fill_field(name.substr(0, dot), f.data(), 8);
-  if (dot != std::string_view::npos) fill_field(name.substr(dot + 1), f.data() + 8, 3);
+  fill_fcb(name, f.data());
   return f;
 }
 
-bool dos_match(std::string_view pattern, std::string_view name) {
-  std::string p = fcb_form(pattern), n = fcb_form(name);
-  for (size_t i = 0; i < 11; ++i)
-    if (p[i] != '?' && p[i] != n[i]) return false;
+bool dos_match_fcb(std::string_view pattern11, std::string_view name) {
+  char n[11];
+  fill_fcb(name, n);
+  for (size_t i = 0; i < 11 && i < pattern11.size(); ++i)
+    if (pattern11[i] != '?' && pattern11[i] != n[i]) return false;
   return true;
+}
+
+bool dos_match(std::string_view pattern, std::string_view name) {
+  return dos_match_fcb(fcb_form(pattern), name);
 }
 
 }  // namespace disklore

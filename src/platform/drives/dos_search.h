@@ -21,6 +21,10 @@ std::string fcb_form(std::string_view name);
 // whatever their case.
 bool dos_match(std::string_view pattern, std::string_view name);
 
+// The same with the pattern already in FCB form (fcb_form), for a search
+// that tests many names against one pattern.
+bool dos_match_fcb(std::string_view pattern11, std::string_view name);
+
 // The DOS search attribute rule: an entry is found when its hidden, system
 // and directory bits are all among the requested ones; read-only and
 // archive never keep an entry out.

@@ -91,7 +91,7 @@ void pack_host_time(time_t t, uint16_t& date, uint16_t& time) {
   }
 }
 
-DirEntry dos_entry(std::string_view host_name, const struct stat& st) {
+DirEntry dos_entry(std::string_view host_name, const struct stat& st, PackedTimeMemo* memo) {
   DirEntry e;
   bool dir = S_ISDIR(st.st_mode);
   e.attr = dir ? attr::kDirectory : attr::kArchive;
@@ -99,18 +99,54 @@ DirEntry dos_entry(std::string_view host_name, const struct stat& st) {
   // The owner's write bit, not access(): as root every file would be
   // writable to access().
   if (!(st.st_mode & S_IWUSR)) e.attr |= attr::kReadOnly;
-  pack_host_time(st.st_mtime, e.date, e.time);
+  if (memo && memo->valid && memo->t == st.st_mtime) {
+    e.date = memo->date;
+    e.time = memo->time;
+  } else {
+    pack_host_time(st.st_mtime, e.date, e.time);
+    if (memo) *memo = PackedTimeMemo{true, st.st_mtime, e.date, e.time};
+  }
   if (!dir)
     e.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu
                                      : static_cast<uint32_t>(st.st_size < 0 ? 0 : st.st_size);
   return e;
 }
 
-std::vector<FolderEntry> read_folder(const std::string& host_dir, FolderRead what) {
-  std::vector<FolderEntry> entries;
-  DIR* d = opendir(host_dir.c_str());
-  if (d == nullptr) return entries;
-  DirCloser closer{d};
+namespace {
+
+bool same_time(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool unchanged(const struct stat& kept, const struct stat& now) {
+  return kept.st_dev == now.st_dev && kept.st_ino == now.st_ino &&
+         same_time(kept.st_mtim, now.st_mtim) && same_time(kept.st_ctim, now.st_ctim);
+}
+
+// Looked at less than 50 ms before `now`.
+bool recent(const struct timespec& seen, const struct timespec& now) {
+  long long ms = (now.tv_sec - seen.tv_sec) * 1000LL + (now.tv_nsec - seen.tv_nsec) / 1000000;
+  return ms >= 0 && ms < 50;
+}
+
+// Whether names read at `now` can be kept: the directory's last change lies
+// well before, so any later change gives it a new time.
+bool settled(const struct stat& st, const struct timespec& now) {
+  return st.st_mtim.tv_sec + 2 < now.tv_sec && st.st_ctim.tv_sec + 2 < now.tv_sec;
+}
+
+}  // namespace
+
+struct timespec FolderTree::system_clock(clockid_t id) {
+  struct timespec t {};
+  clock_gettime(id, &t);
+  return t;
+}
+
+namespace {
+
+std::shared_ptr<std::vector<FolderEntry>> read_names(DIR* d) {
+  auto entries = std::make_shared<std::vector<FolderEntry>>();
   int dfd = dirfd(d);
   while (const dirent* de = readdir(d)) {
     if (is_dot_or_dotdot(de->d_name)) continue;
@@ -119,37 +155,91 @@ std::vector<FolderEntry> read_folder(const std::string& host_dir, FolderRead wha
     FolderEntry e;
     e.host = de->d_name;
     e.is_dir = k == Kind::kDir;
-    entries.push_back(std::move(e));
+    entries->push_back(std::move(e));
   }
-  std::sort(entries.begin(), entries.end(),
+  std::sort(entries->begin(), entries->end(),
             [](const FolderEntry& a, const FolderEntry& b) { return a.host < b.host; });
   std::vector<std::string> hosts;
-  hosts.reserve(entries.size());
-  for (const FolderEntry& e : entries) hosts.push_back(e.host);
+  hosts.reserve(entries->size());
+  for (const FolderEntry& e : *entries) hosts.push_back(e.host);
   std::vector<std::string> shorts = make_short_names(hosts);
-  for (size_t i = 0; i < entries.size(); ++i) entries[i].short_name = std::move(shorts[i]);
-  if (what == FolderRead::kStat) {
-    // An entry that went away (or changed kind) since the names were read
-    // is left out; the others keep the names already given.
-    size_t kept = 0;
-    for (size_t i = 0; i < entries.size(); ++i) {
-      FolderEntry& e = entries[i];
-      struct stat st;
-      if (fstatat(dfd, e.host.c_str(), &st, 0) != 0) continue;
-      Kind k = kind_of(st);
-      if (k == Kind::kNone || (k == Kind::kDir) != e.is_dir) continue;
-      e.dos = dos_entry(e.host, st);
-      e.dos.name = e.short_name;
-      if (kept != i) entries[kept] = std::move(e);
-      ++kept;
-    }
-    entries.resize(kept);
-  }
+  for (size_t i = 0; i < entries->size(); ++i) (*entries)[i].short_name = std::move(shorts[i]);
   return entries;
 }
 
-std::optional<std::string> resolve_folder_path(const std::string& root, std::string_view dos_path,
-                                               LastPart last, bool* is_dir) {
+// Keeps no more directories than this; past it the kept names start afresh.
+constexpr size_t kMostKept = 8192;
+
+}  // namespace
+
+FolderTree::Names FolderTree::names_of(const std::string& host_dir, DIR* dir,
+                                       const struct stat& st) {
+  auto it = cache_.find(host_dir);
+  if (it != cache_.end()) {
+    Snapshot& s = it->second;
+    if (unchanged(s.st, st)) {
+      s.st = st;
+      s.seen = clock_(CLOCK_MONOTONIC);
+      return s.names;
+    }
+    cache_.erase(it);
+  }
+  bool keep = settled(st, clock_(CLOCK_REALTIME));
+  Names names = read_names(dir);
+  if (keep) {
+    if (cache_.size() >= kMostKept) cache_.clear();
+    cache_[host_dir] = Snapshot{st, clock_(CLOCK_MONOTONIC), names};
+  }
+  return names;
+}
+
+FolderTree::Names FolderTree::names_at(const std::string& host_dir, struct stat& st) {
+  auto it = cache_.find(host_dir);
+  if (it != cache_.end() && recent(it->second.seen, clock_(CLOCK_MONOTONIC))) {
+    st = it->second.st;
+    return it->second.names;
+  }
+  // A kept, unchanged directory costs one stat; only otherwise is it opened.
+  if (stat(host_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  if (it != cache_.end() && unchanged(it->second.st, st)) {
+    it->second.st = st;
+    it->second.seen = clock_(CLOCK_MONOTONIC);
+    return it->second.names;
+  }
+  DIR* d = opendir(host_dir.c_str());
+  if (d == nullptr) return nullptr;
+  DirCloser closer{d};
+  if (fstat(dirfd(d), &st) != 0) return nullptr;
+  return names_of(host_dir, d, st);
+}
+
+std::vector<DirEntry> FolderTree::entries(const std::string& host_dir, struct stat* self) {
+  std::vector<DirEntry> out;
+  if (self) self->st_nlink = 0;
+  DIR* d = opendir(host_dir.c_str());
+  if (d == nullptr) return out;
+  DirCloser closer{d};
+  struct stat st;
+  if (fstat(dirfd(d), &st) != 0) return out;
+  if (self) *self = st;
+  Names names = names_of(host_dir, d, st);
+  int dfd = dirfd(d);
+  out.reserve(names->size());
+  PackedTimeMemo memo;
+  for (const FolderEntry& e : *names) {
+    // An entry that went away (or changed kind) since the names were read
+    // is left out; the others keep the names already given.
+    if (fstatat(dfd, e.host.c_str(), &st, 0) != 0) continue;
+    Kind k = kind_of(st);
+    if (k == Kind::kNone || (k == Kind::kDir) != e.is_dir) continue;
+    out.push_back(dos_entry(e.host, st, &memo));
+    out.back().name = e.short_name;
+  }
+  return out;
+}
+
+std::optional<std::string> FolderTree::resolve(std::string_view dos_path, LastPart last,
+                                               bool* is_dir, struct stat* parent) {
   std::vector<std::string_view> parts;
   size_t i = 0;
   while (i <= dos_path.size()) {
@@ -161,7 +251,7 @@ std::optional<std::string> resolve_folder_path(const std::string& root, std::str
   // The host names chosen so far, below the root.
   std::vector<std::string> chosen;
   auto path_of = [&] {
-    std::string p = root;
+    std::string p = root_;
     for (const std::string& c : chosen) {
       if (p.empty() || p.back() != '/') p.push_back('/');
       p += c;
@@ -169,6 +259,8 @@ std::optional<std::string> resolve_folder_path(const std::string& root, std::str
     return p;
   };
   bool dir = true;
+  struct stat holder {};  // the directory that holds the last part found
+  bool holder_known = false;
   for (size_t k = 0; k < parts.size(); ++k) {
     std::string_view part = parts[k];
     bool final_part = k + 1 == parts.size();
@@ -177,27 +269,31 @@ std::optional<std::string> resolve_folder_path(const std::string& root, std::str
     if (part == "..") {
       if (chosen.empty()) return std::nullopt;
       chosen.pop_back();
+      holder_known = false;
       continue;
     }
-    std::vector<FolderEntry> entries = read_folder(path_of(), FolderRead::kNames);
+    Names names = names_at(path_of(), holder);
+    holder_known = names != nullptr;
     const FolderEntry* found = nullptr;
-    for (const FolderEntry& e : entries)
-      if (same_ignoring_case(e.short_name, part)) {
-        found = &e;
-        break;
-      }
-    if (!found)
-      for (const FolderEntry& e : entries)
-        if (e.host == part) {
+    if (names) {
+      for (const FolderEntry& e : *names)
+        if (same_ignoring_case(e.short_name, part)) {
           found = &e;
           break;
         }
-    if (!found)
-      for (const FolderEntry& e : entries)
-        if (same_ignoring_case(e.host, part)) {
-          found = &e;
-          break;
-        }
+      if (!found)
+        for (const FolderEntry& e : *names)
+          if (e.host == part) {
+            found = &e;
+            break;
+          }
+      if (!found)
+        for (const FolderEntry& e : *names)
+          if (same_ignoring_case(e.host, part)) {
+            found = &e;
+            break;
+          }
+    }
     if (found) {
       chosen.push_back(found->host);
       dir = found->is_dir;
@@ -209,6 +305,7 @@ std::optional<std::string> resolve_folder_path(const std::string& root, std::str
     }
   }
   if (is_dir) *is_dir = dir;
+  if (parent && holder_known) *parent = holder;
   return path_of();
 }
 

@@ -8,13 +8,28 @@
 // dangling links and special files (devices, pipes, sockets) are left out,
 // so a walk never loops, never leaves the folder and never opens a pipe.
 // A directory that cannot be read has no entries.
+//
+// The names of a directory (and their 8.3 forms) are kept once read, and
+// used again while the directory is unchanged: same inode, modification
+// and change time. A directory changed within two seconds before it was
+// read is read again every time, since a change in the same clock tick
+// would leave its times as they were. Directories on the way to the one
+// listed are looked at again only when their last look is more than 50 ms
+// old, so that a walk does not stat every ancestor of every directory; the
+// directory listed itself, and every entry in it, is always looked at
+// afresh. forget() drops what is kept (the drive does so before the
+// program writes, renames or removes a file on it).
 
+#include <dirent.h>
 #include <sys/stat.h>
+
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/drives.h"
@@ -25,18 +40,21 @@ struct FolderEntry {
   std::string host;        // the host name
   std::string short_name;  // its 8.3 name
   bool is_dir = false;
-  DirEntry dos;  // name, attributes, date, time and size; only from read_folder(.., kStat)
 };
 
-enum class FolderRead { kNames, kStat };
-
-// The entries of the host directory `host_dir`; with kStat every entry's
-// attributes, date, time and size too.
-std::vector<FolderEntry> read_folder(const std::string& host_dir, FolderRead what);
+// The last modification time packed, kept by a listing: files copied
+// together share their time, and the local-time conversion is the dearest
+// step of an entry.
+struct PackedTimeMemo {
+  bool valid = false;
+  time_t t = 0;
+  uint16_t date = 0, time = 0;
+};
 
 // The attributes, date, time and size of a host file or directory as a DOS
 // directory entry gives them (the name is left empty).
-DirEntry dos_entry(std::string_view host_name, const struct stat& st);
+DirEntry dos_entry(std::string_view host_name, const struct stat& st,
+                   PackedTimeMemo* memo = nullptr);
 
 // A modification time as DOS packed date and time in local time, held to
 // the range a packed date holds: before 1980 as 1 January 1980 00:00:00,
@@ -45,15 +63,54 @@ void pack_host_time(time_t t, uint16_t& date, uint16_t& time);
 
 enum class LastPart { kMustExist, kMayBeNew };
 
-// The host path behind `dos_path` ("\\GAMES\\OLD\\X.TXT", "/" also
-// separating) on a folder drive whose root is `root`. Each part is found
-// among the entries by its 8.3 name, else by its host name, exactly, else
-// whatever its case; "." stays, ".." goes up (none above the root).
-// Every part but the last must be an existing directory; the last one,
-// with kMayBeNew, is taken as typed when nothing matches. None when the
-// path cannot be resolved. `is_dir`, when given, tells whether the result
-// is an existing directory.
-std::optional<std::string> resolve_folder_path(const std::string& root, std::string_view dos_path,
-                                               LastPart last, bool* is_dir = nullptr);
+class FolderTree {
+ public:
+  using ClockRead = struct timespec (*)(clockid_t);
+  static struct timespec system_clock(clockid_t id);
+
+  // `clock` reads CLOCK_REALTIME and CLOCK_MONOTONIC (tests move them on).
+  explicit FolderTree(std::string root, ClockRead clock = system_clock)
+      : root_(std::move(root)), clock_(clock) {}
+  const std::string& root() const { return root_; }
+
+  // The host path behind `dos_path` ("\\GAMES\\OLD\\X.TXT", "/" also
+  // separating). Each part is found among the entries by its 8.3 name, else
+  // by its host name, exactly, else whatever its case; "." stays, ".." goes
+  // up (none above the root). Every part but the last must be an existing
+  // directory; the last one, with kMayBeNew, is taken as typed when nothing
+  // matches. None when the path cannot be resolved. `is_dir`, when given,
+  // tells whether the result is an existing directory; `parent`, when
+  // given, receives the status of the directory that holds the result when
+  // it was looked at on the way (else it is left alone, st_nlink 0).
+  std::optional<std::string> resolve(std::string_view dos_path, LastPart last,
+                                     bool* is_dir = nullptr, struct stat* parent = nullptr);
+
+  // The entries of the host directory `host_dir` as DOS directory entries
+  // (8.3 names, attributes, dates, sizes), in listing order; `self`, when
+  // given, receives the status of the directory itself (st_nlink 0 when it
+  // could not be opened).
+  std::vector<DirEntry> entries(const std::string& host_dir, struct stat* self = nullptr);
+
+  void forget() { cache_.clear(); }
+  // How many directories' names are kept.
+  size_t kept() const { return cache_.size(); }
+
+ private:
+  using Names = std::shared_ptr<const std::vector<FolderEntry>>;
+  struct Snapshot {
+    struct stat st;        // as last looked at
+    struct timespec seen;  // when, on the monotonic clock
+    Names names;
+  };
+  // The names of the directory open as `dir` (whose status is `st`).
+  Names names_of(const std::string& host_dir, DIR* dir, const struct stat& st);
+  // The names of `host_dir`, opening it only when they must be read; its
+  // status in `st`.
+  Names names_at(const std::string& host_dir, struct stat& st);
+
+  std::string root_;
+  ClockRead clock_;
+  std::unordered_map<std::string, Snapshot> cache_;
+};
 
 }  // namespace disklore

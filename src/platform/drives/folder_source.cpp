@@ -32,9 +32,7 @@ class ListSearch : public DirSearch {
   size_t at_ = 0;
 };
 
-std::optional<DirEntry> dot_entry(const std::string& host_dir, const char* name) {
-  struct stat st;
-  if (stat(host_dir.c_str(), &st) != 0) return std::nullopt;
+DirEntry dot_entry(const struct stat& st, const char* name) {
   DirEntry e = dos_entry("", st);
   e.name = name;
   return e;
@@ -50,8 +48,9 @@ std::string parent_of(const std::string& path) {
 }  // namespace
 
 FolderSource::FolderSource(std::string root, std::optional<std::string> label)
-    : root_(std::move(root)), label_(std::move(label)) {
+    : root_(std::move(root)), label_(std::move(label)), tree_(root_) {
   while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+  tree_ = FolderTree(root_);
   if (label_) label_ = given_label(*label_);
 }
 
@@ -74,16 +73,19 @@ std::optional<std::string> FolderSource::label() {
 std::unique_ptr<DirSearch> FolderSource::list(std::string_view dir) {
   std::vector<DirEntry> out;
   bool is_dir = false;
-  std::optional<std::string> host =
-      present() ? resolve_folder_path(root_, dir, LastPart::kMustExist, &is_dir) : std::nullopt;
+  struct stat parent {};
+  std::optional<std::string> host = tree_.resolve(dir, LastPart::kMustExist, &is_dir, &parent);
   if (host && is_dir) {
-    std::vector<FolderEntry> entries = read_folder(*host, FolderRead::kStat);
+    struct stat self {};
+    std::vector<DirEntry> entries = tree_.entries(*host, &self);
+    if (*host == root_) return std::make_unique<ListSearch>(std::move(entries));
+    // "." and ".." from the statuses already taken on the way here.
+    if (self.st_nlink == 0 && stat(host->c_str(), &self) != 0) self.st_nlink = 0;
+    if (parent.st_nlink == 0 && stat(parent_of(*host).c_str(), &parent) != 0) parent.st_nlink = 0;
     out.reserve(entries.size() + 2);
-    if (*host != root_) {
-      if (auto dot = dot_entry(*host, ".")) out.push_back(std::move(*dot));
-      if (auto dotdot = dot_entry(parent_of(*host), "..")) out.push_back(std::move(*dotdot));
-    }
-    for (FolderEntry& e : entries) out.push_back(std::move(e.dos));
+    if (self.st_nlink != 0) out.push_back(dot_entry(self, "."));
+    if (parent.st_nlink != 0) out.push_back(dot_entry(parent, ".."));
+    for (DirEntry& e : entries) out.push_back(std::move(e));
   }
   return std::make_unique<ListSearch>(std::move(out));
 }
@@ -96,16 +98,18 @@ std::optional<FreeSpace> FolderSource::free_space() {
 }
 
 std::unique_ptr<Stream> FolderSource::open_read(std::string_view path) {
-  if (!present()) return nullptr;
   bool is_dir = true;
-  std::optional<std::string> host = resolve_folder_path(root_, path, LastPart::kMustExist, &is_dir);
+  std::optional<std::string> host = tree_.resolve(path, LastPart::kMustExist, &is_dir);
   if (!host || is_dir) return nullptr;
   return open_host_file(*host, OpenMode::kReadBinary);
 }
 
 std::optional<std::string> FolderSource::host_path(std::string_view path) {
+  // The caller is about to write, rename or remove: nothing kept may hide
+  // that change from the next listing.
+  tree_.forget();
   if (!present()) return std::nullopt;
-  return resolve_folder_path(root_, path, LastPart::kMayBeNew);
+  return tree_.resolve(path, LastPart::kMayBeNew);
 }
 
 FreeSpace dos_free_space(uint64_t fragment, uint64_t blocks, uint64_t available) {

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/drives/disk_source.h"
+#include "platform/drives/folder_scan.h"
 
 namespace disklore {
 
@@ -38,6 +39,7 @@ class FolderSource : public DiskSource {
   bool present() const;
   std::string root_;
   std::optional<std::string> label_;
+  FolderTree tree_;
 };
 
 // The DOS 36h figures of a host file system of `blocks` fragments of

@@ -18,7 +18,8 @@ class FilteredSearch : public DirSearch {
                  std::string pattern, uint8_t attribute)
       : inner_(std::move(inner)),
         label_(std::move(label)),
-        pattern_(std::move(pattern)),
+        pattern_(fcb_form(pattern)),
+        empty_pattern_(pattern.empty()),
         attribute_(attribute) {}
 
   bool next(DirEntry& out) override {
@@ -29,7 +30,9 @@ class FilteredSearch : public DirSearch {
     }
     if (!inner_ || attribute_ == attr::kLabel) return false;
     while (inner_->next(out))
-      if (attribute_admits(attribute_, out.attr) && dos_match(pattern_, out.name)) return true;
+      if (attribute_admits(attribute_, out.attr) && !empty_pattern_ &&
+          dos_match_fcb(pattern_, out.name))
+        return true;
     inner_.reset();
     return false;
   }
@@ -37,7 +40,8 @@ class FilteredSearch : public DirSearch {
  private:
   std::unique_ptr<DirSearch> inner_;
   std::optional<DirEntry> label_;
-  std::string pattern_;
+  std::string pattern_;  // in FCB form
+  bool empty_pattern_;
   uint8_t attribute_;
 };
 

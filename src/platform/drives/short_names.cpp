@@ -50,15 +50,20 @@ Shortened shorten(std::string_view host) {
     clean_into(rest.substr(dot + 1), s.ext);
     if (s.ext.size() > 3) s.ext.resize(3);
   }
-  if (s.base.empty()) s.base = "_";
+  if (s.base.empty()) s.base.push_back('_');
   return s;
 }
 
 std::string with_tail(const Shortened& s, unsigned n) {
-  std::string tail = "~" + std::to_string(n);
-  size_t keep = tail.size() >= 8 ? 0 : 8 - tail.size();
-  std::string name = s.base.substr(0, keep) + tail;
-  if (!s.ext.empty()) name += "." + s.ext;
+  std::string digits = std::to_string(n);
+  size_t keep = digits.size() >= 7 ? 0 : 7 - digits.size();
+  std::string name = s.base.substr(0, keep);
+  name.push_back('~');
+  name.append(digits);
+  if (!s.ext.empty()) {
+    name.push_back('.');
+    name.append(s.ext);
+  }
   return name;
 }
 

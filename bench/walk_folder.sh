@@ -1,0 +1,71 @@
+#!/bin/sh
+# A full walk of a folder drive against find(1) doing the same walk: a tree
+# of about 16,000 files in about 600 directories (long names, blanks, case
+# twins, hidden files), every entry's name, attributes, size, date and time
+# printed. Wall time is the best of several runs with a warm cache;
+# instructions are counted by callgrind (user space only).
+#   sh bench/walk_folder.sh BUILD_DIR
+set -eu
+build=${1:-build/bench}
+tool="$build/bench/walk_folder"
+[ -x "$tool" ] || { echo "walk_folder: build it first ($tool)"; exit 1; }
+runs=${RUNS:-15}
+tree=$(mktemp -d /tmp/disklore-walk-XXXXXX)
+trap 'rm -rf "$tree"' EXIT INT TERM
+
+# 24 directories of 24 subdirectories each (600 in all, the root's included
+# in the count), 27 files in each subdirectory and in each of the 24.
+for a in $(seq 1 24); do
+  top="$tree/Project Folder $a"
+  mkdir "$top"
+  (cd "$top" && touch "Read Me.txt" readme.txt README.TXT .hidden report-$a.document.txt \
+      $(seq -f 'data%g.bin' 1 22))
+  for b in $(seq 1 24); do
+    sub="$top/sub$b"
+    mkdir "$sub"
+    (cd "$sub" && touch "Long File Name $b.txt" "Long File Name $b.doc" notes.md MAKEFILE \
+        .config $(seq -f 'f%03g.c' 1 22))
+  done
+done
+files=$(find "$tree" -type f | wc -l)
+dirs=$(find "$tree" -type d | wc -l)
+echo "walk_folder: $files files in $dirs directories"
+
+# The best wall time of $runs runs of a command, in microseconds.
+best() {
+  bestus=
+  i=0
+  while [ $i -lt "$runs" ]; do
+    t0=$(date +%s%N)
+    "$@" >/dev/null 2>&1
+    t1=$(date +%s%N)
+    us=$(( (t1 - t0) / 1000 ))
+    if [ -z "$bestus" ] || [ $us -lt "$bestus" ]; then bestus=$us; fi
+    i=$((i + 1))
+  done
+  echo "$bestus"
+}
+
+find_us=$(best find "$tree" -printf '%f %s %T@\n')
+walk_us=$(best "$tool" "$tree")
+scan_us=$(best "$tool" --scan "$tree")
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+echo "time   find: ${find_us} us  walk: ${walk_us} us ($(ratio "$walk_us" "$find_us") x)" \
+     " scan-style: ${scan_us} us ($(ratio "$scan_us" "$find_us") x)  goal: walk <= 1.1 x"
+
+if command -v valgrind >/dev/null 2>&1; then
+  instr() {
+    out="$tree.cg"
+    valgrind --tool=callgrind --callgrind-out-file="$out" "$@" >/dev/null 2>&1
+    n=$(awk '/^summary:/ { print $2 }' "$out")
+    rm -f "$out"
+    echo "$n"
+  }
+  find_i=$(instr find "$tree" -printf '%f %s %T@\n')
+  walk_i=$(instr "$tool" "$tree")
+  scan_i=$(instr "$tool" --scan "$tree")
+  echo "instr  find: $find_i  walk: $walk_i ($(ratio "$walk_i" "$find_i") x)" \
+       " scan-style: $scan_i ($(ratio "$scan_i" "$find_i") x)"
+else
+  echo "instr  (valgrind not installed: no instruction counts)"
+fi

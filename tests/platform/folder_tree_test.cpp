@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "platform/drives/folder_scan.h"
+#include "platform/folder_fixture.h"
+
+namespace disklore {
+namespace {
+
+using test::ScratchFolder;
+
+// The clocks the kept names are judged by, moved on by the tests.
+long long g_realtime_ahead_s = 0;
+long long g_monotonic_ahead_ms = 0;
+
+struct timespec moved_clock(clockid_t id) {
+  struct timespec t = FolderTree::system_clock(id);
+  if (id == CLOCK_REALTIME) t.tv_sec += g_realtime_ahead_s;
+  if (id == CLOCK_MONOTONIC) {
+    t.tv_sec += g_monotonic_ahead_ms / 1000;
+    t.tv_nsec += (g_monotonic_ahead_ms % 1000) * 1000000;
+    if (t.tv_nsec >= 1000000000) {
+      t.tv_sec += 1;
+      t.tv_nsec -= 1000000000;
+    }
+  }
+  return t;
+}
+
+std::string names(FolderTree& t, const std::string& dir) {
+  std::string s;
+  for (const DirEntry& e : t.entries(dir)) s += e.name + "/" + std::to_string(e.size) + " ";
+  return s;
+}
+
+struct FolderTreeTest : ::testing::Test {
+  FolderTreeTest() {
+    g_realtime_ahead_s = 10;  // every directory looks long settled
+    g_monotonic_ahead_ms = 0;
+  }
+  ~FolderTreeTest() override {
+    g_realtime_ahead_s = 0;
+    g_monotonic_ahead_ms = 0;
+  }
+  ScratchFolder f;
+};
+
+TEST_F(FolderTreeTest, KeptNamesFollowEveryChange) {
+  f.dir("d");
+  f.file("d/a", "1");
+  f.file("d/b", "22");
+  FolderTree t(f.path(), moved_clock);
+  EXPECT_EQ(names(t, f.at("d")), "A/1 B/2 ");
+  EXPECT_EQ(t.kept(), 1u);
+  f.file("d/c", "333");
+  EXPECT_EQ(names(t, f.at("d")), "A/1 B/2 C/3 ");
+  std::remove(f.at("d/a").c_str());
+  EXPECT_EQ(names(t, f.at("d")), "B/2 C/3 ");
+  std::rename(f.at("d/b").c_str(), f.at("d/Long Name.txt").c_str());
+  EXPECT_EQ(names(t, f.at("d")), "LONGNA~1.TXT/2 C/3 ");
+  // Sizes are looked at afresh even when the directory is unchanged.
+  f.file("d/c", "4444");
+  EXPECT_EQ(names(t, f.at("d")), "LONGNA~1.TXT/2 C/4 ");
+}
+
+TEST_F(FolderTreeTest, ADirectoryChangedJustNowIsNotKept) {
+  g_realtime_ahead_s = 0;
+  f.dir("d");
+  f.file("d/a");
+  FolderTree t(f.path(), moved_clock);
+  EXPECT_EQ(names(t, f.at("d")), "A/0 ");
+  EXPECT_EQ(t.kept(), 0u);
+  f.file("d/b");
+  EXPECT_EQ(names(t, f.at("d")), "A/0 B/0 ");
+}
+
+TEST_F(FolderTreeTest, AncestorsAreLookedAtAgainAfterAShortWhile) {
+  f.dir("sub");
+  f.file("sub/x", "x");
+  FolderTree t(f.path(), moved_clock);
+  EXPECT_EQ(t.resolve("\\SUB\\X", LastPart::kMustExist), f.at("sub/x"));
+  std::rename(f.at("sub").c_str(), f.at("other").c_str());
+  g_monotonic_ahead_ms = 60;
+  EXPECT_EQ(t.resolve("\\SUB\\X", LastPart::kMustExist), std::nullopt);
+  EXPECT_EQ(t.resolve("\\OTHER\\X", LastPart::kMustExist), f.at("other/x"));
+  // forget() drops the kept names at once.
+  std::rename(f.at("other").c_str(), f.at("third").c_str());
+  t.forget();
+  EXPECT_EQ(t.resolve("\\OTHER\\X", LastPart::kMustExist), std::nullopt);
+  EXPECT_EQ(t.resolve("\\THIRD\\X", LastPart::kMustExist), f.at("third/x"));
+}
+
+}  // namespace
+}  // namespace disklore
