@@ -127,10 +127,15 @@ void putconf(Context& ctx, const std::string& name) {
     ctx.con().printf("%cUnable to open %s, configuration info not saved\n", kBell, name.c_str());
     return;
   }
-  Writer out(*file);
-  bool ok = write_settings(ctx.settings, out);
-  if (!out.drain() || !ok) ctx.con().printf("%cError writing configuration file\n", kBell);
+  if (!write_config(ctx.settings, *file))
+    ctx.con().printf("%cError writing configuration file\n", kBell);
   file->close();
+}
+
+bool write_config(const Settings& s, Stream& out) {
+  Writer w(out);
+  bool ok = write_settings(s, w);
+  return w.drain() && ok;
 }
 
 }  // namespace disklore

@@ -44,4 +44,8 @@ void getconf(Context& ctx, const std::string& name);
 // length 0.
 void putconf(Context& ctx, const std::string& name);
 
+// The settings in the layout above; false when they did not all go out.
+// Neither flushes nor closes the stream.
+[[nodiscard]] bool write_config(const Settings& s, Stream& out);
+
 }  // namespace disklore

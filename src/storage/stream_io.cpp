@@ -9,7 +9,7 @@ namespace disklore {
 bool Reader::fill() {
   if (ended_) return false;
   pos_ = 0;
-  len_ = stream_.read(buf_.data(), buf_.size());
+  len_ = stream_.read(buf_.get(), kStreamBuffer);
   if (len_ == 0) ended_ = true;
   return len_ > 0;
 }
@@ -35,7 +35,7 @@ size_t Reader::read(void* out, size_t n) {
 bool Writer::drain() {
   if (failed_) return false;
   if (len_ == 0) return true;
-  size_t out = stream_.write(buf_.data(), len_);
+  size_t out = stream_.write(buf_.get(), len_);
   if (out != len_) failed_ = true;
   len_ = 0;
   return !failed_;
@@ -44,8 +44,8 @@ bool Writer::drain() {
 bool Writer::write(const void* data, size_t n) {
   const auto* src = static_cast<const uint8_t*>(data);
   while (n > 0 && !failed_) {
-    if (len_ == buf_.size() && !drain()) break;
-    size_t chunk = buf_.size() - len_ < n ? buf_.size() - len_ : n;
+    if (len_ == kStreamBuffer && !drain()) break;
+    size_t chunk = kStreamBuffer - len_ < n ? kStreamBuffer - len_ : n;
     std::memcpy(&buf_[len_], src, chunk);
     len_ += chunk;
     src += chunk;
@@ -54,16 +54,42 @@ bool Writer::write(const void* data, size_t n) {
   return !failed_;
 }
 
+std::string_view Reader::buffered() {
+  if (pos_ == len_ && !fill()) return {};
+  return std::string_view(reinterpret_cast<const char*>(&buf_[pos_]), len_ - pos_);
+}
+
+// Byte by byte in effect, as the stream library reads a line, but a
+// buffer's worth at a time: a load reads thousands of lines.
 bool getln(Reader& in, size_t size, std::string* line) {
   line->clear();
-  for (size_t i = 0; i < size; ++i) {
-    int c = in.getc();
-    if (c < 0) return false;
-    c &= 0x7F;
-    if (c == '\n') return true;
-    // The buffer is full: its last byte becomes the terminator.
-    if (i + 1 == size) return true;
-    line->push_back(static_cast<char>(c));
+  size_t room = size;  // bytes that may still be read
+  while (room > 0) {
+    std::string_view buf = in.buffered();
+    if (buf.empty()) return false;
+    const size_t n = buf.size() < room ? buf.size() : room;
+    size_t end = 0;
+    bool done = false;
+    for (; end < n; ++end) {
+      if ((buf[end] & 0x7F) == '\n') {
+        done = true;
+        break;
+      }
+      // The last byte the buffer has room for becomes its terminator.
+      if (room - end == 1) {
+        done = true;
+        break;
+      }
+    }
+    const size_t start = line->size();
+    line->append(buf.data(), end);
+    for (size_t i = start; i < line->size(); ++i) (*line)[i] = static_cast<char>((*line)[i] & 0x7F);
+    if (done) {
+      in.take(end + 1);
+      return true;
+    }
+    in.take(n);
+    room -= n;
   }
   return true;  // size 0: nothing can be stored
 }

@@ -4,8 +4,8 @@
 // that end with a single LF, words low byte first with 0xFFFF as the failure
 // value on both sides.
 
-#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,6 +14,9 @@
 namespace disklore {
 
 inline constexpr uint16_t kBadWord = 0xFFFF;
+// The stream library's buffer: large, since a database is read and written
+// in one pass.
+inline constexpr size_t kStreamBuffer = 64 * 1024;
 
 // Buffered input from a stream. Once the stream has ended (or failed) every
 // later read finds the end too.
@@ -24,11 +27,15 @@ class Reader {
   int getc();
   // Up to n bytes into out; fewer only at the end of the file.
   size_t read(void* out, size_t n);
+  // The bytes buffered and not yet taken, the buffer refilled when none
+  // are; empty at the end of the file. take() consumes n of them.
+  std::string_view buffered();
+  void take(size_t n) { pos_ += n; }
 
  private:
   bool fill();
   Stream& stream_;
-  std::array<uint8_t, 8192> buf_{};
+  std::unique_ptr<uint8_t[]> buf_ = std::make_unique_for_overwrite<uint8_t[]>(kStreamBuffer);
   size_t pos_ = 0, len_ = 0;
   bool ended_ = false;
 };
@@ -49,7 +56,7 @@ class Writer {
 
  private:
   Stream& stream_;
-  std::array<uint8_t, 8192> buf_{};
+  std::unique_ptr<uint8_t[]> buf_ = std::make_unique_for_overwrite<uint8_t[]>(kStreamBuffer);
   size_t len_ = 0;
   bool failed_ = false;
 };
