@@ -46,18 +46,25 @@ struct FolderTreeTest : ::testing::Test {
   ScratchFolder f;
 };
 
+// Each change below is followed by giving the directory a time of its own,
+// as a change in a later clock tick would: the test must not depend on how
+// fine the file system's clock is.
 TEST_F(FolderTreeTest, KeptNamesFollowEveryChange) {
   f.dir("d");
   f.file("d/a", "1");
   f.file("d/b", "22");
+  f.mtime("d", 2000, 1, 1, 0, 0, 0);
   FolderTree t(f.path(), moved_clock);
   EXPECT_EQ(names(t, f.at("d")), "A/1 B/2 ");
   EXPECT_EQ(t.kept(), 1u);
   f.file("d/c", "333");
+  f.mtime("d", 2000, 1, 1, 0, 0, 2);
   EXPECT_EQ(names(t, f.at("d")), "A/1 B/2 C/3 ");
   std::remove(f.at("d/a").c_str());
+  f.mtime("d", 2000, 1, 1, 0, 0, 4);
   EXPECT_EQ(names(t, f.at("d")), "B/2 C/3 ");
   std::rename(f.at("d/b").c_str(), f.at("d/Long Name.txt").c_str());
+  f.mtime("d", 2000, 1, 1, 0, 0, 6);
   EXPECT_EQ(names(t, f.at("d")), "LONGNA~1.TXT/2 C/3 ");
   // Sizes are looked at afresh even when the directory is unchanged.
   f.file("d/c", "4444");
@@ -78,14 +85,17 @@ TEST_F(FolderTreeTest, ADirectoryChangedJustNowIsNotKept) {
 TEST_F(FolderTreeTest, AncestorsAreLookedAtAgainAfterAShortWhile) {
   f.dir("sub");
   f.file("sub/x", "x");
+  f.mtime("", 2000, 1, 1, 0, 0, 0);
   FolderTree t(f.path(), moved_clock);
   EXPECT_EQ(t.resolve("\\SUB\\X", LastPart::kMustExist), f.at("sub/x"));
   std::rename(f.at("sub").c_str(), f.at("other").c_str());
+  f.mtime("", 2000, 1, 1, 0, 0, 2);
   g_monotonic_ahead_ms = 60;
   EXPECT_EQ(t.resolve("\\SUB\\X", LastPart::kMustExist), std::nullopt);
   EXPECT_EQ(t.resolve("\\OTHER\\X", LastPart::kMustExist), f.at("other/x"));
   // forget() drops the kept names at once.
   std::rename(f.at("other").c_str(), f.at("third").c_str());
+  f.mtime("", 2000, 1, 1, 0, 0, 4);
   t.forget();
   EXPECT_EQ(t.resolve("\\OTHER\\X", LastPart::kMustExist), std::nullopt);
   EXPECT_EQ(t.resolve("\\THIRD\\X", LastPart::kMustExist), f.at("third/x"));
