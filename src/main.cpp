@@ -4,6 +4,7 @@
 #include <string>
 
 #include "database/context.h"
+#include "platform/drives/host_drives.h"
 #include "platform/system_clock.h"
 #include "platform/terminal/real_process.h"
 #include "platform/terminal/signal_break.h"
@@ -11,36 +12,6 @@
 #include "shell/program.h"
 
 namespace {
-
-// --- Drives and files: none yet. Every drive is empty and no file can be
-// opened, until the drive map's disk sources take their place here.
-class NoEntries : public disklore::DirSearch {
- public:
-  bool next(disklore::DirEntry&) override { return false; }
-};
-
-class NoDrives : public disklore::Drives {
- public:
-  std::unique_ptr<disklore::DirSearch> find_first(std::string_view, uint8_t) override {
-    return std::make_unique<NoEntries>();
-  }
-  std::optional<std::string> read_label(char) override { return std::nullopt; }
-  bool create_label(char, std::string_view) override { return false; }
-  bool rename_label(char, std::string_view, std::string_view) override { return false; }
-  std::optional<disklore::FreeSpace> free_space(char) override { return std::nullopt; }
-};
-
-class NoFiles : public disklore::Files {
- public:
-  std::unique_ptr<disklore::Stream> open(std::string_view, disklore::OpenMode) override {
-    return nullptr;
-  }
-  bool exists(std::string_view) override { return false; }
-  bool remove(std::string_view) override { return false; }
-  bool rename(std::string_view, std::string_view) override { return false; }
-  bool replace(std::string_view, std::string_view) override { return false; }
-};
-// --- end of drives and files
 
 // The input has ended: the program cannot go on. Unsaved work is named, as
 // quitting would name it.
@@ -59,10 +30,18 @@ int main() {
   disklore::RealProcess process(console);
   disklore::SystemClock clock;
   disklore::CoreMeter core(disklore::CoreMeter::kUnlimited);
-  NoDrives drives;
-  NoFiles files;
-  disklore::Platform platform{console, drives, files, clock, core, process, breaks};
+  std::unique_ptr<disklore::HostDrives> host = disklore::HostDrives::load(clock, console);
+  disklore::Platform platform{console, host->drives(), host->files(), clock, core, process, breaks};
   disklore::Context ctx(platform);
+  ctx.notices = host->diagnostics();
+  // F12 inserts the next image of the indexing drive's swap list (else of
+  // the first drive that has one); the window title shows what is in.
+  console.set_title(host->title());
+  console.set_swap_key([&] {
+    const std::string& drive = ctx.settings.idxdrive;
+    if ((!drive.empty() && host->insert_next(drive[0])) || host->insert_next())
+      console.set_title(host->title());
+  });
   console.set_end_of_input([&ctx] { end_of_input(ctx); });
   int status = disklore::run_program(ctx);
   console.restore();

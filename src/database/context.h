@@ -5,6 +5,8 @@
 
 #include <csignal>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "database/database.h"
 #include "database/settings.h"
@@ -25,6 +27,9 @@ struct Context {
   Today today;
   volatile std::sig_atomic_t breakflag = 0;
   uint16_t cursubdir = 0;  // subdirectory whose files the scan records
+  // Lines of the drive map that could not be understood, shown once under
+  // the banner.
+  std::vector<std::string> notices;
 
   Console& con() { return platform.console; }
   CoreMeter& core() { return platform.core; }

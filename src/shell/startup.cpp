@@ -33,6 +33,7 @@ bool startup(Context& ctx) {
   ctx.db.nv = 0;
   ctx.db.modified = false;
   banner(ctx.con());
+  for (const std::string& notice : ctx.notices) ctx.con().printf("%s\n", notice.c_str());
   DateTime now = ctx.platform.clock.now();
   if (!date_check(ctx, now)) return false;
   ctx.today = Today{now.day, now.month, now.year};

@@ -80,6 +80,15 @@ const std::string kDateWarning =
     "as giving an incorrect creation date for any volume labels written.\n"
     "\n\aDo you want to continue (Y/N)? ";
 
+TEST(Startup, DriveMapNoticesShowUnderTheBanner) {
+  TestPlatform t("n");
+  t.clock.time = DateTime{1985, 1, 1, 0, 0, 0};
+  t.ctx.notices = {"DISKLORE.DRV line 3: not understood: Q"};
+  run_program(t.ctx);
+  EXPECT_TRUE(
+      t.out().starts_with(kBanner + "DISKLORE.DRV line 3: not understood: Q\n" + kDateWarning));
+}
+
 TEST(Startup, EarlyDateWarnsAndNEndsAtOnce) {
   TestPlatform t("n");
   t.clock.time = DateTime{1985, 12, 31, 10, 0, 0};
