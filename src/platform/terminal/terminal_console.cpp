@@ -40,6 +40,7 @@ void write_all(int fd, std::string_view bytes) {
 TerminalConsole::TerminalConsole(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
   terminal::install_exit_guards();
   raw_ = terminal::enter_raw_mode(in_fd_);
+  out_is_tty_ = isatty(out_fd_) != 0;
 }
 
 TerminalConsole::~TerminalConsole() {
@@ -59,7 +60,10 @@ void TerminalConsole::write(std::string_view bytes) {
       clear_match_ = c == kClear[0] ? 1 : 0;
     }
   }
-  if (out_.size() >= kFlushAt) flush();
+  // On a screen each finished line shows at once, so that the messages of a
+  // long walk or listing are seen as they come; elsewhere output gathers.
+  if (out_.size() >= kFlushAt || (out_is_tty_ && bytes.find('\n') != std::string_view::npos))
+    flush();
 }
 
 void TerminalConsole::scroll_window(int top, int bottom, int lines) {

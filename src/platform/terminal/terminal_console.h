@@ -67,6 +67,7 @@ class TerminalConsole : public Console {
   int in_fd_;
   int out_fd_;
   bool raw_ = false;
+  bool out_is_tty_ = false;
   bool ended_ = false;
   std::string out_;
   size_t clear_match_ = 0;  // bytes of "\x1b[2J" matched at the end of out_
