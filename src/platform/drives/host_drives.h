@@ -3,11 +3,13 @@
 // main() to hand to the program:
 //
 //   std::unique_ptr<HostDrives> host = HostDrives::load(clock, console);
-//   for (const std::string& m : host->diagnostics()) ...;  // map lines not understood
+//   for (const std::string& m : host->diagnostics()) ...;  // show each line
 //   Platform p{console, host->drives(), host->files(), clock, core, process, breaks};
 //   console.set_title(host->title());
-//   F12 hook: if (host->insert_next(idxdrive[0]) || host->insert_next())
-//               console.set_title(host->title());
+//   console.set_swap_key([&] {  // F12: the next image of the indexing drive
+//     if (host->insert_next(ctx.settings.idxdrive[0]) || host->insert_next())
+//       console.set_title(host->title());
+//   });
 //
 // load() reads DISKLORE.DRV from the current directory, else
 // $XDG_CONFIG_HOME/disklore/drives, else ~/.config/disklore/drives. Letters
@@ -16,8 +18,9 @@
 // machine has that floppy drive; the printer appends to PRN.TXT in the
 // current directory. Relative paths in the map are taken from the current
 // directory at start-up. The diagnostics are whole lines without a line
-// end, one for each map line that was not understood or a pattern that
-// matched nothing.
+// end, one for each map line that was not understood or pattern that
+// matched nothing; they are for the user to see before the program starts
+// (the banner clears the screen).
 
 #include <memory>
 #include <string>
