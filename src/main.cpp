@@ -1,5 +1,6 @@
 // DISKLORE on a Linux terminal: the real platform, then the program.
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -45,5 +46,7 @@ int main() {
   console.set_end_of_input([&ctx] { end_of_input(ctx); });
   int status = disklore::run_program(ctx);
   console.restore();
-  return status;
+  // Nothing is released at exit: the catalogue in core simply ends with the
+  // process, however large it is.
+  std::_Exit(status);
 }
