@@ -49,7 +49,10 @@ void set_cloexec(int fd) {
 
 }  // namespace
 
-Session::Session(Options options) : options_(std::move(options)), dir_(scratch_dir()) {
+Session::Session(Options options)
+    : options_(std::move(options)),
+      dir_(options_.dir.empty() ? scratch_dir() : options_.dir),
+      own_dir_(options_.dir.empty()) {
   if (dir_.empty()) {
     ADD_FAILURE() << "no scratch folder: " << std::strerror(errno);
     return;
@@ -112,7 +115,7 @@ Session::~Session() {
   if (input_ >= 0 && input_ != master_) close(input_);
   for (int fd : {master_, slave_, pidfd_})
     if (fd >= 0) close(fd);
-  if (!dir_.empty()) {
+  if (own_dir_ && !dir_.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }

@@ -35,6 +35,9 @@ struct Options {
   Input input = Input::kTerminal;
   // Extra environment variables (DISKLORE_TODAY, ...).
   std::vector<std::pair<std::string, std::string>> env = {};
+  // The folder to run in, kept afterwards; empty: a fresh scratch folder,
+  // removed at the end.
+  std::string dir = {};
   // How long each wait may take.
   std::chrono::milliseconds deadline{20000};
 };
@@ -88,6 +91,7 @@ class Session {
 
   Options options_;
   std::string dir_;
+  bool own_dir_ = false;
   Screen screen_;
   pid_t pid_ = -1;
   int master_ = -1, slave_ = -1, input_ = -1, pidfd_ = -1;
