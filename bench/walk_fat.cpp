@@ -1,6 +1,7 @@
 // Walks a whole FAT image through the disk source, as the directory scan
 // does, and prints every entry: path, attributes, size, date and time.
 // Usage: walk_fat IMAGE
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -8,17 +9,37 @@
 
 namespace {
 
+void put_hex(std::string& out, unsigned v, int digits) {
+  static const char kHex[] = "0123456789ABCDEF";
+  for (int i = digits - 1; i >= 0; --i) out += kHex[(v >> (4 * i)) & 15];
+}
+
+void put_decimal(std::string& out, uint32_t v) {
+  char buf[10];
+  int n = 0;
+  do {
+    buf[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  while (n) out += buf[--n];
+}
+
 void walk(disklore::DiskSource& src, const std::string& dir, std::string& out) {
   auto search = src.list(dir);
   disklore::DirEntry e;
   std::string subdirs;  // names of the subdirectories, NUL-separated, walked afterwards
-  char line[96];
   while (search->next(e)) {
-    const int n =
-        std::snprintf(line, sizeof line, " %02X %10u %04X %04X\n", e.attr, e.size, e.date, e.time);
     out += dir;
     out += e.name;
-    out.append(line, static_cast<size_t>(n));
+    out += ' ';
+    put_hex(out, e.attr, 2);
+    out += ' ';
+    put_decimal(out, e.size);
+    out += ' ';
+    put_hex(out, e.date, 4);
+    out += ' ';
+    put_hex(out, e.time, 4);
+    out += '\n';
     if ((e.attr & disklore::attr::kDirectory) && e.name != "." && e.name != "..") {
       subdirs += e.name;
       subdirs += '\0';

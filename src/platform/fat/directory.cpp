@@ -13,15 +13,15 @@ namespace {
 // be read. Stops the directory at an end mark.
 bool take_piece(Volume& v, DirSlots& d, uint64_t offset, size_t n) {
   const size_t at = d.bytes.size();
-  d.bytes.resize(at + n);
-  if (!v.read(offset, d.bytes.data() + at, n)) {
-    d.bytes.resize(at);
+  uint8_t* into = d.bytes.extend(n);
+  if (!v.read(offset, into, n)) {
+    d.bytes.cut(at);
     return false;
   }
   d.pieces.push_back({offset, n});
   for (size_t i = at; i < at + n; i += kSlotBytes) {
-    if (d.bytes[i] == 0x00) {
-      d.bytes.resize(i);
+    if (d.bytes.data()[i] == 0x00) {
+      d.bytes.cut(i);
       d.ended = true;
       return false;
     }
@@ -34,6 +34,19 @@ bool is_separator(char c) {
 }
 
 }  // namespace
+
+uint8_t* ReadBuffer::extend(size_t n) {
+  if (size_ + n > capacity_) {
+    const size_t cap = std::max(size_ + n, capacity_ * 2);
+    std::unique_ptr<uint8_t[]> grown(new uint8_t[cap]);
+    if (size_) std::memcpy(grown.get(), data_.get(), size_);
+    data_ = std::move(grown);
+    capacity_ = cap;
+  }
+  uint8_t* at = data_.get() + size_;
+  size_ += n;
+  return at;
+}
 
 DirRef root_directory(const Geometry& g) {
   if (g.type == FatType::kFat32) return {false, g.root_cluster};
@@ -54,10 +67,11 @@ DirSlots read_directory(Volume& v, DirRef dir) {
   DirSlots d;
   const uint64_t cap = kMaxDirSlots * kSlotBytes;
   if (dir.fixed_root) {
-    // The fixed root in pieces of 16 KiB, so that a short root costs little.
+    // The fixed root in pieces, 2 KiB first and then larger ones, so that a
+    // short root costs little.
     const uint64_t total = std::min<uint64_t>(g.root_entries * kSlotBytes, cap);
-    for (uint64_t done = 0; done < total;) {
-      const size_t n = static_cast<size_t>(std::min<uint64_t>(16384, total - done));
+    for (uint64_t done = 0, piece = 2048; done < total; piece = 16384) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(piece, total - done));
       if (!take_piece(v, d, g.root_offset + done, n)) break;
       done += n;
     }

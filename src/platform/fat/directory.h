@@ -12,6 +12,7 @@
 // and paths deeper than a DOS path can be are refused.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -33,9 +34,25 @@ struct DirRef {
 
 DirRef root_directory(const Geometry& g);
 
+// Bytes read from the disk, grown without clearing what is about to be
+// read over anyway.
+class ReadBuffer {
+ public:
+  size_t size() const { return size_; }
+  const uint8_t* data() const { return data_.get(); }
+  uint8_t* data() { return data_.get(); }
+  // `n` more bytes at the end, their contents undefined until read.
+  uint8_t* extend(size_t n);
+  void cut(size_t n) { size_ = n < size_ ? n : size_; }
+
+ private:
+  std::unique_ptr<uint8_t[]> data_;
+  size_t size_ = 0, capacity_ = 0;
+};
+
 struct DirSlots {
-  std::vector<uint8_t> bytes;  // the slots before the end mark
-  bool ended = false;          // an end mark was found (its slot is free for use)
+  ReadBuffer bytes;    // the slots before the end mark
+  bool ended = false;  // an end mark was found (its slot is free for use)
   // Where each piece that was read lies in the volume, to find a slot again.
   struct Piece {
     uint64_t offset;

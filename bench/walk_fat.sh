@@ -1,0 +1,73 @@
+#!/bin/sh
+# Times our walk of a whole FAT16 image (walk_fat: every entry with its
+# name, attributes, size, date and time) against `mdir -/ -a` of the same
+# image, in wall time and in instructions (callgrind).
+# Usage: walk_fat.sh BUILD_DIR   (the folder that holds bench/walk_fat)
+set -eu
+build=$1
+tool=$build/bench/walk_fat
+[ -x "$tool" ] || { echo "walk_fat.sh: no $tool" >&2; exit 1; }
+export MTOOLS_SKIP_CHECK=1
+export LC_ALL=C
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# 20 top directories of 29 subdirectories each: 600 directories, each with
+# 27 small files: 16 200 files. mcopy -s copies the whole tree in one go.
+tree=$work/tree
+mkdir "$tree"
+t=0
+while [ $t -lt 20 ]; do
+  top=$tree/TOP$t
+  mkdir "$top"
+  s=0
+  while [ $s -lt 30 ]; do
+    [ $s -eq 0 ] && dir=$top || { dir=$top/SUB$s; mkdir "$dir"; }
+    f=0
+    while [ $f -lt 27 ]; do
+      printf '%s' "$t$s$f" >"$dir/FILE$f.DAT"
+      f=$((f + 1))
+    done
+    s=$((s + 1))
+  done
+  t=$((t + 1))
+done
+img=$work/walk16.img
+faketime -f '2024-03-05 10:20:30' mkfs.fat -C -F 16 -s 4 -n WALKDISK "$img" 65536 >/dev/null
+start=$(date +%s)
+faketime -f '2024-03-05 10:20:30' mcopy -s -i "$img" "$tree"/TOP* ::/
+dirs=$(find "$tree" -type d | wc -l)
+files=$(find "$tree" -type f | wc -l)
+echo "walk_fat: image of $files files in $((dirs - 1)) directories made in $(($(date +%s) - start)) s"
+
+# The best of five runs, in microseconds.
+best_of() {
+  best=
+  for _ in 1 2 3 4 5; do
+    a=$(date +%s%N)
+    "$@" >/dev/null
+    b=$(date +%s%N)
+    us=$(((b - a) / 1000))
+    if [ -z "$best" ] || [ "$us" -lt "$best" ]; then best=$us; fi
+  done
+  echo "$best"
+}
+ours=$(best_of "$tool" "$img")
+theirs=$(best_of mdir -/ -a -i "$img" ::/)
+lines_ours=$("$tool" "$img" | wc -l)
+lines_theirs=$(mdir -/ -a -i "$img" ::/ | wc -l)
+echo "walk_fat: time   ours $ours us, mdir $theirs us, ratio $(awk "BEGIN{printf \"%.3f\", $ours/$theirs}") ($lines_ours and $lines_theirs lines)"
+
+instructions() {
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+    sed -n 's/.*Collected : *\([0-9]*\).*/\1/p'
+}
+if ! command -v valgrind >/dev/null; then
+  echo "walk_fat: instructions: valgrind not installed"
+elif ldd "$tool" | grep -q libasan; then
+  echo "walk_fat: instructions: $tool is built with sanitizers; use a Release build"
+else
+  io=$(instructions "$tool" "$img")
+  it=$(instructions mdir -/ -a -i "$img" ::/)
+  echo "walk_fat: instructions ours $io, mdir $it, ratio $(awk "BEGIN{printf \"%.3f\", $io/$it}")"
+fi
