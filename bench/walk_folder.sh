@@ -27,6 +27,10 @@ for a in $(seq 1 24); do
         .config $(seq -f 'f%03g.c' 1 22))
   done
 done
+# A folder drive keeps the names only of directories that were not changed
+# in the last two seconds (a change in the same clock tick could go
+# unseen); a folder being catalogued is older than that.
+sleep 3
 files=$(find "$tree" -type f | wc -l)
 dirs=$(find "$tree" -type d | wc -l)
 echo "walk_folder: $files files in $dirs directories"

@@ -123,7 +123,8 @@ TEST_F(FolderDrive, DatesAreLocalTimeHeldToThePackedRange) {
   // Local time, not UTC: the same moment an hour east.
   setenv("TZ", "CET-1", 1);
   tzset();
-  v = listing(s, "\\");
+  FolderSource east(f.path(), std::nullopt);
+  v = listing(east, "\\");
   auto normal =
       std::find_if(v.begin(), v.end(), [](const DirEntry& e) { return e.name == "NORMAL"; });
   EXPECT_EQ(normal->time, pack_time(15, 7, 8));

@@ -66,8 +66,10 @@ TEST_F(FolderTreeTest, KeptNamesFollowEveryChange) {
   std::rename(f.at("d/b").c_str(), f.at("d/Long Name.txt").c_str());
   f.mtime("d", 2000, 1, 1, 0, 0, 6);
   EXPECT_EQ(names(t, f.at("d")), "LONGNA~1.TXT/2 C/3 ");
-  // Sizes are looked at afresh even when the directory is unchanged.
+  // Sizes are looked at afresh even when the directory is unchanged (once
+  // the listing just made is 50 ms old, see below).
   f.file("d/c", "4444");
+  g_monotonic_ahead_ms = 60;
   EXPECT_EQ(names(t, f.at("d")), "LONGNA~1.TXT/2 C/4 ");
 }
 
@@ -99,6 +101,33 @@ TEST_F(FolderTreeTest, AncestorsAreLookedAtAgainAfterAShortWhile) {
   t.forget();
   EXPECT_EQ(t.resolve("\\OTHER\\X", LastPart::kMustExist), std::nullopt);
   EXPECT_EQ(t.resolve("\\THIRD\\X", LastPart::kMustExist), f.at("third/x"));
+}
+
+}  // namespace
+}  // namespace disklore
+
+namespace disklore {
+namespace {
+
+// The scan searches a directory twice in a row (files, then
+// subdirectories): the second search within 50 ms gets the first one's
+// entries unless the directory itself changed.
+TEST_F(FolderTreeTest, TheSameDirectoryListedAgainAtOnce) {
+  f.dir("d");
+  f.file("d/a", "1");
+  f.mtime("d", 2000, 1, 1, 0, 0, 0);
+  FolderTree t(f.path(), moved_clock);
+  EXPECT_EQ(names(t, f.at("d")), "A/1 ");
+  f.file("d/a", "22");  // the directory itself does not change
+  EXPECT_EQ(names(t, f.at("d")), "A/1 ");
+  g_monotonic_ahead_ms = 60;
+  EXPECT_EQ(names(t, f.at("d")), "A/2 ");
+  f.file("d/b", "");
+  f.mtime("d", 2000, 1, 1, 0, 0, 2);
+  EXPECT_EQ(names(t, f.at("d")), "A/2 B/0 ");  // seen at once
+  f.file("d/a", "333");
+  t.forget();
+  EXPECT_EQ(names(t, f.at("d")), "A/3 B/0 ");
 }
 
 }  // namespace

@@ -216,16 +216,26 @@ FolderTree::Names FolderTree::names_at(const std::string& host_dir, struct stat&
 std::vector<DirEntry> FolderTree::entries(const std::string& host_dir, struct stat* self) {
   std::vector<DirEntry> out;
   if (self) self->st_nlink = 0;
+  if (!last_.host_dir.empty() && last_.host_dir == host_dir &&
+      recent(last_.seen, clock_(CLOCK_MONOTONIC))) {
+    struct stat now;
+    if (stat(host_dir.c_str(), &now) == 0 && unchanged(last_.st, now)) {
+      if (self) *self = now;
+      return last_.entries;
+    }
+  }
+  last_ = LastListing{};
   DIR* d = opendir(host_dir.c_str());
   if (d == nullptr) return out;
   DirCloser closer{d};
-  struct stat st;
-  if (fstat(dirfd(d), &st) != 0) return out;
-  if (self) *self = st;
-  Names names = names_of(host_dir, d, st);
+  struct stat dir_st;
+  if (fstat(dirfd(d), &dir_st) != 0) return out;
+  if (self) *self = dir_st;
+  Names names = names_of(host_dir, d, dir_st);
   int dfd = dirfd(d);
   out.reserve(names->size());
   PackedTimeMemo memo;
+  struct stat st;
   for (const FolderEntry& e : *names) {
     // An entry that went away (or changed kind) since the names were read
     // is left out; the others keep the names already given.
@@ -235,6 +245,7 @@ std::vector<DirEntry> FolderTree::entries(const std::string& host_dir, struct st
     out.push_back(dos_entry(e.host, st, &memo));
     out.back().name = e.short_name;
   }
+  last_ = LastListing{host_dir, dir_st, clock_(CLOCK_MONOTONIC), out};
   return out;
 }
 

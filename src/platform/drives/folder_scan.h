@@ -16,9 +16,12 @@
 // would leave its times as they were. Directories on the way to the one
 // listed are looked at again only when their last look is more than 50 ms
 // old, so that a walk does not stat every ancestor of every directory; the
-// directory listed itself, and every entry in it, is always looked at
-// afresh. forget() drops what is kept (the drive does so before the
-// program writes, renames or removes a file on it).
+// directory listed itself is always looked at afresh, and so is every
+// entry in it, except that the same directory listed again within 50 ms
+// and unchanged gives the same entries (the scan searches each directory
+// twice, for files and for subdirectories, one right after the other).
+// forget() drops what is kept (the drive does so before the program
+// writes, renames or removes a file on it).
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -91,7 +94,10 @@ class FolderTree {
   // could not be opened).
   std::vector<DirEntry> entries(const std::string& host_dir, struct stat* self = nullptr);
 
-  void forget() { cache_.clear(); }
+  void forget() {
+    cache_.clear();
+    last_ = LastListing{};
+  }
   // How many directories' names are kept.
   size_t kept() const { return cache_.size(); }
 
@@ -108,8 +114,16 @@ class FolderTree {
   // status in `st`.
   Names names_at(const std::string& host_dir, struct stat& st);
 
+  struct LastListing {
+    std::string host_dir;
+    struct stat st {};
+    struct timespec seen {};
+    std::vector<DirEntry> entries;
+  };
+
   std::string root_;
   ClockRead clock_;
+  LastListing last_;
   std::unordered_map<std::string, Snapshot> cache_;
 };
 
