@@ -1,0 +1,305 @@
+// Damaged and hostile images, each made from a good fixture by patching
+// bytes: every one gives a bounded, sensible result (what can be read, no
+// label, an empty directory) and never a crash, a hang or a read outside
+// the image.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <set>
+
+#include "platform/drives/disk_source.h"
+#include "platform/fat_support.h"
+
+namespace disklore {
+namespace {
+
+using fattest::ImageCopy;
+using fattest::put_le16;
+using fattest::put_le32;
+using fattest::slot_offset;
+
+std::vector<DirEntry> list_all(DiskSource& src, std::string_view dir) {
+  std::vector<DirEntry> out;
+  auto s = src.list(dir);
+  DirEntry e;
+  while (s->next(e)) out.push_back(e);
+  return out;
+}
+
+std::vector<std::string> names(const std::vector<DirEntry>& v) {
+  std::vector<std::string> n;
+  for (const DirEntry& e : v) n.push_back(e.name);
+  return n;
+}
+
+uint64_t stream_length(DiskSource& src, std::string_view path) {
+  auto s = src.open_read(path);
+  if (!s) return 0;
+  char buf[4096];
+  uint64_t total = 0;
+  size_t n;
+  while ((n = s->read(buf, sizeof buf)) > 0) total += n;
+  return total;
+}
+
+// Directory clusters in the fixtures (as mshowfat gives them): fd360
+// GAMES 19, OLD 20, DEEP 21; fat16 MANY 2 then 125, SRC 3, MAIN.C 126-145.
+
+TEST(FatHostile, DirectoryChainLoopingBackListsEachSlotOnce) {
+  ImageCopy img("fat16.img");
+  const std::vector<std::string> good = names(list_all(*make_fat_source(img.path()), "\\MANY\\"));
+  fattest::set_fat16_entry(img.path(), fattest::layout_of(img.path()), 125, 2);
+  EXPECT_EQ(names(list_all(*make_fat_source(img.path()), "\\MANY\\")), good);
+}
+
+TEST(FatHostile, DirectoryClusterPointingAtItselfEndsAfterIt) {
+  ImageCopy img("fat16.img");
+  const std::vector<std::string> good = names(list_all(*make_fat_source(img.path()), "\\MANY\\"));
+  fattest::set_fat16_entry(img.path(), fattest::layout_of(img.path()), 2, 2);
+  const std::vector<std::string> got = names(list_all(*make_fat_source(img.path()), "\\MANY\\"));
+  ASSERT_FALSE(got.empty());
+  ASSERT_LT(got.size(), good.size());
+  EXPECT_TRUE(std::equal(got.begin(), got.end(), good.begin()));
+}
+
+TEST(FatHostile, FileChainLoopingBackGivesItsClustersOnce) {
+  ImageCopy img("fat16.img");
+  fattest::set_fat16_entry(img.path(), fattest::layout_of(img.path()), 140, 130);
+  auto src = make_fat_source(img.path());
+  EXPECT_EQ(stream_length(*src, "\\SRC\\MAIN.C"), 15u * 2048);  // clusters 126..140
+}
+
+struct DirCase {
+  const char* name;
+  const char* image;
+  std::function<void(const std::string&)> patch;
+  const char* dir;  // listed: nothing in it
+};
+
+void PrintTo(const DirCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FatHostileDirectory : public testing::TestWithParam<DirCase> {};
+
+TEST_P(FatHostileDirectory, GivesAnEmptyDirectoryAndTheWalkEnds) {
+  const DirCase& c = GetParam();
+  ImageCopy img(c.image);
+  const size_t good = fattest::walk(*make_fat_source(img.path())).size();
+  c.patch(img.path());
+  auto src = make_fat_source(img.path());
+  EXPECT_TRUE(list_all(*src, c.dir).empty());
+  // A walk through the damage stays as small as the good disk's.
+  EXPECT_LE(fattest::walk(*src, 10 * good).size(), good);
+}
+
+void set_cluster(const std::string& image, std::string_view name11, uint16_t cluster) {
+  put_le16(image, slot_offset(image, name11, 0x08) + 0x1A, cluster);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FatHostileDirectory,
+    testing::Values(
+        DirCase{"contains_itself", "fd360.img",
+                [](const std::string& p) { set_cluster(p, "DEEP       ", 20); },
+                "\\GAMES\\OLD\\DEEP\\"},
+        DirCase{"contains_its_parent", "fd360.img",
+                [](const std::string& p) { set_cluster(p, "DEEP       ", 19); },
+                "\\GAMES\\OLD\\DEEP\\"},
+        DirCase{"start_cluster_past_end", "fat16.img",
+                [](const std::string& p) { set_cluster(p, "SRC        ", 0xFFF0); }, "\\SRC\\"},
+        DirCase{"start_cluster_zero", "fat16.img",
+                [](const std::string& p) { set_cluster(p, "SRC        ", 0); }, "\\SRC\\"},
+        DirCase{"fat32_directory_is_the_root", "fat32.img",
+                [](const std::string& p) { set_cluster(p, "ONE        ", 2); }, "\\ONE\\"}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+TEST(FatHostile, StartClusterPastTheEndIsAnEmptyFile) {
+  ImageCopy img("fat16.img");
+  set_cluster(img.path(), "MAIN    C  ", 0xFFF0);
+  auto src = make_fat_source(img.path());
+  auto stream = src->open_read("\\SRC\\MAIN.C");
+  ASSERT_TRUE(stream);
+  char b[16];
+  EXPECT_EQ(stream->read(b, sizeof b), 0u);
+}
+
+TEST(FatHostile, SizeOf4GiBIsListedAsStoredAndReadOnlyAsFarAsTheChain) {
+  ImageCopy img("fat16.img");
+  put_le32(img.path(), slot_offset(img.path(), "MAIN    C  ") + 0x1C, 0xFFFFFFFF);
+  auto src = make_fat_source(img.path());
+  std::vector<DirEntry> v = list_all(*src, "\\SRC\\");
+  auto it = std::find_if(v.begin(), v.end(), [](const DirEntry& e) { return e.name == "MAIN.C"; });
+  ASSERT_NE(it, v.end());
+  EXPECT_EQ(it->size, 0xFFFFFFFFu);
+  EXPECT_EQ(stream_length(*src, "\\SRC\\MAIN.C"), 20u * 2048);
+}
+
+TEST(FatHostile, DotNamesInTheRootAreNotShown) {
+  ImageCopy img("fd360.img");
+  fattest::write_at(img.path(), slot_offset(img.path(), "A       TXT"), ".          \x10", 12);
+  const std::vector<std::string> root = names(list_all(*make_fat_source(img.path()), "\\"));
+  EXPECT_EQ(std::count(root.begin(), root.end(), "."), 0);
+  EXPECT_EQ(std::count(root.begin(), root.end(), "A.TXT"), 0);
+  EXPECT_EQ(std::count(root.begin(), root.end(), "C.TXT"), 1);
+}
+
+TEST(FatHostile, NamesThatCannotStandInAPathAreLeftOut) {
+  ImageCopy img("fd360.img");
+  fattest::write_at(img.path(), slot_offset(img.path(), "A       TXT"), "A\\B     TXT", 11);
+  fattest::write_at(img.path(), slot_offset(img.path(), "C       TXT"), "C\x01      TXT", 11);
+  const std::vector<std::string> root = names(list_all(*make_fat_source(img.path()), "\\"));
+  EXPECT_EQ(std::count(root.begin(), root.end(), "A\\B.TXT"), 0);
+  EXPECT_EQ(std::count(root.begin(), root.end(), "C\x01.TXT"), 0);
+  EXPECT_EQ(std::count(root.begin(), root.end(), "NEW.TXT"), 1);
+}
+
+// A directory of more slots than a FAT directory may hold: MANY's chain is
+// sent on from its first cluster through 1100 clusters of 64 entries each.
+TEST(FatHostile, DirectoryOfMoreThan65536SlotsIsCut) {
+  ImageCopy img("fat16.img");
+  const fattest::Layout l = fattest::layout_of(img.path());
+  ASSERT_TRUE(l.fat16);
+  const uint32_t first = 8000, count = 1100, per_cluster = 2048 / 32;
+  fattest::set_fat16_entry(img.path(), l, 2, static_cast<uint16_t>(first));
+  std::vector<uint8_t> fat(count * 2), slots(size_t{count} * 2048);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t next = i + 1 < count ? first + i + 1 : 0xFFFF;
+    fat[i * 2] = static_cast<uint8_t>(next);
+    fat[i * 2 + 1] = static_cast<uint8_t>(next >> 8);
+  }
+  for (uint32_t i = 0; i < count * per_cluster; ++i) {
+    char name[12];
+    std::snprintf(name, sizeof name, "X%07uTXT", i);
+    uint8_t* s = slots.data() + size_t{i} * 32;
+    std::memcpy(s, name, 11);
+    s[11] = 0x20;
+  }
+  fattest::write_at(img.path(), l.fat_offset + first * 2, fat.data(), fat.size());
+  fattest::write_at(img.path(), l.cluster_offset(first), slots.data(), slots.size());
+
+  const std::vector<DirEntry> v = list_all(*make_fat_source(img.path()), "\\MANY\\");
+  // 64 slots of the first cluster (one of them deleted), then the rest of
+  // the 65536.
+  ASSERT_EQ(v.size(), 65535u);
+  EXPECT_EQ(v.back().name, "X0065471.TXT");
+}
+
+struct BootCase {
+  const char* name;
+  uint32_t offset;
+  int width;  // 1, 2 or 4 bytes
+  uint32_t value;
+};
+
+void PrintTo(const BootCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FatImpossibleBootSector : public testing::TestWithParam<BootCase> {};
+
+TEST_P(FatImpossibleBootSector, IsAnEmptyDriveWithoutLabel) {
+  const BootCase& c = GetParam();
+  ImageCopy img("fd360.img");
+  const uint8_t b[4] = {static_cast<uint8_t>(c.value), static_cast<uint8_t>(c.value >> 8),
+                        static_cast<uint8_t>(c.value >> 16), static_cast<uint8_t>(c.value >> 24)};
+  fattest::write_at(img.path(), c.offset, b, static_cast<size_t>(c.width));
+  auto src = make_fat_source(img.path());
+  EXPECT_EQ(src->label(), std::nullopt);
+  EXPECT_TRUE(list_all(*src, "\\").empty());
+  EXPECT_EQ(src->free_space(), std::nullopt);
+  EXPECT_FALSE(src->open_read("\\README"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, FatImpossibleBootSector,
+                         testing::Values(BootCase{"bytes_per_sector_0", 0x0B, 2, 0},
+                                         BootCase{"bytes_per_sector_700", 0x0B, 2, 700},
+                                         BootCase{"bytes_per_sector_8192", 0x0B, 2, 8192},
+                                         BootCase{"sectors_per_cluster_0", 0x0D, 1, 0},
+                                         BootCase{"sectors_per_cluster_3", 0x0D, 1, 3},
+                                         BootCase{"reserved_0", 0x0E, 2, 0},
+                                         BootCase{"fats_0", 0x10, 1, 0},
+                                         BootCase{"root_entries_0", 0x11, 2, 0},
+                                         BootCase{"total_sectors_0", 0x13, 2, 0},
+                                         BootCase{"fat_beyond_image", 0x16, 2, 0xFFFF},
+                                         BootCase{"data_beyond_total", 0x13, 2, 10},
+                                         BootCase{"fat_size_0_without_fat32_fields", 0x16, 2, 0}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// Every prefix of a diskette image, cut at each 512 bytes: whatever is
+// listed is listed as on the whole image, and nothing else.
+TEST(FatHostile, TruncatedImagesGiveWhatTheyStillHold) {
+  ImageCopy img("fd360.img");
+  const std::vector<uint8_t> whole = fattest::read_all(img.path());
+  auto key = [](const fattest::Walked& w) {
+    return w.path + "|" + std::to_string(w.entry.attr) + "|" + std::to_string(w.entry.size) + "|" +
+           std::to_string(w.entry.date) + "|" + std::to_string(w.entry.time);
+  };
+  std::set<std::string> good;
+  for (const fattest::Walked& w : fattest::walk(*make_fat_source(img.path()))) good.insert(key(w));
+  size_t listed_at_half = 0;
+  for (size_t cut = 0; cut <= whole.size(); cut += 512) {
+    ASSERT_EQ(truncate(img.path().c_str(), static_cast<off_t>(cut)), 0);
+    auto src = make_fat_source(img.path());
+    for (const fattest::Walked& w : fattest::walk(*src))
+      EXPECT_TRUE(good.count(key(w))) << cut << " " << w.path;
+    const std::optional<FreeSpace> fs = src->free_space();
+    if (fs) {
+      EXPECT_LE(uint64_t{fs->total_clusters} * 1024, cut);
+    }
+    if (cut == whole.size() / 2) listed_at_half = fattest::walk(*src).size();
+    fattest::write_at(img.path(), cut, whole.data() + cut, whole.size() - cut);
+  }
+  EXPECT_GT(listed_at_half, 15u);  // the whole root, read from the part that is there
+}
+
+struct MbrCase {
+  const char* name;
+  uint32_t offset;
+  int width;
+  uint32_t value;
+  bool found;
+};
+
+void PrintTo(const MbrCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FatPartitionTable : public testing::TestWithParam<MbrCase> {};
+
+TEST_P(FatPartitionTable, FindsTheFatPartitionOrNothing) {
+  const MbrCase& c = GetParam();
+  ImageCopy img("hd.img");
+  if (c.width) {
+    const uint8_t b[4] = {static_cast<uint8_t>(c.value), static_cast<uint8_t>(c.value >> 8),
+                          static_cast<uint8_t>(c.value >> 16), static_cast<uint8_t>(c.value >> 24)};
+    fattest::write_at(img.path(), c.offset, b, static_cast<size_t>(c.width));
+  }
+  auto src = make_fat_source(img.path());
+  if (c.found) {
+    EXPECT_EQ(src->label(), "HDPART     ");
+    EXPECT_EQ(list_all(*src, "\\DOS\\").size(), 3u);
+  } else {
+    EXPECT_EQ(src->label(), std::nullopt);
+    EXPECT_TRUE(list_all(*src, "\\").empty());
+  }
+}
+
+// Entry 0 at 1BEh is a Linux partition, entry 1 at 1CEh the FAT16 one.
+INSTANTIATE_TEST_SUITE_P(
+    Tables, FatPartitionTable,
+    testing::Values(MbrCase{"as_made", 0, 0, 0, true},
+                    MbrCase{"fat_entry_of_unknown_type", 0x1CE + 4, 1, 0xDA, true},
+                    MbrCase{"types_swapped_first_empty", 0x1BE + 4, 1, 0x06, true},
+                    MbrCase{"fat_entry_unused", 0x1CE + 4, 1, 0x00, false},
+                    MbrCase{"no_table_signature", 0x1FE, 2, 0, false},
+                    MbrCase{"start_past_the_end", 0x1CE + 8, 4, 0x7FFFFFFF, false},
+                    MbrCase{"extended_partition", 0x1CE + 4, 1, 0x05, false}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace disklore
