@@ -20,6 +20,7 @@ class FilteredSearch : public DirSearch {
         label_(std::move(label)),
         pattern_(fcb_form(pattern)),
         empty_pattern_(pattern.empty()),
+        every_name_(pattern_ == "???????????"),
         attribute_(attribute) {}
 
   bool next(DirEntry& out) override {
@@ -31,7 +32,7 @@ class FilteredSearch : public DirSearch {
     if (!inner_ || attribute_ == attr::kLabel) return false;
     while (inner_->next(out))
       if (attribute_admits(attribute_, out.attr) && !empty_pattern_ &&
-          dos_match_fcb(pattern_, out.name))
+          (every_name_ || dos_match_fcb(pattern_, out.name)))
         return true;
     inner_.reset();
     return false;
@@ -42,6 +43,7 @@ class FilteredSearch : public DirSearch {
   std::optional<DirEntry> label_;
   std::string pattern_;  // in FCB form
   bool empty_pattern_;
+  bool every_name_;  // "*.*", the pattern of every walk: no need to compare
   uint8_t attribute_;
 };
 
