@@ -16,8 +16,8 @@ namespace disklore {
 namespace {
 
 using fattest::fixture;
-using fattest::shell_quoted;
 using fattest::run;
+using fattest::shell_quoted;
 
 struct ImageCase {
   const char* file;
@@ -26,12 +26,13 @@ struct ImageCase {
 };
 
 const ImageCase kImages[] = {
-    {"fd360.img", 0, 30},   {"fd144.img", 0, 15}, {"fd720.img", 0, 1},
-    {"fdfull.img", 0, 16},  {"fat16.img", 0, 125}, {"fat32.img", 0, 90},
-    {"hd.img", 2097152, 5},
+    {"fd360.img", 0, 30},  {"fd144.img", 0, 15}, {"fd720.img", 0, 1},    {"fdfull.img", 0, 16},
+    {"fat16.img", 0, 125}, {"fat32.img", 0, 90}, {"hd.img", 2097152, 5},
 };
 
-void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.file; }
+void PrintTo(const ImageCase& c, std::ostream* os) {
+  *os << c.file;
+}
 
 std::string mtools_image(const ImageCase& c) {
   std::string s = fixture(c.file);
