@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/list_search.h"
+
 namespace disklore::test {
 
 namespace {
@@ -43,20 +45,6 @@ std::vector<FakeEntry>& make_path(std::vector<FakeEntry>& root,
   }
   return *at;
 }
-
-class ListSearch : public DirSearch {
- public:
-  explicit ListSearch(std::vector<DirEntry> entries) : entries_(std::move(entries)) {}
-  bool next(DirEntry& out) override {
-    if (pos_ >= entries_.size()) return false;
-    out = entries_[pos_++];
-    return true;
-  }
-
- private:
-  std::vector<DirEntry> entries_;
-  size_t pos_ = 0;
-};
 
 }  // namespace
 

@@ -2,17 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/list_search.h"
+
 namespace disklore::test {
 
-namespace {
-class NoEntries : public DirSearch {
- public:
-  bool next(DirEntry&) override { return false; }
-};
-}  // namespace
-
 std::unique_ptr<DirSearch> EmptyDrives::find_first(std::string_view, uint8_t) {
-  return std::make_unique<NoEntries>();
+  return std::make_unique<ListSearch>();
 }
 
 void TestPlatform::make_tables(uint16_t maxfiles, uint16_t maxdisks, uint16_t maxsubdirs) {

@@ -9,6 +9,7 @@
 #include "platform/drives/folder_scan.h"
 #include "platform/drives/host_streams.h"
 #include "platform/drives/short_names.h"
+#include "platform/list_search.h"
 
 namespace disklore {
 
@@ -17,20 +18,6 @@ namespace {
 char upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
-
-class ListSearch : public DirSearch {
- public:
-  explicit ListSearch(std::vector<DirEntry> entries) : entries_(std::move(entries)) {}
-  bool next(DirEntry& out) override {
-    if (at_ >= entries_.size()) return false;
-    out = std::move(entries_[at_++]);
-    return true;
-  }
-
- private:
-  std::vector<DirEntry> entries_;
-  size_t at_ = 0;
-};
 
 DirEntry dot_entry(const struct stat& st, const char* name) {
   DirEntry e = dos_entry("", st);

@@ -12,6 +12,7 @@
 #include "platform/fat/file_stream.h"
 #include "platform/fat/label.h"
 #include "platform/fat/volume.h"
+#include "platform/list_search.h"
 
 namespace disklore {
 
@@ -19,20 +20,6 @@ namespace {
 
 using fat::Access;
 using fat::Volume;
-
-class ListedSearch : public DirSearch {
- public:
-  explicit ListedSearch(std::vector<DirEntry> entries) : entries_(std::move(entries)) {}
-  bool next(DirEntry& out) override {
-    if (at_ >= entries_.size()) return false;
-    out = std::move(entries_[at_++]);
-    return true;
-  }
-
- private:
-  std::vector<DirEntry> entries_;
-  size_t at_ = 0;
-};
 
 std::vector<DirEntry> list_directory(Volume& v, std::string_view dir) {
   std::vector<DirEntry> out;
@@ -63,7 +50,7 @@ class FatSource : public DiskSource {
 
   std::unique_ptr<DirSearch> list(std::string_view dir) override {
     const auto v = Volume::open(path_, Access::kRead);
-    return std::make_unique<ListedSearch>(v ? list_directory(*v, dir) : std::vector<DirEntry>());
+    return std::make_unique<ListSearch>(v ? list_directory(*v, dir) : std::vector<DirEntry>());
   }
 
   bool create_label(std::string_view name11, const DateTime& now) override {
