@@ -1,5 +1,7 @@
 #include "indexing/setdrive.h"
 
+#include "indexing/keyread.h"
+
 namespace disklore {
 
 void setdrive(Context& ctx) {
@@ -7,8 +9,9 @@ void setdrive(Context& ctx) {
   Settings& s = ctx.settings;
   for (;;) {
     con.write("Which disk drive will be used for diskettes to be indexed? ");
-    // Clearing bit 5 makes a lower-case letter a capital.
-    char letter = static_cast<char>(con.read_echo() & 0xDF);
+    // Clearing bit 5 makes a lower-case letter a capital. An extended key
+    // is taken whole (0), so its scan code never passes for a letter.
+    char letter = static_cast<char>(read_key(con, Echo::kYes) & 0xDF);
     s.idxdrive.assign(1, letter);
     if (letter >= 'A' && letter <= 'Z') break;
     con.write("\nMust be a letter\n");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "support/test_platform.h"
 
 namespace disklore::test {
@@ -21,15 +24,31 @@ TEST(Setdrive, LowerCaseLetterBecomesTheDrive) {
 }
 
 TEST(Setdrive, AsksAgainUntilALetter) {
-  // A digit, a blank and an extended key (0, then its scan code ';') are no
-  // letters.
-  TestPlatform t("1 <f1>z");
-  setdrive(t.ctx);
-  EXPECT_EQ(t.ctx.settings.idxdrive, "Z:\\");
-  EXPECT_EQ(t.ctx.settings.idxpattern, "Z:\\*.*");
-  const std::string again = "\nMust be a letter\n";
-  EXPECT_EQ(t.out(), std::string(kQuestion) + "1" + again + kQuestion + " " + again + kQuestion +
-                         again + kQuestion + ";" + again + kQuestion + "z" + kNote);
+  // A digit, a blank and an extended key are no letters. An extended key is
+  // taken whole: its scan code never comes back as a typed letter (F7 as
+  // A, the down arrow as P) to choose a drive nobody asked for.
+  struct Case {
+    const char* keys;
+    std::vector<std::string> refused;  // the echo of each key refused
+    const char* typed;                 // the letter taken, as echoed
+    const char* drive;
+  };
+  const Case cases[] = {
+      {"1 z", {"1", " "}, "z", "Z:\\"},      {"<f1>z", {""}, "z", "Z:\\"},
+      {"<f7>b", {""}, "b", "B:\\"},          {"<down>C", {""}, "C", "C:\\"},
+      {"<up><f12>d", {"", ""}, "d", "D:\\"},
+  };
+  for (const Case& c : cases) {
+    TestPlatform t(c.keys);
+    setdrive(t.ctx);
+    EXPECT_EQ(t.ctx.settings.idxdrive, c.drive) << c.keys;
+    EXPECT_EQ(t.ctx.settings.idxpattern, std::string(c.drive) + "*.*") << c.keys;
+    std::string want;
+    for (const std::string& echo : c.refused) want += kQuestion + echo + "\nMust be a letter\n";
+    want += kQuestion + std::string(c.typed) + kNote;
+    EXPECT_EQ(t.out(), want) << c.keys;
+    EXPECT_EQ(t.console.keys_left(), 0u) << c.keys;
+  }
 }
 
 }  // namespace
