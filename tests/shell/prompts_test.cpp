@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "support/test_platform.h"
 
 namespace disklore::test {
@@ -110,19 +113,39 @@ TEST(Getyn, FoldsCaseAndInsists) {
 }
 
 TEST(Getyn, ExtendedKeyIsNoAnswer) {
-  TestPlatform t("<f1>n");
-  EXPECT_EQ(getyn(t.ctx), 'N');
-  EXPECT_EQ(t.out(), "\nY or N answer required: ;\nY or N answer required: n\n");
+  // A function or cursor key is one key that is no answer, even when its
+  // scan code is the code of a letter (Shift-F6 59h is Y, Alt-F7 6Eh is n).
+  struct Case {
+    const char* keys;
+    char answer;
+  };
+  const Case cases[] = {{"<f1>n", 'N'}, {"<s59>n", 'N'}, {"<s6e>y", 'Y'}};
+  for (const Case& c : cases) {
+    TestPlatform t(c.keys);
+    EXPECT_EQ(getyn(t.ctx), c.answer) << c.keys;
+    EXPECT_EQ(t.out(),
+              std::string("\nY or N answer required: ") + c.keys[std::strlen(c.keys) - 1] + "\n")
+        << c.keys;
+  }
 }
 
 TEST(Pauses, EraseTheirLineAfterAnyKey) {
-  TestPlatform t("<f5>q");
-  anykey(t.ctx);  // the extended key's zero ends the pause
-  EXPECT_EQ(t.out(), "Hit any key for main menu...\r\x1b[K");
-  t.console.clear_output();
-  prnready(t.ctx);  // its scan code is the next read's key
-  EXPECT_EQ(t.out(), "Ready printer, hit any key... \r\x1b[K");
-  EXPECT_EQ(t.console.keys_left(), 1u);
+  struct Case {
+    void (*pause)(Context&);
+    const char* text;
+  };
+  const Case cases[] = {{anykey, "Hit any key for main menu...\r\x1b[K"},
+                        {prnready, "Ready printer, hit any key... \r\x1b[K"}};
+  for (const Case& c : cases) {
+    // A function or cursor key ends the pause whole: its scan code must not
+    // reach the menu as a command (the down arrow as P).
+    for (const char* keys : {"aq", "<down>q", "<f5>q"}) {
+      TestPlatform t(keys);
+      c.pause(t.ctx);
+      EXPECT_EQ(t.out(), c.text) << keys;
+      EXPECT_EQ(t.console.read_noecho(), 'q') << keys;
+    }
+  }
 }
 
 TEST(What, BellsAndAsks) {

@@ -13,9 +13,21 @@ char upcase(int c) {
   return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
 }
 
+enum class KeyEcho { kNo, kYes };
+
+// Reads one key as DOS 08h (no echo) or 01h (echo) gives it: 0 for a
+// function or cursor key, whose scan code is taken too, so that it never
+// reaches the next prompt or the menu as a typed key (the down arrow as P,
+// Shift-F6 as Y).
+int read_whole_key(Console& con, KeyEcho echo) {
+  int b = echo == KeyEcho::kYes ? con.read_echo() : con.read_noecho();
+  if (b == 0) con.read_noecho();
+  return b;
+}
+
 void pause_for_key(Context& ctx, const char* text) {
   ctx.con().write(text);
-  ctx.con().read_noecho();
+  read_whole_key(ctx.con(), KeyEcho::kNo);
   ctx.con().printf("\r%s", "\x1b[K");
 }
 
@@ -75,7 +87,7 @@ int32_t getnum(Context& ctx, int32_t def) {
 
 char getyn(Context& ctx) {
   for (;;) {
-    int c = ctx.con().read_echo() & ~0x20;
+    int c = read_whole_key(ctx.con(), KeyEcho::kYes) & ~0x20;
     if (c == 'Y' || c == 'N') {
       ctx.con().write("\n");
       return static_cast<char>(c);
