@@ -109,6 +109,21 @@ TEST(Startup, EarlyDateYGoesOnWithThatDate) {
   EXPECT_EQ(t.ctx.today.day, 31);
 }
 
+TEST(Startup, NoCoreForTheDriveBuffersEndsTheProgram) {
+  TestPlatform t("n");
+  t.core.set_budget(4 + 7 - 1);  // one byte short of the drive and pattern buffers
+  try {
+    run_program(t.ctx);
+    FAIL() << t.out();
+  } catch (const ExitCalled& e) {
+    EXPECT_EQ(e.status, 7);
+    EXPECT_EQ(e.message, "ALLOC\n");
+  }
+  EXPECT_EQ(t.out(), kBanner + "Do you want instructions (Y/N)? n\n\n\n");
+  EXPECT_NE(t.breaks.flag(), nullptr) << "the break handler comes first";
+  EXPECT_FALSE(t.ctx.db.has_tables());
+}
+
 TEST(Startup, BreakEndsTheProgramOnlyBeforeTheHandler) {
   TestPlatform before("<break>");
   EXPECT_THROW(run_program(before.ctx), ExitCalled);
