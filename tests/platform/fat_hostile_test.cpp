@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -300,6 +301,116 @@ INSTANTIATE_TEST_SUITE_P(
                     MbrCase{"start_past_the_end", 0x1CE + 8, 4, 0x7FFFFFFF, false},
                     MbrCase{"extended_partition", 0x1CE + 4, 1, 0x05, false}),
     [](const auto& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace disklore
+
+namespace disklore {
+namespace {
+
+// The bytes this process has read so far (all read and pread calls).
+uint64_t bytes_read_so_far() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
+}
+
+// A diamond of cross-linked directories on a 1.44 MB diskette: the root
+// holds X01..X60, entering level j; every level is one cluster of its own
+// followed by the same long tail of deleted slots, which ends with X01..X60
+// again. From level j every X above j goes one level deeper, so a walk
+// meets the levels by ever more paths, each one longer than the last.
+void make_diamond(const std::string& image) {
+  const fattest::Layout l = fattest::layout_of(image);
+  ASSERT_FALSE(l.fat16);
+  ASSERT_EQ(l.sectors_per_cluster * l.bytes_per_sector, 512u);
+  std::vector<uint8_t> b = fattest::read_all(image);
+  constexpr uint32_t kLevels = 60, kFirst = 1000, kTail = 1200, kTailFirst = kFirst + kLevels;
+  auto set_fat = [&](uint32_t c, uint32_t v) {
+    uint8_t* p = b.data() + l.fat_offset + c * 3 / 2;
+    uint32_t w = static_cast<uint32_t>(p[0] | (p[1] << 8));
+    w = (c & 1) ? ((w & 0x000F) | (v << 4)) : ((w & 0xF000) | v);
+    p[0] = static_cast<uint8_t>(w);
+    p[1] = static_cast<uint8_t>(w >> 8);
+  };
+  auto put_entry = [&](uint8_t* slot, const std::string& name, uint32_t cluster) {
+    std::memset(slot, 0, 32);
+    std::memset(slot, ' ', 11);
+    std::memcpy(slot, name.data(), name.size());
+    slot[11] = 0x10;
+    slot[26] = static_cast<uint8_t>(cluster);
+    slot[27] = static_cast<uint8_t>(cluster >> 8);
+  };
+  auto name_of = [](uint32_t j) {
+    char n[8];
+    std::snprintf(n, sizeof n, "X%02u", j + 1);
+    return std::string(n);
+  };
+  auto deleted = [&](uint32_t c) {
+    uint8_t* p = b.data() + l.cluster_offset(c);
+    std::memset(p, 0, 512);
+    for (int s = 0; s < 16; ++s) p[s * 32] = 0xE5;
+    return p;
+  };
+  for (uint32_t j = 0; j < kLevels; ++j) {
+    set_fat(kFirst + j, kTailFirst);
+    uint8_t* p = deleted(kFirst + j);
+    put_entry(p, ".", kFirst + j);
+    put_entry(p + 32, "..", 0);
+  }
+  for (uint32_t t = 0; t < kTail; ++t) {
+    set_fat(kTailFirst + t, t + 1 < kTail ? kTailFirst + t + 1 : 0xFFF);
+    deleted(kTailFirst + t);
+  }
+  const uint32_t tail_slots = kTail * 16;
+  for (uint32_t j = 0; j < kLevels; ++j) {
+    const uint32_t s = tail_slots - kLevels + j;
+    put_entry(b.data() + l.cluster_offset(kTailFirst + s / 16) + (s % 16) * 32, name_of(j),
+              kFirst + j);
+  }
+  const uint64_t root = l.fat_offset + 2 * 9 * 512;  // after the two FATs of 9 sectors
+  std::memset(b.data() + root, 0, 224 * 32);
+  for (uint32_t j = 0; j < kLevels; ++j)
+    put_entry(b.data() + root + j * 32, name_of(j), kFirst + j);
+  fattest::write_at(image, 0, b.data(), b.size());
+}
+
+// A walk as the scan makes it, depth first, up to `most` directories.
+void walk_counting(DiskSource& src, const std::string& dir, int& most, uint64_t& worst,
+                   size_t& deepest, size_t depth) {
+  const uint64_t before = bytes_read_so_far();
+  std::vector<std::string> subdirs;
+  {
+    auto search = src.list(dir);
+    DirEntry e;
+    while (search->next(e))
+      if ((e.attr & attr::kDirectory) && e.name[0] != '.') subdirs.push_back(e.name);
+  }
+  worst = std::max(worst, bytes_read_so_far() - before);
+  if (!subdirs.empty()) deepest = std::max(deepest, depth);
+  for (const std::string& s : subdirs) {
+    if (--most < 0 || worst > (8u << 20)) return;
+    walk_counting(src, dir + s + "\\", most, worst, deepest, depth + 1);
+  }
+}
+
+TEST(FatHostile, CrossLinkedDirectoriesCostEachSearchABoundedRead) {
+  ImageCopy img("fd144.img");
+  make_diamond(img.path());
+  auto src = make_fat_source(img.path());
+  ASSERT_EQ(list_all(*src, "\\X01\\").size(), 62u);  // ".", "..", X01..X60
+  int most = 40;
+  uint64_t worst = 0;
+  size_t deepest = 0;
+  walk_counting(*src, "\\", most, worst, deepest, 0);
+  EXPECT_GE(deepest, 2u);
+  // One directory's slots and those of the way down, 2 MiB each at most,
+  // and the FAT: a search reads that much however deep the path.
+  EXPECT_LE(worst, 5u << 20);
+}
 
 }  // namespace
 }  // namespace disklore

@@ -62,18 +62,21 @@ uint64_t DirSlots::offset_of(size_t i) const {
   return 0;
 }
 
-DirSlots read_directory(Volume& v, DirRef dir) {
+DirSlots read_directory(Volume& v, DirRef dir, size_t max_slots,
+                        const std::function<bool(const DirSlots&)>& enough) {
   const Geometry& g = v.geometry();
   DirSlots d;
-  const uint64_t cap = kMaxDirSlots * kSlotBytes;
+  const uint64_t cap = std::min(max_slots, kMaxDirSlots) * kSlotBytes;
+  auto done = [&] { return enough && enough(d); };
   if (dir.fixed_root) {
     // The fixed root in pieces, 2 KiB first and then larger ones, so that a
     // short root costs little.
     const uint64_t total = std::min<uint64_t>(g.root_entries * kSlotBytes, cap);
-    for (uint64_t done = 0, piece = 2048; done < total; piece = 16384) {
-      const size_t n = static_cast<size_t>(std::min<uint64_t>(piece, total - done));
-      if (!take_piece(v, d, g.root_offset + done, n)) break;
-      done += n;
+    for (uint64_t done_bytes = 0, piece = 2048; done_bytes < total; piece = 16384) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(piece, total - done_bytes));
+      const bool more = take_piece(v, d, g.root_offset + done_bytes, n);
+      if (done() || !more) break;
+      done_bytes += n;
     }
     return d;
   }
@@ -86,7 +89,9 @@ DirSlots read_directory(Volume& v, DirRef dir) {
       ++run;
     const uint64_t room = cap - d.bytes.size();
     const size_t n = static_cast<size_t>(std::min<uint64_t>(run * g.cluster_bytes, room));
-    if (n == 0 || !take_piece(v, d, g.cluster_offset(clusters[i]), n)) break;
+    if (n == 0) break;
+    const bool more = take_piece(v, d, g.cluster_offset(clusters[i]), n);
+    if (done() || !more) break;
     i += run;
   }
   return d;
@@ -95,6 +100,7 @@ DirSlots read_directory(Volume& v, DirRef dir) {
 std::optional<DirRef> resolve_directory(Volume& v, std::string_view path, std::string_view* last) {
   const Geometry& g = v.geometry();
   std::vector<DirRef> way{root_directory(g)};
+  size_t budget = kMaxPathSlots;  // slots the directories on the way may still give
   size_t pos = 0;
   while (true) {
     while (pos < path.size() && is_separator(path[pos])) ++pos;
@@ -117,18 +123,23 @@ std::optional<DirRef> resolve_directory(Volume& v, std::string_view path, std::s
       continue;
     }
     const std::optional<std::string> wanted = fcb_name(part);
-    if (!wanted || way.size() >= kMaxDepth) return std::nullopt;
-    const DirSlots d = read_directory(v, way.back());
+    if (!wanted || way.size() >= kMaxDepth || budget == 0) return std::nullopt;
+    // The first entry of that name decides: a subdirectory is entered,
+    // anything else ends the path.
     std::optional<DirRef> found;
-    for (size_t i = 0; i < d.count(); ++i) {
-      const uint8_t* s = d.slot(i);
-      if (slot_kind(s) != Slot::kEntry || !name_is(s, *wanted)) continue;
-      if (!(s[0x0B] & attr::kDirectory)) return std::nullopt;
-      const uint32_t c = first_cluster(s, g.type);
-      if (!g.is_cluster(c)) return std::nullopt;
-      found = DirRef{false, c};
-      break;
-    }
+    bool decided = false;
+    size_t scanned = 0;
+    const DirSlots d = read_directory(v, way.back(), budget, [&](const DirSlots& so_far) {
+      for (; scanned < so_far.count() && !decided; ++scanned) {
+        const uint8_t* s = so_far.slot(scanned);
+        if (slot_kind(s) != Slot::kEntry || !name_is(s, *wanted)) continue;
+        decided = true;
+        const uint32_t c = first_cluster(s, g.type);
+        if ((s[0x0B] & attr::kDirectory) && g.is_cluster(c)) found = DirRef{false, c};
+      }
+      return decided;
+    });
+    budget -= std::min(budget, d.count());
     if (!found || std::find(way.begin(), way.end(), *found) != way.end()) return std::nullopt;
     way.push_back(*found);
   }

@@ -9,9 +9,15 @@
 // A path is followed component by component from the root. A directory is
 // never entered while it is already one of the directories on the way down
 // (a directory that holds itself or one of its parents gives no directory),
-// and paths deeper than a DOS path can be are refused.
+// and paths deeper than a DOS path can be are refused. Each directory on the
+// way is read only as far as the entry looked for, and all of them together
+// to at most 65536 slots: directories cross-linked into one another (two
+// entries sharing a subdirectory, whose entries share the next, and so on)
+// make a walk meet the same directories by ever more paths, and what one
+// search reads on its way down stays bounded however deep that goes.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -23,6 +29,7 @@
 namespace disklore::fat {
 
 inline constexpr size_t kMaxDirSlots = 65536;
+inline constexpr size_t kMaxPathSlots = 65536;  // the directories above the one wanted
 inline constexpr size_t kMaxDepth = 128;
 
 // A directory: the fixed root of FAT12/16, or a chain of clusters.
@@ -66,7 +73,11 @@ struct DirSlots {
   uint64_t offset_of(size_t i) const;
 };
 
-DirSlots read_directory(Volume& v, DirRef dir);
+// The slots of `dir`, at most `max_slots` of them. When `enough` is given,
+// it is asked after each piece read (with the slots so far) whether the
+// rest is needed; true stops the reading there.
+DirSlots read_directory(Volume& v, DirRef dir, size_t max_slots = kMaxDirSlots,
+                        const std::function<bool(const DirSlots&)>& enough = nullptr);
 
 // The directory at `path` ("\\", "\\GAMES\\OLD\\", "/" also separating, a
 // trailing separator optional; "." and ".." as DOS takes them). When
