@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kBell = 7;
 constexpr uint16_t kNameSize = 60;
-constexpr size_t kLineSize = 255;  // paths, comments, categories
 constexpr size_t kMagicSize = 9;
 constexpr size_t kVersionSize = 7;
 
@@ -57,7 +56,7 @@ class Loader {
 };
 
 Outcome Loader::run() {
-  Owned<char> line_buffer = make_owned_sized<char>(ctx_.core(), kLineSize);
+  Owned<char> line_buffer = make_owned_sized<char>(ctx_.core(), kLineBytes);
   if (!line_buffer) return Outcome::kOutOfCore;
   ctx_.con().write("\nLoading...");
   if (!getln(in_, kMagicSize, &line_)) return Outcome::kReadError;
@@ -130,7 +129,7 @@ Outcome Loader::read_subdirs() {
     if (disk == kBadWord) return Outcome::kReadError;
     if (i > 0 && disk >= nv_) return Outcome::kReadError;
     if (i > 1 && disk < db_.dirdisk[i - 1]) return Outcome::kReadError;
-    if (!getln(in_, kLineSize, &line_)) return Outcome::kReadError;
+    if (!getln(in_, kLineBytes, &line_)) return Outcome::kReadError;
     if (i == 0 && line_ != "Root") return Outcome::kReadError;
     Text path = make_text(ctx_.core(), line_);
     if (!path) return Outcome::kOutOfCore;
@@ -173,7 +172,7 @@ Outcome Loader::read_text(Text* text) {
   int marker = in_.getc();
   if (marker < 0) return Outcome::kReadError;
   if (marker == kMarkerNone) return Outcome::kComplete;
-  if (!getln(in_, kLineSize, &line_)) return Outcome::kReadError;
+  if (!getln(in_, kLineBytes, &line_)) return Outcome::kReadError;
   *text = make_text(ctx_.core(), line_);
   return *text ? Outcome::kComplete : Outcome::kOutOfCore;
 }

@@ -32,7 +32,8 @@
 //                       next 1 category marker, the same; absent in version 1
 //
 // Nothing follows the last file entry; the loader ignores anything that does.
-// The loader takes every marker byte other than a blank as "C".
+// The loader takes every marker byte other than a blank as "C". A text line
+// holds at most 254 characters and no byte that reads as LF (0x0A or 0x8A).
 
 #include <array>
 #include <cstdint>
@@ -48,6 +49,10 @@ inline constexpr char kDefaultDatabase[] = "DISKLORE.DIR";
 inline constexpr size_t kVolumeNameBytes = 11;
 inline constexpr size_t kDiskFixedBytes = 15;
 inline constexpr size_t kFileFixedBytes = 25;
+
+// The loader's one line buffer for paths, comments and categories: a line
+// of up to 254 characters; the writer never writes a longer one.
+inline constexpr size_t kLineBytes = 255;
 
 inline constexpr uint8_t kMarkerText = 'C';
 inline constexpr uint8_t kMarkerNone = ' ';

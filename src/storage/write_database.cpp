@@ -7,11 +7,22 @@ namespace disklore {
 
 namespace {
 
+// A text as the loader reads its line back: up to the first byte it takes
+// for a line end (LF, with bit 7 set or not) and at most 254 characters. A
+// longer text (the path of a deep tree) or a line feed typed into a comment
+// would otherwise leave the rest of the text where the loader looks for the
+// next field, and the file would not load again.
+std::string_view as_line(std::string_view text) {
+  size_t n = 0;
+  while (n < text.size() && n < kLineBytes - 1 && (text[n] & 0x7F) != '\n') ++n;
+  return text.substr(0, n);
+}
+
 // A marker, and the text as a line when there is one.
 bool put_text(const Text& text, Writer& out) {
   uint8_t marker = text ? kMarkerText : kMarkerNone;
   if (!out.write(&marker, 1)) return false;
-  return !text || putln(*text, out) == 0;
+  return !text || putln(as_line(*text), out) == 0;
 }
 
 bool write_all(const Database& db, Writer& out) {
@@ -30,7 +41,7 @@ bool write_all(const Database& db, Writer& out) {
     if (!out.write(fixed.data(), fixed.size())) return false;
   }
   for (uint16_t k = 0; k < db.ns; ++k) {
-    if (!put_word(db.dirdisk[k], out) || putln(*db.dirnames[k], out) != 0) return false;
+    if (!put_word(db.dirdisk[k], out) || putln(as_line(*db.dirnames[k]), out) != 0) return false;
   }
   for (uint16_t f = 0; f < db.nf; ++f) {
     const FileRec& file = db.file(f);

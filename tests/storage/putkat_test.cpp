@@ -278,3 +278,66 @@ TEST(Putkat, ShortVolumeNameFromADamagedFileIsWrittenAsItWasRead) {
 
 }  // namespace
 }  // namespace disklore::test
+
+namespace disklore::test {
+namespace {
+
+// The loader reads a text line up to its first LF (0x0A, or 0x8A with bit 7
+// cleared) and keeps at most 254 characters of it. A path from a deep tree
+// or a comment with a line feed typed into it is written as the loader
+// reads it back, so the rest of the file stays where the loader looks for
+// it and the whole database loads again.
+TEST(Putkat, TextsAreWrittenAsTheLoaderReadsThemBack) {
+  struct Case {
+    const char* what;
+    std::string path, comment, category;
+    std::string path_back, comment_back, category_back;
+  };
+  const std::string deep = [] {
+    std::string p;
+    for (int i = 0; i < 30; ++i) p += "\\LEVELS" + std::to_string(10 + i);  // 270 characters
+    return p;
+  }();
+  const std::string c254(254, 'c'), c300(300, 'c');
+  const Case cases[] = {
+      {"a path of 270 characters", deep, "fun", "", deep.substr(0, 254), "fun", ""},
+      {"254 characters pass whole", "\\GAMES", c254, c254, "\\GAMES", c254, c254},
+      {"a comment of 300 characters", "\\GAMES", c300, "x", "\\GAMES", c254, "x"},
+      {"a line feed in a comment", "\\GAMES", "two\nlines", "cat\nx", "\\GAMES", "two", "cat"},
+      {"8Ah in a category", "\\GAMES", "fun",
+       "a\x8A"
+       "Z",
+       "\\GAMES", "fun", "a"},
+  };
+  for (const Case& c : cases) {
+    Save s;
+    Database& db = s.t.ctx.db;
+    db.dirnames[1] = make_text(s.t.core, c.path);
+    db.file(0).comment = make_text(s.t.core, c.comment);
+    db.file(0).category = make_text(s.t.core, c.category);
+    putkat(s.t.ctx);
+    EXPECT_TRUE(s.t.out().ends_with("Written to disk\n")) << c.what;
+    EXPECT_EQ(*db.dirnames[1], c.path) << c.what << ": the database in core is not changed";
+
+    TestPlatform loader("<ret>", nullptr, &s.files);
+    loader.make_tables();
+    getkat(loader.ctx);
+    EXPECT_EQ(loader.out(), "\nName of input file (default DISKLORE.DIR): \n\n\nLoading...\n")
+        << c.what;
+    const Database& back = loader.ctx.db;
+    if (back.nf != 2) {
+      ADD_FAILURE() << c.what << ": " << back.nf << " files loaded";
+      continue;
+    }
+    EXPECT_EQ(*back.dirnames[1], c.path_back) << c.what;
+    EXPECT_EQ(*back.file(0).comment, c.comment_back) << c.what;
+    EXPECT_EQ(*back.file(0).category, c.category_back) << c.what;
+    // The file after them is read where it was written.
+    EXPECT_EQ(back.file(1).name_sv(), "PLAY") << c.what;
+    EXPECT_EQ(back.file(1).subdir, 1) << c.what;
+    EXPECT_EQ(*back.file(1).comment, "fun") << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace disklore::test
