@@ -7,13 +7,8 @@ namespace disklore {
 namespace {
 
 constexpr int kBell = 7;
-constexpr uint8_t kReadOnlyArchive = attr::kReadOnly | attr::kArchive;  // 21h
 constexpr uint16_t kReserve = 512;  // core kept back while a directory is recorded
 constexpr size_t kLabelSize = 12;
-
-void out_of_memory(Context& ctx) {
-  ctx.con().printf("%cOut of memory in FILEDIRX\n", kBell);
-}
 
 // The file limit: the table is full when nf reaches maxfiles, or its
 // capacity, whichever is lower (a database loaded full leaves no room).
@@ -21,7 +16,26 @@ bool files_full(const Context& ctx) {
   return ctx.db.nf >= ctx.settings.maxfiles || ctx.db.nf >= ctx.db.filetab.size();
 }
 
+// The directory name in the new record's name (the part before its first
+// ".", at most 8 characters) and extension (at most 3 after it), in one
+// pass over the name: the record's fields are still zero-filled.
+void split_name(std::string_view name, FileRec& rec) {
+  size_t i = 0;
+  for (; i < name.size() && name[i] != '.'; ++i)
+    if (i < rec.name.size() - 1) rec.name[i] = name[i];
+  for (size_t j = 0; j < rec.ext.size() - 1 && i + 1 + j < name.size(); ++j)
+    rec.ext[j] = name[i + 1 + j];
+}
+
+void files_limit(Context& ctx) {
+  ctx.con().printf("%cReached limit of %d files\n", kBell, ctx.settings.maxfiles);
+}
+
 }  // namespace
+
+void filedirx_out_of_memory(Context& ctx) {
+  ctx.con().printf("%cOut of memory in FILEDIRX\n", kBell);
+}
 
 char drive_letter(std::string_view drive) {
   if (drive.empty()) return 0;
@@ -37,7 +51,7 @@ Text FILEDIRX_label(Context& ctx, std::string_view spec) {
   if (!label) return Text();
   Text text = make_owned_sized<std::string>(ctx.core(), kLabelSize);
   if (!text) {
-    out_of_memory(ctx);
+    filedirx_out_of_memory(ctx);
     return text;
   }
   text->assign(*label, 0, 11);
@@ -45,75 +59,59 @@ Text FILEDIRX_label(Context& ctx, std::string_view spec) {
   return text;
 }
 
-std::optional<NameList> FILEDIRX(Context& ctx, std::string_view spec, Wanted wanted) {
-  std::vector<DirEntry> entries;
-  find_all(ctx, spec, wanted, &entries);
-  return FILEDIRX(ctx, entries, wanted);
+Filed record_file(Context& ctx, const DirEntry& e) {
+  Database& db = ctx.db;
+  if (files_full(ctx)) {
+    // A table already full has no slot for this file.
+    files_limit(ctx);
+    return Filed::kDone;
+  }
+  Owned<FileRec> rec = make_owned<FileRec>(ctx.core());
+  if (!rec) {
+    filedirx_out_of_memory(ctx);
+    return Filed::kOutOfMemory;
+  }
+  split_name(e.name, *rec);
+  rec->date = e.date;
+  rec->time = e.time;
+  rec->size = static_cast<int32_t>(e.size);
+  rec->disk = db.nv;
+  rec->subdir = ctx.cursubdir;
+  db.filetab[db.nf] = std::move(rec);
+  db.fileorder[db.nf] = db.nf;
+  ++db.nf;
+  if (files_full(ctx)) {
+    files_limit(ctx);
+    --db.nf;  // the file just stored is dropped again
+    db.filetab[db.nf].reset();
+    return Filed::kDone;
+  }
+  if (ctx.core().core_left() < kReserve) {
+    ctx.con().printf("%cAlmost out of memory, directory partially processed\n", kBell);
+    return Filed::kDone;
+  }
+  return Filed::kGoOn;
 }
 
-void find_all(Context& ctx, std::string_view spec, Wanted wanted, std::vector<DirEntry>* into) {
-  into->clear();
+std::optional<NameList> FILEDIRX(Context& ctx, std::string_view spec, Wanted wanted) {
+  std::optional<NameList> list = NameList::make(ctx.core());
+  if (!list) {
+    filedirx_out_of_memory(ctx);
+    return list;
+  }
   std::unique_ptr<DirSearch> search =
       ctx.platform.drives.find_first(spec, static_cast<uint8_t>(wanted));
   DirEntry e;
-  while (search && search->next(e)) into->push_back(std::move(e));
-}
-
-std::optional<NameList> FILEDIRX(Context& ctx, const std::vector<DirEntry>& entries,
-                                 Wanted wanted) {
-  std::optional<NameList> list = NameList::make(ctx.core());
-  if (!list) {
-    out_of_memory(ctx);
-    return list;
-  }
-  Database& db = ctx.db;
-  const uint8_t want = static_cast<uint8_t>(wanted) | kReadOnlyArchive;
-  // Room for every name accepted, so that the block grows in place; the
-  // core is still taken name by name.
-  size_t room = 0;
-  for (const DirEntry& e : entries)
-    if ((e.attr | kReadOnlyArchive) == want) room += e.name.size() + 1;
-  list->reserve(room);
-  for (const DirEntry& e : entries) {
-    const uint8_t has = e.attr | kReadOnlyArchive;
-    if (has != want) continue;
+  while (search && search->next(e)) {
+    if (!accepted(e, wanted)) continue;
     if (!list->append(e.name)) {
-      out_of_memory(ctx);
+      filedirx_out_of_memory(ctx);
       return std::nullopt;
     }
-    if (has == (attr::kDirectory | kReadOnlyArchive)) continue;
-    if (files_full(ctx)) {
-      // A table already full has no slot for this file.
-      ctx.con().printf("%cReached limit of %d files\n", kBell, ctx.settings.maxfiles);
-      break;
-    }
-    Owned<FileRec> rec = make_owned<FileRec>(ctx.core());
-    if (!rec) {
-      out_of_memory(ctx);
-      return std::nullopt;
-    }
-    std::string_view name = e.name;
-    size_t dot = name.find('.');
-    rec->set_name(name.substr(0, dot));
-    if (dot != std::string_view::npos) rec->set_ext(name.substr(dot + 1));
-    rec->date = e.date;
-    rec->time = e.time;
-    rec->size = static_cast<int32_t>(e.size);
-    rec->disk = db.nv;
-    rec->subdir = ctx.cursubdir;
-    db.filetab[db.nf] = std::move(rec);
-    db.fileorder[db.nf] = db.nf;
-    ++db.nf;
-    if (files_full(ctx)) {
-      ctx.con().printf("%cReached limit of %d files\n", kBell, ctx.settings.maxfiles);
-      --db.nf;  // the file just stored is dropped again
-      db.filetab[db.nf].reset();
-      break;
-    }
-    if (ctx.core().core_left() < kReserve) {
-      ctx.con().printf("%cAlmost out of memory, directory partially processed\n", kBell);
-      break;
-    }
+    if (wanted == Wanted::kSubdirs) continue;  // names only
+    const Filed filed = record_file(ctx, e);
+    if (filed == Filed::kOutOfMemory) return std::nullopt;
+    if (filed == Filed::kDone) break;
   }
   return list;
 }

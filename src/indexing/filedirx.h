@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "database/context.h"
 #include "indexing/name_list.h"
@@ -26,13 +25,29 @@ enum class Wanted : uint8_t {
 // 512-byte reserve end the search early with their messages.
 std::optional<NameList> FILEDIRX(Context& ctx, std::string_view spec, Wanted wanted);
 
-// The same over the entries of one directory already found, as find
-// first/next give them for `wanted` or for any attribute admitting more.
-std::optional<NameList> FILEDIRX(Context& ctx, const std::vector<DirEntry>& entries, Wanted wanted);
+// The pieces of FILEDIRX that the walk runs on each entry of its one search
+// of a directory.
 
-// Every entry that find first/next give for `spec` and `wanted`, in order,
-// in place of what *into held.
-void find_all(Context& ctx, std::string_view spec, Wanted wanted, std::vector<DirEntry>* into);
+// FILEDIRX's test: the entry's attribute is exactly the one wanted, apart
+// from the read-only and archive bits.
+inline bool accepted(const DirEntry& e, Wanted wanted) {
+  constexpr uint8_t kReadOnlyArchive = attr::kReadOnly | attr::kArchive;
+  return (e.attr | kReadOnlyArchive) == (static_cast<uint8_t>(wanted) | kReadOnlyArchive);
+}
+
+enum class Filed : uint8_t {
+  kGoOn,         // recorded; the search goes on
+  kDone,         // the file limit or the reserve ends the directory's search
+  kOutOfMemory,  // no record could be had ("Out of memory in FILEDIRX")
+};
+
+// Records one accepted plain file (its name already in the search's name
+// list) as file nf of disk nv in subdirectory cursubdir, then applies the
+// file limit and the 512-byte reserve, each with its message.
+[[nodiscard]] Filed record_file(Context& ctx, const DirEntry& e);
+
+// "Out of memory in FILEDIRX", for a name list that cannot grow.
+void filedirx_out_of_memory(Context& ctx);
 
 // The label mode (attribute 08h): the volume label of the drive named by the
 // first character of `spec`, 11 characters blank-filled, as a new text of 12

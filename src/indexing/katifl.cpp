@@ -1,8 +1,8 @@
 #include "indexing/katifl.h"
 
+#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "indexing/filedirx.h"
 
@@ -27,9 +27,49 @@ void limit_reached(Context& ctx) {
   ctx.con().printf("Reached limit of %d subdirectories\n", ctx.settings.maxsubdirs);
 }
 
-// One directory and its subtree; `listing` is the one buffer of entries of
-// the whole walk, used up before the walk goes deeper.
-void walk(Context& ctx, std::string_view path, std::vector<DirEntry>& listing) {
+// FILEDIRX for files and then for subdirectories on one directory, read
+// once: a search for subdirectories finds every entry that a search for
+// plain files finds, and more, in the same order, so both exact tests run
+// on each entry as it comes. Files are recorded as they are met; the names
+// of the subdirectories are gathered and become their list only once the
+// files' list is released, as the two searches would take the core. None
+// when core ran out, with FILEDIRX's message.
+std::optional<NameList> read_directory(Context& ctx, const std::string& spec) {
+  std::string subdirs;  // each name ended by a NUL
+  {
+    std::optional<NameTally> files = NameTally::make(ctx.core());
+    if (!files) {
+      filedirx_out_of_memory(ctx);
+      return std::nullopt;
+    }
+    bool recording = true;  // until the limit or the reserve ends the files' search
+    std::unique_ptr<DirSearch> search =
+        ctx.platform.drives.find_first(spec, static_cast<uint8_t>(Wanted::kSubdirs));
+    DirEntry e;
+    while (search && search->next(e)) {
+      if (accepted(e, Wanted::kSubdirs)) {
+        subdirs.append(e.name);
+        subdirs.push_back('\0');
+      } else if (recording && accepted(e, Wanted::kFiles)) {
+        if (!files->append(e.name)) {
+          filedirx_out_of_memory(ctx);
+          return std::nullopt;
+        }
+        const Filed filed = record_file(ctx, e);
+        if (filed == Filed::kOutOfMemory) return std::nullopt;
+        recording = filed == Filed::kGoOn;
+      }
+    }
+    if (files->empty()) ctx.con().printf("No files found in %s\n", spec.c_str());
+  }
+  std::optional<NameList> dirs = NameList::make(ctx.core(), std::move(subdirs));
+  if (!dirs) filedirx_out_of_memory(ctx);
+  return dirs;
+}
+
+}  // namespace
+
+void katifl(Context& ctx, std::string_view path) {
   Database& db = ctx.db;
   CoreMeter& core = ctx.core();
   // The search specification and the child path, each a work string.
@@ -40,16 +80,7 @@ void walk(Context& ctx, std::string_view path, std::vector<DirEntry>& listing) {
   spec->assign(path);
   spec->append("*.*");
 
-  // One search for subdirectories finds every entry that a search for
-  // plain files finds, and more, in the same order: FILEDIRX's two exact
-  // tests run on the one listing, so each directory is read once.
-  find_all(ctx, *spec, Wanted::kSubdirs, &listing);
-  {
-    std::optional<NameList> files = FILEDIRX(ctx, listing, Wanted::kFiles);
-    if (!files) return out_of_memory(ctx);
-    if (files->empty()) ctx.con().printf("No files found in %s\n", spec->c_str());
-  }
-  std::optional<NameList> dirs = FILEDIRX(ctx, listing, Wanted::kSubdirs);
+  std::optional<NameList> dirs = read_directory(ctx, *spec);
   if (!dirs) return out_of_memory(ctx);
   if (dirs->empty()) {
     ctx.con().printf("No subdirectories in %s\n", spec->c_str());
@@ -86,15 +117,8 @@ void walk(Context& ctx, std::string_view path, std::vector<DirEntry>& listing) {
       stop = true;
       return;
     }
-    walk(ctx, *child, listing);
+    katifl(ctx, *child);
   });
-}
-
-}  // namespace
-
-void katifl(Context& ctx, std::string_view path) {
-  std::vector<DirEntry> listing;
-  walk(ctx, path, listing);
 }
 
 }  // namespace disklore

@@ -100,13 +100,16 @@ TEST(Filedirx, RecordFields) {
   FakeDisk disk = FakeDisk::labelled("WORK");
   disk.file("\\README", 1234, attr::kArchive, 0x5A35, 0x7BCE)
       .file("\\A.B", 7)
-      .file("\\X.TAR.GZ", 1);
+      .file("\\X.TAR.GZ", 1)
+      .file("\\LONGNAME9.TX", 2)
+      .file("\\.PROFILE", 3)
+      .file("\\TRAIL.", 4);
   t.drives.insert('A', disk);
   t.ctx.db.nv = 0;
   t.ctx.cursubdir = 0;
   ASSERT_TRUE(FILEDIRX(t.ctx, "A:\\*.*", Wanted::kFiles));
   const Database& db = t.ctx.db;
-  ASSERT_EQ(db.nf, 3);
+  ASSERT_EQ(db.nf, 6);
   EXPECT_EQ(db.file(0).name_sv(), "README");
   EXPECT_EQ(db.file(0).ext_sv(), "");
   EXPECT_EQ(db.file(0).size, 1234);
@@ -119,7 +122,14 @@ TEST(Filedirx, RecordFields) {
   // Split at the first dot.
   EXPECT_EQ(db.file(2).name_sv(), "X");
   EXPECT_EQ(db.file(2).ext_sv(), "TAR");
-  for (uint16_t f = 0; f < 3; ++f) EXPECT_EQ(db.fileorder[f], f);
+  // Names and extensions held at 8 and 3 characters; a name may be empty.
+  EXPECT_EQ(db.file(3).name_sv(), "LONGNAME");
+  EXPECT_EQ(db.file(3).ext_sv(), "TX");
+  EXPECT_EQ(db.file(4).name_sv(), "");
+  EXPECT_EQ(db.file(4).ext_sv(), "PRO");
+  EXPECT_EQ(db.file(5).name_sv(), "TRAIL");
+  EXPECT_EQ(db.file(5).ext_sv(), "");
+  for (uint16_t f = 0; f < 6; ++f) EXPECT_EQ(db.fileorder[f], f);
 }
 
 TEST(Filedirx, LabelMode) {
@@ -293,6 +303,55 @@ TEST(Katifl, OutOfMemoryInFiledirxKeepsFilesRecordedAndGoesOn) {
   EXPECT_EQ(t.core.used() - before, 2 * sizeof(FileRec) + 2 * games_path)
       << "only the records and paths stay taken";
   expect_consistent(t.ctx.db);
+}
+
+TEST(Katifl, OutOfMemoryForASubdirectoryEndsItsParentsWalkOnly) {
+  // No files anywhere, so that the reserve never speaks: the root holds \A
+  // and \B, and \A holds \A\A1 and \A\A2. Core runs out inside \A, at
+  // three points; \A's walk ends there and the root goes on with \B.
+  FakeDisk d = FakeDisk::labelled("SUBS");
+  d.dir("\\A\\A1").dir("\\A\\A2").dir("\\B");
+  const size_t root_level = kWork + list_bytes({"A", "B"});
+  const size_t at_a = root_level + sizeof("\\A") + kWork;
+  const std::string none = "No files found in ";
+  const std::string katifl = "\aOut of memory in routine katifl\n";
+  const std::string filedirx = "\aOut of memory in FILEDIRX\n";
+  struct Case {
+    const char* name;
+    size_t budget;  // above what the disk record leaves
+    std::string out;
+    std::vector<std::string> dirs;
+  };
+  const Case cases[] = {
+      {"the path of \\A\\A1",
+       at_a + list_bytes({".", "..", "A1", "A2"}) + sizeof("\\A\\A1") - 1,
+       none + "A:\\*.*\n" + none + "A:\\A\\*.*\n" + katifl + none + "A:\\B\\*.*\n",
+       {"Root", "\\A", "\\B"}},
+      {"the list of \\A's subdirectories",
+       at_a + list_bytes({".", "..", "A1", "A2"}) - 1,
+       none + "A:\\*.*\n" + none + "A:\\A\\*.*\n" + filedirx + katifl + none + "A:\\B\\*.*\n",
+       {"Root", "\\A", "\\B"}},
+      // \B's work strings do not fit either, for want of the same byte.
+      {"the list of \\A's files",
+       at_a,
+       none + "A:\\*.*\n" + filedirx + katifl + katifl,
+       {"Root", "\\A", "\\B"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DiskPlatform t;
+    t.make_tables();
+    t.drives.insert('A', d);
+    begin_disk(t);
+    const size_t before = t.core.used();
+    t.core.set_budget(before + c.budget);
+    walk(t);
+    EXPECT_EQ(t.out(), c.out);
+    EXPECT_EQ(dirs_of(t.ctx.db), c.dirs);
+    EXPECT_EQ(t.core.used() - before, sizeof("\\A") + sizeof("\\B"))
+        << "only the paths entered stay taken";
+    expect_consistent(t.ctx.db);
+  }
 }
 
 TEST(Katifl, ReserveStopsADirectoryAndLaterOnesRecordOneFileEach) {
