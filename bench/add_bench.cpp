@@ -119,6 +119,13 @@ size_t bare_walk(disklore::DiskSource& src, const std::string& dir) {
   return n;
 }
 
+// The whole image from its root, in a routine of its own so that its
+// instructions can be collected apart.
+__attribute__((noinline)) size_t walk_image(const std::string& image) {
+  auto src = disklore::make_fat_source(image);
+  return bare_walk(*src, "\\");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,9 +140,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < runs; ++i) {
     r = add_once(image);
     if (r.time < best_add) best_add = r.time;
-    auto src = disklore::make_fat_source(image);
     auto t0 = Clock::now();
-    size_t entries = bare_walk(*src, "\\");
+    size_t entries = walk_image(image);
     auto t = Clock::now() - t0;
     if (entries == 0) return 6;
     if (t < best_walk) best_walk = t;

@@ -1,10 +1,12 @@
 #!/bin/sh
-# The A command on a FAT16 image of about 16,000 files in 40 directories,
-# limits raised to 16379, timed from the SPACE key to the next prompt, side
-# by side with `mdir -/ -a` listing the same image in the same run, and with
-# a bare walk of the image through its disk source. Best of several runs
-# with a warm cache. Goals: adding takes at most a third of mdir's time and
-# at most twice the bare walk.
+# The A command on the FAT16 image of the walk benchmark (walk_fat.sh): 600
+# directories of 27 files, 16,200 files, limits raised to 16379, timed from
+# the SPACE key to the next prompt, side by side with `mdir -/ -a` listing
+# the same image in the same run, and with a bare walk of the image through
+# its disk source. Best of several runs with a warm cache; then the same
+# two in instructions (callgrind) on a build without sanitizers. Goals:
+# adding takes at most a third of mdir's time and at most twice the bare
+# walk.
 #   sh bench/add_fat16.sh BUILD_DIR
 set -eu
 build=${1:-build/bench}
@@ -15,17 +17,29 @@ work=$(mktemp -d /tmp/disklore-add-XXXXXX)
 trap 'rm -rf "$work"' EXIT INT TERM
 export MTOOLS_SKIP_CHECK=1 LC_ALL=C
 
-# 40 directories of 399 files and a root of 40 files: 16,000 files.
+# The tree of walk_fat.sh: 20 top directories, each with 29 subdirectories,
+# every one of the 600 holding 27 small files.
 tree=$work/tree
-mkdir -p "$tree"
-(cd "$tree" && touch $(seq -f 'ROOT%g.TXT' 1 40))
-for d in $(seq 1 40); do
-  mkdir "$tree/DIR$d"
-  (cd "$tree/DIR$d" && touch $(seq -f 'F%05g.DAT' 1 399))
+mkdir "$tree"
+t=0
+while [ $t -lt 20 ]; do
+  top=$tree/TOP$t
+  mkdir "$top"
+  s=0
+  while [ $s -lt 30 ]; do
+    [ $s -eq 0 ] && dir=$top || { dir=$top/SUB$s; mkdir "$dir"; }
+    f=0
+    while [ $f -lt 27 ]; do
+      printf '%s' "$t$s$f" >"$dir/FILE$f.DAT"
+      f=$((f + 1))
+    done
+    s=$((s + 1))
+  done
+  t=$((t + 1))
 done
-img=$work/fat16.img
-faketime -f '2024-06-01 12:00:00' mkfs.fat -C -F 16 -s 4 -n BENCH16 "$img" 65536 >/dev/null
-faketime -f '2024-06-01 12:01:00' mcopy -s -i "$img" "$tree"/* ::/
+img=$work/walk16.img
+faketime -f '2024-03-05 10:20:30' mkfs.fat -C -F 16 -s 4 -n WALKDISK "$img" 65536 >/dev/null
+faketime -f '2024-03-05 10:20:30' mcopy -s -i "$img" "$tree"/TOP* ::/
 
 best_us() {  # best wall time of $runs runs of a command, in microseconds
   bestus=
@@ -46,7 +60,25 @@ set -- $("$tool" "$img" "$runs")
 add_us=$2
 walk_us=$4
 echo "add_fat16: $6 files, $8 subdirectories added"
-echo "add_fat16: A (SPACE to next prompt) ${add_us} us, bare walk ${walk_us} us, mdir -/ -a ${mdir_us} us"
+echo "add_fat16: time: A (SPACE to next prompt) ${add_us} us, bare walk ${walk_us} us," \
+  "ratio $(awk "BEGIN{printf \"%.2f\", $add_us/$walk_us}"), mdir -/ -a ${mdir_us} us"
+
+# Instructions of the A command alone and of the bare walk alone, each
+# collected only inside its own routine.
+instructions() {
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null --toggle-collect="$1" \
+    "$tool" "$img" 1 2>&1 >/dev/null | sed -n 's/.*Collected : *\([0-9]*\).*/\1/p'
+}
+if ! command -v valgrind >/dev/null; then
+  echo "add_fat16: instructions: valgrind not installed"
+elif ldd "$tool" | grep -q libasan; then
+  echo "add_fat16: instructions: $tool is built with sanitizers; use a Release build"
+else
+  ia=$(instructions 'disklore::diskadd(*')
+  iw=$(instructions '*walk_image(*')
+  echo "add_fat16: instructions: A $ia, bare walk $iw, ratio $(awk "BEGIN{printf \"%.2f\", $ia/$iw}")"
+fi
+
 ok=yes
 if [ $((add_us * 3)) -gt "$mdir_us" ]; then
   echo "add_fat16: SLOW: adding takes more than a third of mdir's time"
