@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -166,6 +167,57 @@ TEST_F(HostDrivesTest, ASourceThatAppearsLaterIsSeen) {
   EXPECT_FALSE(h->drives().read_label('F'));
   f.dir("home/later");
   EXPECT_EQ(h->drives().read_label('F'), "LATER      ");
+}
+
+// A printer command runs whatever the map says, so only a map of the user's
+// own gives one: a DISKLORE.DRV that someone else owns or may change (left
+// in a shared folder) keeps the printer on its default file.
+TEST(HostDrivesLoad, APrinterCommandComesOnlyFromTheUsersOwnMap) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    uid_t owner;  // 0: the user running the test
+    bool runs;
+  };
+  const Case cases[] = {
+      {"the user's own", 0644, 0, true},
+      {"writable by anyone", 0666, 0, false},
+      {"another user's", 0644, 65534, false},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder f;
+    f.file("DISKLORE.DRV", "PRN: |cat > ran\n");
+    chmod(f.at("DISKLORE.DRV").c_str(), c.mode);
+    if (c.owner != 0 && chown(f.at("DISKLORE.DRV").c_str(), c.owner, c.owner) != 0) {
+      ADD_FAILURE() << c.name << ": cannot hand the map to another user (run as root)";
+      continue;
+    }
+    const std::string before = std::filesystem::current_path();
+    ASSERT_EQ(chdir(f.path().c_str()), 0);
+    test::FixedClock clock;
+    test::FakeBreak breaks;
+    test::ScriptedConsole console{breaks};
+    std::unique_ptr<HostDrives> h = HostDrives::load(clock, console);
+    {
+      std::unique_ptr<Stream> s = h->files().open("PRN:", OpenMode::kWriteText);
+      ASSERT_TRUE(s) << c.name;
+      EXPECT_EQ(s->write("p\n", 2), 2u);
+      EXPECT_TRUE(s->close()) << c.name;
+    }
+    ASSERT_EQ(chdir(before.c_str()), 0);
+    EXPECT_EQ(std::filesystem::exists(f.at("ran")), c.runs) << c.name;
+    EXPECT_EQ(slurp(f.at(c.runs ? "ran" : "PRN.TXT")), "p\r\n") << c.name;
+    if (c.runs) {
+      EXPECT_TRUE(h->diagnostics().empty()) << c.name;
+    } else {
+      ASSERT_EQ(h->diagnostics().size(), 1u) << c.name;
+      EXPECT_EQ(h->diagnostics()[0],
+                "DISKLORE.DRV line 1: a printer command is taken only from a map of your own "
+                "that no one else may change; listings go to " +
+                    f.at("PRN.TXT"))
+          << c.name;
+    }
+  }
 }
 
 }  // namespace

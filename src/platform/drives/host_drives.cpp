@@ -50,6 +50,13 @@ std::vector<std::string> expand(const std::string& path) {
 std::unique_ptr<HostDrives> HostDrives::build(const Setup& setup, Clock& clock, Console& console) {
   DriveMap map = parse_drive_map(setup.map_text, setup.home, setup.map_name);
   PrinterSink printer{PrinterSink::Kind::kFile, absolute("PRN.TXT", setup.cwd)};
+  if (map.printer && map.printer->command && !setup.map_is_own) {
+    map.diagnostics.push_back(setup.map_name + " line " + std::to_string(map.printer->line) +
+                              ": a printer command is taken only from a map of your own that "
+                              "no one else may change; listings go to " +
+                              printer.target);
+    map.printer.reset();
+  }
   if (map.printer) {
     printer.kind = map.printer->command ? PrinterSink::Kind::kCommand : PrinterSink::Kind::kFile;
     printer.target =

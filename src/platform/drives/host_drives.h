@@ -17,7 +17,8 @@
 // drive, where names without a drive letter go), A: /dev/fd0 when the
 // machine has that floppy drive; the printer appends to PRN.TXT in the
 // current directory. Relative paths in the map are taken from the current
-// directory at start-up. The diagnostics are whole lines without a line
+// directory at start-up. A "|command" printer is taken only from a map
+// owned by the user that no one else may write. The diagnostics are whole lines without a line
 // end, one for each map line that was not understood or pattern that
 // matched nothing; they are for the user to see before the program starts
 // (the banner clears the screen).
@@ -44,7 +45,12 @@ class HostDrives {
     std::string home;
     std::string cwd;          // absolute
     bool has_floppy = false;  // /dev/fd0 is a block device
-    ImageOpener open_image;   // make_fat_source in the product
+    // The map belongs to the user and no one else may change it. A printer
+    // command runs whatever it says, so it is taken only from such a map;
+    // from any other (a DISKLORE.DRV left in a shared folder, say) the
+    // printer stays the default file, and the line is reported.
+    bool map_is_own = true;
+    ImageOpener open_image;  // make_fat_source in the product
   };
 
   static std::unique_ptr<HostDrives> load(Clock& clock, Console& console);
