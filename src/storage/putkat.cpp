@@ -20,29 +20,38 @@ enum class Backup {
   kEraseAndRename,  // the old .BAK file goes first
 };
 
-// Writes the database under the temporary name: on success the file is
-// complete, on the medium and closed; on failure it is removed again and
-// the failure reported.
-bool write_temp(Context& ctx, const std::string& temp, const std::string& output) {
+// Where the new database went.
+enum class Written {
+  kFailed,  // reported; the temporary file removed again
+  kFile,    // complete, on the medium and closed under the temporary name
+  kDevice,  // the temporary name is a device (NUL, CON, PRN): the bytes went there
+};
+
+// Writes the database under the temporary name. A name that is still no
+// file once opened for writing is a device; a device's name names it
+// whatever its extension, so the temporary name is the output name's device
+// itself and nothing remains to be put in place.
+Written write_temp(Context& ctx, const std::string& temp, const std::string& output) {
   Files& files = ctx.platform.files;
   std::unique_ptr<Stream> file = files.open(temp, OpenMode::kWriteBinary);
   if (!file) {
     ctx.con().printf("%cUnable to open file %s for output\n", kBell, output.c_str());
-    return false;
+    return Written::kFailed;
   }
+  const bool device = !files.exists(temp);
   if (!write_database(ctx.db, *file) || !file->flush()) {
     ctx.con().printf("%cError writing file\n", kBell);
     file->close();
-    files.remove(temp);
+    if (!device) files.remove(temp);
     reset_disk_system();
-    return false;
+    return Written::kFailed;
   }
   if (!file->close()) {
     ctx.con().printf("%cError closing file\n", kBell);
-    files.remove(temp);
-    return false;
+    if (!device) files.remove(temp);
+    return Written::kFailed;
   }
-  return true;
+  return device ? Written::kDevice : Written::kFile;
 }
 
 bool same_name(std::string_view a, std::string_view b) {
@@ -75,7 +84,8 @@ void putkat(Context& ctx) {
     return;
   }
   Backup plan = Backup::kNone;
-  if (files.exists(output)) {
+  const bool existed = files.exists(output);
+  if (existed) {
     if (makebak) {
       plan = files.exists(backup) ? Backup::kEraseAndRename : Backup::kRename;
     } else {
@@ -84,7 +94,20 @@ void putkat(Context& ctx) {
     }
   }
   const std::string temp = temp_name(output);
-  if (!write_temp(ctx, temp, output)) return;
+  const Written written = write_temp(ctx, temp, output);
+  if (written == Written::kFailed) return;
+  if (written == Written::kDevice) {
+    // The output name is that device too, unless it held a file: then the
+    // file was not written, and the old one and its .BAK stay untouched.
+    if (existed) {
+      con.printf("%cUnable to rename %s as %s, new file not saved\n", kBell, temp.c_str(),
+                 output.c_str());
+      return;
+    }
+    con.write("Written to disk\n");
+    ctx.db.modified = false;
+    return;
+  }
 
   // The new file is safe under its temporary name; the backup steps follow.
   if (plan == Backup::kEraseAndRename) {

@@ -13,7 +13,9 @@ namespace disklore {
 // onto the medium and closed before the old file is touched; only then is
 // the old file renamed to .BAK and the new one put in its place. So a
 // failure at any step leaves the previous file (or its .BAK) as it was.
-// `modified` is cleared only when the new file is in place.
+// A device (NUL, CON, PRN, whatever the extension) takes the database
+// straight away, with no backup and nothing to rename. `modified` is
+// cleared only when the new file is in place or the device took it all.
 void putkat(Context& ctx);
 
 // The temporary name the new file is written under: the output name with

@@ -341,3 +341,32 @@ TEST(Putkat, TextsAreWrittenAsTheLoaderReadsThemBack) {
 
 }  // namespace
 }  // namespace disklore::test
+
+namespace disklore::test {
+namespace {
+
+// A device is no file: the database goes straight to it, with no backup and
+// nothing to rename, and the save is done. On DOS a device's name names it
+// whatever the folder and extension, so NUL completed to NUL.DIR, and the
+// temporary NUL.$$$, are the device too.
+TEST(Putkat, ASaveToADeviceGoesStraightToIt) {
+  struct Case {
+    const char* typed;
+    const char* device;
+    char makebak;
+  };
+  for (const Case& c : {Case{"NUL", "NUL", 'Y'}, Case{"NUL", "NUL", 'N'}, Case{"CON", "CON", 'Y'},
+                        Case{"B:\\CAT\\PRN", "PRN", 'Y'}}) {
+    Save s(std::string(c.typed) + "<ret>");
+    s.files.add_device(c.device);
+    s.t.ctx.settings.makebak = c.makebak;
+    putkat(s.t.ctx);
+    EXPECT_EQ(s.t.out(), kPrompt + "\x1b[K" + c.typed + "\n" + "Written to disk\n") << c.typed;
+    EXPECT_EQ(hex(s.files.device_output(c.device)), hex(small_file())) << c.typed;
+    EXPECT_TRUE(s.files.names().empty()) << c.typed;
+    EXPECT_FALSE(s.t.ctx.db.modified) << c.typed;
+  }
+}
+
+}  // namespace
+}  // namespace disklore::test

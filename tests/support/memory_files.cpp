@@ -17,7 +17,18 @@ std::string upper(std::string_view s) {
 struct File {
   std::string name;  // as created
   std::string bytes;
+  bool device = false;  // written at the end, never cut, read as empty
 };
+
+// The base of a name as DOS looks up a device by it: the last part of the
+// path, without drive, extension or a trailing colon, upper-cased.
+std::string device_base(std::string_view name) {
+  if (name.size() > 1 && name[1] == ':') name.remove_prefix(2);
+  size_t sep = name.find_last_of("\\/");
+  if (sep != std::string_view::npos) name.remove_prefix(sep + 1);
+  name = name.substr(0, name.find_first_of(".:"));
+  return upper(name);
+}
 
 struct FaultState {
   Fault fault;
@@ -43,7 +54,8 @@ const char* mode_tag(OpenMode m) {
 }  // namespace
 
 struct MemoryFiles::State {
-  std::map<std::string, std::shared_ptr<File>> files;  // by upper-case name
+  std::map<std::string, std::shared_ptr<File>> files;    // by upper-case name
+  std::map<std::string, std::shared_ptr<File>> devices;  // by base
   std::vector<FaultState> faults;
   std::vector<std::string> journal;
   size_t steps = 0;
@@ -89,6 +101,11 @@ struct MemoryFiles::State {
     auto it = files.find(upper(name));
     return it == files.end() ? nullptr : it->second;
   }
+
+  std::shared_ptr<File> device(std::string_view name) const {
+    auto it = devices.find(device_base(name));
+    return it == devices.end() ? nullptr : it->second;
+  }
 };
 
 namespace {
@@ -99,7 +116,7 @@ class MemoryStream : public Stream {
       : state_(std::move(state)), file_(std::move(file)), mode_(mode) {
     bool reading = mode == OpenMode::kReadBinary || mode == OpenMode::kReadText;
     limit_ = state_->byte_limit(reading ? FileOp::kRead : FileOp::kWrite, file_->name);
-    if (mode == OpenMode::kAppendText) pos_ = file_->bytes.size();
+    if (mode == OpenMode::kAppendText || file_->device) pos_ = file_->bytes.size();
   }
   ~MemoryStream() override {
     if (open_ && !state_->killed()) close();
@@ -112,6 +129,7 @@ class MemoryStream : public Stream {
     auto* out = static_cast<char*>(buffer);
     const std::string& b = file_->bytes;
     while (ok && got < n && pos_ < b.size() && (!limit_ || pos_ < *limit_)) {
+      if (file_->device) break;  // a device reads as empty
       char c = b[pos_];
       if (mode_ == OpenMode::kReadText) {
         if (c == 0x1A) break;
@@ -197,6 +215,15 @@ std::vector<std::string> MemoryFiles::names() const {
   return out;
 }
 
+void MemoryFiles::add_device(std::string_view base) {
+  state_->devices[upper(base)] = std::make_shared<File>(File{upper(base), {}, true});
+}
+
+std::string MemoryFiles::device_output(std::string_view base) const {
+  auto it = state_->devices.find(upper(base));
+  return it == state_->devices.end() ? std::string() : it->second->bytes;
+}
+
 void MemoryFiles::fail(Fault f) {
   state_->faults.push_back({std::move(f), 0});
 }
@@ -225,6 +252,12 @@ std::unique_ptr<Stream> MemoryFiles::open(std::string_view name, OpenMode mode) 
   State& s = *state_;
   if (!s.begin()) return nullptr;
   std::string entry = "open " + std::string(name) + " " + mode_tag(mode);
+  if (std::shared_ptr<File> dev = s.device(name)) {
+    bool ok = !s.faulted(FileOp::kOpen, name);
+    s.log(entry, ok);
+    if (!ok) return nullptr;
+    return std::make_unique<MemoryStream>(state_, dev, mode);
+  }
   std::shared_ptr<File> file = s.find(name);
   bool reading = mode == OpenMode::kReadBinary || mode == OpenMode::kReadText;
   bool ok = !s.faulted(FileOp::kOpen, name) && (file || !reading);
@@ -242,7 +275,7 @@ std::unique_ptr<Stream> MemoryFiles::open(std::string_view name, OpenMode mode) 
 bool MemoryFiles::exists(std::string_view name) {
   State& s = *state_;
   if (!s.begin()) return false;
-  bool found = s.find(name) != nullptr;
+  bool found = !s.device(name) && s.find(name) != nullptr;
   s.log("exists " + std::string(name), found);
   return found;
 }
@@ -250,7 +283,7 @@ bool MemoryFiles::exists(std::string_view name) {
 bool MemoryFiles::remove(std::string_view name) {
   State& s = *state_;
   if (!s.begin()) return false;
-  bool ok = !s.faulted(FileOp::kRemove, name) && s.files.erase(upper(name)) > 0;
+  bool ok = !s.faulted(FileOp::kRemove, name) && !s.device(name) && s.files.erase(upper(name)) > 0;
   s.log("remove " + std::string(name), ok);
   return ok;
 }
@@ -259,7 +292,8 @@ bool MemoryFiles::rename(std::string_view from, std::string_view to) {
   State& s = *state_;
   if (!s.begin()) return false;
   std::shared_ptr<File> file = s.find(from);
-  bool ok = !s.faulted(FileOp::kRename, from) && file && !s.find(to);
+  bool ok =
+      !s.faulted(FileOp::kRename, from) && file && !s.find(to) && !s.device(from) && !s.device(to);
   s.log("rename " + std::string(from) + " " + std::string(to), ok);
   if (!ok) return false;
   s.files.erase(upper(from));
@@ -272,7 +306,7 @@ bool MemoryFiles::replace(std::string_view from, std::string_view to) {
   State& s = *state_;
   if (!s.begin()) return false;
   std::shared_ptr<File> file = s.find(from);
-  bool ok = !s.faulted(FileOp::kReplace, from) && file;
+  bool ok = !s.faulted(FileOp::kReplace, from) && file && !s.device(from) && !s.device(to);
   s.log("replace " + std::string(from) + " " + std::string(to), ok);
   if (!ok) return false;
   s.files.erase(upper(from));

@@ -9,8 +9,11 @@
 // LF as CR LF and read CR LF as LF, Ctrl-Z ending the file. Opening for
 // writing creates the file or cuts it to length 0 at once, as DOS does, and
 // every write lands in the file immediately, so a failed save leaves its
-// short file behind just as on a disk. Does not use gtest, so fuzz targets
-// can link it.
+// short file behind just as on a disk. Devices can be added by name: as on
+// DOS, a name whose base is a device's (NUL, NUL.DIR, B:\CAT\NUL.$$$,
+// NUL:) is that device, which takes every byte written to it, reads as
+// empty, and is no file: exists() is false for it, and removing or renaming
+// it fails. Does not use gtest, so fuzz targets can link it.
 
 #include <cstddef>
 #include <map>
@@ -50,6 +53,11 @@ class MemoryFiles : public Files {
   std::optional<std::string> get(std::string_view name) const;
   // The names as created, in order of their upper-case forms.
   std::vector<std::string> names() const;
+
+  // Devices: `base` ("NUL", "CON") becomes a device; device_output() is
+  // everything written to it so far, under any of its names.
+  void add_device(std::string_view base);
+  std::string device_output(std::string_view base) const;
 
   // Failures.
   void fail(Fault f);
