@@ -80,6 +80,9 @@ TEST(TerminalConsoleOutput, EraseDisplayHomesAsTheConsoleDriverDid) {
   }
 }
 
+// The window scrolls through a scroll region and IND, which every terminal
+// family knows; the Linux console has no SU (CSI S), so a window scrolled
+// with it would not move there.
 TEST(TerminalConsoleOutput, ScrollWindow) {
   struct {
     int top, bottom, lines;
@@ -87,11 +90,15 @@ TEST(TerminalConsoleOutput, ScrollWindow) {
   } cases[] = {
       {14, 22, 1,
        "\x1b"
-       "7\x1b[15;23r\x1b[1S\x1b[r\x1b"
+       "7\x1b[15;23r\x1b[23;1H\x1b"
+       "D\x1b[r\x1b"
        "8"},
       {0, 23, 3,
        "\x1b"
-       "7\x1b[1;24r\x1b[3S\x1b[r\x1b"
+       "7\x1b[1;24r\x1b[24;1H\x1b"
+       "D\x1b"
+       "D\x1b"
+       "D\x1b[r\x1b"
        "8"},
       {20, 22, 0,
        "\x1b"

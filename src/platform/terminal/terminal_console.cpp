@@ -81,8 +81,15 @@ void TerminalConsole::scroll_window(int top, int bottom, int lines) {
       s += buf;
     }
   } else {
-    std::snprintf(buf, sizeof buf, "\x1b[%d;%dr\x1b[%dS\x1b[r", top + 1, bottom + 1, lines);
+    // The window as the scroll region, and a line feed (IND) at its bottom
+    // row for each line: the Linux console has no scroll-up sequence (SU),
+    // and every terminal scrolls a region on IND.
+    std::snprintf(buf, sizeof buf, "\x1b[%d;%dr\x1b[%d;1H", top + 1, bottom + 1, bottom + 1);
     s += buf;
+    for (int i = 0; i < lines; ++i)
+      s += "\x1b"
+           "D";
+    s += "\x1b[r";
   }
   s += "\x1b"
        "8";
