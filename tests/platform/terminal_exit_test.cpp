@@ -77,6 +77,42 @@ TEST(TerminalExit, ModesComeBackOnEveryWayOut) {
   }
 }
 
+// Goes deeper until the stack runs out.
+[[gnu::noinline]] int deeper(volatile int* above) {
+  volatile int frame[256];
+  frame[0] = *above + 1;
+  if (frame[0] == -1) return 0;
+  return deeper(frame) + frame[1];
+}
+
+TEST(TerminalExit, ModesComeBackWhenTheStackRunsOut) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(slave, &before), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    quiet();
+    // No signal stack beforehand, as in a program built without sanitizers.
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    sigaltstack(&off, nullptr);
+    SignalBreak breaks;
+    TerminalConsole console(slave, slave);
+    volatile int top = 0;
+    _exit(deeper(&top) == 0 ? 91 : 92);
+  }
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) >= 90);
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave, &after), 0);
+  EXPECT_TRUE(same_modes(after, before));
+  close(master);
+  close(slave);
+}
+
 TEST(TerminalExit, SignalsEndTheProgramAsTheyWould) {
   // After the terminal is put back, the signal takes its own course: the
   // parent sees the program ended by it.

@@ -68,6 +68,19 @@ void restore_at_exit() {
   restore_modes();
 }
 
+// A stack of the guards' own, unless one is set already: a crash because
+// the stack ran out leaves no room on it for the handler that puts the
+// terminal back.
+void ensure_signal_stack() {
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
+  alignas(16) static char area[64 * 1024];
+  stack_t s{};
+  s.ss_sp = area;
+  s.ss_size = sizeof area;
+  sigaltstack(&s, nullptr);
+}
+
 }  // namespace
 
 bool enter_raw_mode(int fd) {
@@ -100,6 +113,7 @@ void restore_modes() noexcept {
 }
 
 void install_exit_guards() {
+  ensure_signal_stack();
   for (int sig : kEnding)
     if (sig != SIGINT) guard(sig);
 }

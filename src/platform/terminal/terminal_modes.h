@@ -22,7 +22,8 @@ void restore_modes() noexcept;
 // SIGTERM, SIGHUP, SIGQUIT, SIGPIPE and the crash signals (SIGSEGV, SIGBUS,
 // SIGFPE, SIGILL, SIGABRT) put the terminal back and then take the action
 // that was theirs before (ending the program). A signal ignored when the
-// program started stays ignored.
+// program started stays ignored. The guards run on a stack of their own,
+// so a stack that has run out is a crash like any other.
 void install_exit_guards();
 
 // SIGINT ends the program with the terminal put back: Ctrl-C before the
