@@ -1,0 +1,85 @@
+// Saving and loading through the program's real file layer on a folder
+// drive, so that what the save relies on (a new file is a file once
+// created, a device is not, a rename over a file replaces it) is what the
+// platform does.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/drives/dos_files.h"
+#include "platform/drives/folder_source.h"
+#include "platform/folder_fixture.h"
+#include "sample_database.h"
+#include "storage/getkat.h"
+#include "storage/putkat.h"
+
+namespace disklore::test {
+namespace {
+
+struct FolderDrive {
+  FolderDrive() {
+    std::vector<std::unique_ptr<DiskSource>> sources;
+    sources.push_back(std::make_unique<FolderSource>(folder.path(), std::nullopt));
+    table.set('C', std::move(sources), false);
+  }
+  std::optional<std::string> host(const std::string& name) const {
+    std::ifstream in(folder.at(name), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder.path()))
+      out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  ScratchFolder folder;
+  DriveTable table;
+  FakeBreak breaks;
+  ScriptedConsole device_console{breaks};
+  DosFiles files{table, device_console, PrinterSink{PrinterSink::Kind::kFile, "/dev/null"}};
+};
+
+TEST(PutkatOnAFolderDrive, SavesKeepTheOldFileAsBakAndLoadBack) {
+  FolderDrive drive;
+  TestPlatform t("<ret><ret><ret>", nullptr, &drive.files);
+  t.make_tables();
+  build_small(t.ctx);
+  const std::string messages[3] = {
+      "Written to disk\n",
+      "Old file renamed DISKLORE.BAK\nWritten to disk\n",
+      "Erasing old .BAK file\nOld file renamed DISKLORE.BAK\nWritten to disk\n",
+  };
+  std::string saved[3];
+  for (int i = 0; i < 3; ++i) {
+    t.ctx.db.disk(0).free = static_cast<uint32_t>(i);
+    t.ctx.db.modified = true;
+    t.console.clear_output();
+    putkat(t.ctx);
+    EXPECT_EQ(t.out(), "\nName of output file (default DISKLORE.DIR): \n" + messages[i])
+        << "save " << i + 1;
+    EXPECT_FALSE(t.ctx.db.modified) << i;
+    std::optional<std::string> now = drive.host("DISKLORE.DIR");
+    ASSERT_TRUE(now) << i;
+    saved[i] = *now;
+    if (i > 0) {
+      EXPECT_EQ(drive.host("DISKLORE.BAK"), saved[i - 1]) << i;
+    }
+  }
+  EXPECT_EQ(drive.names(), (std::vector<std::string>{"DISKLORE.BAK", "DISKLORE.DIR"}));
+
+  TestPlatform loader("<ret>", nullptr, &drive.files);
+  loader.make_tables();
+  getkat(loader.ctx);
+  EXPECT_EQ(compare_databases(loader.ctx.db, t.ctx.db), "");
+}
+
+}  // namespace
+}  // namespace disklore::test
