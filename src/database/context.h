@@ -27,6 +27,9 @@ struct Context {
   Today today;
   volatile std::sig_atomic_t breakflag = 0;
   uint16_t cursubdir = 0;  // subdirectory whose files the scan records
+  // Set when the scan stopped short of a directory's end (a limit reached,
+  // core run out): the disk was not read in full.
+  bool scan_cut = false;
   // Lines of the drive map that could not be understood, shown once under
   // the banner.
   std::vector<std::string> notices;

@@ -7,13 +7,15 @@
 namespace disklore {
 
 int diskdel(Context& ctx, std::string_view name11, const char* action) {
-  Database& db = ctx.db;
-  int found = find_disk(db, name11);
+  int found = find_disk(ctx.db, name11);
   if (found < 0) return 0;
-  const uint16_t d = static_cast<uint16_t>(found);
   // The name may live in the record about to go: print it first.
   ctx.con().printf("Volume %s %s\n", std::string(name11).c_str(), action);
+  remove_disk(ctx.db, static_cast<uint16_t>(found));
+  return 1;
+}
 
+void remove_disk(Database& db, uint16_t d) {
   db.disktab[d].reset();
   for (uint16_t i = d; i + 1 < db.nv; ++i) db.disktab[i] = std::move(db.disktab[i + 1]);
   --db.nv;
@@ -56,7 +58,6 @@ int diskdel(Context& ctx, std::string_view name11, const char* action) {
       if (db.filetab[f]->subdir >= first)
         db.filetab[f]->subdir = static_cast<uint16_t>(db.filetab[f]->subdir - gone);
   db.ns = static_cast<uint16_t>(db.ns - gone);
-  return 1;
 }
 
 }  // namespace disklore

@@ -15,4 +15,7 @@ namespace disklore {
 // file-number order. Does not set the modified flag.
 [[nodiscard]] int diskdel(Context& ctx, std::string_view name11, const char* action);
 
+// Removes disk number `d` in the same way, without a word.
+void remove_disk(Database& db, uint16_t d);
+
 }  // namespace disklore

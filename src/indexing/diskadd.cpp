@@ -109,6 +109,7 @@ Next add_one(Context& ctx) {
   disk.total = fs ? bytes_of(fs->total_clusters, *fs) : 0;
   disk.free = fs ? bytes_of(fs->free_clusters, *fs) : 0;
 
+  ctx.scan_cut = false;
   katifl(ctx, ctx.settings.idxdrive);
 
   disk.nfiles = static_cast<uint16_t>(db.nf - first_file);
@@ -123,6 +124,14 @@ Next add_one(Context& ctx) {
   }
   ++db.nv;
 
+  if (replaced >= 0 && ctx.scan_cut) {
+    // A disk read only in part must not take the place of its whole
+    // record: that would lose the files not read, and their comments. The
+    // part just read goes again and the old disk stays as it was.
+    remove_disk(db, static_cast<uint16_t>(db.nv - 1));
+    con.printf("\n%cVolume %s not read in full, the old entry is kept\n", kBell, name11.c_str());
+    return Next::kDone;
+  }
   if (replaced >= 0) {
     if (!carry_over(ctx, static_cast<uint16_t>(replaced), first_file)) {
       out_of_core(ctx);

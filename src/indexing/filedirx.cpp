@@ -28,12 +28,14 @@ void split_name(std::string_view name, FileRec& rec) {
 }
 
 void files_limit(Context& ctx) {
+  ctx.scan_cut = true;
   ctx.con().printf("%cReached limit of %d files\n", kBell, ctx.settings.maxfiles);
 }
 
 }  // namespace
 
 void filedirx_out_of_memory(Context& ctx) {
+  ctx.scan_cut = true;
   ctx.con().printf("%cOut of memory in FILEDIRX\n", kBell);
 }
 
@@ -87,6 +89,7 @@ Filed record_file(Context& ctx, const DirEntry& e) {
     return Filed::kDone;
   }
   if (ctx.core().core_left() < kReserve) {
+    ctx.scan_cut = true;
     ctx.con().printf("%cAlmost out of memory, directory partially processed\n", kBell);
     return Filed::kDone;
   }

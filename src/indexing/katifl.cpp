@@ -14,6 +14,7 @@ constexpr int kBell = 7;
 constexpr size_t kWorkSize = 255;  // each of the two path buffers of a level
 
 void out_of_memory(Context& ctx) {
+  ctx.scan_cut = true;
   ctx.con().printf("%cOut of memory in routine katifl\n", kBell);
 }
 
@@ -24,6 +25,7 @@ bool subdirs_full(const Context& ctx) {
 }
 
 void limit_reached(Context& ctx) {
+  ctx.scan_cut = true;
   ctx.con().printf("Reached limit of %d subdirectories\n", ctx.settings.maxsubdirs);
 }
 

@@ -312,6 +312,35 @@ TEST(Diskadd, ReplacingLeavesTheDiskCountAsItWas) {
   expect_consistent(t.ctx.db);
 }
 
+TEST(Diskadd, AReplacementReadOnlyInPartKeepsTheOldDisk) {
+  // A limit of eight files keeps seven: the re-read of a four-file disk,
+  // added while the old copy still holds its four, stops at the limit.
+  DiskPlatform t;
+  t.make_tables(8, 300, 600);
+  FakeDisk d = FakeDisk::labelled("WORK");
+  d.file("\\A.TXT").file("\\B.TXT").file("\\C.TXT").file("\\SUB\\D.TXT");
+  t.drives.insert('A', d);
+  add(t, "<space>x");
+  ASSERT_EQ(t.ctx.db.nf, 4);
+  t.ctx.db.file(3).comment = make_text(t.core, "kept");
+  t.ctx.db.modified = false;
+  const size_t used = t.core.used();
+  t.console.clear_output();
+  add(t, "<space>y");
+  EXPECT_NE(t.out().find("\aReached limit of 8 files\n"), std::string::npos) << t.out();
+  EXPECT_TRUE(t.out().ends_with("\n\aVolume WORK        not read in full, the old entry is kept\n"))
+      << t.out();
+  EXPECT_EQ(t.out().find("replaced"), std::string::npos);
+  ASSERT_EQ(t.ctx.db.nv, 1);
+  EXPECT_EQ(t.ctx.db.nf, 4);
+  EXPECT_EQ(t.ctx.db.ns, 2);
+  ASSERT_TRUE(t.ctx.db.file(3).comment);
+  EXPECT_EQ(*t.ctx.db.file(3).comment, "kept");
+  EXPECT_FALSE(t.ctx.db.modified) << "the database is as it was";
+  EXPECT_EQ(t.core.used(), used);
+  expect_consistent(t.ctx.db);
+}
+
 TEST(Diskadd, OutOfCoreForTheDiskRecordLeavesNothing) {
   DiskPlatform t;
   t.make_tables();
