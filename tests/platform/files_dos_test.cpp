@@ -165,10 +165,23 @@ TEST_F(DosFilesTest, DevicesWithOrWithoutColon) {
   EXPECT_EQ(read(fs, "NUL", OpenMode::kReadBinary), "");
   EXPECT_FALSE(std::filesystem::exists(f.at("c/NUL")));
   // Devices are no files.
-  for (const char* dev : {"CON", "PRN:", "NUL", "AUX"}) {
+  for (const char* dev : {"CON", "PRN:", "NUL", "AUX", "NUL.DIR", "D:\\CAT\\NUL.$$$"}) {
     EXPECT_FALSE(fs.exists(dev)) << dev;
     EXPECT_FALSE(fs.remove(dev)) << dev;
   }
+  // As on DOS, a device's name names it whatever the drive, the folder and
+  // the extension: the database saved to NUL (completed to NUL.DIR, written
+  // first as NUL.$$$) goes nowhere, a listing to PRN.LST is printed.
+  EXPECT_TRUE(write(fs, "NUL.DIR", "gone"));
+  EXPECT_TRUE(write(fs, "NUL.$$$", "gone"));
+  EXPECT_TRUE(write(fs, "D:\\CAT\\NUL.$$$", "gone"));
+  EXPECT_FALSE(std::filesystem::exists(f.at("c/NUL.DIR")));
+  EXPECT_FALSE(std::filesystem::exists(f.at("c/NUL.$$$")));
+  EXPECT_FALSE(std::filesystem::exists(f.at("d/cat/NUL.$$$")));
+  EXPECT_TRUE(write(fs, "PRN.LST", "four\n", OpenMode::kWriteText));
+  EXPECT_EQ(slurp(f.at("PRN.TXT")), "one\r\ntwo\r\nraw\nfour\r\n");
+  EXPECT_FALSE(std::filesystem::exists(f.at("c/PRN.LST")));
+  EXPECT_FALSE(fs.rename("NUL.DIR", "X.DIR"));
 }
 
 TEST_F(DosFilesTest, TextAndBinaryModes) {

@@ -29,11 +29,19 @@ TEST(TypedNames, DevicesDrivesAndPaths) {
       {"AUX", TypedName{Device::kReserved, 0, ""}},
       {"COM1:", TypedName{Device::kReserved, 0, ""}},
       {"CLOCK$", TypedName{Device::kReserved, 0, ""}},
-      // Only the whole name is a device.
+      // A device by the base of the last part, on any drive, in any
+      // directory, whatever the extension: a name completed with .DIR, or
+      // the temporary .$$$ made from it, is still the device.
+      {"NUL.DIR", TypedName{Device::kNul, 0, ""}},
+      {"B:\\CAT\\NUL.$$$", TypedName{Device::kNul, 0, ""}},
+      {"PRN.TXT", TypedName{Device::kPrn, 0, ""}},
+      {"B:PRN", TypedName{Device::kPrn, 0, ""}},
+      {"c:/x/con.lst", TypedName{Device::kCon, 0, ""}},
+      {"CON::", TypedName{Device::kCon, 0, ""}},
       {"CONFIG", TypedName{Device::kNone, 'C', "\\CONFIG"}},
-      {"PRN.TXT", TypedName{Device::kNone, 'C', "\\PRN.TXT"}},
-      {"B:PRN", TypedName{Device::kNone, 'B', "\\PRN"}},
-      {"CON::", std::nullopt},
+      {"NULL.DIR", TypedName{Device::kNone, 'C', "\\NULL.DIR"}},
+      {"\\NUL\\X.DIR", TypedName{Device::kNone, 'C', "\\NUL\\X.DIR"}},
+      {"1:NUL", std::nullopt},
       {"", std::nullopt},
       {"1:X", std::nullopt},
       {"A:B:C", std::nullopt},

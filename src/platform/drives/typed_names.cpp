@@ -14,9 +14,13 @@ std::string upper_copy(std::string_view s) {
   return u;
 }
 
-Device device_named(std::string_view name) {
-  if (!name.empty() && name.back() == ':') name.remove_suffix(1);
-  std::string u = upper_copy(name);
+// The device a name's last part stands for, as DOS finds a device: by the
+// base of the name alone, whatever the extension or a colon after it
+// ("NUL", "nul:", "NUL.DIR", "NUL.$$$").
+Device device_named(std::string_view path) {
+  size_t sep = path.find_last_of("\\/");
+  std::string_view name = sep == std::string_view::npos ? path : path.substr(sep + 1);
+  std::string u = upper_copy(name.substr(0, name.find_first_of(".:")));
   if (u == "CON") return Device::kCon;
   if (u == "PRN" || u == "LPT1") return Device::kPrn;
   if (u == "NUL") return Device::kNul;
@@ -31,8 +35,6 @@ Device device_named(std::string_view name) {
 std::optional<TypedName> parse_typed_name(std::string_view name, char logged) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
   TypedName t;
-  t.device = device_named(name);
-  if (t.device != Device::kNone) return t;
   std::string_view rest = name;
   t.drive = logged;
   if (name.size() >= 2 && name[1] == ':') {
@@ -41,6 +43,9 @@ std::optional<TypedName> parse_typed_name(std::string_view name, char logged) {
     t.drive = d;
     rest = name.substr(2);
   }
+  // A device is the device on every drive and in every directory.
+  t.device = device_named(rest);
+  if (t.device != Device::kNone) return TypedName{t.device, 0, ""};
   if (rest.find(':') != std::string_view::npos) return std::nullopt;
   t.path.reserve(rest.size() + 1);
   if (rest.empty() || (rest[0] != '\\' && rest[0] != '/')) t.path.push_back('\\');

@@ -4,6 +4,10 @@
 // case), or a file on a drive: "X:" picks the drive, a name without one is
 // on the logged drive; "\" (or "/") separates directories, and every path
 // starts at the drive's root (each drive's current directory is its root).
+// As on DOS, a device is found by the base of the name's last part alone,
+// on any drive, in any directory, whatever its extension: "NUL.DIR",
+// "B:\CAT\NUL.$$$" and "PRN.TXT" are devices too, so that a name completed
+// with an extension, or a temporary name made from it, still names it.
 
 #include <optional>
 #include <string>
