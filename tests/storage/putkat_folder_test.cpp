@@ -83,3 +83,28 @@ TEST(PutkatOnAFolderDrive, SavesKeepTheOldFileAsBakAndLoadBack) {
 
 }  // namespace
 }  // namespace disklore::test
+
+namespace disklore::test {
+namespace {
+
+// A device's name names it whatever its extension, so NUL completed to
+// NUL.DIR is the device and so is the temporary NUL.$$$: the save goes to
+// the device and leaves no file behind.
+TEST(PutkatOnAFolderDrive, ASaveToADeviceLeavesNoFile) {
+  for (const char* typed : {"NUL", "NUL:", "B:\\CAT\\NUL", "CON"}) {
+    FolderDrive drive;
+    TestPlatform t(std::string(typed) + "<ret>", nullptr, &drive.files);
+    t.make_tables();
+    build_small(t.ctx);
+    t.ctx.db.modified = true;
+    putkat(t.ctx);
+    EXPECT_EQ(t.out(), "\nName of output file (default DISKLORE.DIR): \x1b[K" + std::string(typed) +
+                           "\nWritten to disk\n")
+        << typed;
+    EXPECT_FALSE(t.ctx.db.modified) << typed;
+    EXPECT_TRUE(drive.names().empty()) << typed;
+  }
+}
+
+}  // namespace
+}  // namespace disklore::test
