@@ -2,6 +2,12 @@
 // times and dates, names as DOS gives them, what the root and the
 // subdirectories show, and a drive whose image is missing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <iterator>
 
 #include "platform/clock.h"
 #include "platform/drives/disk_source.h"
@@ -173,6 +179,36 @@ TEST(FatSource, MissingImageIsAnEmptyDrive) {
   auto dir = make_fat_source("/tmp");
   EXPECT_EQ(dir->label(), std::nullopt);
   EXPECT_TRUE(list_all(*dir, "\\").empty());
+}
+
+// A pipe where an image should be (a pattern of the drive map matching one)
+// is an empty drive at once: it is never waited on. Each call runs in a
+// child that an alarm ends, so a wait fails the test instead of holding it.
+TEST(FatSource, APipeIsAnEmptyDriveAndIsNeverWaitedOn) {
+  char tmpl[] = "/tmp/disklore-pipe-XXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  const std::string pipe = std::string(tmpl) + "/disk.img";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::function<bool(DiskSource&)> calls[] = {
+      [](DiskSource& s) { return !s.label(); },
+      [](DiskSource& s) { return list_all(s, "\\").empty(); },
+      [](DiskSource& s) { return !s.free_space(); },
+      [](DiskSource& s) { return !s.open_read("\\X"); },
+      [](DiskSource& s) { return !s.create_label("DATA       ", DateTime{}); },
+  };
+  for (size_t i = 0; i < std::size(calls); ++i) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      alarm(10);
+      auto src = make_fat_source(pipe);
+      _exit(calls[i](*src) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "call " << i;
+  }
+  unlink(pipe.c_str());
+  rmdir(tmpl);
 }
 
 TEST(FatSource, DescribesItselfByTheImageNameAndHasNoHostPaths) {

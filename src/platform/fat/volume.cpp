@@ -61,14 +61,22 @@ std::unique_ptr<Volume> Volume::open(const std::string& path, Access access, Ope
     if (error) *error = e;
     return std::unique_ptr<Volume>();
   };
-  const int flags = (access == Access::kWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
+  // Opened without waiting: a pipe or a terminal line in the drive map must
+  // not hold the program up (it is refused at once below); an image or a
+  // block device is then read in the ordinary way.
+  const int flags =
+      (access == Access::kWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   const int fd = ::open(path.c_str(), flags);
   if (fd < 0) return fail(OpenError::kCannotOpen);
   const uint64_t length = image_length(fd);
+  if (length == 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return fail(OpenError::kCannotOpen);
+  }
   uint8_t sector[kBootSectorBytes];
   if (length < kBootSectorBytes || !pread_all(fd, sector, sizeof sector, 0)) {
     ::close(fd);
-    return fail(length == 0 ? OpenError::kCannotOpen : OpenError::kNotFat);
+    return fail(OpenError::kNotFat);
   }
   // A diskette or a partition image begins with its boot sector; a hard
   // disk begins with its partition table.
