@@ -129,15 +129,19 @@ TEST(TerminalConsoleOutput, TitleOnlyOnATerminal) {
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
   {
     TerminalConsole con(w.in[0], slave);
-    // A file name with control characters cannot end the title early.
+    // A file name with control characters cannot end the title early: not
+    // with ESC or BEL, nor with a C1 string terminator (9Ch) or CSI (9Bh),
+    // raw or encoded, which an 8-bit terminal obeys. UTF-8 names stay.
     con.set_title(
         "A: \x1b]2;x\x07"
-        "DISK1.IMG");
+        "DISK1.IMG  B: d\x9c\x9b"
+        "2Jx \xc2\x9c \xc3\xa9t\xc3\xa9.img \xe2\x82");
   }
   char buf[256];
   ssize_t n = read(master, buf, sizeof buf);
   ASSERT_GT(n, 0);
-  EXPECT_EQ(std::string(buf, static_cast<size_t>(n)), "\x1b]0;A: ]2;xDISK1.IMG\x07");
+  EXPECT_EQ(std::string(buf, static_cast<size_t>(n)),
+            "\x1b]0;A: ]2;xDISK1.IMG  B: d??2Jx ?? \xc3\xa9t\xc3\xa9.img ??\x07");
   close(master);
   close(slave);
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -33,6 +34,40 @@ void write_all(int fd, std::string_view bytes) {
       return;
     }
   }
+}
+
+// The length of the character at `at` of an image's name, as the window
+// title may show it: printable ASCII, or a whole UTF-8 sequence of a
+// printable character; 0 for a byte that a terminal could take as a
+// control (DEL, a C1 control whether raw or encoded, which can end the
+// title early, or a byte of no valid sequence). Control characters below
+// 20h count 1 and are left out by the caller.
+size_t title_char(std::string_view s, size_t at) {
+  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[at + k]); };
+  const unsigned char lead = b(0);
+  if (lead < 0x80) return lead == 0x7F ? 0 : 1;
+  size_t n = 0;
+  uint32_t cp = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    n = 2;
+    cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    n = 3;
+    cp = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    n = 4;
+    cp = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (at + n > s.size()) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    if ((b(k) & 0xC0) != 0x80) return 0;
+    cp = cp << 6 | (b(k) & 0x3F);
+  }
+  const uint32_t least[] = {0, 0, 0xA0, 0x800, 0x10000};  // C1 and overlong forms out
+  if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return n;
 }
 
 }  // namespace
@@ -99,9 +134,15 @@ void TerminalConsole::scroll_window(int top, int bottom, int lines) {
 void TerminalConsole::set_title(const std::string& title) {
   if (!isatty(out_fd_)) return;
   std::string s = "\x1b]0;";
-  for (char c : title) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u >= 0x20 && u != 0x7F) s.push_back(c);
+  for (size_t i = 0; i < title.size();) {
+    const size_t n = title_char(title, i);
+    if (n == 0) {
+      s.push_back('?');
+      ++i;
+    } else {
+      if (static_cast<unsigned char>(title[i]) >= 0x20) s.append(title, i, n);
+      i += n;
+    }
   }
   s += "\x07";
   out_ += s;

@@ -39,7 +39,8 @@ class TerminalConsole : public Console {
   void scroll_window(int top, int bottom, int lines) override;
 
   // Writes the window title (OSC 0) when the output is a terminal; control
-  // characters in `title` are left out.
+  // characters in `title` are left out, and a byte a terminal could take as
+  // one (a C1 control, a byte of no valid UTF-8 character) shows as "?".
   void set_title(const std::string& title);
 
   void set_end_of_input(std::function<void()> hook) { end_of_input_ = std::move(hook); }
