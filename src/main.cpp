@@ -26,6 +26,7 @@ void end_of_input(disklore::Context& ctx) {
 }  // namespace
 
 int main() {
+  disklore::keep_standard_streams();
   disklore::SignalBreak breaks;  // first: Ctrl-C from here on puts the terminal back
   disklore::TerminalConsole console;
   disklore::RealProcess process(console);

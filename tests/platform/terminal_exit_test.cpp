@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/terminal/real_process.h"
 #include "platform/terminal/signal_break.h"
 #include "platform/terminal/terminal_console.h"
 
@@ -135,6 +137,25 @@ TEST(TerminalExit, SignalsEndTheProgramAsTheyWould) {
     close(master);
     close(slave);
   }
+}
+
+// Started with its standard streams closed, the program still never opens
+// a file in their place: its screen output would go into that file.
+TEST(TerminalExit, ClosedStandardStreamsAreNeverTakenByAFile) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(0);
+    close(1);
+    close(2);
+    keep_standard_streams();
+    const int file = open("/dev/zero", O_RDONLY);
+    struct stat st;
+    const bool out_is_null = fstat(1, &st) == 0 && S_ISCHR(st.st_mode);
+    _exit(file > 2 && out_is_null ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(TerminalExit, TheBreakHandlerOnlySetsTheFlag) {

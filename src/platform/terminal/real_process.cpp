@@ -1,5 +1,6 @@
 #include "platform/terminal/real_process.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,17 @@ void write_stderr(std::string_view text) {
 }
 
 }  // namespace
+
+void keep_standard_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      ::close(null);
+    }
+  }
+}
 
 void RealProcess::exit(int status, std::string_view message) {
   console_.flush();
