@@ -36,12 +36,10 @@ int Console::read_echo() {
 }
 
 uint16_t Console::read_bios() {
-  if (pending_scan_) {
-    // A scan code left by a byte read is the rest of a key already taken.
-    uint8_t s = *pending_scan_;
-    pending_scan_.reset();
-    return s;
-  }
+  // The next whole key. A scan code still owed to the byte reads stays for
+  // them, as DOS keeps it in its console driver, out of the BIOS's sight:
+  // given here it would be a character never typed (F1's 3Bh a ";" in a
+  // comment).
   return next_key().bios();
 }
 

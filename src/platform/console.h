@@ -4,7 +4,8 @@
 // Both DOS byte reads (01h with echo, 08h without) share one queue: an
 // extended key is delivered as two reads, 0 and then its scan code, and the
 // scan code waits for whichever read comes next. The BIOS read (INT 16h)
-// takes a whole key at once.
+// takes a whole key at once and leaves a scan code owed to the byte reads
+// for them.
 
 #include <cstdarg>
 #include <cstdint>

@@ -169,6 +169,18 @@ TEST(TerminalConsoleInput, AnExtendedKeyIsZeroThenItsScanCodeToEitherByteRead) {
   EXPECT_EQ(w.console->read_bios(), 'x');
 }
 
+// A key taken by a byte read ("hit any key" answered with F1) owes its scan
+// code to the byte reads; a BIOS read in between (the comment editor) gets
+// the next key typed, never that scan code as a character.
+TEST(TerminalConsoleInput, TheBiosReadLeavesAScanCodeOwedToTheByteReads) {
+  Wired w;
+  w.type("\x1bOP");
+  w.type("x");
+  EXPECT_EQ(w.console->read_noecho(), 0);
+  EXPECT_EQ(w.console->read_bios(), 'x');
+  EXPECT_EQ(w.console->read_noecho(), 0x3B);
+}
+
 TEST(TerminalConsoleInput, ASequenceSplitAcrossReadsIsOneKey) {
   Wired w;
   w.type("\x1b");
