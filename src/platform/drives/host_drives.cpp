@@ -50,17 +50,18 @@ std::vector<std::string> expand(const std::string& path) {
 std::unique_ptr<HostDrives> HostDrives::build(const Setup& setup, Clock& clock, Console& console) {
   DriveMap map = parse_drive_map(setup.map_text, setup.home, setup.map_name);
   PrinterSink printer{PrinterSink::Kind::kFile, absolute("PRN.TXT", setup.cwd)};
+  bool use_map_printer = map.printer.has_value();
   if (map.printer && map.printer->command && !setup.map_is_own) {
     map.diagnostics.push_back(setup.map_name + " line " + std::to_string(map.printer->line) +
                               ": a printer command is taken only from a map of your own that "
                               "no one else may change; listings go to " +
                               printer.target);
-    map.printer.reset();
+    use_map_printer = false;
   }
-  if (map.printer) {
-    printer.kind = map.printer->command ? PrinterSink::Kind::kCommand : PrinterSink::Kind::kFile;
-    printer.target =
-        map.printer->command ? map.printer->target : absolute(map.printer->target, setup.cwd);
+  if (use_map_printer) {
+    const PrinterLine& line = *map.printer;
+    printer.kind = line.command ? PrinterSink::Kind::kCommand : PrinterSink::Kind::kFile;
+    printer.target = line.command ? line.target : absolute(line.target, setup.cwd);
   }
   auto host = std::make_unique<HostDrives>(clock, console, std::move(printer));
   host->diagnostics_ = std::move(map.diagnostics);
