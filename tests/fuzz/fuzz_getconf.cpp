@@ -10,62 +10,12 @@
 #include <string>
 
 #include "database/context.h"
+#include "fuzz_machine.h"
 #include "storage/config_file.h"
-#include "support/memory_files.h"
 
 namespace {
 
 using namespace disklore;
-
-class SilentConsole : public Console {
- public:
-  void write(std::string_view) override {}
-  void scroll_window(int, int, int) override {}
-
- protected:
-  Key next_key() override { std::abort(); }  // reading a configuration asks nothing
-};
-
-class NoDrives : public Drives {
- public:
-  std::unique_ptr<DirSearch> find_first(std::string_view, uint8_t) override { return nullptr; }
-  std::optional<std::string> read_label(char) override { return std::nullopt; }
-  bool create_label(char, std::string_view) override { return false; }
-  bool rename_label(char, std::string_view, std::string_view) override { return false; }
-  std::optional<FreeSpace> free_space(char) override { return std::nullopt; }
-};
-
-class StillClock : public Clock {
- public:
-  DateTime now() override { return DateTime{}; }
-};
-
-class AbortProcess : public Process {
- public:
-  [[noreturn]] void exit(int, std::string_view) override { std::abort(); }
-};
-
-class NoBreaks : public BreakControl {
- public:
-  void install(volatile std::sig_atomic_t*) override {}
-  void restore() override {}
-};
-
-struct Machine {
-  explicit Machine(size_t budget)
-      : core(budget),
-        platform{console, drives, files, clock, core, process, breaks},
-        ctx(platform) {}
-  SilentConsole console;
-  NoDrives drives;
-  test::MemoryFiles files;
-  StillClock clock;
-  CoreMeter core;
-  AbortProcess process;
-  NoBreaks breaks;
-  Platform platform;
-  Context ctx;
-};
 
 void check_usable(const Settings& s) {
   for (uint16_t limit : {s.maxfiles, s.maxdisks, s.maxsubdirs})
@@ -83,13 +33,13 @@ void check_usable(const Settings& s) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const size_t budget = data[0] < 128 ? CoreMeter::kUnlimited : size_t{data[0] - 128u};
-  Machine m(budget);
+  fuzz::Machine m(budget, std::nullopt);  // reading a configuration asks nothing
   m.files.put("DISKLORE.CNF", std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
   getconf(m.ctx, "DISKLORE.CNF");
   check_usable(m.ctx.settings);
 
   putconf(m.ctx, "AGAIN.CNF");
-  Machine again(CoreMeter::kUnlimited);
+  fuzz::Machine again(CoreMeter::kUnlimited, std::nullopt);
   again.files.put("AGAIN.CNF", *m.files.get("AGAIN.CNF"));
   again.ctx.settings.exceptions.clear();
   getconf(again.ctx, "AGAIN.CNF");

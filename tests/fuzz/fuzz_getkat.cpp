@@ -9,63 +9,18 @@
 #include <string>
 
 #include "database/context.h"
+#include "fuzz_machine.h"
 #include "storage/getkat.h"
 #include "storage/write_database.h"
-#include "support/memory_files.h"
 
 namespace {
 
 using namespace disklore;
 
-// Every key is ENTER: the file name is the default, DISKLORE.DIR.
-class EnterConsole : public Console {
- public:
-  void write(std::string_view) override {}
-  void scroll_window(int, int, int) override {}
-
- protected:
-  Key next_key() override { return Key{'\r', 0x1C}; }
-};
-
-class NoDrives : public Drives {
- public:
-  std::unique_ptr<DirSearch> find_first(std::string_view, uint8_t) override { return nullptr; }
-  std::optional<std::string> read_label(char) override { return std::nullopt; }
-  bool create_label(char, std::string_view) override { return false; }
-  bool rename_label(char, std::string_view, std::string_view) override { return false; }
-  std::optional<FreeSpace> free_space(char) override { return std::nullopt; }
-};
-
-class StillClock : public Clock {
- public:
-  DateTime now() override { return DateTime{}; }
-};
-
-class AbortProcess : public Process {
- public:
-  [[noreturn]] void exit(int, std::string_view) override { std::abort(); }
-};
-
-class NoBreaks : public BreakControl {
- public:
-  void install(volatile std::sig_atomic_t*) override {}
-  void restore() override {}
-};
-
-struct Machine {
-  explicit Machine(size_t budget)
-      : core(budget),
-        platform{console, drives, files, clock, core, process, breaks},
-        ctx(platform) {}
-  EnterConsole console;
-  NoDrives drives;
-  test::MemoryFiles files;
-  StillClock clock;
-  CoreMeter core;
-  AbortProcess process;
-  NoBreaks breaks;
-  Platform platform;
-  Context ctx;
+// Loads and saves on the fuzz machine; every read answers ENTER, so the
+// file name is the default, DISKLORE.DIR.
+struct Loader : fuzz::Machine {
+  explicit Loader(size_t budget) : Machine(budget, Key{'\r', 0x1C}) {}
 
   // Loads `bytes`; true when the load was complete.
   bool load(const std::string& bytes, uint16_t maxfiles, uint16_t maxdisks, uint16_t maxsubdirs) {
@@ -98,10 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t budget = data[1] < 200 ? CoreMeter::kUnlimited : size_t{data[1] - 200u} * 64;
   const std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
 
-  Machine first(budget);
+  Loader first(budget);
   if (!first.load(bytes, maxfiles, maxdisks, maxsubdirs)) return 0;
   const std::string once = first.saved();
-  Machine second(CoreMeter::kUnlimited);
+  Loader second(CoreMeter::kUnlimited);
   if (!second.load(once, maxfiles, maxdisks, maxsubdirs)) std::abort();
   if (second.saved() != once) std::abort();
   return 0;
