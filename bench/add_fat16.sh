@@ -17,29 +17,9 @@ work=$(mktemp -d /tmp/disklore-add-XXXXXX)
 trap 'rm -rf "$work"' EXIT INT TERM
 export MTOOLS_SKIP_CHECK=1 LC_ALL=C
 
-# The tree of walk_fat.sh: 20 top directories, each with 29 subdirectories,
-# every one of the 600 holding 27 small files.
-tree=$work/tree
-mkdir "$tree"
-t=0
-while [ $t -lt 20 ]; do
-  top=$tree/TOP$t
-  mkdir "$top"
-  s=0
-  while [ $s -lt 30 ]; do
-    [ $s -eq 0 ] && dir=$top || { dir=$top/SUB$s; mkdir "$dir"; }
-    f=0
-    while [ $f -lt 27 ]; do
-      printf '%s' "$t$s$f" >"$dir/FILE$f.DAT"
-      f=$((f + 1))
-    done
-    s=$((s + 1))
-  done
-  t=$((t + 1))
-done
-img=$work/walk16.img
-faketime -f '2024-03-05 10:20:30' mkfs.fat -C -F 16 -s 4 -n WALKDISK "$img" 65536 >/dev/null
-faketime -f '2024-03-05 10:20:30' mcopy -s -i "$img" "$tree"/TOP* ::/
+# The image of walk_fat.sh.
+. "$(dirname "$0")/lib/fat16_image.sh"
+make_fat16_image "$work"
 
 best_us() {  # best wall time of $runs runs of a command, in microseconds
   bestus=

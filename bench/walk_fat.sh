@@ -12,30 +12,9 @@ export LC_ALL=C
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# 20 top directories of 29 subdirectories each: 600 directories, each with
-# 27 small files: 16 200 files. mcopy -s copies the whole tree in one go.
-tree=$work/tree
-mkdir "$tree"
-t=0
-while [ $t -lt 20 ]; do
-  top=$tree/TOP$t
-  mkdir "$top"
-  s=0
-  while [ $s -lt 30 ]; do
-    [ $s -eq 0 ] && dir=$top || { dir=$top/SUB$s; mkdir "$dir"; }
-    f=0
-    while [ $f -lt 27 ]; do
-      printf '%s' "$t$s$f" >"$dir/FILE$f.DAT"
-      f=$((f + 1))
-    done
-    s=$((s + 1))
-  done
-  t=$((t + 1))
-done
-img=$work/walk16.img
-faketime -f '2024-03-05 10:20:30' mkfs.fat -C -F 16 -s 4 -n WALKDISK "$img" 65536 >/dev/null
+. "$(dirname "$0")/lib/fat16_image.sh"
 start=$(date +%s)
-faketime -f '2024-03-05 10:20:30' mcopy -s -i "$img" "$tree"/TOP* ::/
+make_fat16_image "$work"
 dirs=$(find "$tree" -type d | wc -l)
 files=$(find "$tree" -type f | wc -l)
 echo "walk_fat: image of $files files in $((dirs - 1)) directories made in $(($(date +%s) - start)) s"
