@@ -159,6 +159,20 @@ TEST(FatHostile, NamesThatCannotStandInAPathAreLeftOut) {
   EXPECT_EQ(std::count(root.begin(), root.end(), "NEW.TXT"), 1);
 }
 
+TEST(FatHostile, ALabelWithControlBytesReadsAsNoLabel) {
+  ImageCopy img("fd360.img");
+  const uint64_t at = slot_offset(img.path(), "DISK360    ", 0);
+  fattest::write_at(img.path(), at, "DISK\x1b[2J36", 11);
+  EXPECT_EQ(make_fat_source(img.path())->label(), std::nullopt);
+  fattest::write_at(img.path(), at,
+                    "DISK\x8e"
+                    "360   ",
+                    11);  // a CP437 letter is kept
+  EXPECT_EQ(make_fat_source(img.path())->label(),
+            "DISK\x8e"
+            "360   ");
+}
+
 // A directory of more slots than a FAT directory may hold: MANY's chain is
 // sent on from its first cluster through 1100 clusters of 64 entries each.
 TEST(FatHostile, DirectoryOfMoreThan65536SlotsIsCut) {

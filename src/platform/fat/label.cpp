@@ -59,7 +59,13 @@ std::optional<std::string> read_label(Volume& v) {
   const DirSlots root = read_directory(v, root_directory(v.geometry()));
   const std::optional<size_t> at = find_label(root);
   if (!at) return std::nullopt;
-  return raw_name(root.slot(*at));
+  std::string name = raw_name(root.slot(*at));
+  // A control byte is no part of a label DOS writes; only a damaged or
+  // hostile disk has one, and printed as the disk's name it would reach the
+  // terminal as a command. Such a disk reads as unlabelled.
+  for (char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return std::nullopt;
+  return name;
 }
 
 bool create_label(Volume& v, std::string_view name11, const DateTime& now) {
