@@ -8,7 +8,6 @@
 #include "indexing/carry_over.h"
 #include "indexing/filedirx.h"
 #include "indexing/katifl.h"
-#include "indexing/keyread.h"
 #include "indexing/setlabel.h"
 #include "indexing/wildmatch.h"
 #include "shell/prompts/prompts.h"

@@ -1,6 +1,6 @@
 #include "indexing/setdrive.h"
 
-#include "indexing/keyread.h"
+#include "shell/prompts/prompts.h"
 
 namespace disklore {
 

@@ -2,7 +2,6 @@
 
 #include "database/diskdel.h"
 #include "indexing/filedirx.h"
-#include "indexing/keyread.h"
 #include "indexing/setlabel.h"
 #include "shell/prompts/prompts.h"
 

@@ -105,10 +105,9 @@ void menu_loop(Context& ctx) {
     uint16_t left = ctx.core().core_left();
     if (left < 4096) con.printf("\x1b[1mWarning, only %u bytes of core left\x1b[0m\n", left);
     con.write("Enter option A,C,D,F,G,I,L,N,O,P,Q,R,S,V,W,X: ");
-    int key = con.read_echo() & ~0x20;
     // A function or cursor key is no command, taken whole: its scan code
     // must not run the command of a letter (the down arrow as P).
-    if (key == 0) con.read_noecho();
+    int key = read_key(con, Echo::kYes) & ~0x20;
     con.write("\n");
     if (dispatch(ctx, key) == After::kQuit) return;
   }

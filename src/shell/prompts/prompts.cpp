@@ -13,25 +13,19 @@ char upcase(int c) {
   return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
 }
 
-enum class KeyEcho { kNo, kYes };
-
-// Reads one key as DOS 08h (no echo) or 01h (echo) gives it: 0 for a
-// function or cursor key, whose scan code is taken too, so that it never
-// reaches the next prompt or the menu as a typed key (the down arrow as P,
-// Shift-F6 as Y).
-int read_whole_key(Console& con, KeyEcho echo) {
-  int b = echo == KeyEcho::kYes ? con.read_echo() : con.read_noecho();
-  if (b == 0) con.read_noecho();
-  return b;
-}
-
 void pause_for_key(Context& ctx, const char* text) {
   ctx.con().write(text);
-  read_whole_key(ctx.con(), KeyEcho::kNo);
+  read_key(ctx.con(), Echo::kNo);
   ctx.con().printf("\r%s", "\x1b[K");
 }
 
 }  // namespace
+
+int read_key(Console& con, Echo echo) {
+  int b = echo == Echo::kYes ? con.read_echo() : con.read_noecho();
+  if (b == 0) con.read_noecho();
+  return b;
+}
 
 Text getname(Context& ctx, uint16_t size) {
   Console& con = ctx.con();
@@ -57,7 +51,7 @@ Text getname(Context& ctx, uint16_t size) {
     if (u < 32 || u == 127 || line->size() + 1 >= size) {
       // An extended key is refused whole: its scan code would otherwise
       // arrive as a typed character (an arrow key as K or M).
-      if (u == 0) con.read_noecho();
+      if (u == 0) con.read_noecho();  // the scan code of the key read above
       con.printf("%c", kBell);
       continue;
     }
@@ -87,7 +81,7 @@ int32_t getnum(Context& ctx, int32_t def) {
 
 char getyn(Context& ctx) {
   for (;;) {
-    int c = read_whole_key(ctx.con(), KeyEcho::kYes) & ~0x20;
+    int c = read_key(ctx.con(), Echo::kYes) & ~0x20;
     if (c == 'Y' || c == 'N') {
       ctx.con().write("\n");
       return static_cast<char>(c);

@@ -8,6 +8,14 @@
 
 namespace disklore {
 
+enum class Echo { kNo, kYes };
+
+// One key as DOS 08h (no echo) or 01h (echo) gives it: 0 for a function or
+// cursor key, whose scan code is taken too, so that it never reaches the
+// next prompt or the menu as a typed key (the down arrow as P, Shift-F6 as
+// Y).
+int read_key(Console& con, Echo echo);
+
 // A line typed at the keyboard, upper-cased, at most size - 1 characters;
 // none for an empty line or when core runs out ("Out of memory in getname").
 // The text costs `size` bytes of core until the caller releases it.
