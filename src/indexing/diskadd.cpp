@@ -10,7 +10,7 @@
 #include "indexing/katifl.h"
 #include "indexing/setlabel.h"
 #include "indexing/wildmatch.h"
-#include "shell/prompts/prompts.h"
+#include "prompts/prompts.h"
 
 namespace disklore {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "shell/prompts/prompts.h"
+#include "prompts/prompts.h"
 
 namespace disklore {
 

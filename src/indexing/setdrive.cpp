@@ -1,6 +1,6 @@
 #include "indexing/setdrive.h"
 
-#include "shell/prompts/prompts.h"
+#include "prompts/prompts.h"
 
 namespace disklore {
 

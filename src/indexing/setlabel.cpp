@@ -1,7 +1,7 @@
 #include "indexing/setlabel.h"
 
 #include "indexing/filedirx.h"
-#include "shell/prompts/prompts.h"
+#include "prompts/prompts.h"
 
 namespace disklore {
 

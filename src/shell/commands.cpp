@@ -3,7 +3,7 @@
 #include "indexing/diskadd.h"
 #include "indexing/setdrive.h"
 #include "shell/diskcmds.h"
-#include "shell/prompts/prompts.h"
+#include "prompts/prompts.h"
 #include "storage/getkat.h"
 #include "storage/putkat.h"
 #include "storage/setconf.h"

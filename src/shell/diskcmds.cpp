@@ -3,7 +3,7 @@
 #include "database/diskdel.h"
 #include "indexing/filedirx.h"
 #include "indexing/setlabel.h"
-#include "shell/prompts/prompts.h"
+#include "prompts/prompts.h"
 
 namespace disklore {
 

@@ -2,7 +2,7 @@
 
 #include "shell/commands.h"
 #include "shell/program.h"
-#include "shell/prompts/prompts.h"
+#include "prompts/prompts.h"
 
 namespace disklore {
 

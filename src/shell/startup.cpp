@@ -1,5 +1,5 @@
 #include "shell/program.h"
-#include "shell/prompts/prompts.h"
+#include "prompts/prompts.h"
 #include "storage/setconf.h"
 
 namespace disklore {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "storage/stream_io.h"
+#include "lineio/stream_io.h"
 
 namespace disklore {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "shell/prompts/prompts.h"
+#include "prompts/prompts.h"
 #include "storage/complete_name.h"
 #include "storage/record_codec.h"
-#include "storage/stream_io.h"
+#include "lineio/stream_io.h"
 
 namespace disklore {
 

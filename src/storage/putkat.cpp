@@ -1,9 +1,9 @@
 #include "storage/putkat.h"
 
-#include "shell/prompts/prompts.h"
+#include "prompts/prompts.h"
 #include "storage/complete_name.h"
 #include "storage/record_codec.h"
-#include "storage/stream_io.h"
+#include "lineio/stream_io.h"
 #include "storage/write_database.h"
 
 namespace disklore {

@@ -5,7 +5,7 @@
 
 #include "indexing/fnparse.h"
 #include "indexing/setdrive.h"
-#include "shell/prompts/prompts.h"
+#include "prompts/prompts.h"
 #include "storage/complete_name.h"
 #include "storage/config_file.h"
 #include "storage/show_config.h"

@@ -1,4 +1,4 @@
-#include "shell/prompts/prompts.h"
+#include "prompts/prompts.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "storage/stream_io.h"
+#include "lineio/stream_io.h"
 
 #include <cstring>
 
