@@ -5,7 +5,7 @@
 #   make install  put disklore into $(PREFIX)/bin
 
 PREFIX ?= /usr/local
-TEST_PACKAGES := cmake ninja-build g++ clang clang-format libgtest-dev libvterm-dev pkg-config \
+TEST_PACKAGES := cmake ninja-build g++ clang clang-format libgtest-dev libvterm-dev pkg-config python3 \
                  mtools dosfstools faketime libclang-rt-14-dev
 
 .PHONY: all release run test deps format format-check install fuzz bench clean

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "storage/byte_order.h"
+#include "lineio/byte_order.h"
 
 namespace disklore {
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "sample_database.h"
+#include "support/sample_database.h"
 #include "storage/write_database.h"
 #include "support/memory_files.h"
 #include "support/test_platform.h"

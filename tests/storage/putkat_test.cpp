@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sample_database.h"
+#include "support/sample_database.h"
 #include "storage/getkat.h"
 #include "support/memory_files.h"
 #include "support/test_platform.h"

@@ -13,7 +13,7 @@
 #include "platform/drives/dos_files.h"
 #include "platform/drives/folder_source.h"
 #include "platform/folder_fixture.h"
-#include "sample_database.h"
+#include "support/sample_database.h"
 #include "storage/getkat.h"
 #include "storage/putkat.h"
 
