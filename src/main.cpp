@@ -35,7 +35,6 @@ int main() {
   std::unique_ptr<disklore::HostDrives> host = disklore::HostDrives::load(clock, console);
   disklore::Platform platform{console, host->drives(), host->files(), clock, core, process, breaks};
   disklore::Context ctx(platform);
-  ctx.notices = host->diagnostics();
   // F12 inserts the next image of the indexing drive's swap list (else of
   // the first drive that has one); the window title shows what is in.
   console.set_title(host->title());
@@ -45,7 +44,7 @@ int main() {
       console.set_title(host->title());
   });
   console.set_end_of_input([&ctx] { end_of_input(ctx); });
-  int status = disklore::run_program(ctx);
+  int status = disklore::run_program(ctx, host->diagnostics());
   console.restore();
   // Nothing is released at exit: the catalogue in core simply ends with the
   // process, however large it is.

@@ -30,9 +30,6 @@ struct Context {
   // Set when the scan stopped short of a directory's end (a limit reached,
   // core run out): the disk was not read in full.
   bool scan_cut = false;
-  // Lines of the drive map that could not be understood, shown once under
-  // the banner.
-  std::vector<std::string> notices;
 
   Console& con() { return platform.console; }
   CoreMeter& core() { return platform.core; }

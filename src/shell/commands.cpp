@@ -2,8 +2,8 @@
 
 #include "indexing/diskadd.h"
 #include "indexing/setdrive.h"
-#include "shell/diskcmds.h"
 #include "prompts/prompts.h"
+#include "shell/diskcmds.h"
 #include "storage/getkat.h"
 #include "storage/putkat.h"
 #include "storage/setconf.h"
@@ -12,44 +12,44 @@ namespace disklore {
 
 // Each command calls the routine of its subsystem. The ones not built yet
 // answer as a key that is no command does.
-void cmd_add(Context& ctx) {
-  diskadd(ctx);
+void cmd_add(Session& s) {
+  diskadd(s.ctx);
 }
-void cmd_comments(Context& ctx) {
-  what(ctx);
+void cmd_comments(Session& s) {
+  what(s.ctx);
 }
-void cmd_find(Context& ctx) {
-  what(ctx);
+void cmd_find(Session& s) {
+  what(s.ctx);
 }
-void cmd_get(Context& ctx) {
-  getkat(ctx);
+void cmd_get(Session& s) {
+  getkat(s.ctx);
 }
-void cmd_drive(Context& ctx) {
-  setdrive(ctx);
+void cmd_drive(Session& s) {
+  setdrive(s.ctx);
 }
-void cmd_label(Context& ctx) {
-  label_disk(ctx);
+void cmd_label(Session& s) {
+  label_disk(s.ctx);
 }
-void cmd_rename(Context& ctx) {
-  rename_disk(ctx);
+void cmd_rename(Session& s) {
+  rename_disk(s.ctx);
 }
-void cmd_config(Context& ctx) {
-  setconf(ctx, SetconfMode::kMenu);
+void cmd_config(Session& s) {
+  setconf(s.ctx, SetconfMode::kMenu);
 }
-void cmd_print(Context& ctx) {
-  what(ctx);
+void cmd_print(Session& s) {
+  what(s.ctx);
 }
-void cmd_remove(Context& ctx) {
-  remove_disks(ctx);
+void cmd_remove(Session& s) {
+  remove_disks(s.ctx);
 }
-void cmd_sort(Context& ctx) {
-  what(ctx);
+void cmd_sort(Session& s) {
+  what(s.ctx);
 }
-void cmd_volumes(Context& ctx) {
-  what(ctx);
+void cmd_volumes(Session& s) {
+  what(s.ctx);
 }
-void cmd_write(Context& ctx) {
-  putkat(ctx);
+void cmd_write(Session& s) {
+  putkat(s.ctx);
 }
 
 }  // namespace disklore

@@ -1,8 +1,8 @@
 #include <array>
 
+#include "prompts/prompts.h"
 #include "shell/commands.h"
 #include "shell/program.h"
-#include "prompts/prompts.h"
 
 namespace disklore {
 
@@ -17,28 +17,32 @@ enum class After { kContinue, kQuit };
 struct Command {
   char key;
   Needs needs;
-  After (*run)(Context&);
+  After (*run)(Session&);
 };
 
-template <void (*F)(Context&)>
-After run(Context& ctx) {
-  F(ctx);
+template <void (*F)(Session&)>
+After run(Session& s) {
+  F(s);
   return After::kContinue;
 }
 
-After run_quit(Context& ctx) {
-  return quit(ctx) ? After::kQuit : After::kContinue;
+After run_quit(Session& s) {
+  return quit(s.ctx) ? After::kQuit : After::kContinue;
 }
 
-void toggle_expert(Context& ctx) {
-  ctx.settings.expert = ctx.settings.expert ? 0 : 1;
+void run_statistics(Session& s) {
+  statistics(s.ctx);
+}
+
+void toggle_expert(Session& s) {
+  s.ctx.settings.expert = s.ctx.settings.expert ? 0 : 1;
 }
 
 // The menu's commands: key, what the database must hold, routine.
 constexpr std::array kCommands{
     Command{'A', Needs::kNothing, run<cmd_add>},
     Command{'C', Needs::kFile, run<cmd_comments>},
-    Command{'D', Needs::kNothing, run<statistics>},
+    Command{'D', Needs::kNothing, run<run_statistics>},
     Command{'F', Needs::kFile, run<cmd_find>},
     Command{'G', Needs::kNothing, run<cmd_get>},
     Command{'I', Needs::kNothing, run<cmd_drive>},
@@ -76,7 +80,8 @@ void show_menu(Context& ctx) {
 }
 
 // Runs the command of one key; kQuit when the user chose to leave.
-After dispatch(Context& ctx, int key) {
+After dispatch(Session& s, int key) {
+  Context& ctx = s.ctx;
   for (const Command& c : kCommands) {
     if (c.key != key) continue;
     if (c.needs == Needs::kFile && ctx.db.nf == 0) {
@@ -87,7 +92,7 @@ After dispatch(Context& ctx, int key) {
       ctx.con().printf("%cNo disks in database!\n", kBell);
       return After::kContinue;
     }
-    After after = c.run(ctx);
+    After after = c.run(s);
     check_tables(ctx);
     return after;
   }
@@ -98,6 +103,7 @@ After dispatch(Context& ctx, int key) {
 }  // namespace
 
 void menu_loop(Context& ctx) {
+  Session session(ctx);
   Console& con = ctx.con();
   for (;;) {
     con.write("\n");
@@ -109,7 +115,7 @@ void menu_loop(Context& ctx) {
     // must not run the command of a letter (the down arrow as P).
     int key = read_key(con, Echo::kYes) & ~0x20;
     con.write("\n");
-    if (dispatch(ctx, key) == After::kQuit) return;
+    if (dispatch(session, key) == After::kQuit) return;
   }
 }
 

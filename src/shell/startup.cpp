@@ -1,5 +1,5 @@
-#include "shell/program.h"
 #include "prompts/prompts.h"
+#include "shell/program.h"
 #include "storage/setconf.h"
 
 namespace disklore {
@@ -28,12 +28,12 @@ bool date_check(Context& ctx, const DateTime& now) {
 
 }  // namespace
 
-bool startup(Context& ctx) {
+bool startup(Context& ctx, std::span<const std::string> notices) {
   ctx.db.nf = 0;
   ctx.db.nv = 0;
   ctx.db.modified = false;
   banner(ctx.con());
-  for (const std::string& notice : ctx.notices) ctx.con().printf("%s\n", notice.c_str());
+  for (const std::string& notice : notices) ctx.con().printf("%s\n", notice.c_str());
   DateTime now = ctx.platform.clock.now();
   if (!date_check(ctx, now)) return false;
   ctx.today = Today{now.day, now.month, now.year};
@@ -51,8 +51,8 @@ bool startup(Context& ctx) {
   return true;
 }
 
-int run_program(Context& ctx) {
-  if (!startup(ctx)) return 0;
+int run_program(Context& ctx, std::span<const std::string> notices) {
+  if (!startup(ctx, notices)) return 0;
   menu_loop(ctx);
   ctx.platform.breaks.restore();
   return 0;

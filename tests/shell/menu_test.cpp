@@ -83,8 +83,8 @@ const std::string kDateWarning =
 TEST(Startup, DriveMapNoticesShowUnderTheBanner) {
   TestPlatform t("n");
   t.clock.time = DateTime{1985, 1, 1, 0, 0, 0};
-  t.ctx.notices = {"DISKLORE.DRV line 3: not understood: Q"};
-  run_program(t.ctx);
+  const std::vector<std::string> notices{"DISKLORE.DRV line 3: not understood: Q"};
+  run_program(t.ctx, notices);
   EXPECT_TRUE(
       t.out().starts_with(kBanner + "DISKLORE.DRV line 3: not understood: Q\n" + kDateWarning));
 }
