@@ -99,8 +99,7 @@ Next add_one(Context& ctx) {
   DiskRec& disk = db.disk(db.nv);
 
   ctx.cursubdir = 0;
-  disk.indexed =
-      static_cast<uint16_t>((ctx.today.year - 1980) * 512 + ctx.today.month * 32 + ctx.today.day);
+  disk.indexed = pack_date(ctx.today.year, ctx.today.month, ctx.today.day);
   const char letter = drive_letter(ctx.settings.idxdrive);
   std::optional<FreeSpace> fs;
   if (letter != 0) fs = ctx.platform.drives.free_space(letter);

@@ -19,6 +19,26 @@ constexpr uint16_t pack_time(unsigned hour, unsigned minute, unsigned second) {
   return static_cast<uint16_t>(hour * 2048 + minute * 32 + second / 2);
 }
 
+// The fields of a packed date and time, as the listings print them.
+constexpr unsigned date_day(uint16_t date) {
+  return date & 0x1F;
+}
+constexpr unsigned date_month(uint16_t date) {
+  return (date >> 5) & 0x0F;
+}
+constexpr unsigned date_year(uint16_t date) {
+  return 1980 + (date >> 9);
+}  // four digits
+constexpr unsigned time_hours(uint16_t time) {
+  return time >> 11;
+}
+constexpr unsigned time_minutes(uint16_t time) {
+  return (time >> 5) & 0x3F;
+}
+constexpr unsigned time_seconds(uint16_t time) {
+  return 2 * (time & 0x1F);
+}
+
 class Clock {
  public:
   virtual ~Clock() = default;
