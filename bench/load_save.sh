@@ -20,6 +20,7 @@ prog=${DISKLORE:-$build/disklore}
 for t in "$tool" "$timer" "$prog"; do
   [ -x "$t" ] || { echo "load_save: build it first ($t)"; exit 1; }
 done
+case $prog in /*) ;; *) prog=$(pwd)/$prog ;; esac
 runs=${RUNS:-21}
 work=$(mktemp -d /tmp/disklore-load-XXXXXX)
 trap 'rm -rf "$work"' EXIT INT TERM
