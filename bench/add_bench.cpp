@@ -6,7 +6,7 @@
 // least any directory scan can cost.
 //
 // Usage: add_bench IMAGE [RUNS]; prints "add US walk US files N subdirs N"
-// with the best times of RUNS runs in microseconds.
+// with the median times of RUNS runs in microseconds.
 
 #include <chrono>
 #include <cstdio>
@@ -16,66 +16,18 @@
 
 #include "database/context.h"
 #include "indexing/diskadd.h"
+#include "lib/bench_platform.h"
 #include "platform/drives/drive_table.h"
 #include "platform/drives/mapped_drives.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-class BenchConsole : public disklore::Console {
- public:
-  explicit BenchConsole(std::string keys) : keys_(std::move(keys)) {}
-  void write(std::string_view bytes) override {
-    if (bytes.find("Hit SPACE bar") != std::string_view::npos && started_ && !stopped_) {
-      stop_ = Clock::now();
-      stopped_ = true;
-    }
-  }
-  void scroll_window(int, int, int) override {}
-  Clock::duration elapsed() const { return stop_ - start_; }
-
- protected:
-  disklore::Key next_key() override {
-    if (pos_ >= keys_.size()) std::exit(3);  // the command asked for more than it was given
-    char c = keys_[pos_++];
-    if (c == ' ') {
-      start_ = Clock::now();
-      started_ = true;
-    }
-    return disklore::Key::plain(static_cast<uint8_t>(c));
-  }
-
- private:
-  std::string keys_;
-  size_t pos_ = 0;
-  bool started_ = false, stopped_ = false;
-  Clock::time_point start_, stop_;
-};
-
-class NoBreak : public disklore::BreakControl {
- public:
-  void install(volatile std::sig_atomic_t*) override {}
-  void restore() override {}
-};
-class NoProcess : public disklore::Process {
- public:
-  [[noreturn]] void exit(int status, std::string_view) override { std::exit(status); }
-};
-class NoFiles : public disklore::Files {
- public:
-  std::unique_ptr<disklore::Stream> open(std::string_view, disklore::OpenMode) override {
-    return nullptr;
-  }
-  bool exists(std::string_view) override { return false; }
-  bool remove(std::string_view) override { return false; }
-  bool rename(std::string_view, std::string_view) override { return false; }
-  bool replace(std::string_view, std::string_view) override { return false; }
-};
-class FixedTime : public disklore::Clock {
- public:
-  disklore::DateTime now() override { return {}; }
-};
+using bench::BenchConsole;
+using bench::Clock;
+using bench::FixedTime;
+using bench::NoBreak;
+using bench::NoFiles;
+using bench::NoProcess;
 
 struct Result {
   Clock::duration time;
@@ -135,21 +87,17 @@ int main(int argc, char** argv) {
   }
   const std::string image = argv[1];
   const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
-  Clock::duration best_add = Clock::duration::max(), best_walk = Clock::duration::max();
+  std::vector<Clock::duration> adds, walks;
   Result r{};
   for (int i = 0; i < runs; ++i) {
     r = add_once(image);
-    if (r.time < best_add) best_add = r.time;
+    adds.push_back(r.time);
     auto t0 = Clock::now();
     size_t entries = walk_image(image);
-    auto t = Clock::now() - t0;
+    walks.push_back(Clock::now() - t0);
     if (entries == 0) return 6;
-    if (t < best_walk) best_walk = t;
   }
-  using us = std::chrono::microseconds;
-  std::printf("add %lld walk %lld files %u subdirs %u\n",
-              static_cast<long long>(std::chrono::duration_cast<us>(best_add).count()),
-              static_cast<long long>(std::chrono::duration_cast<us>(best_walk).count()), r.files,
-              r.subdirs);
+  std::printf("add %lld walk %lld files %u subdirs %u\n", bench::median_us(adds),
+              bench::median_us(walks), r.files, r.subdirs);
   return 0;
 }

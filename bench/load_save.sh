@@ -1,22 +1,27 @@
 #!/bin/sh
-# Whole runs of the program fed their keys through a pipe, side by side in
-# one run with cp of the same database file: start, G of a database of
-# 16379 files (comments on a third of them), quit; and start, G, W to a new
-# name, quit. Prints both ratios to the copy in wall time (best of several
-# runs, warm cache) and in instructions (callgrind). Goals: the load run at
-# most 2.5 times the copy, the load-and-save run at most 4 times.
+# Whole runs of the program fed their keys from a file, side by side in one
+# run with cp of the same database file: start, G of a database of 16379
+# files (comments on a third of them), quit, against cp of the file; and
+# start, G, W to a new name, quit, against cp followed by sync of the copy
+# (the save pushes its file onto the medium; cp alone does not). Each
+# process is clocked from its fork to its exit by bench/time_run, the four
+# measures taken in turn, round after round, and compared by their
+# medians. Then the same runs in instructions (callgrind), for comparison.
+# Goals: each run at most twice its peer.
 #   sh bench/load_save.sh BUILD_DIR
-# The program is build/release/disklore (`make`), or $DISKLORE.
+# The program is BUILD_DIR/disklore, or $DISKLORE.
 set -eu
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-build/bench}
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib/results.sh"
+build=$(cd "${1:-build/bench}" && pwd)
 tool="$build/bench/make_db"
-prog=${DISKLORE:-$root/build/release/disklore}
-[ -x "$tool" ] || { echo "load_save: build the tools first ($tool)"; exit 1; }
-[ -x "$prog" ] || { echo "load_save: build the program first (make; $prog)"; exit 1; }
+timer="$build/bench/time_run"
+prog=${DISKLORE:-$build/disklore}
+for t in "$tool" "$timer" "$prog"; do
+  [ -x "$t" ] || { echo "load_save: build it first ($t)"; exit 1; }
+done
 case $prog in /*) ;; *) prog=$(pwd)/$prog ;; esac
-case $tool in /*) ;; *) tool=$(pwd)/$tool ;; esac
-runs=${RUNS:-7}
+runs=${RUNS:-21}
 work=$(mktemp -d /tmp/disklore-load-XXXXXX)
 trap 'rm -rf "$work"' EXIT INT TERM
 cd "$work"
@@ -26,69 +31,55 @@ cd "$work"
 size=$(wc -c <BENCH.DIR)
 
 # No instructions, no configuration changes, not saved; then the command.
-load_keys='nNNGBENCH.DIR\rQY'
-save_keys='nNNGBENCH.DIR\rWNEW.DIR\rQY'
-load_run() { printf "$load_keys" | "$prog" >/dev/null 2>&1; }
-save_run() { rm -f NEW.DIR NEW.BAK; printf "$save_keys" | "$prog" >/dev/null 2>&1; }
-copy_run() { rm -f COPY.DIR; cp BENCH.DIR COPY.DIR; }
+printf 'nNNGBENCH.DIR\rQY' >load.keys
+printf 'nNNGBENCH.DIR\rWNEW.DIR\rQY' >save.keys
+copy_run() { rm -f COPY.DIR; "$timer" - cp BENCH.DIR COPY.DIR >>copy.us; }
+synced_run() { rm -f COPY.DIR; "$timer" - cp BENCH.DIR COPY.DIR ';' sync COPY.DIR >>synced.us; }
+load_run() { "$timer" load.keys "$prog" >>load.us; }
+save_run() { rm -f NEW.DIR NEW.BAK; "$timer" save.keys "$prog" >>save.us; }
 
 # The runs must do what they are timed for.
-save_run || true
+save_run
 if ! cmp -s BENCH.DIR NEW.DIR; then
   echo "load_save: the program did not load and save the database (is the file layer built in?)"
   exit 1
 fi
+rm -f save.us
 
-best_us() {  # best wall time of $runs runs of a command, in microseconds
-  bestus=
-  i=0
-  while [ $i -lt "$runs" ]; do
-    t0=$(date +%s%N)
-    "$@" || true
-    t1=$(date +%s%N)
-    us=$(((t1 - t0) / 1000))
-    if [ -z "$bestus" ] || [ "$us" -lt "$bestus" ]; then bestus=$us; fi
-    i=$((i + 1))
-  done
-  echo "$bestus"
-}
-
-instructions() {  # instructions of one run of a command, through callgrind
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null --trace-children=no "$@" 2>&1 |
-    sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' | tail -1
-}
-
-copy_us=$(best_us copy_run)
-load_us=$(best_us load_run)
-save_us=$(best_us save_run)
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
-echo "load_save: database of 16379 files, $size bytes"
-echo "load_save: cp ${copy_us} us, start+G+Q ${load_us} us ($(ratio "$load_us" "$copy_us") x), start+G+W+Q ${save_us} us ($(ratio "$save_us" "$copy_us") x)"
+i=0
+while [ $i -lt "$runs" ]; do
+  copy_run
+  load_run
+  synced_run
+  save_run
+  i=$((i + 1))
+done
+copy_us=$(median <copy.us)
+synced_us=$(median <synced.us)
+load_us=$(median <load.us)
+save_us=$(median <save.us)
+echo "load_save: database of 16379 files, $size bytes, $runs runs of each"
+record "start, G, Q vs cp of the file" "${load_us} us vs ${copy_us} us" \
+  "$(ratio "$load_us" "$copy_us")" "<= 2"
+record "start, G, W, Q vs cp and sync" "${save_us} us vs ${synced_us} us" \
+  "$(ratio "$save_us" "$synced_us")" "<= 2"
 
 if command -v valgrind >/dev/null 2>&1; then
+  instructions() {  # instructions of one run: INPUT COMMAND...
+    input=$1
+    shift
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" <"$input" 2>&1 >/dev/null |
+      sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' | tail -1
+  }
   rm -f COPY.DIR
-  copy_ir=$(instructions cp BENCH.DIR COPY.DIR)
-  printf "$load_keys" >load.keys
-  printf "$save_keys" >save.keys
-  load_ir=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$prog" <load.keys 2>&1 >/dev/null |
-    sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' | tail -1)
+  copy_ir=$(instructions /dev/null cp BENCH.DIR COPY.DIR)
+  load_ir=$(instructions load.keys "$prog")
   rm -f NEW.DIR NEW.BAK
-  save_ir=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$prog" <save.keys 2>&1 >/dev/null |
-    sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' | tail -1)
-  echo "load_save: instructions: cp ${copy_ir}, start+G+Q ${load_ir} ($(ratio "$load_ir" "$copy_ir") x), start+G+W+Q ${save_ir} ($(ratio "$save_ir" "$copy_ir") x)"
+  save_ir=$(instructions save.keys "$prog")
+  record "start, G, Q vs cp, instructions" "$load_ir vs $copy_ir" "$(ratio "$load_ir" "$copy_ir")" "-"
+  record "start, G, W, Q vs cp, instructions" "$save_ir vs $copy_ir" \
+    "$(ratio "$save_ir" "$copy_ir")" "-"
 else
   echo "load_save: valgrind not installed, no instruction counts"
 fi
-
-ok=yes
-if [ $((load_us * 10)) -gt $((copy_us * 25)) ]; then
-  echo "load_save: SLOW: the load run takes more than 2.5 times the copy"
-  ok=no
-fi
-if [ "$save_us" -gt $((copy_us * 4)) ]; then
-  echo "load_save: SLOW: the load-and-save run takes more than 4 times the copy"
-  ok=no
-fi
-[ $ok = yes ] && echo "load_save: within both goals"
 exit 0

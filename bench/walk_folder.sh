@@ -2,10 +2,13 @@
 # A full walk of a folder drive against find(1) doing the same walk: a tree
 # of about 16,000 files in about 600 directories (long names, blanks, case
 # twins, hidden files), every entry's name, attributes, size, date and time
-# printed. Wall time is the best of several runs with a warm cache;
+# printed. Wall time is the median of several runs with a warm cache, each
+# process clocked from its fork to its exit by bench/time_run;
 # instructions are counted by callgrind (user space only).
 #   sh bench/walk_folder.sh BUILD_DIR
 set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib/results.sh"
 build=${1:-build/bench}
 tool="$build/bench/walk_folder"
 [ -x "$tool" ] || { echo "walk_folder: build it first ($tool)"; exit 1; }
@@ -35,27 +38,22 @@ files=$(find "$tree" -type f | wc -l)
 dirs=$(find "$tree" -type d | wc -l)
 echo "walk_folder: $files files in $dirs directories"
 
-# The best wall time of $runs runs of a command, in microseconds.
-best() {
-  bestus=
+# The median wall time of $runs runs of a command, in microseconds.
+median_us() {
   i=0
   while [ $i -lt "$runs" ]; do
-    t0=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    t1=$(date +%s%N)
-    us=$(( (t1 - t0) / 1000 ))
-    if [ -z "$bestus" ] || [ $us -lt "$bestus" ]; then bestus=$us; fi
+    "$build/bench/time_run" - "$@"
     i=$((i + 1))
-  done
-  echo "$bestus"
+  done | median
 }
 
-find_us=$(best find "$tree" -printf '%f %s %T@\n')
-walk_us=$(best "$tool" "$tree")
-scan_us=$(best "$tool" --scan "$tree")
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-echo "time   find: ${find_us} us  walk: ${walk_us} us ($(ratio "$walk_us" "$find_us") x)" \
-     " scan-style: ${scan_us} us ($(ratio "$scan_us" "$find_us") x)  goal: walk <= 1.1 x"
+find_us=$(median_us find "$tree" -printf '%f %s %T@\n')
+walk_us=$(median_us "$tool" "$tree")
+scan_us=$(median_us "$tool" --scan "$tree")
+record "folder walk of $files files vs find" "${walk_us} us vs ${find_us} us" \
+  "$(ratio "$walk_us" "$find_us")" "<= 1.1"
+record "folder walk, scan-style, vs find" "${scan_us} us vs ${find_us} us" \
+  "$(ratio "$scan_us" "$find_us")" "-"
 
 if command -v valgrind >/dev/null 2>&1; then
   instr() {
@@ -68,8 +66,7 @@ if command -v valgrind >/dev/null 2>&1; then
   find_i=$(instr find "$tree" -printf '%f %s %T@\n')
   walk_i=$(instr "$tool" "$tree")
   scan_i=$(instr "$tool" --scan "$tree")
-  echo "instr  find: $find_i  walk: $walk_i ($(ratio "$walk_i" "$find_i") x)" \
-       " scan-style: $scan_i ($(ratio "$scan_i" "$find_i") x)"
+  record "folder walk vs find, instructions" "$walk_i vs $find_i" "$(ratio "$walk_i" "$find_i")" "-"
 else
   echo "instr  (valgrind not installed: no instruction counts)"
 fi

@@ -14,12 +14,12 @@ bool Reader::fill() {
   return len_ > 0;
 }
 
-int Reader::getc() {
-  if (pos_ == len_ && !fill()) return -1;
+int Reader::getc_refilled() {
+  if (!fill()) return -1;
   return buf_[pos_++];
 }
 
-size_t Reader::read(void* out, size_t n) {
+size_t Reader::read_refilled(void* out, size_t n) {
   auto* dst = static_cast<uint8_t*>(out);
   size_t done = 0;
   while (done < n) {
@@ -41,7 +41,7 @@ bool Writer::drain() {
   return !failed_;
 }
 
-bool Writer::write(const void* data, size_t n) {
+bool Writer::write_drained(const void* data, size_t n) {
   const auto* src = static_cast<const uint8_t*>(data);
   while (n > 0 && !failed_) {
     if (len_ == kStreamBuffer && !drain()) break;
@@ -54,12 +54,16 @@ bool Writer::write(const void* data, size_t n) {
   return !failed_;
 }
 
-std::string_view Reader::buffered() {
-  if (pos_ == len_ && !fill()) return {};
-  return std::string_view(reinterpret_cast<const char*>(&buf_[pos_]), len_ - pos_);
+// Two searches of the C library, each many bytes a step: the plain LF, then
+// the LF with bit 7 set before it.
+size_t line_length(std::string_view text) {
+  const void* lf = std::memchr(text.data(), '\n', text.size());
+  size_t n = lf ? static_cast<size_t>(static_cast<const char*>(lf) - text.data()) : text.size();
+  const void* high = std::memchr(text.data(), 0x8A, n);
+  return high ? static_cast<size_t>(static_cast<const char*>(high) - text.data()) : n;
 }
 
-// Byte by byte in effect, as the stream library reads a line, but a
+// As the stream library reads a line, byte by byte in effect, but a
 // buffer's worth at a time: a load reads thousands of lines.
 bool getln(Reader& in, size_t size, std::string* line) {
   line->clear();
@@ -68,22 +72,18 @@ bool getln(Reader& in, size_t size, std::string* line) {
     std::string_view buf = in.buffered();
     if (buf.empty()) return false;
     const size_t n = buf.size() < room ? buf.size() : room;
-    size_t end = 0;
-    bool done = false;
-    for (; end < n; ++end) {
-      if ((buf[end] & 0x7F) == '\n') {
-        done = true;
-        break;
-      }
-      // The last byte the buffer has room for becomes its terminator.
-      if (room - end == 1) {
-        done = true;
-        break;
-      }
+    size_t end = line_length(buf.substr(0, n));
+    bool done = end < n;
+    // Without a line end, the last byte the buffer has room for becomes
+    // its terminator: it is read and lost.
+    if (!done && n == room) {
+      end = n - 1;
+      done = true;
     }
     const size_t start = line->size();
     line->append(buf.data(), end);
-    for (size_t i = start; i < line->size(); ++i) (*line)[i] = static_cast<char>((*line)[i] & 0x7F);
+    char* text = line->data();
+    for (size_t i = start; i < start + end; ++i) text[i] = static_cast<char>(text[i] & 0x7F);
     if (done) {
       in.take(end + 1);
       return true;

@@ -5,6 +5,7 @@
 // value on both sides.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,21 +20,33 @@ inline constexpr uint16_t kBadWord = 0xFFFF;
 inline constexpr size_t kStreamBuffer = 64 * 1024;
 
 // Buffered input from a stream. Once the stream has ended (or failed) every
-// later read finds the end too.
+// later read finds the end too. The reads a load makes by the thousand
+// (a byte, a word, a fixed part) take their bytes straight from the buffer
+// and only call out to refill it.
 class Reader {
  public:
   explicit Reader(Stream& s) : stream_(s) {}
   // One byte, or -1 at the end of the file.
-  int getc();
+  int getc() { return pos_ < len_ ? buf_[pos_++] : getc_refilled(); }
   // Up to n bytes into out; fewer only at the end of the file.
-  size_t read(void* out, size_t n);
+  size_t read(void* out, size_t n) {
+    if (n > len_ - pos_) return read_refilled(out, n);
+    std::memcpy(out, &buf_[pos_], n);
+    pos_ += n;
+    return n;
+  }
   // The bytes buffered and not yet taken, the buffer refilled when none
   // are; empty at the end of the file. take() consumes n of them.
-  std::string_view buffered();
+  std::string_view buffered() {
+    if (pos_ == len_ && !fill()) return {};
+    return std::string_view(reinterpret_cast<const char*>(&buf_[pos_]), len_ - pos_);
+  }
   void take(size_t n) { pos_ += n; }
 
  private:
   bool fill();
+  int getc_refilled();
+  size_t read_refilled(void* out, size_t n);
   Stream& stream_;
   std::unique_ptr<uint8_t[]> buf_ = std::make_unique_for_overwrite<uint8_t[]>(kStreamBuffer);
   size_t pos_ = 0, len_ = 0;
@@ -49,17 +62,27 @@ class Writer {
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
   // False when the bytes (or anything before them) could not go out.
-  [[nodiscard]] bool write(const void* data, size_t n);
+  [[nodiscard]] bool write(const void* data, size_t n) {
+    if (failed_ || n > kStreamBuffer - len_) return write_drained(data, n);
+    std::memcpy(&buf_[len_], data, n);
+    len_ += n;
+    return true;
+  }
   // Hands what is buffered to the stream; false when it did not all go out.
   [[nodiscard]] bool drain();
   bool failed() const { return failed_; }
 
  private:
+  bool write_drained(const void* data, size_t n);
   Stream& stream_;
   std::unique_ptr<uint8_t[]> buf_ = std::make_unique_for_overwrite<uint8_t[]>(kStreamBuffer);
   size_t len_ = 0;
   bool failed_ = false;
 };
+
+// The length of the text up to the first byte that reads as a line end: an
+// LF, with bit 7 set (0x8A) or not; the whole text when there is none.
+size_t line_length(std::string_view text);
 
 // Reads one line into *line, at most size - 1 characters, bit 7 of every byte
 // cleared. True when the line ended with an LF (a byte 0x8A ends it too) or

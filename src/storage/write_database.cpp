@@ -13,9 +13,8 @@ namespace {
 // would otherwise leave the rest of the text where the loader looks for the
 // next field, and the file would not load again.
 std::string_view as_line(std::string_view text) {
-  size_t n = 0;
-  while (n < text.size() && n < kLineBytes - 1 && (text[n] & 0x7F) != '\n') ++n;
-  return text.substr(0, n);
+  text = text.substr(0, kLineBytes - 1);
+  return text.substr(0, line_length(text));
 }
 
 // A marker, and the text as a line when there is one.
