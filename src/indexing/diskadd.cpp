@@ -16,9 +16,7 @@ namespace disklore {
 
 namespace {
 
-constexpr int kBell = 7;
 constexpr uint16_t kNameSize = 12;
-constexpr uint16_t kLowCore = 4096;
 
 enum class Next { kNextDisk, kDone };
 
@@ -140,8 +138,7 @@ Next add_one(Context& ctx) {
   }
   db.modified = true;
   if (option == 'E') con.write("Name used but not written to disk\n");
-  uint16_t left = ctx.core().core_left();
-  if (left < kLowCore) con.printf("\x1b[1mWarning, only %u bytes of core left\x1b[0m\n", left);
+  warn_low_core(ctx);
   return disks_full(ctx) ? Next::kDone : Next::kNextDisk;
 }
 

@@ -1,12 +1,13 @@
 #include "indexing/filedirx.h"
 
+#include "prompts/prompts.h"
+
 #include <memory>
 
 namespace disklore {
 
 namespace {
 
-constexpr int kBell = 7;
 constexpr uint16_t kReserve = 512;  // core kept back while a directory is recorded
 constexpr size_t kLabelSize = 12;
 

@@ -8,7 +8,6 @@ namespace disklore {
 
 namespace {
 
-constexpr int kBell = 7;
 constexpr uint16_t kLineSize = 13;  // 12 characters and the terminator
 constexpr size_t kNameSize = 9;     // 8 characters and the terminator
 constexpr size_t kExtSize = 4;      // 3 characters and the terminator

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "indexing/filedirx.h"
+#include "prompts/prompts.h"
 
 namespace disklore {
 
 namespace {
 
-constexpr int kBell = 7;
 constexpr size_t kWorkSize = 255;  // each of the two path buffers of a level
 
 void out_of_memory(Context& ctx) {

@@ -11,7 +11,7 @@ void setdrive(Context& ctx) {
     con.write("Which disk drive will be used for diskettes to be indexed? ");
     // Clearing bit 5 makes a lower-case letter a capital. An extended key
     // is taken whole (0), so its scan code never passes for a letter.
-    char letter = static_cast<char>(read_key(con, Echo::kYes) & 0xDF);
+    char letter = static_cast<char>(fold_key(read_key(con, Echo::kYes)));
     s.idxdrive.assign(1, letter);
     if (letter >= 'A' && letter <= 'Z') break;
     con.write("\nMust be a letter\n");

@@ -6,7 +6,6 @@
 namespace disklore {
 
 namespace {
-constexpr int kBell = 7;
 constexpr uint16_t kNameSize = 12;  // 11 characters and the terminator
 }  // namespace
 

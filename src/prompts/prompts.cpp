@@ -7,12 +7,6 @@ namespace disklore {
 
 namespace {
 
-constexpr int kBell = 7;
-
-char upcase(int c) {
-  return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-}
-
 void pause_for_key(Context& ctx, const char* text) {
   ctx.con().write(text);
   read_key(ctx.con(), Echo::kNo);
@@ -20,6 +14,12 @@ void pause_for_key(Context& ctx, const char* text) {
 }
 
 }  // namespace
+
+void warn_low_core(Context& ctx) {
+  uint16_t left = ctx.core().core_left();
+  if (left < kLowCore)
+    ctx.con().printf("\x1b[1mWarning, only %u bytes of core left\x1b[0m\n", left);
+}
 
 int read_key(Console& con, Echo echo) {
   int b = echo == Echo::kYes ? con.read_echo() : con.read_noecho();

@@ -8,6 +8,28 @@
 
 namespace disklore {
 
+// The bell, which most error messages begin with, passed to a leading "%c".
+inline constexpr int kBell = 7;
+
+// Below this many bytes of core left, the menu, the add-disks command and the
+// add-comments screen warn.
+inline constexpr uint16_t kLowCore = 4096;
+
+// A lower-case letter as its capital; every other byte unchanged.
+constexpr char upcase(int c) {
+  return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+}
+
+// A one-key answer or menu key folded as the program folds them: bit 5
+// cleared, so that a lower-case letter becomes its capital.
+constexpr int fold_key(int key) {
+  return key & ~0x20;
+}
+
+// "Warning, only %u bytes of core left" in bold, when fewer than kLowCore
+// bytes are left.
+void warn_low_core(Context& ctx);
+
 enum class Echo { kNo, kYes };
 
 // One key as DOS 08h (no echo) or 01h (echo) gives it: 0 for a function or

@@ -9,7 +9,6 @@ namespace disklore {
 
 namespace {
 
-constexpr int kBell = 7;
 constexpr uint16_t kNameSize = 12;  // 11 characters and the terminator
 
 // A disk name typed at a prompt, in the stored form; none for an empty line.

@@ -8,8 +8,6 @@ namespace disklore {
 
 namespace {
 
-constexpr int kBell = 7;
-
 enum class Needs { kNothing, kFile, kDisk };
 
 enum class After { kContinue, kQuit };
@@ -108,12 +106,11 @@ void menu_loop(Context& ctx) {
   for (;;) {
     con.write("\n");
     if (!ctx.settings.expert) show_menu(ctx);
-    uint16_t left = ctx.core().core_left();
-    if (left < 4096) con.printf("\x1b[1mWarning, only %u bytes of core left\x1b[0m\n", left);
+    warn_low_core(ctx);
     con.write("Enter option A,C,D,F,G,I,L,N,O,P,Q,R,S,V,W,X: ");
     // A function or cursor key is no command, taken whole: its scan code
     // must not run the command of a letter (the down arrow as P).
-    int key = read_key(con, Echo::kYes) & ~0x20;
+    int key = fold_key(read_key(con, Echo::kYes));
     con.write("\n");
     if (dispatch(session, key) == After::kQuit) return;
   }

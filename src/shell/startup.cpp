@@ -6,8 +6,6 @@ namespace disklore {
 
 namespace {
 
-constexpr int kBell = 7;
-
 void banner(Console& con) {
   con.write("\x1b[H\x1b[2J");
   con.write("DISKLORE version 2.01 -- a catalogue of every file on every diskette\n");

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "lineio/stream_io.h"
+#include "prompts/prompts.h"
 
 namespace disklore {
 
 namespace {
 
-constexpr int kBell = 7;
 constexpr size_t kMagicSize = 10;
 constexpr size_t kDriveSize = 4;
 constexpr size_t kPatternSize = 7;

@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <string>
 
+#include "lineio/stream_io.h"
 #include "prompts/prompts.h"
 #include "storage/complete_name.h"
 #include "storage/record_codec.h"
-#include "lineio/stream_io.h"
 
 namespace disklore {
 
 namespace {
 
-constexpr int kBell = 7;
 constexpr uint16_t kNameSize = 60;
 constexpr size_t kMagicSize = 9;
 constexpr size_t kVersionSize = 7;

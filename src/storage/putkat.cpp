@@ -1,16 +1,15 @@
 #include "storage/putkat.h"
 
+#include "lineio/stream_io.h"
 #include "prompts/prompts.h"
 #include "storage/complete_name.h"
 #include "storage/record_codec.h"
-#include "lineio/stream_io.h"
 #include "storage/write_database.h"
 
 namespace disklore {
 
 namespace {
 
-constexpr int kBell = 7;
 constexpr uint16_t kNameSize = 60;
 
 // What happens to the old file once the new one is written.
