@@ -74,3 +74,32 @@ TEST(PutkatOnAFolderDrive, ASaveToADeviceLeavesNoFile) {
 
 }  // namespace
 }  // namespace disklore::test
+
+namespace disklore::test {
+namespace {
+
+// G given a file that is no database (a typo, a text file) through the
+// real file layer: the catalogue of 54 files in core stays whole, with its
+// unsaved changes, after the warning and the usual message.
+TEST(GetkatOnAFolderDrive, ATextFileLeavesTheCatalogueInCore) {
+  FolderDrive drive;
+  drive.folder.file("NOTES.TXT", "Dear diary,\nno database here.\n");
+  TestPlatform t("yNOTES.TXT<ret>", nullptr, &drive.files);
+  t.make_tables();
+  build_catalogue(t.ctx, 54);
+  t.ctx.db.modified = true;
+  getkat(t.ctx);
+  EXPECT_EQ(t.out(),
+            "\aWarning: in core data has not been saved to disk\n\nLoad anyway (Y/N)? y\n"
+            "\nName of input file (default DISKLORE.DIR): \x1b[KNOTES.TXT\n\n\nLoading..."
+            "\a\nNOTES.TXT is not a DISKLORE database!\n");
+  TestPlatform expected;
+  expected.make_tables();
+  build_catalogue(expected.ctx, 54);
+  EXPECT_EQ(compare_databases(t.ctx.db, expected.ctx.db), "");
+  EXPECT_TRUE(t.ctx.db.modified);
+  EXPECT_EQ(drive.host("NOTES.TXT"), "Dear diary,\nno database here.\n");
+}
+
+}  // namespace
+}  // namespace disklore::test
