@@ -68,6 +68,7 @@ class NoFiles : public disklore::Files {
   std::unique_ptr<disklore::Stream> open(std::string_view, disklore::OpenMode) override {
     return nullptr;
   }
+  disklore::Created create_new(std::string_view) override { return {}; }
   bool exists(std::string_view) override { return false; }
   bool remove(std::string_view) override { return false; }
   bool rename(std::string_view, std::string_view) override { return false; }

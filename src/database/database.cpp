@@ -6,17 +6,12 @@
 
 namespace disklore {
 
-namespace {
-
-// What the five table buffers cost: a reference per disk and per file, a
-// path reference and a disk number per subdirectory, a number per order
-// slot, as the tables are laid out in core.
+// A reference per disk and per file, a path reference and a disk number per
+// subdirectory, a number per order slot, as the tables are laid out in core.
 size_t table_bytes(uint16_t maxfiles, uint16_t maxdisks, uint16_t maxsubdirs) {
   return size_t{maxdisks} * sizeof(void*) + size_t{maxsubdirs} * (sizeof(void*) + 2) +
          size_t{maxfiles} * (sizeof(void*) + 2);
 }
-
-}  // namespace
 
 void release_tables(Database& db) {
   db.disktab.clear();

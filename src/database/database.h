@@ -43,6 +43,9 @@ struct Database {
                                  uint16_t maxdisks, uint16_t maxsubdirs);
 void release_tables(Database& db);
 
+// What table buffers of these capacities cost in core.
+size_t table_bytes(uint16_t maxfiles, uint16_t maxdisks, uint16_t maxsubdirs);
+
 // Enters "Root" as subdirectory 0 of an emptied database; false when core
 // runs out.
 [[nodiscard]] bool enter_root(Database& db, CoreMeter& core);

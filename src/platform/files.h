@@ -33,12 +33,25 @@ class Stream {
   virtual bool close() = 0;
 };
 
+// What create_new gives: the new file's stream, or none with `taken` set
+// when the name was already in use (so another name may be tried) and
+// clear when the drive or name takes no new file at all.
+struct Created {
+  std::unique_ptr<Stream> stream;
+  bool taken = false;
+};
+
 class Files {
  public:
   virtual ~Files() = default;
   // None when the file cannot be opened (missing, a read-only drive, a bad
   // name).
   virtual std::unique_ptr<Stream> open(std::string_view name, OpenMode mode) = 0;
+  // DOS 5Bh: a new file for binary writing, made only when nothing at all
+  // holds the name (a file, a directory, a link, whether or not it leads
+  // anywhere); a link is never followed. A device opens for writing as
+  // open() opens it.
+  virtual Created create_new(std::string_view name) = 0;
   virtual bool exists(std::string_view name) = 0;
   virtual bool remove(std::string_view name) = 0;
   // DOS 56h: fails when `to` exists.

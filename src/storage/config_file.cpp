@@ -5,6 +5,7 @@
 
 #include "lineio/stream_io.h"
 #include "prompts/prompts.h"
+#include "storage/safe_save.h"
 
 namespace disklore {
 
@@ -121,15 +122,24 @@ void getconf(Context& ctx, const std::string& name) {
   file->close();
 }
 
+// Saved as the database is (safe_save.h): a failure at any step leaves the
+// old file as it was.
 void putconf(Context& ctx, const std::string& name) {
-  std::unique_ptr<Stream> file = ctx.platform.files.open(name, OpenMode::kWriteBinary);
-  if (!file) {
-    ctx.con().printf("%cUnable to open %s, configuration info not saved\n", kBell, name.c_str());
+  Files& files = ctx.platform.files;
+  Console& con = ctx.con();
+  std::optional<TempFile> temp = create_temp(files, name);
+  if (!temp) {
+    con.printf("%cUnable to open %s, configuration info not saved\n", kBell, name.c_str());
     return;
   }
-  if (!write_config(ctx.settings, *file))
-    ctx.con().printf("%cError writing configuration file\n", kBell);
-  file->close();
+  if (write_temp(files, *temp, [&](Stream& s) { return write_config(ctx.settings, s); }) !=
+      TempWritten::kDone) {
+    con.printf("%cError writing configuration file\n", kBell);
+    return;
+  }
+  if (temp->device || files.replace(temp->name, name)) return;
+  files.remove(temp->name);
+  con.printf("%cUnable to open %s, configuration info not saved\n", kBell, name.c_str());
 }
 
 bool write_config(const Settings& s, Stream& out) {

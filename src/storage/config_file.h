@@ -40,8 +40,10 @@ inline constexpr char kDefaultConfig[] = "DISKLORE.CNF";
 // not touched.
 void getconf(Context& ctx, const std::string& name);
 
-// Writes the settings to the named file, creating it or cutting it to
-// length 0.
+// Writes the settings to the named file: in full under a temporary name
+// beside it (safe_save.h), then put in its place, so that a failure leaves
+// the old file as it was and a link of that name is replaced, not written
+// through.
 void putconf(Context& ctx, const std::string& name);
 
 // The settings in the layout above; false when they did not all go out.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "lineio/stream_io.h"
 #include "prompts/prompts.h"
@@ -27,6 +28,20 @@ struct Progress {
   bool file_fixed_read = false;  // the 25 fixed bytes of the last file begun
 };
 
+// The records of a load, made apart from the database in core and put in
+// its tables only once the whole file was read, so that a file that fails
+// to load leaves the database in core as it was.
+struct Fresh {
+  std::vector<Owned<DiskRec>> disks;
+  std::vector<Text> paths;
+  std::vector<uint16_t> dirdisk;
+  std::vector<Owned<FileRec>> files;
+  Owned<char> charge;  // what the lists take in core, as table slots
+};
+
+// Reads a database file into a Fresh. The database in core is only looked
+// at for its capacities: it stays in core, and counts against the core
+// budget, until the load is complete.
 class Loader {
  public:
   Loader(Context& ctx, Reader& in, const std::string& name)
@@ -36,9 +51,11 @@ class Loader {
   void report_read_error() const;
 
   Progress progress;
+  Fresh fresh;
 
  private:
   Outcome read_counts();
+  Outcome make_lists();
   Outcome read_disks();
   Outcome read_subdirs();
   Outcome read_files();
@@ -46,7 +63,7 @@ class Loader {
   Outcome read_text(Text* text);
 
   Context& ctx_;
-  Database& db_;
+  const Database& db_;
   Reader& in_;
   const std::string& name_;
   std::string line_;
@@ -66,6 +83,7 @@ Outcome Loader::run() {
   if (!getln(in_, kVersionSize, &line_)) return Outcome::kReadError;
   version1_ = !line_.empty() && line_[0] == '1';
   Outcome o = read_counts();
+  if (o == Outcome::kComplete) o = make_lists();
   if (o == Outcome::kComplete) o = read_disks();
   if (o == Outcome::kComplete) o = read_subdirs();
   if (o == Outcome::kComplete) o = read_files();
@@ -95,13 +113,22 @@ Outcome Loader::read_counts() {
   return Outcome::kComplete;
 }
 
+Outcome Loader::make_lists() {
+  fresh.charge = make_owned_sized<char>(ctx_.core(), table_bytes(nf_, nv_, ns_));
+  if (!fresh.charge) return Outcome::kOutOfCore;
+  fresh.disks.reserve(nv_);
+  fresh.paths.reserve(ns_);
+  fresh.dirdisk.reserve(ns_);
+  fresh.files.reserve(nf_);
+  return Outcome::kComplete;
+}
+
 Outcome Loader::read_disks() {
   for (uint16_t i = 0; i < nv_; ++i) {
     Owned<DiskRec> rec = make_owned<DiskRec>(ctx_.core());
     if (!rec) return Outcome::kOutOfCore;
     DiskRec& d = *rec;
-    db_.disktab[i] = std::move(rec);
-    db_.nv = static_cast<uint16_t>(i + 1);
+    fresh.disks.push_back(std::move(rec));
     progress.disk = i;
     // The volume name: 11 raw bytes, or fewer up to and including an LF.
     size_t got = 0;
@@ -127,14 +154,13 @@ Outcome Loader::read_subdirs() {
     uint16_t disk = get_word(in_);
     if (disk == kBadWord) return Outcome::kReadError;
     if (i > 0 && disk >= nv_) return Outcome::kReadError;
-    if (i > 1 && disk < db_.dirdisk[i - 1]) return Outcome::kReadError;
+    if (i > 1 && disk < fresh.dirdisk[i - 1]) return Outcome::kReadError;
     if (!getln(in_, kLineBytes, &line_)) return Outcome::kReadError;
     if (i == 0 && line_ != "Root") return Outcome::kReadError;
     Text path = make_text(ctx_.core(), line_);
     if (!path) return Outcome::kOutOfCore;
-    db_.dirnames[i] = std::move(path);
-    db_.dirdisk[i] = disk;
-    db_.ns = static_cast<uint16_t>(i + 1);
+    fresh.paths.push_back(std::move(path));
+    fresh.dirdisk.push_back(disk);
     progress.subdir = i;
   }
   return Outcome::kComplete;
@@ -147,16 +173,14 @@ Outcome Loader::read_files() {
     Owned<FileRec> rec = make_owned<FileRec>(ctx_.core());
     if (!rec) return Outcome::kOutOfCore;
     FileRec& f = *rec;
-    db_.filetab[i] = std::move(rec);
-    db_.fileorder[i] = i;
-    db_.nf = static_cast<uint16_t>(i + 1);
+    fresh.files.push_back(std::move(rec));
     progress.file = i;
     progress.file_fixed_read = false;
     FileFixed fixed;
     if (in_.read(fixed.data(), fixed.size()) != fixed.size()) return Outcome::kReadError;
     decode_file_fixed(fixed, &f);
     progress.file_fixed_read = true;
-    if (f.disk >= nv_ || f.subdir >= ns_ || (f.subdir != 0 && db_.dirdisk[f.subdir] != f.disk))
+    if (f.disk >= nv_ || f.subdir >= ns_ || (f.subdir != 0 && fresh.dirdisk[f.subdir] != f.disk))
       return Outcome::kReadError;
     Outcome o = read_text(&f.comment);
     if (o != Outcome::kComplete) return o;
@@ -185,10 +209,11 @@ void Loader::report_read_error() const {
              progress.subdir, progress.file);
   if (progress.file < 1) return;
   auto volume = [this](const FileRec& f) -> std::string {
-    return f.disk < db_.nv ? std::string(db_.disk(f.disk).name.data()) : std::string();
+    return f.disk < fresh.disks.size() ? std::string(fresh.disks[f.disk]->name.data())
+                                       : std::string();
   };
-  const FileRec& good = db_.file(static_cast<uint16_t>(progress.file - 1));
-  const FileRec& bad = db_.file(static_cast<uint16_t>(progress.file));
+  const FileRec& good = *fresh.files[static_cast<size_t>(progress.file - 1)];
+  const FileRec& bad = *fresh.files[static_cast<size_t>(progress.file)];
   std::string bad_name, bad_ext, bad_volume;
   if (progress.file_fixed_read) {
     bad_name = bad.name_sv();
@@ -200,21 +225,43 @@ void Loader::report_read_error() const {
              bad_volume.c_str());
 }
 
-// Every record made so far released and the empty database made: "Root"
-// alone. The core the records took is back, so "Root" can be had; should it
-// not, the program cannot go on.
-void make_empty(Context& ctx) {
+// The old records go and the loaded ones take their places; the tables
+// keep their capacities (the counts were held to them). freeall says what it
+// does when there were disks, as a load always did; an empty database (only
+// "Root") goes without a word.
+void put_in_place(Context& ctx, Fresh& fresh) {
   Database& db = ctx.db;
-  for (uint16_t d = 0; d < db.nv; ++d) db.disktab[d].reset();
+  if (db.nv > 0) freeall(db, ctx.con());
   for (uint16_t k = 0; k < db.ns; ++k) db.dirnames[k].reset();
   for (uint16_t f = 0; f < db.nf; ++f) db.filetab[f].reset();
-  db.nv = db.ns = db.nf = 0;
-  if (!enter_root(db, ctx.core())) fatal_alloc(ctx);
+  db.nv = static_cast<uint16_t>(fresh.disks.size());
+  db.ns = static_cast<uint16_t>(fresh.paths.size());
+  db.nf = static_cast<uint16_t>(fresh.files.size());
+  for (uint16_t d = 0; d < db.nv; ++d) db.disktab[d] = std::move(fresh.disks[d]);
+  for (uint16_t k = 0; k < db.ns; ++k) {
+    db.dirnames[k] = std::move(fresh.paths[k]);
+    db.dirdisk[k] = fresh.dirdisk[k];
+  }
+  for (uint16_t f = 0; f < db.nf; ++f) {
+    db.filetab[f] = std::move(fresh.files[f]);
+    db.fileorder[f] = f;
+  }
+  db.modified = false;
+}
+
+// Unsaved changes are not thrown away without a word: the warning Q gives,
+// and the choice to go back to the menu.
+bool may_replace(Context& ctx) {
+  if (!ctx.db.modified || ctx.db.nf == 0) return true;
+  ctx.con().printf("%cWarning: in core data has not been saved to disk\n", kBell);
+  ctx.con().write("\nLoad anyway (Y/N)? ");
+  return getyn(ctx) == 'Y';
 }
 
 }  // namespace
 
 void getkat(Context& ctx) {
+  if (!may_replace(ctx)) return;
   Console& con = ctx.con();
   con.write("\nName of input file (default DISKLORE.DIR): ");
   Text typed = getname(ctx, kNameSize);
@@ -225,20 +272,18 @@ void getkat(Context& ctx) {
     con.printf("%cFile %s not found\n", kBell, name.c_str());
     return;
   }
-  // From here on the old database is gone, whatever happens.
-  freeall(ctx.db, con);
+  con.write("\n");  // the line the freeing of the old database began with
   Reader in(*file);
   Loader loader(ctx, in, name);
   switch (loader.run()) {
     case Outcome::kComplete:
       con.write("\n");
       if (!file->close()) con.printf("%cError closing file\n", kBell);
-      ctx.db.modified = false;
+      put_in_place(ctx, loader.fresh);
       return;
     case Outcome::kOutOfCore:
       con.printf("\n%cOut of core in routine getkat, quit and restart recommended\n", kBell);
       file->close();
-      make_empty(ctx);
       return;
     case Outcome::kReadError:
       loader.report_read_error();
@@ -248,7 +293,6 @@ void getkat(Context& ctx) {
       break;
   }
   file->close();
-  make_empty(ctx);
   reset_disk_system();
 }
 

@@ -6,10 +6,12 @@
 
 namespace disklore {
 
-// Asks for the file name (completed from "DISKLORE.DIR") and loads it. A
-// complete load leaves the file's database in core with `modified` cleared;
-// a damaged, foreign or too large file leaves the empty database with
-// "Root", as does running out of core part-way.
+// Asks for the file name (completed from "DISKLORE.DIR") and loads it,
+// after asking whether to go on when the database in core holds unsaved
+// changes. The file is read apart from the database in core, which it
+// replaces only once it was read in full, `modified` cleared then. A
+// damaged, foreign or too large file, or running out of core part-way,
+// leaves the database in core as it was, `modified` included.
 void getkat(Context& ctx);
 
 }  // namespace disklore

@@ -4,6 +4,7 @@
 #include "prompts/prompts.h"
 #include "storage/complete_name.h"
 #include "storage/record_codec.h"
+#include "storage/safe_save.h"
 #include "storage/write_database.h"
 
 namespace disklore {
@@ -26,48 +27,32 @@ enum class Written {
   kDevice,  // the temporary name is a device (NUL, CON, PRN): the bytes went there
 };
 
-// Writes the database under the temporary name. A name that is still no
-// file once opened for writing is a device; a device's name names it
-// whatever its extension, so the temporary name is the output name's device
-// itself and nothing remains to be put in place.
-Written write_temp(Context& ctx, const std::string& temp, const std::string& output) {
+// Writes the database under a temporary name of its own. A device's name
+// names it whatever its extension, so the temporary name is the output
+// name's device itself and nothing remains to be put in place.
+Written write_new(Context& ctx, const std::string& output, std::string* temp_out) {
   Files& files = ctx.platform.files;
-  std::unique_ptr<Stream> file = files.open(temp, OpenMode::kWriteBinary);
-  if (!file) {
+  std::optional<TempFile> temp = create_temp(files, output);
+  if (!temp) {
     ctx.con().printf("%cUnable to open file %s for output\n", kBell, output.c_str());
     return Written::kFailed;
   }
-  const bool device = !files.exists(temp);
-  if (!write_database(ctx.db, *file) || !file->flush()) {
-    ctx.con().printf("%cError writing file\n", kBell);
-    file->close();
-    if (!device) files.remove(temp);
-    reset_disk_system();
-    return Written::kFailed;
+  *temp_out = temp->name;
+  switch (write_temp(files, *temp, [&](Stream& s) { return write_database(ctx.db, s); })) {
+    case TempWritten::kDone:
+      return temp->device ? Written::kDevice : Written::kFile;
+    case TempWritten::kWriteError:
+      ctx.con().printf("%cError writing file\n", kBell);
+      reset_disk_system();
+      return Written::kFailed;
+    case TempWritten::kCloseError:
+      ctx.con().printf("%cError closing file\n", kBell);
+      return Written::kFailed;
   }
-  if (!file->close()) {
-    ctx.con().printf("%cError closing file\n", kBell);
-    if (!device) files.remove(temp);
-    return Written::kFailed;
-  }
-  return device ? Written::kDevice : Written::kFile;
-}
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    if (up(a[i]) != up(b[i])) return false;
-  }
-  return true;
+  return Written::kFailed;
 }
 
 }  // namespace
-
-std::string temp_name(const std::string& output) {
-  std::string temp = complete_name(".$$$", output);
-  return same_name(temp, output) ? complete_name(".$$0", output) : temp;
-}
 
 void putkat(Context& ctx) {
   Console& con = ctx.con();
@@ -92,8 +77,8 @@ void putkat(Context& ctx) {
       if (getyn(ctx) != 'Y') return;
     }
   }
-  const std::string temp = temp_name(output);
-  const Written written = write_temp(ctx, temp, output);
+  std::string temp;
+  const Written written = write_new(ctx, output, &temp);
   if (written == Written::kFailed) return;
   if (written == Written::kDevice) {
     // The output name is that device too, unless it held a file: then the

@@ -2,24 +2,19 @@
 // The W command: saving the database in core to a database file, keeping
 // the old file as .BAK when `makebak` is "Y".
 
-#include <string>
-
 #include "database/context.h"
 
 namespace disklore {
 
 // Asks for the file name (completed from "DISKLORE.DIR") and saves. The new
-// file is written in full under a temporary name in the same folder, pushed
-// onto the medium and closed before the old file is touched; only then is
-// the old file renamed to .BAK and the new one put in its place. So a
-// failure at any step leaves the previous file (or its .BAK) as it was.
+// file is written in full under a temporary name in the same folder (a new
+// file made for it, never a link nor a file of the user's: safe_save.h),
+// pushed onto the medium and closed before the old file is touched; only
+// then is the old file renamed to .BAK and the new one put in its place. So
+// a failure at any step leaves the previous file (or its .BAK) as it was.
 // A device (NUL, CON, PRN, whatever the extension) takes the database
 // straight away, with no backup and nothing to rename. `modified` is
 // cleared only when the new file is in place or the device took it all.
 void putkat(Context& ctx);
-
-// The temporary name the new file is written under: the output name with
-// the extension ".$$$" (".$$0" when the output name already has that one).
-std::string temp_name(const std::string& output);
 
 }  // namespace disklore

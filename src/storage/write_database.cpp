@@ -1,7 +1,7 @@
 #include "storage/write_database.h"
 
-#include "storage/record_codec.h"
 #include "lineio/stream_io.h"
+#include "storage/record_codec.h"
 
 namespace disklore {
 

@@ -5,47 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "platform/drives/dos_files.h"
-#include "platform/drives/folder_source.h"
-#include "platform/folder_fixture.h"
-#include "support/sample_database.h"
+#include "integration/folder_drive.h"
 #include "storage/getkat.h"
 #include "storage/putkat.h"
+#include "support/sample_database.h"
 
 namespace disklore::test {
 namespace {
-
-struct FolderDrive {
-  FolderDrive() {
-    std::vector<std::unique_ptr<DiskSource>> sources;
-    sources.push_back(std::make_unique<FolderSource>(folder.path(), std::nullopt));
-    table.set('C', std::move(sources), false);
-  }
-  std::optional<std::string> host(const std::string& name) const {
-    std::ifstream in(folder.at(name), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::vector<std::string> names() const {
-    std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(folder.path()))
-      out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-  ScratchFolder folder;
-  DriveTable table;
-  FakeBreak breaks;
-  ScriptedConsole device_console{breaks};
-  DosFiles files{table, device_console, PrinterSink{PrinterSink::Kind::kFile, "/dev/null"}};
-};
 
 TEST(PutkatOnAFolderDrive, SavesKeepTheOldFileAsBakAndLoadBack) {
   FolderDrive drive;
@@ -104,6 +70,35 @@ TEST(PutkatOnAFolderDrive, ASaveToADeviceLeavesNoFile) {
     EXPECT_FALSE(t.ctx.db.modified) << typed;
     EXPECT_TRUE(drive.names().empty()) << typed;
   }
+}
+
+}  // namespace
+}  // namespace disklore::test
+
+namespace disklore::test {
+namespace {
+
+// G given a file that is no database (a typo, a text file) through the
+// real file layer: the catalogue of 54 files in core stays whole, with its
+// unsaved changes, after the warning and the usual message.
+TEST(GetkatOnAFolderDrive, ATextFileLeavesTheCatalogueInCore) {
+  FolderDrive drive;
+  drive.folder.file("NOTES.TXT", "Dear diary,\nno database here.\n");
+  TestPlatform t("yNOTES.TXT<ret>", nullptr, &drive.files);
+  t.make_tables();
+  build_catalogue(t.ctx, 54);
+  t.ctx.db.modified = true;
+  getkat(t.ctx);
+  EXPECT_EQ(t.out(),
+            "\aWarning: in core data has not been saved to disk\n\nLoad anyway (Y/N)? y\n"
+            "\nName of input file (default DISKLORE.DIR): \x1b[KNOTES.TXT\n\n\nLoading..."
+            "\a\nNOTES.TXT is not a DISKLORE database!\n");
+  TestPlatform expected;
+  expected.make_tables();
+  build_catalogue(expected.ctx, 54);
+  EXPECT_EQ(compare_databases(t.ctx.db, expected.ctx.db), "");
+  EXPECT_TRUE(t.ctx.db.modified);
+  EXPECT_EQ(drive.host("NOTES.TXT"), "Dear diary,\nno database here.\n");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/drives/dos_files.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -182,6 +184,59 @@ TEST_F(DosFilesTest, DevicesWithOrWithoutColon) {
   EXPECT_EQ(slurp(f.at("PRN.TXT")), "one\r\ntwo\r\nraw\nfour\r\n");
   EXPECT_FALSE(std::filesystem::exists(f.at("c/PRN.LST")));
   EXPECT_FALSE(fs.rename("NUL.DIR", "X.DIR"));
+}
+
+// A new file is made only where nothing holds the name: an existing file
+// (whatever its case), a directory or a link, dangling or not, is taken and
+// left as it was; nothing is ever made through a link. An image drive and a
+// missing folder take no new file (not "taken": no other name would do);
+// a device opens as for writing.
+TEST_F(DosFilesTest, CreateNewMakesOnlyAFileNothingHolds) {
+  DosFiles fs = files({PrinterSink::Kind::kFile, f.at("PRN.TXT")});
+  f.file("outside", "victim");
+  ASSERT_EQ(symlink(f.at("outside").c_str(), f.at("c/LINK.$$$").c_str()), 0);
+  ASSERT_EQ(symlink(f.at("made-through-link").c_str(), f.at("c/DANGLING.$$$").c_str()), 0);
+  struct Case {
+    const char* typed;
+    const char* host;  // the file made, relative to the scratch folder
+    bool taken;
+  };
+  const Case cases[] = {
+      {"NEW.$$$", "c/NEW.$$$", false},
+      {"D:\\CAT\\NEW.$$$", "d/cat/NEW.$$$", false},
+      {"OLD.DIR", nullptr, true},
+      {"old.dir", nullptr, true},
+      {"SUB", nullptr, true},
+      {"LINK.$$$", nullptr, true},
+      {"DANGLING.$$$", nullptr, true},
+      {"B:NEW.$$$", nullptr, false},
+      {"D:\\NOSUCH\\NEW.$$$", nullptr, false},
+      {"Q:NEW.$$$", nullptr, false},
+      {"AUX", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    Created made = fs.create_new(c.typed);
+    EXPECT_EQ(made.stream != nullptr, c.host != nullptr) << c.typed;
+    EXPECT_EQ(made.taken, c.taken) << c.typed;
+    if (!made.stream) continue;
+    EXPECT_EQ(made.stream->write("new", 3), 3u) << c.typed;
+    EXPECT_TRUE(made.stream->close()) << c.typed;
+    EXPECT_EQ(slurp(f.at(c.host)), "new") << c.typed;
+  }
+  EXPECT_EQ(slurp(f.at("c/Old.Dir")), "old");
+  EXPECT_EQ(slurp(f.at("outside")), "victim");
+  EXPECT_FALSE(std::filesystem::exists(f.at("made-through-link")));
+  EXPECT_TRUE(std::filesystem::is_symlink(f.at("c/LINK.$$$")));
+  // A device is no file, whatever the extension.
+  Created nul = fs.create_new("NUL.$$$");
+  ASSERT_TRUE(nul.stream);
+  EXPECT_EQ(nul.stream->write("gone", 4), 4u);
+  EXPECT_FALSE(std::filesystem::exists(f.at("c/NUL.$$$")));
+  Created prn = fs.create_new("PRN.$$$");
+  ASSERT_TRUE(prn.stream);
+  EXPECT_EQ(prn.stream->write("printed", 7), 7u);
+  EXPECT_TRUE(prn.stream->close());
+  EXPECT_EQ(slurp(f.at("PRN.TXT")), "printed");
 }
 
 TEST_F(DosFilesTest, TextAndBinaryModes) {

@@ -217,23 +217,65 @@ TEST(Configfile, WordsAndLinesThatCannotBeUsed) {
   }
 }
 
-TEST(Configfile, MissingFileAndFailedWrites) {
+TEST(Configfile, MissingFile) {
   Config missing;
   getconf(missing.t.ctx, "B:OTHER.CNF");
   EXPECT_EQ(missing.t.out(), "Configuration file B:OTHER.CNF not found, configuration unchanged\n");
   EXPECT_EQ(missing.t.ctx.settings, Settings{});
+}
 
-  Config unopenable;
-  unopenable.files.fail({FileOp::kOpen, "DISKLORE.CNF"});
-  unopenable.write(Settings{});
-  EXPECT_EQ(unopenable.t.out(), "\aUnable to open DISKLORE.CNF, configuration info not saved\n");
-  EXPECT_FALSE(unopenable.files.has("DISKLORE.CNF"));
+// The configuration is saved as the database is: written whole under the
+// temporary name DISKLORE.$$$, pushed onto the medium, then put in place.
+// A failure at any step leaves the old file (or none) as it was and
+// removes the temporary file.
+TEST(Configfile, AFailedSaveLeavesTheOldFile) {
+  const std::string tmp = "DISKLORE.$$$";
+  const std::string unable = "\aUnable to open DISKLORE.CNF, configuration info not saved\n";
+  const std::string write_error = "\aError writing configuration file\n";
+  struct Case {
+    const char* what;
+    Fault fault;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"create", {FileOp::kCreate, tmp}, unable},
+      {"first write", {FileOp::kWrite, tmp, 1}, write_error},
+      {"a full disk at byte 20", {FileOp::kWrite, tmp, 1, 20}, write_error},
+      {"flush", {FileOp::kFlush, tmp}, write_error},
+      {"close", {FileOp::kClose, tmp}, write_error},
+      {"putting it in place", {FileOp::kReplace, tmp}, unable},
+  };
+  for (const Case& c : cases) {
+    for (bool old : {false, true}) {
+      Config cfg;
+      if (old) cfg.files.put("DISKLORE.CNF", "old");
+      cfg.files.fail(c.fault);
+      cfg.t.ctx.settings = unusual();
+      putconf(cfg.t.ctx, "DISKLORE.CNF");
+      EXPECT_EQ(cfg.t.out(), c.message) << c.what;
+      EXPECT_EQ(cfg.files.get("DISKLORE.CNF"),
+                old ? std::optional<std::string>("old") : std::nullopt)
+          << c.what;
+      EXPECT_EQ(cfg.files.names().size(), old ? 1u : 0u) << c.what << ": no temporary file left";
+    }
+  }
+}
 
-  Config full;
-  full.files.fail({FileOp::kWrite, "DISKLORE.CNF", 1, 20});
-  std::string bytes = full.write(Settings{});
-  EXPECT_EQ(full.t.out(), "\aError writing configuration file\n");
-  EXPECT_EQ(bytes.size(), 20u);
+TEST(Configfile, ASaveGoesByATemporaryNameOfItsOwn) {
+  Config c;
+  c.files.put("DISKLORE.CNF", "old");
+  c.files.put("DISKLORE.$$$", "mine");
+  std::string bytes = c.write(Settings{});
+  EXPECT_EQ(c.t.out(), "");
+  EXPECT_EQ(hex(bytes), hex(unhex(kDefaultConfigHex)));
+  EXPECT_EQ(c.files.get("DISKLORE.$$$"), "mine");
+  std::vector<std::string> steps;
+  for (const std::string& j : c.files.journal())
+    if (!j.starts_with("write") && !j.starts_with("exists")) steps.push_back(j);
+  EXPECT_EQ(steps, (std::vector<std::string>{"create DISKLORE.$$$ failed", "create DISKLORE.$01",
+                                             "flush DISKLORE.$01", "close DISKLORE.$01",
+                                             "replace DISKLORE.$01 DISKLORE.CNF"}));
+  EXPECT_EQ(c.files.names(), (std::vector<std::string>{"DISKLORE.$$$", "DISKLORE.CNF"}));
 }
 
 TEST(Configfile, OutOfMemoryWhileReading) {

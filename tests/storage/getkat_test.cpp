@@ -44,6 +44,19 @@ struct Load {
   TestPlatform t;
 };
 
+// The catalogue of 54 files a failed load must leave in core: what is in
+// core, field by field, against a copy built apart.
+constexpr uint16_t kCatalogueFiles = 54;
+std::string differs_from_catalogue(const Database& db) {
+  TestPlatform expected;
+  expected.make_tables();
+  build_catalogue(expected.ctx, kCatalogueFiles);
+  return compare_databases(db, expected.ctx.db);
+}
+
+const std::string kUnsaved =
+    "\aWarning: in core data has not been saved to disk\n\nLoad anyway (Y/N)? ";
+
 std::string small_file() {
   return unhex(kSmallDatabaseHex);
 }
@@ -77,9 +90,8 @@ TEST(Getkat, ReplacesTheDatabaseInCoreAndResetsTheOrder) {
   t.make_tables();
   build_small(t.ctx);
   getkat(t.ctx);
-  EXPECT_EQ(t.out(), kPrompt + "\n" +
-                         "Freeing previously used space, may take a while for large database...\n" +
-                         "\nLoading...\n");
+  EXPECT_EQ(t.out(), kPrompt + "\n" + "\n" + "\nLoading...\n" +
+                         "Freeing previously used space, may take a while for large database...\n");
   TestPlatform expected;
   expected.make_tables();
   build_rich(expected.ctx);
@@ -97,11 +109,12 @@ TEST(Getkat, TypedNameIsCompletedFromTheDefault) {
 }
 
 TEST(Getkat, MissingFileLeavesTheDatabaseAsItWas) {
-  Load load(small_file(), "OLD<ret>");
+  Load load(small_file(), "yOLD<ret>");
   build_small(load.t.ctx);
   load.t.ctx.db.modified = true;
   load.run();
-  EXPECT_EQ(load.t.out(), kPrompt + "\x1b[KOLD\n" + "\aFile OLD.DIR not found\n");
+  EXPECT_EQ(load.t.out(),
+            kUnsaved + "y\n" + kPrompt + "\x1b[KOLD\n" + "\aFile OLD.DIR not found\n");
   EXPECT_EQ(load.t.ctx.db.nf, 2);
   EXPECT_TRUE(load.t.ctx.db.modified);
 }
@@ -126,11 +139,12 @@ TEST(Getkat, EveryPrefixReportsHowFarTheLoadGot) {
       expected = read_error(0, 1, 1) + readme + ". on \n";  // its fixed part unread
     else
       expected = read_error(0, 1, 1) + readme + "PLAY.EXE on WORK       \n";
-    Load load(good.substr(0, len));
+    Load load(good.substr(0, len), "y<ret>");
+    build_catalogue(load.t.ctx, kCatalogueFiles);
     load.t.ctx.db.modified = true;
     load.run();
-    EXPECT_EQ(load.t.out(), kHead + expected) << "prefix of " << len << " bytes";
-    EXPECT_TRUE(load.empty_with_root()) << len;
+    EXPECT_EQ(load.t.out(), kUnsaved + "y\n" + kHead + expected) << "prefix of " << len << " bytes";
+    EXPECT_EQ(differs_from_catalogue(load.t.ctx.db), "") << len;
     EXPECT_TRUE(load.t.ctx.db.modified) << len;
   }
 }
@@ -160,7 +174,7 @@ struct DamageCase {
   std::string message;
 };
 
-TEST(Getkat, DamagedFilesLeaveTheEmptyDatabase) {
+TEST(Getkat, DamagedFilesLeaveTheDatabaseInCoreAsItWas) {
   const std::string play_on = "Last good, first bad: README. on WORK        and PLAY.EXE on ";
   const DamageCase cases[] = {
       {"empty file", "", read_error(-1, -1, -1)},
@@ -184,10 +198,17 @@ TEST(Getkat, DamagedFilesLeaveTheEmptyDatabase) {
        read_error(1, 2, -1)},
   };
   for (const DamageCase& c : cases) {
-    Load load(c.bytes);
-    load.run();
-    EXPECT_EQ(load.t.out(), kHead + c.message) << c.what;
-    EXPECT_TRUE(load.empty_with_root()) << c.what;
+    Load empty(c.bytes);
+    empty.run();
+    EXPECT_EQ(empty.t.out(), kHead + c.message) << c.what;
+    EXPECT_TRUE(empty.empty_with_root()) << c.what;
+
+    Load over(c.bytes);
+    build_catalogue(over.t.ctx, kCatalogueFiles);
+    over.run();
+    EXPECT_EQ(over.t.out(), kHead + c.message) << c.what << ", over a catalogue";
+    EXPECT_EQ(differs_from_catalogue(over.t.ctx.db), "") << c.what;
+    EXPECT_FALSE(over.t.ctx.db.modified) << c.what;
   }
 }
 
@@ -257,25 +278,123 @@ TEST(Getkat, CloseFailureAfterACompleteLoadIsReported) {
   EXPECT_FALSE(load.t.ctx.db.modified);
 }
 
-// Whenever core runs out, the database is the empty one with "Root".
-TEST(Getkat, RunningOutOfCoreAtAnyPointLeavesAConsistentDatabase) {
+// The file is read while the database in core still holds its core: both
+// count against the budget. Whenever core runs out, the database in core
+// is left as it was, `modified` included; once the budget holds both, the
+// file replaces it and its core is given back.
+TEST(Getkat, RunningOutOfCoreAtAnyPointLeavesTheDatabaseInCoreAsItWas) {
   const std::string file = rich_file_where([](Database&) {});
   const std::string oom = "\n\aOut of core in routine getkat, quit and restart recommended\n";
-  bool completed = false;
-  int ran_out = 0;
-  for (size_t extra = 0; !completed; extra += 7) {
-    ASSERT_LT(extra, 20000u);
-    Load load(file);
-    load.t.core.set_budget(load.t.core.used() + extra);
-    load.run();
-    completed = load.t.out() == kHead + "\n";
-    if (!completed) {
-      EXPECT_TRUE(load.t.out().ends_with(oom)) << extra << ": " << load.t.out();
-      EXPECT_TRUE(load.empty_with_root()) << extra;
-      ++ran_out;
+  const std::string freeing =
+      "Freeing previously used space, may take a while for large database...\n";
+  for (bool modified : {false, true}) {
+    bool completed = false;
+    int ran_out = 0;
+    for (size_t extra = 0; !completed; extra += 7) {
+      ASSERT_LT(extra, 20000u);
+      Load load(file, modified ? "y<ret>" : "<ret>");
+      build_catalogue(load.t.ctx, kCatalogueFiles);
+      load.t.ctx.db.modified = modified;
+      const size_t before = load.t.core.used();
+      load.t.core.set_budget(before + extra);
+      load.run();
+      const std::string head = (modified ? kUnsaved + "y\n" : "") + kHead;
+      completed = load.t.out() == head + "\n" + freeing;
+      if (completed) {
+        EXPECT_FALSE(load.t.ctx.db.modified);
+        EXPECT_EQ(load.t.ctx.db.nf, 7);
+        EXPECT_LT(load.t.core.used(), before) << "the catalogue's core is given back";
+      } else {
+        EXPECT_TRUE(load.t.out().ends_with(oom)) << extra << ": " << load.t.out();
+        EXPECT_EQ(differs_from_catalogue(load.t.ctx.db), "") << extra;
+        EXPECT_EQ(load.t.ctx.db.modified, modified) << extra;
+        EXPECT_EQ(load.t.core.used(), before) << extra << ": the load's core is given back";
+        ++ran_out;
+      }
+    }
+    EXPECT_GT(ran_out, 10);
+  }
+}
+
+// Loading something that is not a database (a typo, a text file) over a
+// catalogue of 54 files, or a file that fails anywhere, keeps the 54 files
+// and their `modified` flag, with the messages of the failure.
+TEST(Getkat, AFailedLoadKeepsTheCatalogueInCore) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::optional<Fault> fault;
+    std::string message;
+  };
+  const std::string small = small_file();
+  const Case cases[] = {
+      {"a text file", "Dear diary,\nno database here.\n", std::nullopt,
+       "\a\nDISKLORE.DIR is not a DISKLORE database!\n"},
+      {"an empty file", "", std::nullopt, read_error(-1, -1, -1)},
+      {"a file cut off in the second file", small.substr(0, 100), std::nullopt,
+       read_error(0, 1, 1) + "Last good, first bad: README. on WORK        and . on \n"},
+      {"a read error at byte 60", small, Fault{FileOp::kRead, "DISKLORE.DIR", 1, 60},
+       read_error(0, 0, -1)},
+      {"the first read failing", small, Fault{FileOp::kRead, "DISKLORE.DIR", 1},
+       read_error(-1, -1, -1)},
+      {"too large", small.substr(0, 18) + std::string("\xE8\x03", 2) + small.substr(20),
+       std::nullopt,
+       "\aDatabase too large, has 1000 files, 1 disks, 2 subdirectories.\n"
+       "Configuration info must be changed to read this database.\n"},
+  };
+  for (const Case& c : cases) {
+    for (bool modified : {false, true}) {
+      Load load(c.bytes, modified ? "y<ret>" : "<ret>");
+      load.t.make_tables(500);
+      build_catalogue(load.t.ctx, kCatalogueFiles);
+      load.t.ctx.db.modified = modified;
+      if (c.fault) load.files.fail(*c.fault);
+      load.run();
+      EXPECT_EQ(load.t.out(), (modified ? kUnsaved + "y\n" : "") + kHead + c.message)
+          << c.what << (modified ? ", modified" : "");
+      EXPECT_EQ(load.t.ctx.db.nf, kCatalogueFiles) << c.what;
+      EXPECT_EQ(differs_from_catalogue(load.t.ctx.db), "") << c.what;
+      EXPECT_EQ(load.t.ctx.db.modified, modified) << c.what;
     }
   }
-  EXPECT_GT(ran_out, 10);
+}
+
+// With unsaved changes in core, G warns as Q does and lets the user go
+// back; with nothing unsaved it asks nothing.
+TEST(Getkat, UnsavedChangesAreNotLoadedOverWithoutAsking) {
+  struct Case {
+    const char* what;
+    bool modified;
+    uint16_t files;
+    std::string keys;
+    std::string asked;  // the output before the name prompt
+    bool loads;
+  };
+  const Case cases[] = {
+      {"unsaved, answered N", true, kCatalogueFiles, "n", kUnsaved + "n\n", false},
+      {"unsaved, answered Y", true, kCatalogueFiles, "Y<ret>", kUnsaved + "Y\n", true},
+      {"insisting on Y or N", true, kCatalogueFiles, "xY<ret>",
+       kUnsaved + "x\nY or N answer required: Y\n", true},
+      {"saved", false, kCatalogueFiles, "<ret>", "", true},
+      {"modified but no files", true, 0, "<ret>", "", true},
+  };
+  for (const Case& c : cases) {
+    Load load(small_file(), c.keys);
+    build_catalogue(load.t.ctx, c.files);
+    load.t.ctx.db.modified = c.modified;
+    load.run();
+    EXPECT_TRUE(load.t.out().starts_with(c.asked + (c.loads ? kPrompt : "")))
+        << c.what << ": " << load.t.out();
+    if (c.loads) {
+      EXPECT_EQ(load.t.ctx.db.nf, 2) << c.what;
+      EXPECT_FALSE(load.t.ctx.db.modified) << c.what;
+    } else {
+      EXPECT_EQ(load.t.out(), c.asked) << c.what;
+      EXPECT_TRUE(load.files.journal().empty()) << c.what << ": nothing opened";
+      EXPECT_EQ(differs_from_catalogue(load.t.ctx.db), "") << c.what;
+      EXPECT_TRUE(load.t.ctx.db.modified) << c.what;
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "support/sample_database.h"
 #include "storage/getkat.h"
+#include "storage/safe_save.h"
 #include "support/memory_files.h"
 #include "support/test_platform.h"
 
@@ -139,16 +140,64 @@ TEST(Putkat, TheNewFileIsCompleteOnTheMediumBeforeTheOldOneIsTouched) {
   std::vector<std::string> steps;
   for (const std::string& j : s.files.journal())
     if (!j.starts_with("write") && !j.starts_with("exists")) steps.push_back(j);
-  EXPECT_EQ(steps, (std::vector<std::string>{"open DISKLORE.$$$ wb", "flush DISKLORE.$$$",
+  EXPECT_EQ(steps, (std::vector<std::string>{"create DISKLORE.$$$", "flush DISKLORE.$$$",
                                              "close DISKLORE.$$$", "remove DISKLORE.BAK",
                                              "rename DISKLORE.DIR DISKLORE.BAK",
                                              "replace DISKLORE.$$$ DISKLORE.DIR"}));
 }
 
-TEST(Putkat, TemporaryNameAvoidsTheOutputName) {
-  EXPECT_EQ(temp_name("B:\\CAT\\WORK.DIR"), "B:\\CAT\\WORK.$$$");
-  EXPECT_EQ(temp_name("README"), "README.$$$");
-  EXPECT_EQ(temp_name("X.$$$"), "X.$$0");
+TEST(Putkat, TemporaryNamesAvoidTheOutputName) {
+  struct Case {
+    const char* output;
+    int n;
+    const char* temp;
+  };
+  for (const Case& c : {
+           Case{"B:\\CAT\\WORK.DIR", 0, "B:\\CAT\\WORK.$$$"},
+           Case{"README", 0, "README.$$$"},
+           Case{"DISKLORE.DIR", 1, "DISKLORE.$01"},
+           Case{"DISKLORE.DIR", 99, "DISKLORE.$99"},
+           Case{"DISKLORE.DIR", 100, ""},
+           Case{"X.$$$", 0, "X.$01"},
+           Case{"x.$$$", 0, "x.$01"},
+           Case{"X.$07", 6, "X.$06"},
+           Case{"X.$07", 7, "X.$08"},
+           Case{"X.$07", 99, ""},
+       }) {
+    EXPECT_EQ(temp_name(c.output, c.n), c.temp) << c.output << " " << c.n;
+  }
+}
+
+// A file of the user's that has a temporary name is never written over
+// nor removed: the save takes the next name nothing holds, and gives up
+// with the open message when none is left.
+TEST(Putkat, TemporaryNamesInUseAreLeftAlone) {
+  struct Case {
+    int taken;  // DISKLORE.$$$, then DISKLORE.$01... already there
+    const char* temp;
+  };
+  for (Case c : {Case{1, "DISKLORE.$01"}, Case{2, "DISKLORE.$02"}, Case{100, nullptr}}) {
+    Save s;
+    std::vector<std::string> users;
+    for (int n = 0; n < c.taken; ++n) {
+      users.push_back(temp_name("DISKLORE.DIR", n));
+      s.files.put(users.back(), "mine " + users.back());
+    }
+    putkat(s.t.ctx);
+    for (const std::string& u : users) EXPECT_EQ(s.files.get(u), "mine " + u) << c.taken;
+    if (c.temp) {
+      EXPECT_EQ(s.t.out(), kPrompt + "\n" + "Written to disk\n") << c.taken;
+      EXPECT_EQ(s.files.get("DISKLORE.DIR"), small_file()) << c.taken;
+      EXPECT_FALSE(s.files.has(c.temp)) << c.taken;
+      EXPECT_EQ(s.files.journal().back(), "replace " + std::string(c.temp) + " DISKLORE.DIR");
+      EXPECT_FALSE(s.t.ctx.db.modified);
+    } else {
+      EXPECT_EQ(s.t.out(), kPrompt + "\n" + "\aUnable to open file DISKLORE.DIR for output\n");
+      EXPECT_FALSE(s.files.has("DISKLORE.DIR"));
+      EXPECT_TRUE(s.t.ctx.db.modified);
+    }
+    EXPECT_EQ(s.files.names().size(), users.size() + (c.temp ? 1 : 0)) << c.taken;
+  }
 }
 
 // What is on the disk before a save, and a failure at one of its steps.
@@ -164,10 +213,10 @@ TEST(Putkat, AFailureAtAnyStepLeavesTheOldFilesAndReportsIt) {
   const std::string write_error = "\aError writing file\n";
   const std::vector<std::string> none, dir_only{dir}, both{dir, bak};
   const FailCase cases[] = {
-      {"open", none, {FileOp::kOpen, tmp}, "\aUnable to open file DISKLORE.DIR for output\n"},
-      {"open over a file",
+      {"create", none, {FileOp::kCreate, tmp}, "\aUnable to open file DISKLORE.DIR for output\n"},
+      {"create beside old files",
        both,
-       {FileOp::kOpen, tmp},
+       {FileOp::kCreate, tmp},
        "\aUnable to open file DISKLORE.DIR for output\n"},
       {"first write", both, {FileOp::kWrite, tmp, 1}, write_error},
       {"a full disk at byte 30", dir_only, {FileOp::kWrite, tmp, 1, 30}, write_error},
@@ -197,24 +246,39 @@ TEST(Putkat, AFailureAtAnyStepLeavesTheOldFilesAndReportsIt) {
        "Erasing old .BAK file\nOld file renamed DISKLORE.BAK\n"
        "\aUnable to rename DISKLORE.$$$ as DISKLORE.DIR, new file not saved\n"},
   };
-  for (const FailCase& c : cases) {
-    Save s;
-    for (const std::string& name : c.before) s.files.put(name, "old " + name);
-    s.files.fail(c.fault);
-    putkat(s.t.ctx);
-    EXPECT_EQ(s.t.out(), kPrompt + "\n" + c.messages) << c.what;
-    EXPECT_TRUE(s.t.ctx.db.modified) << c.what;
-    EXPECT_FALSE(s.files.has(tmp)) << c.what;
-    // The old file is where it was; only an old .BAK may be gone, once the
-    // new file was safe and the user was told.
-    if (!c.before.empty()) {
-      EXPECT_EQ(s.files.get(dir), "old " + dir) << c.what;
-    }
-    if (c.before.size() == 2 && !s.t.out().starts_with(kPrompt + "\nErasing")) {
-      EXPECT_EQ(s.files.get(bak), "old " + bak) << c.what;
-    }
-    if (c.before.empty()) {
-      EXPECT_TRUE(s.files.names().empty()) << c.what;
+  // Each case again with a file of the user's named DISKLORE.$$$: the save
+  // goes by DISKLORE.$01, and the user's file stays whatever fails.
+  for (bool users_temp : {false, true}) {
+    const std::string temp = users_temp ? "DISKLORE.$01" : "DISKLORE.$$$";
+    for (const FailCase& f : cases) {
+      FailCase c = f;
+      if (!c.fault.name.ends_with(".DIR") && !c.fault.name.ends_with(".BAK")) c.fault.name = temp;
+      for (size_t at = c.messages.find(tmp); at != std::string::npos;
+           at = c.messages.find(tmp, at + temp.size()))
+        c.messages.replace(at, tmp.size(), temp);
+      const std::string what = std::string(c.what) + (users_temp ? ", beside the user's .$$$" : "");
+      Save s;
+      for (const std::string& name : c.before) s.files.put(name, "old " + name);
+      if (users_temp) s.files.put(tmp, "mine");
+      s.files.fail(c.fault);
+      putkat(s.t.ctx);
+      EXPECT_EQ(s.t.out(), kPrompt + "\n" + c.messages) << what;
+      EXPECT_TRUE(s.t.ctx.db.modified) << what;
+      EXPECT_FALSE(s.files.has(temp)) << what;
+      if (users_temp) {
+        EXPECT_EQ(s.files.get(tmp), "mine") << what;
+      }
+      // The old file is where it was; only an old .BAK may be gone, once the
+      // new file was safe and the user was told.
+      if (!c.before.empty()) {
+        EXPECT_EQ(s.files.get(dir), "old " + dir) << what;
+      }
+      if (c.before.size() == 2 && !s.t.out().starts_with(kPrompt + "\nErasing")) {
+        EXPECT_EQ(s.files.get(bak), "old " + bak) << what;
+      }
+      if (c.before.empty()) {
+        EXPECT_EQ(s.files.names().size(), users_temp ? 1u : 0u) << what;
+      }
     }
   }
 }

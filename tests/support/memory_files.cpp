@@ -272,6 +272,23 @@ std::unique_ptr<Stream> MemoryFiles::open(std::string_view name, OpenMode mode) 
   return std::make_unique<MemoryStream>(state_, file, mode);
 }
 
+// A name already held fails as taken; an injected fault fails as a drive
+// that takes no new file.
+Created MemoryFiles::create_new(std::string_view name) {
+  State& s = *state_;
+  if (!s.begin()) return {};
+  std::string entry = "create " + std::string(name);
+  std::shared_ptr<File> dev = s.device(name);
+  bool faulted = s.faulted(FileOp::kCreate, name);
+  bool taken = !dev && s.find(name) != nullptr;
+  s.log(entry, !faulted && !taken);
+  if (faulted || taken) return {nullptr, taken && !faulted};
+  if (dev) return {std::make_unique<MemoryStream>(state_, dev, OpenMode::kWriteBinary)};
+  auto file = std::make_shared<File>(File{std::string(name), {}});
+  s.files[upper(name)] = file;
+  return {std::make_unique<MemoryStream>(state_, file, OpenMode::kWriteBinary)};
+}
+
 bool MemoryFiles::exists(std::string_view name) {
   State& s = *state_;
   if (!s.begin()) return false;

@@ -1,15 +1,17 @@
 #pragma once
 // Files held in memory, for tests: the program's own files, listings and
-// viewed files, with a failure injected at any step (open, read, each write
-// by count or at a byte offset, flush, close, remove, rename, replace) and a
-// killed process simulated by freezing everything after a number of steps.
+// viewed files, with a failure injected at any step (open, create, read,
+// each write by count or at a byte offset, flush, close, remove, rename,
+// replace) and a killed process simulated by freezing everything after a
+// number of steps.
 //
 // Names are found whatever their case, as DOS finds them; a new file keeps
 // the name as given. Binary streams pass bytes unchanged; text streams write
 // LF as CR LF and read CR LF as LF, Ctrl-Z ending the file. Opening for
-// writing creates the file or cuts it to length 0 at once, as DOS does, and
-// every write lands in the file immediately, so a failed save leaves its
-// short file behind just as on a disk. Devices can be added by name: as on
+// writing creates the file or cuts it to length 0 at once, as DOS does
+// (creating a new one fails as taken when a file holds the name), and every
+// write lands in the file immediately, so a failed save leaves its short
+// file behind just as on a disk. Devices can be added by name: as on
 // DOS, a name whose base is a device's (NUL, NUL.DIR, B:\CAT\NUL.$$$,
 // NUL:) is that device, which takes every byte written to it, reads as
 // empty, and is no file: exists() is false for it, and removing or renaming
@@ -27,7 +29,7 @@
 
 namespace disklore::test {
 
-enum class FileOp { kOpen, kRead, kWrite, kFlush, kClose, kRemove, kRename, kReplace };
+enum class FileOp { kOpen, kCreate, kRead, kWrite, kFlush, kClose, kRemove, kRename, kReplace };
 
 // One injected failure. It fires on the nth operation of its kind on its
 // file, counted from when it was set; or, for reads and writes given
@@ -68,7 +70,8 @@ class MemoryFiles : public Files {
   void kill_after(size_t steps);
   bool killed() const;
 
-  // Every operation in order, as "open NAME wb", "write NAME 120",
+  // Every operation in order, as "open NAME wb", "create NAME",
+  // "write NAME 120",
   // "flush NAME", "close NAME", "exists NAME", "remove NAME",
   // "rename FROM TO", "replace FROM TO", with " failed" added when it
   // failed (operations after a kill are not recorded).
@@ -77,6 +80,7 @@ class MemoryFiles : public Files {
 
   // Files.
   std::unique_ptr<Stream> open(std::string_view name, OpenMode mode) override;
+  Created create_new(std::string_view name) override;
   bool exists(std::string_view name) override;
   bool remove(std::string_view name) override;
   bool rename(std::string_view from, std::string_view to) override;

@@ -37,6 +37,10 @@ extern const char kSmallDatabaseHex[];
 // absent and empty, and a sort order other than the table order.
 void build_rich(Context& ctx);
 
+// One disk, ARCHIVE, with `nfiles` files FILE0.DAT, FILE1.DAT... in its
+// root, each with a comment: a catalogue a failed load must not cost.
+void build_catalogue(Context& ctx, uint16_t nfiles);
+
 // Empty when the two databases hold the same disks, subdirectories and
 // files field by field (the sort order is not compared); else what differs.
 std::string compare_databases(const Database& a, const Database& b);

@@ -30,6 +30,7 @@ class EmptyDrives : public Drives {
 class NoFiles : public Files {
  public:
   std::unique_ptr<Stream> open(std::string_view, OpenMode) override { return nullptr; }
+  Created create_new(std::string_view) override { return {}; }
   bool exists(std::string_view) override { return false; }
   bool remove(std::string_view) override { return false; }
   bool rename(std::string_view, std::string_view) override { return false; }

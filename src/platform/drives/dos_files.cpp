@@ -84,6 +84,17 @@ std::unique_ptr<Stream> DosFiles::open(std::string_view name, OpenMode mode) {
   return is_read_mode(mode) ? text_reader(std::move(raw)) : text_writer(std::move(raw));
 }
 
+Created DosFiles::create_new(std::string_view name) {
+  std::optional<TypedName> t = parse_typed_name(name, logged_);
+  if (!t) return {};
+  if (t->device != Device::kNone) return {open(name, OpenMode::kWriteBinary)};
+  std::optional<HostFile> f = host_file(drives_, name, logged_);
+  if (!f) return {};  // an image drive, an empty drive or a bad path
+  Created c;
+  c.stream = create_host_file(f->path, &c.taken);
+  return c;
+}
+
 bool DosFiles::exists(std::string_view name) {
   std::optional<TypedName> t = parse_typed_name(name, logged_);
   if (!t || t->device != Device::kNone) return false;

@@ -16,6 +16,9 @@
 // Text modes write LF as CR LF and read CR LF as LF, Ctrl-Z ending the
 // text; binary modes pass bytes unchanged.
 //
+// create_new() makes a file on a folder drive only when nothing holds its
+// name, never through a link; on an image drive it fails.
+//
 // Devices are not files: exists() is false for them and remove() and
 // rename() fail. rename() works within one folder drive and fails when the
 // new name exists (DOS 56h); replace() renames over it in one step. A typed
@@ -41,6 +44,7 @@ class DosFiles : public Files {
       : drives_(drives), console_(console), printer_(std::move(printer)), logged_(logged) {}
 
   std::unique_ptr<Stream> open(std::string_view name, OpenMode mode) override;
+  Created create_new(std::string_view name) override;
   bool exists(std::string_view name) override;
   bool remove(std::string_view name) override;
   bool rename(std::string_view from, std::string_view to) override;

@@ -168,6 +168,22 @@ std::unique_ptr<Stream> open_host_file(const std::string& path, OpenMode mode) {
   return std::make_unique<FileStream>(f);
 }
 
+std::unique_ptr<Stream> create_host_file(const std::string& path, bool* taken) {
+  *taken = false;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *taken = errno == EEXIST;
+    return nullptr;
+  }
+  FILE* f = fdopen(fd, "wb");
+  if (!f) {
+    ::close(fd);
+    ::unlink(path.c_str());  // made just now, by this call
+    return nullptr;
+  }
+  return std::make_unique<FileStream>(f);
+}
+
 std::unique_ptr<Stream> null_stream() {
   return std::make_unique<NullStream>();
 }

@@ -23,6 +23,12 @@ inline bool is_read_mode(OpenMode m) {
 // waited on). None when it cannot be opened.
 std::unique_ptr<Stream> open_host_file(const std::string& path, OpenMode mode);
 
+// A new host file for binary writing, made exclusively: none, with *taken
+// set, when anything already holds the path (a file, a directory, a link,
+// dangling or not); a link is never followed, so nothing outside the
+// folder is written through one.
+std::unique_ptr<Stream> create_host_file(const std::string& path, bool* taken);
+
 // NUL: everything written is taken and dropped; reading finds the end.
 std::unique_ptr<Stream> null_stream();
 
