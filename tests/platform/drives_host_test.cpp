@@ -105,12 +105,11 @@ TEST_F(HostDrivesTest, TheFloppyDriveIsADefaultWhenThereIsOne) {
 TEST_F(HostDrivesTest, AMissingImageIsToldOnceAndTheTitleSaysTheDriveIsEmpty) {
   std::unique_ptr<HostDrives> h =
       build("A: ~/floppies/a.img ~/floppies/gone.img\nB: ~/floppies/lost.img\n");
-  EXPECT_EQ(h->diagnostics(),
-            (std::vector<std::string>{
-                "DISKLORE.DRV line 1: no such file or device " + f.at("home") +
-                    "/floppies/gone.img (an empty drive until it is there)",
-                "DISKLORE.DRV line 2: no such file or device " + f.at("home") +
-                    "/floppies/lost.img (an empty drive until it is there)"}));
+  EXPECT_EQ(h->diagnostics(), (std::vector<std::string>{
+                                  "DISKLORE.DRV line 1: no such file or device " + f.at("home") +
+                                      "/floppies/gone.img (an empty drive until it is there)",
+                                  "DISKLORE.DRV line 2: no such file or device " + f.at("home") +
+                                      "/floppies/lost.img (an empty drive until it is there)"}));
   EXPECT_EQ(h->title(), "A: a.img  B: empty");
   EXPECT_TRUE(h->insert_next('A'));
   EXPECT_EQ(h->title(), "A: empty  B: empty");

@@ -106,32 +106,31 @@ void set_cluster(const std::string& image, std::string_view name11, uint16_t clu
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FatHostileDirectory,
-    testing::Values(
-        DirCase{"contains_itself", "fd360.img",
-                [](const std::string& p) { set_cluster(p, "DEEP       ", 20); },
-                "\\GAMES\\OLD\\DEEP\\", Reach::kLoop},
-        DirCase{"contains_its_parent", "fd360.img",
-                [](const std::string& p) { set_cluster(p, "DEEP       ", 19); },
-                "\\GAMES\\OLD\\DEEP\\", Reach::kLoop},
-        DirCase{"start_cluster_past_end", "fat16.img",
-                [](const std::string& p) { set_cluster(p, "SRC        ", 0xFFF0); }, "\\SRC\\",
-                Reach::kNoDirectory},
-        DirCase{"start_cluster_zero", "fat16.img",
-                [](const std::string& p) { set_cluster(p, "SRC        ", 0); }, "\\SRC\\",
-                Reach::kNoDirectory},
-        DirCase{"start_cluster_one", "fat16.img",
-                [](const std::string& p) { set_cluster(p, "SRC        ", 1); }, "\\SRC\\",
-                Reach::kNoDirectory},
-        DirCase{"fat32_directory_is_the_root", "fat32.img",
-                [](const std::string& p) { set_cluster(p, "ONE        ", 2); }, "\\ONE\\",
-                Reach::kLoop},
-        // RC's BAD1 sent back to RA: a ring of three.
-        DirCase{"ring_of_three", "walk_ring.img",
-                [](const std::string& p) {
-                  set_cluster(p, "BAD1       ",
-                              fattest::first_cluster_of(p, "RA         "));
-                },
-                "\\RA\\RB\\RC\\BAD1\\", Reach::kLoop}),
+    testing::Values(DirCase{"contains_itself", "fd360.img",
+                            [](const std::string& p) { set_cluster(p, "DEEP       ", 20); },
+                            "\\GAMES\\OLD\\DEEP\\", Reach::kLoop},
+                    DirCase{"contains_its_parent", "fd360.img",
+                            [](const std::string& p) { set_cluster(p, "DEEP       ", 19); },
+                            "\\GAMES\\OLD\\DEEP\\", Reach::kLoop},
+                    DirCase{"start_cluster_past_end", "fat16.img",
+                            [](const std::string& p) { set_cluster(p, "SRC        ", 0xFFF0); },
+                            "\\SRC\\", Reach::kNoDirectory},
+                    DirCase{"start_cluster_zero", "fat16.img",
+                            [](const std::string& p) { set_cluster(p, "SRC        ", 0); },
+                            "\\SRC\\", Reach::kNoDirectory},
+                    DirCase{"start_cluster_one", "fat16.img",
+                            [](const std::string& p) { set_cluster(p, "SRC        ", 1); },
+                            "\\SRC\\", Reach::kNoDirectory},
+                    DirCase{"fat32_directory_is_the_root", "fat32.img",
+                            [](const std::string& p) { set_cluster(p, "ONE        ", 2); },
+                            "\\ONE\\", Reach::kLoop},
+                    // RC's BAD1 sent back to RA: a ring of three.
+                    DirCase{"ring_of_three", "walk_ring.img",
+                            [](const std::string& p) {
+                              set_cluster(p, "BAD1       ",
+                                          fattest::first_cluster_of(p, "RA         "));
+                            },
+                            "\\RA\\RB\\RC\\BAD1\\", Reach::kLoop}),
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST(FatHostile, StartClusterPastTheEndIsAnEmptyFile) {
