@@ -34,7 +34,7 @@ void limit_reached(Context& ctx) {
 // not read: each kind of notice comes once a disk, however many
 // directories it fits.
 struct Walk {
-  std::array<bool, 5> told{};  // by Reach
+  std::array<bool, static_cast<size_t>(Reach::kNoDirectory) + 1> told{};  // by Reach
 };
 
 // A directory shown in a notice: the path without its closing backslash,
