@@ -1,5 +1,6 @@
 #include "indexing/katifl.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,46 @@ void limit_reached(Context& ctx) {
   ctx.con().printf("Reached limit of %d subdirectories\n", ctx.settings.maxsubdirs);
 }
 
+// What the walk of one disk has told the user about directories it could
+// not read: each kind of notice comes once a disk, however many
+// directories it fits.
+struct Walk {
+  std::array<bool, static_cast<size_t>(Reach::kNoDirectory) + 1> told{};  // by Reach
+};
+
+// A directory shown in a notice: the path without its closing backslash,
+// "A:\\" for the root.
+std::string_view shown(std::string_view path) {
+  if (path.size() > 3 && path.back() == '\\') path.remove_suffix(1);
+  return path;
+}
+
+// The disk was not read in full: the scan says so once for each kind of
+// trouble, naming the first directory it met it in.
+void not_read(Context& ctx, Walk& w, Reach why, std::string_view dir) {
+  ctx.scan_cut = true;
+  bool& told = w.told[static_cast<size_t>(why)];
+  if (told) return;
+  told = true;
+  const std::string d(shown(dir));
+  switch (why) {
+    case Reach::kCut:
+      ctx.con().printf("Directory %s not read in full\n", d.c_str());
+      break;
+    case Reach::kTooDeep:
+      ctx.con().printf("Subdirectory %s nested too deep, not read\n", d.c_str());
+      break;
+    case Reach::kLoop:
+      ctx.con().printf("Subdirectory %s leads back into its own path, not read\n", d.c_str());
+      break;
+    case Reach::kNoDirectory:
+      ctx.con().printf("Subdirectory %s leads to no directory, not read\n", d.c_str());
+      break;
+    case Reach::kWhole:
+      break;
+  }
+}
+
 // FILEDIRX for files and then for subdirectories on one directory, read
 // once: a search for subdirectories finds every entry that a search for
 // plain files finds, and more, in the same order, so both exact tests run
@@ -36,7 +77,7 @@ void limit_reached(Context& ctx) {
 // of the subdirectories are gathered and become their list only once the
 // files' list is released, as the two searches would take the core. None
 // when core ran out, with FILEDIRX's message.
-std::optional<NameList> read_directory(Context& ctx, const std::string& spec) {
+std::optional<NameList> read_directory(Context& ctx, const std::string& spec, DirSearch* search) {
   std::string subdirs;  // each name ended by a NUL
   {
     std::optional<NameTally> files = NameTally::make(ctx.core());
@@ -45,8 +86,6 @@ std::optional<NameList> read_directory(Context& ctx, const std::string& spec) {
       return std::nullopt;
     }
     bool recording = true;  // until the limit or the reserve ends the files' search
-    std::unique_ptr<DirSearch> search =
-        ctx.platform.drives.find_first(spec, static_cast<uint8_t>(Wanted::kSubdirs));
     DirEntry e;
     while (search && search->next(e)) {
       if (accepted(e, Wanted::kSubdirs)) {
@@ -69,9 +108,23 @@ std::optional<NameList> read_directory(Context& ctx, const std::string& spec) {
   return dirs;
 }
 
-}  // namespace
+// The search for subdirectories in `spec`, which lets every plain file
+// through too.
+std::unique_ptr<DirSearch> begin_search(Context& ctx, const std::string& spec) {
+  return ctx.platform.drives.find_first(spec, static_cast<uint8_t>(Wanted::kSubdirs));
+}
 
-void katifl(Context& ctx, std::string_view path) {
+// Whether the search of a subdirectory about to be entered can read it; a
+// directory that is out of reach, on a loop or no directory at all is not
+// entered, and the disk counts as not read in full.
+bool enterable(const DirSearch* search) {
+  if (!search) return true;
+  const Reach r = search->reach();
+  return r == Reach::kWhole || r == Reach::kCut;
+}
+
+// katifl on `path`, whose search `search` is already begun.
+void walk(Context& ctx, Walk& w, std::string_view path, std::unique_ptr<DirSearch> search) {
   Database& db = ctx.db;
   CoreMeter& core = ctx.core();
   // The search specification and the child path, each a work string.
@@ -82,8 +135,10 @@ void katifl(Context& ctx, std::string_view path) {
   spec->assign(path);
   spec->append("*.*");
 
-  std::optional<NameList> dirs = read_directory(ctx, *spec);
+  std::optional<NameList> dirs = read_directory(ctx, *spec, search.get());
   if (!dirs) return out_of_memory(ctx);
+  if (search && search->reach() == Reach::kCut) not_read(ctx, w, Reach::kCut, path);
+  search.reset();
   if (dirs->empty()) {
     ctx.con().printf("No subdirectories in %s\n", spec->c_str());
     return;
@@ -110,7 +165,6 @@ void katifl(Context& ctx, std::string_view path) {
     db.dirnames[db.ns] = std::move(dirname);
     child->push_back('\\');
     db.dirdisk[db.ns] = db.nv;
-    ctx.cursubdir = db.ns;
     ++db.ns;
     if (subdirs_full(ctx)) {
       limit_reached(ctx);
@@ -119,8 +173,24 @@ void katifl(Context& ctx, std::string_view path) {
       stop = true;
       return;
     }
-    katifl(ctx, *child);
+    std::unique_ptr<DirSearch> inside = begin_search(ctx, *child + "*.*");
+    if (!enterable(inside.get())) {
+      --db.ns;  // an entry that leads to no directory of its own is no subdirectory
+      db.dirnames[db.ns].reset();
+      not_read(ctx, w, inside->reach(), *child);
+      return;
+    }
+    ctx.cursubdir = static_cast<uint16_t>(db.ns - 1);
+    walk(ctx, w, *child, std::move(inside));
   });
+}
+
+}  // namespace
+
+void katifl(Context& ctx, std::string_view path) {
+  Walk w;
+  // The directory the walk begins in is walked whatever its search says.
+  walk(ctx, w, path, begin_search(ctx, std::string(path) + "*.*"));
 }
 
 }  // namespace disklore

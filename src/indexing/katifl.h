@@ -13,6 +13,13 @@ namespace disklore {
 // before walking it. On entry ctx.cursubdir holds the directory's number
 // and db.nv the number of the disk being added. Failures are reported as
 // they happen and never stop the rest of the walk.
+//
+// A directory entry that leads to no directory of its own (a directory
+// already on the path, a start cluster that is no cluster, a directory
+// nested deeper than the drive can follow) is recorded as no subdirectory,
+// and a directory the drive could read only in part keeps what was read.
+// Each kind is told once a disk, and every one of them, like the limits and
+// running out of core, sets ctx.scan_cut: the disk was not read in full.
 void katifl(Context& ctx, std::string_view path);
 
 }  // namespace disklore

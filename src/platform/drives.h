@@ -30,6 +30,22 @@ struct DirEntry {
   uint32_t size = 0;
 };
 
+// How much of its directory a search could read. A damaged or hostile disk
+// may hold a directory that cannot be read in full, or an entry that leads
+// nowhere sound; a walk of the disk must know, so that it records no false
+// directory and counts the disk as not read in full.
+enum class Reach : uint8_t {
+  kWhole,        // the whole directory, empty or not
+  kCut,          // only its beginning: it is longer than a search may read,
+                 // or the rest of it could not be read
+  kTooDeep,      // nothing: the directory lies deeper than a search may go
+                 // (too many levels, or too many slots read on the way down)
+  kLoop,         // nothing: the path passes through one directory twice (a
+                 // directory entry leads back to a directory above it)
+  kNoDirectory,  // nothing: the path leads to no directory (a missing name,
+                 // a file, a directory entry with no cluster of its own)
+};
+
 // A search begun by find first. Entries come in the directory's own order
 // (slot order on a FAT disk). "." and ".." are found in subdirectories,
 // never in the root.
@@ -38,6 +54,10 @@ class DirSearch {
   virtual ~DirSearch() = default;
   // The next entry (the first on the first call); false at the end.
   virtual bool next(DirEntry& out) = 0;
+  // What the search could read. A directory that cannot be reached says so
+  // as soon as the search is begun; a cut is known at the latest when next
+  // has returned false.
+  virtual Reach reach() const { return Reach::kWhole; }
 };
 
 // DOS 36h. Figures are full counts; the caller forms bytes = clusters ×
@@ -57,7 +77,8 @@ class Drives {
   // the DOS rule for `attribute`: every entry whose hidden, system and
   // directory bits are all within the requested ones; read-only and archive
   // never restrict; LFN slots and deleted entries never appear. A bad path,
-  // a missing drive or an empty directory gives a search that finds nothing.
+  // a missing drive or an empty directory gives a search that finds nothing;
+  // its reach() tells an empty directory from one that could not be read.
   virtual std::unique_ptr<DirSearch> find_first(std::string_view spec, uint8_t attribute) = 0;
 
   // The volume label of the disk in `drive` ('A'..'Z'): the 11-character

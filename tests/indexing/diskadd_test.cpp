@@ -341,6 +341,32 @@ TEST(Diskadd, AReplacementReadOnlyInPartKeepsTheOldDisk) {
   expect_consistent(t.ctx.db);
 }
 
+// A re-read that met a damaged directory, of each kind, keeps the old
+// entry as the limits do: the part read goes again.
+TEST(Diskadd, AReplacementThatMetDamageKeepsTheOldDisk) {
+  for (Reach why : {Reach::kCut, Reach::kTooDeep, Reach::kLoop, Reach::kNoDirectory}) {
+    DiskPlatform t;
+    t.make_tables();
+    FakeDisk damaged = work_disk();
+    damaged.damaged("\\GAMES", why);
+    t.drives.load('A', {work_disk(), damaged});
+    add(t, "<space>x");
+    ASSERT_EQ(t.ctx.db.nf, 3);
+    t.ctx.db.file(2).comment = make_text(t.core, "kept");
+    t.ctx.db.modified = false;
+    t.console.clear_output();
+    add(t, "<f12><space>y");
+    const std::string tail = "\n\aVolume WORK        not read in full, the old entry is kept\n";
+    EXPECT_TRUE(t.out().ends_with(tail)) << t.out();
+    EXPECT_EQ(t.out().find("replaced"), std::string::npos);
+    ASSERT_EQ(t.ctx.db.nv, 1);
+    EXPECT_EQ(t.ctx.db.nf, 3);
+    ASSERT_TRUE(t.ctx.db.file(2).comment);
+    EXPECT_FALSE(t.ctx.db.modified);
+    expect_consistent(t.ctx.db);
+  }
+}
+
 TEST(Diskadd, OutOfCoreForTheDiskRecordLeavesNothing) {
   DiskPlatform t;
   t.make_tables();

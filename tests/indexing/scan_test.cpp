@@ -265,6 +265,67 @@ TEST(Katifl, SubdirectoryLimit) {
   expect_consistent(db);
 }
 
+// Entries of a damaged disk that lead to no directory of their own: each
+// is recorded as no subdirectory, each kind is told once with the first
+// entry met, and the disk counts as not read in full.
+TEST(Katifl, EntriesThatLeadNowhereAreNoSubdirectories) {
+  DiskPlatform t;
+  t.make_tables();
+  FakeDisk d = FakeDisk::labelled("HURT");
+  d.file("\\ROOT.TXT")
+      .file("\\A\\F1.TXT")
+      .damaged("\\A\\RING", Reach::kLoop)
+      .damaged("\\A\\DEEP", Reach::kTooDeep)
+      .damaged("\\A\\ZERO", Reach::kNoDirectory)
+      .damaged("\\A\\UP", Reach::kLoop)
+      .damaged("\\A\\ONE", Reach::kNoDirectory)
+      .file("\\B\\F2.TXT");
+  t.drives.insert('A', d);
+  t.ctx.scan_cut = false;
+  walk(t);
+  const Database& db = t.ctx.db;
+  EXPECT_EQ(dirs_of(db), (std::vector<std::string>{"Root", "\\A", "\\B"}));
+  EXPECT_EQ(files_of(db), (std::vector<std::string>{"ROOT.TXT@0", "F1.TXT@1", "F2.TXT@2"}));
+  EXPECT_FALSE(db.dirnames[3]) << "the path of an entry not recorded is released";
+  EXPECT_EQ(t.out(),
+            "Subdirectory A:\\A\\RING leads back into its own path, not read\n"
+            "Subdirectory A:\\A\\DEEP nested too deep, not read\n"
+            "Subdirectory A:\\A\\ZERO leads to no directory, not read\n");
+  EXPECT_TRUE(t.ctx.scan_cut);
+  EXPECT_EQ(t.ctx.cursubdir, 2) << "the last subdirectory entered";
+  expect_consistent(db);
+}
+
+TEST(Katifl, ADirectoryReadInPartKeepsWhatWasRead) {
+  DiskPlatform t;
+  t.make_tables();
+  FakeDisk d = FakeDisk::labelled("LONG");
+  d.file("\\BIG\\X1.TXT")
+      .file("\\BIG\\X2.TXT")
+      .damaged("\\BIG", Reach::kCut)
+      .file("\\BIG\\IN\\Y.TXT")
+      .damaged("\\BIG2", Reach::kCut);
+  t.drives.insert('A', d);
+  t.ctx.scan_cut = false;
+  walk(t);
+  EXPECT_EQ(dirs_of(t.ctx.db), (std::vector<std::string>{"Root", "\\BIG", "\\BIG\\IN", "\\BIG2"}));
+  EXPECT_EQ(files_of(t.ctx.db), (std::vector<std::string>{"X1.TXT@1", "X2.TXT@1", "Y.TXT@2"}));
+  EXPECT_EQ(t.out(),
+            "No files found in A:\\*.*\n"
+            "Directory A:\\BIG not read in full\n"
+            "No files found in A:\\BIG2\\*.*\n");
+  EXPECT_TRUE(t.ctx.scan_cut);
+}
+
+TEST(Katifl, AWholeDiskIsReadInFull) {
+  DiskPlatform t;
+  t.make_tables();
+  t.drives.insert('A', sample_tree());
+  t.ctx.scan_cut = false;
+  walk(t);
+  EXPECT_FALSE(t.ctx.scan_cut);
+}
+
 // Core figures below are measured, not assumed: the budget is set to what
 // the walk takes up to the point under test.
 TEST(Katifl, OutOfMemoryForTheWorkStrings) {

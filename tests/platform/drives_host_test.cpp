@@ -96,9 +96,29 @@ TEST_F(HostDrivesTest, WithoutAMapTheDefaults) {
 
 TEST_F(HostDrivesTest, TheFloppyDriveIsADefaultWhenThereIsOne) {
   // /dev/fd0 may be missing here: the drive then answers as an empty one,
-  // but it is named in the title all the same.
+  // and the title says so.
   std::unique_ptr<HostDrives> h = build("", true);
-  EXPECT_EQ(h->title(), "A: fd0");
+  EXPECT_TRUE(h->diagnostics().empty()) << "a default is not the user's to mend";
+  EXPECT_EQ(h->title(), std::filesystem::exists("/dev/fd0") ? "A: fd0" : "A: empty");
+}
+
+TEST_F(HostDrivesTest, AMissingImageIsToldOnceAndTheTitleSaysTheDriveIsEmpty) {
+  std::unique_ptr<HostDrives> h =
+      build("A: ~/floppies/a.img ~/floppies/gone.img\nB: ~/floppies/lost.img\n");
+  EXPECT_EQ(h->diagnostics(), (std::vector<std::string>{
+                                  "DISKLORE.DRV line 1: no such file or device " + f.at("home") +
+                                      "/floppies/gone.img (an empty drive until it is there)",
+                                  "DISKLORE.DRV line 2: no such file or device " + f.at("home") +
+                                      "/floppies/lost.img (an empty drive until it is there)"}));
+  EXPECT_EQ(h->title(), "A: a.img  B: empty");
+  EXPECT_TRUE(h->insert_next('A'));
+  EXPECT_EQ(h->title(), "A: empty  B: empty");
+  EXPECT_FALSE(h->drives().read_label('A'));
+  EXPECT_FALSE(h->drives().read_label('B'));
+  // An image put there later is in the drive.
+  f.file("home/floppies/gone.img");
+  EXPECT_EQ(h->title(), "A: gone.img  B: empty");
+  EXPECT_EQ(h->drives().read_label('A'), "gone.img   ");
 }
 
 TEST_F(HostDrivesTest, SwapListByPatternInNameOrder) {

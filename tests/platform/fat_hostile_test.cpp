@@ -79,6 +79,7 @@ struct DirCase {
   const char* image;
   std::function<void(const std::string&)> patch;
   const char* dir;  // listed: nothing in it
+  Reach why;        // what its search says of it
 };
 
 void PrintTo(const DirCase& c, std::ostream* os) {
@@ -94,6 +95,7 @@ TEST_P(FatHostileDirectory, GivesAnEmptyDirectoryAndTheWalkEnds) {
   c.patch(img.path());
   auto src = make_fat_source(img.path());
   EXPECT_TRUE(list_all(*src, c.dir).empty());
+  EXPECT_EQ(src->list(c.dir)->reach(), c.why) << "an empty directory is told from no directory";
   // A walk through the damage stays as small as the good disk's.
   EXPECT_LE(fattest::walk(*src, 10 * good).size(), good);
 }
@@ -104,19 +106,31 @@ void set_cluster(const std::string& image, std::string_view name11, uint16_t clu
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FatHostileDirectory,
-    testing::Values(
-        DirCase{"contains_itself", "fd360.img",
-                [](const std::string& p) { set_cluster(p, "DEEP       ", 20); },
-                "\\GAMES\\OLD\\DEEP\\"},
-        DirCase{"contains_its_parent", "fd360.img",
-                [](const std::string& p) { set_cluster(p, "DEEP       ", 19); },
-                "\\GAMES\\OLD\\DEEP\\"},
-        DirCase{"start_cluster_past_end", "fat16.img",
-                [](const std::string& p) { set_cluster(p, "SRC        ", 0xFFF0); }, "\\SRC\\"},
-        DirCase{"start_cluster_zero", "fat16.img",
-                [](const std::string& p) { set_cluster(p, "SRC        ", 0); }, "\\SRC\\"},
-        DirCase{"fat32_directory_is_the_root", "fat32.img",
-                [](const std::string& p) { set_cluster(p, "ONE        ", 2); }, "\\ONE\\"}),
+    testing::Values(DirCase{"contains_itself", "fd360.img",
+                            [](const std::string& p) { set_cluster(p, "DEEP       ", 20); },
+                            "\\GAMES\\OLD\\DEEP\\", Reach::kLoop},
+                    DirCase{"contains_its_parent", "fd360.img",
+                            [](const std::string& p) { set_cluster(p, "DEEP       ", 19); },
+                            "\\GAMES\\OLD\\DEEP\\", Reach::kLoop},
+                    DirCase{"start_cluster_past_end", "fat16.img",
+                            [](const std::string& p) { set_cluster(p, "SRC        ", 0xFFF0); },
+                            "\\SRC\\", Reach::kNoDirectory},
+                    DirCase{"start_cluster_zero", "fat16.img",
+                            [](const std::string& p) { set_cluster(p, "SRC        ", 0); },
+                            "\\SRC\\", Reach::kNoDirectory},
+                    DirCase{"start_cluster_one", "fat16.img",
+                            [](const std::string& p) { set_cluster(p, "SRC        ", 1); },
+                            "\\SRC\\", Reach::kNoDirectory},
+                    DirCase{"fat32_directory_is_the_root", "fat32.img",
+                            [](const std::string& p) { set_cluster(p, "ONE        ", 2); },
+                            "\\ONE\\", Reach::kLoop},
+                    // RC's BAD1 sent back to RA: a ring of three.
+                    DirCase{"ring_of_three", "walk_ring.img",
+                            [](const std::string& p) {
+                              set_cluster(p, "BAD1       ",
+                                          fattest::first_cluster_of(p, "RA         "));
+                            },
+                            "\\RA\\RB\\RC\\BAD1\\", Reach::kLoop}),
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST(FatHostile, StartClusterPastTheEndIsAnEmptyFile) {
@@ -197,11 +211,39 @@ TEST(FatHostile, DirectoryOfMoreThan65536SlotsIsCut) {
   fattest::write_at(img.path(), l.fat_offset + first * 2, fat.data(), fat.size());
   fattest::write_at(img.path(), l.cluster_offset(first), slots.data(), slots.size());
 
-  const std::vector<DirEntry> v = list_all(*make_fat_source(img.path()), "\\MANY\\");
+  auto src = make_fat_source(img.path());
+  const std::vector<DirEntry> v = list_all(*src, "\\MANY\\");
   // 64 slots of the first cluster (one of them deleted), then the rest of
   // the 65536.
   ASSERT_EQ(v.size(), 65535u);
   EXPECT_EQ(v.back().name, "X0065471.TXT");
+  EXPECT_EQ(src->list("\\MANY\\")->reach(), Reach::kCut) << "the rest is not read";
+  EXPECT_EQ(src->list("\\SRC\\")->reach(), Reach::kWhole);
+}
+
+// A DOS path of 128 levels: the deepest directory a search goes into is
+// the 127th below the root; the one below it is told as too deep.
+TEST(FatHostile, DirectoriesBelow127LevelsAreTooDeep) {
+  ImageCopy img("walk_deep130.img");
+  auto src = make_fat_source(img.path());
+  std::string dir = "\\";
+  for (int i = 1; i <= 127; ++i) dir += "D" + std::to_string(i) + "\\";
+  const std::vector<std::string> deepest = names(list_all(*src, dir));
+  EXPECT_EQ(deepest, (std::vector<std::string>{".", "..", "F127.TXT", "D128"}));
+  EXPECT_EQ(src->list(dir)->reach(), Reach::kWhole);
+  dir += "D128\\";
+  EXPECT_TRUE(list_all(*src, dir).empty());
+  EXPECT_EQ(src->list(dir)->reach(), Reach::kTooDeep);
+  EXPECT_EQ(src->list(dir + "D129\\")->reach(), Reach::kTooDeep);
+}
+
+TEST(FatHostile, AMissingOrPlainNameIsNoDirectory) {
+  ImageCopy img("fd360.img");
+  auto src = make_fat_source(img.path());
+  EXPECT_EQ(src->list("\\GAMES\\")->reach(), Reach::kWhole);
+  EXPECT_EQ(src->list("\\NOTHERE\\")->reach(), Reach::kNoDirectory);
+  EXPECT_EQ(src->list("\\README\\")->reach(), Reach::kNoDirectory);
+  EXPECT_EQ(src->list("\\GAMES\\NOTHERE\\")->reach(), Reach::kNoDirectory);
 }
 
 struct BootCase {

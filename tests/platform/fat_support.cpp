@@ -110,6 +110,12 @@ Layout layout_of(const std::string& image, uint64_t base) {
   return l;
 }
 
+uint16_t first_cluster_of(const std::string& image, std::string_view name11) {
+  const std::vector<uint8_t> b = read_all(image);
+  const uint64_t at = slot_offset(image, name11) + 0x1A;
+  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
 void set_fat16_entry(const std::string& image, const Layout& l, uint32_t cluster, uint16_t value) {
   put_le16(image, l.fat_offset + uint64_t{cluster} * 2, value);
 }

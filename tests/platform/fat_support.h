@@ -58,6 +58,8 @@ struct Layout {
   }
 };
 Layout layout_of(const std::string& image, uint64_t base = 0);
+// The start cluster in the slot that slot_offset finds for `name11`.
+uint16_t first_cluster_of(const std::string& image, std::string_view name11);
 void set_fat16_entry(const std::string& image, const Layout& l, uint32_t cluster, uint16_t value);
 
 // Every entry of the disk, depth first, each directory's entries in order

@@ -46,6 +46,18 @@ std::vector<FakeEntry>& make_path(std::vector<FakeEntry>& root,
   return *at;
 }
 
+// What the search of the directory at `path` (which exists) says of it.
+Reach reach_of(FakeDisk& d, std::string_view path) {
+  std::vector<FakeEntry>* at = &d.root;
+  Reach reach = Reach::kWhole;
+  for (const std::string& p : split(path)) {
+    FakeEntry* e = find_in(*at, p);
+    reach = e->reach;
+    at = &e->children;
+  }
+  return reach;
+}
+
 }  // namespace
 
 FakeDisk FakeDisk::labelled(std::string_view name) {
@@ -67,6 +79,14 @@ FakeDisk& FakeDisk::dir(std::string_view path, uint8_t attribute) {
   auto& parent = make_path(root, parts, parts.size() - 1);
   if (!find_in(parent, parts.back()))
     parent.push_back(FakeEntry{parts.back(), attribute, 0x5A21, 0x6000, 0, {}});
+  return *this;
+}
+
+FakeDisk& FakeDisk::damaged(std::string_view path, Reach why) {
+  dir(path);
+  auto parts = split(path);
+  std::vector<FakeEntry>& parent = make_path(root, parts, parts.size() - 1);
+  find_in(parent, parts.back())->reach = why;
   return *this;
 }
 
@@ -117,7 +137,10 @@ std::unique_ptr<DirSearch> FakeDrives::find_first(std::string_view spec, uint8_t
     return std::make_unique<ListSearch>(std::move(found));
   std::string_view dir = spec.substr(2, cut - 2);
   std::vector<FakeEntry>* entries = d->folder(dir);
-  if (!entries) return std::make_unique<ListSearch>(std::move(found));
+  if (!entries) return std::make_unique<ListSearch>(std::move(found), Reach::kNoDirectory);
+  const Reach reach = reach_of(*d, dir);
+  if (reach != Reach::kWhole && reach != Reach::kCut)
+    return std::make_unique<ListSearch>(std::move(found), reach);
   auto wanted = [attribute](uint8_t a) { return (a & kRestricting & ~attribute) == 0; };
   if (!dir.empty() && wanted(attr::kDirectory)) {
     found.push_back(DirEntry{".", attr::kDirectory, 0x6000, 0x5A21, 0});
@@ -125,7 +148,7 @@ std::unique_ptr<DirSearch> FakeDrives::find_first(std::string_view spec, uint8_t
   }
   for (const FakeEntry& e : *entries)
     if (wanted(e.attr)) found.push_back(DirEntry{e.name, e.attr, e.time, e.date, e.size});
-  return std::make_unique<ListSearch>(std::move(found));
+  return std::make_unique<ListSearch>(std::move(found), reach);
 }
 
 std::optional<std::string> FakeDrives::read_label(char drive) {

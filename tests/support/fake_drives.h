@@ -23,6 +23,9 @@ struct FakeEntry {
   uint16_t time = 0;
   uint32_t size = 0;
   std::vector<FakeEntry> children;  // of a directory, without "." and ".."
+  // What a search of this directory says of it: a directory that cannot be
+  // reached gives no entries, a cut one gives its children.
+  Reach reach = Reach::kWhole;
 };
 
 struct FakeDisk {
@@ -41,6 +44,9 @@ struct FakeDisk {
                  uint16_t date = 0x5A21, uint16_t time = 0x6000);
   // Adds a directory (and its parents).
   FakeDisk& dir(std::string_view path, uint8_t attribute = attr::kDirectory);
+  // Makes the search of the directory at a DOS path (made where missing)
+  // answer `why`, as a damaged disk would.
+  FakeDisk& damaged(std::string_view path, Reach why);
   // Removes the entry at a DOS path; false when there is none.
   bool remove(std::string_view path);
   // The directory at a DOS path ("\\" or "\\A\\B"); null when missing.

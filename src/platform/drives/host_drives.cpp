@@ -76,6 +76,10 @@ std::unique_ptr<HostDrives> HostDrives::build(const Setup& setup, Clock& clock, 
         host->diagnostics_.push_back(setup.map_name + " line " + std::to_string(d.line) +
                                      ": nothing matches " + word);
       for (const std::string& p : found) {
+        if (!exists(p))
+          host->diagnostics_.push_back(setup.map_name + " line " + std::to_string(d.line) +
+                                       ": no such file or device " + word +
+                                       " (an empty drive until it is there)");
         all_folders = all_folders && is_dir(p);
         media.push_back(std::make_unique<PathSource>(p, d.label, setup.open_image));
       }

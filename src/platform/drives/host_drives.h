@@ -19,9 +19,10 @@
 // current directory. Relative paths in the map are taken from the current
 // directory at start-up. A "|command" printer is taken only from a map
 // owned by the user that no one else may write. The diagnostics are whole lines without a line
-// end, one for each map line that was not understood or pattern that
-// matched nothing; they are for the user to see before the program starts
-// (the banner clears the screen).
+// end, one for each map line that was not understood, pattern that
+// matched nothing, or image, device or folder that is not there; they are
+// for the user to see before the program starts (the banner clears the
+// screen).
 
 #include <memory>
 #include <string>
@@ -61,7 +62,7 @@ class HostDrives {
   const std::vector<std::string>& diagnostics() const { return diagnostics_; }
 
   // "A: DISK1.IMG  B: fd0": the image in each image drive (folders are
-  // not named).
+  // not named), "A: empty" while the image or device is not there.
   std::string title() const { return table_.title(); }
   // The next image of the swap list of `drive` (0: the first drive with a
   // swap list); false when there is none to insert.

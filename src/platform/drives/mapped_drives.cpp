@@ -34,9 +34,12 @@ class FilteredSearch : public DirSearch {
       if (attribute_admits(attribute_, out.attr) && !empty_pattern_ &&
           (every_name_ || dos_match_fcb(pattern_, out.name)))
         return true;
+    reach_ = inner_->reach();
     inner_.reset();
     return false;
   }
+
+  Reach reach() const override { return inner_ ? inner_->reach() : reach_; }
 
  private:
   std::unique_ptr<DirSearch> inner_;
@@ -45,6 +48,7 @@ class FilteredSearch : public DirSearch {
   bool empty_pattern_;
   bool every_name_;  // "*.*", the pattern of every walk: no need to compare
   uint8_t attribute_;
+  Reach reach_ = Reach::kWhole;  // the medium's answer, kept once its search is done
 };
 
 }  // namespace

@@ -19,6 +19,10 @@ DiskSource& PathSource::medium() {
 }
 
 std::string PathSource::describe() const {
+  // A missing image or device is no disk in the drive: the title must not
+  // name one.
+  struct stat st;
+  if (stat(path_.c_str(), &st) != 0) return "empty";
   size_t slash = path_.find_last_of('/');
   return slash == std::string::npos || slash + 1 == path_.size() ? path_ : path_.substr(slash + 1);
 }

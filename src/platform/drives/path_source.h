@@ -36,7 +36,8 @@ class PathSource : public DiskSource {
   std::optional<std::string> host_path(std::string_view path) override {
     return medium().host_path(path);
   }
-  // The file name of the image (or of the folder).
+  // The file name of the image (or of the folder); "empty" while there is
+  // nothing at the path.
   std::string describe() const override;
 
  private:

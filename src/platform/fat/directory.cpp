@@ -71,34 +71,57 @@ DirSlots read_directory(Volume& v, DirRef dir, size_t max_slots,
   if (dir.fixed_root) {
     // The fixed root in pieces, 2 KiB first and then larger ones, so that a
     // short root costs little.
-    const uint64_t total = std::min<uint64_t>(g.root_entries * kSlotBytes, cap);
-    for (uint64_t done_bytes = 0, piece = 2048; done_bytes < total; piece = 16384) {
+    const uint64_t whole = uint64_t{g.root_entries} * kSlotBytes;
+    const uint64_t total = std::min<uint64_t>(whole, cap);
+    uint64_t done_bytes = 0;
+    for (uint64_t piece = 2048; done_bytes < total; piece = 16384) {
       const size_t n = static_cast<size_t>(std::min<uint64_t>(piece, total - done_bytes));
       const bool more = take_piece(v, d, g.root_offset + done_bytes, n);
-      if (done() || !more) break;
+      d.failed = !more && !d.ended;
+      if (done() || !more) return d;
       done_bytes += n;
     }
+    d.at_limit = total < whole;
     return d;
   }
+  // One cluster more than the slots allowed can fill, to know whether the
+  // directory goes on past them.
   const uint64_t most = (cap + g.cluster_bytes - 1) / g.cluster_bytes;
-  const std::vector<uint32_t> clusters = v.chain(dir.cluster, most);
+  const std::vector<uint32_t> clusters = v.chain(dir.cluster, most + 1);
   for (size_t i = 0; i < clusters.size();) {
     size_t run = 1;
     while (i + run < clusters.size() && clusters[i + run] == clusters[i] + run &&
            (run + 1) * g.cluster_bytes <= 65536)
       ++run;
     const uint64_t room = cap - d.bytes.size();
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(run * g.cluster_bytes, room));
-    if (n == 0) break;
-    const bool more = take_piece(v, d, g.cluster_offset(clusters[i]), n);
-    if (done() || !more) break;
+    const uint64_t wanted = run * g.cluster_bytes;
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(wanted, room));
+    if (n == 0) {
+      d.at_limit = true;
+      break;
+    }
+    if (!take_piece(v, d, g.cluster_offset(clusters[i]), n)) {
+      d.failed = !d.ended;
+      done();
+      break;
+    }
+    if (done()) break;
+    if (n < wanted) {
+      d.at_limit = true;
+      break;
+    }
     i += run;
   }
   return d;
 }
 
-std::optional<DirRef> resolve_directory(Volume& v, std::string_view path, std::string_view* last) {
+std::optional<DirRef> resolve_directory(Volume& v, std::string_view path, std::string_view* last,
+                                        Reach* why) {
   const Geometry& g = v.geometry();
+  auto none = [why](Reach r) -> std::optional<DirRef> {
+    if (why) *why = r;
+    return std::nullopt;
+  };
   std::vector<DirRef> way{root_directory(g)};
   size_t budget = kMaxPathSlots;  // slots the directories on the way may still give
   size_t pos = 0;
@@ -123,11 +146,13 @@ std::optional<DirRef> resolve_directory(Volume& v, std::string_view path, std::s
       continue;
     }
     const std::optional<std::string> wanted = fcb_name(part);
-    if (!wanted || way.size() >= kMaxDepth || budget == 0) return std::nullopt;
+    if (!wanted) return none(Reach::kNoDirectory);
+    if (way.size() >= kMaxDepth || budget == 0) return none(Reach::kTooDeep);
     // The first entry of that name decides: a subdirectory is entered,
     // anything else ends the path.
     std::optional<DirRef> found;
     bool decided = false;
+    const size_t allowed = budget;
     size_t scanned = 0;
     const DirSlots d = read_directory(v, way.back(), budget, [&](const DirSlots& so_far) {
       for (; scanned < so_far.count() && !decided; ++scanned) {
@@ -140,10 +165,14 @@ std::optional<DirRef> resolve_directory(Volume& v, std::string_view path, std::s
       return decided;
     });
     budget -= std::min(budget, d.count());
-    if (!found || std::find(way.begin(), way.end(), *found) != way.end()) return std::nullopt;
+    // A name not met before the slots of the way down ran out may lie
+    // further on: out of reach rather than missing.
+    if (!decided && d.at_limit && allowed < kMaxDirSlots) return none(Reach::kTooDeep);
+    if (!found) return none(Reach::kNoDirectory);
+    if (std::find(way.begin(), way.end(), *found) != way.end()) return none(Reach::kLoop);
     way.push_back(*found);
   }
-  if (last) return std::nullopt;  // no last component to hand back
+  if (last) return none(Reach::kNoDirectory);  // no last component to hand back
   return way.back();
 }
 

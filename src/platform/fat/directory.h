@@ -60,6 +60,11 @@ class ReadBuffer {
 struct DirSlots {
   ReadBuffer bytes;    // the slots before the end mark
   bool ended = false;  // an end mark was found (its slot is free for use)
+  // The reading stopped before the directory's end: at the most slots it
+  // was allowed with more to come, or at a piece that could not be read.
+  bool at_limit = false;
+  bool failed = false;
+  bool cut() const { return at_limit || failed; }
   // Where each piece that was read lies in the volume, to find a slot again.
   struct Piece {
     uint64_t offset;
@@ -82,8 +87,10 @@ DirSlots read_directory(Volume& v, DirRef dir, size_t max_slots = kMaxDirSlots,
 // The directory at `path` ("\\", "\\GAMES\\OLD\\", "/" also separating, a
 // trailing separator optional; "." and ".." as DOS takes them). When
 // `last` is given, the path's last component is not entered but handed
-// back there (for a file's name), and the result is its directory.
+// back there (for a file's name), and the result is its directory. When
+// none is found, `why` (if given) tells why: kTooDeep, kLoop or
+// kNoDirectory.
 std::optional<DirRef> resolve_directory(Volume& v, std::string_view path,
-                                        std::string_view* last = nullptr);
+                                        std::string_view* last = nullptr, Reach* why = nullptr);
 
 }  // namespace disklore::fat

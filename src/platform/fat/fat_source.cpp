@@ -21,10 +21,14 @@ namespace {
 using fat::Access;
 using fat::Volume;
 
-std::vector<DirEntry> list_directory(Volume& v, std::string_view dir) {
+// The entries of `dir`, and how much of it could be read: a directory too
+// deep, on a loop or missing gives none, one longer than a directory may
+// be, or partly unreadable, gives what could be read, as a cut.
+std::unique_ptr<DirSearch> list_directory(Volume& v, std::string_view dir) {
   std::vector<DirEntry> out;
-  const std::optional<fat::DirRef> ref = fat::resolve_directory(v, dir);
-  if (!ref) return out;
+  Reach why = Reach::kNoDirectory;
+  const std::optional<fat::DirRef> ref = fat::resolve_directory(v, dir, nullptr, &why);
+  if (!ref) return std::make_unique<ListSearch>(std::move(out), why);
   const bool in_root = *ref == fat::root_directory(v.geometry());
   const fat::DirSlots d = fat::read_directory(v, *ref);
   out.reserve(d.count());
@@ -35,7 +39,7 @@ std::vector<DirEntry> list_directory(Volume& v, std::string_view dir) {
     if (in_root && s[0] == '.') continue;
     out.push_back(fat::to_dir_entry(s));
   }
-  return out;
+  return std::make_unique<ListSearch>(std::move(out), d.cut() ? Reach::kCut : Reach::kWhole);
 }
 
 class FatSource : public DiskSource {
@@ -50,7 +54,8 @@ class FatSource : public DiskSource {
 
   std::unique_ptr<DirSearch> list(std::string_view dir) override {
     const auto v = Volume::open(path_, Access::kRead);
-    return std::make_unique<ListSearch>(v ? list_directory(*v, dir) : std::vector<DirEntry>());
+    if (!v) return std::make_unique<ListSearch>();
+    return list_directory(*v, dir);
   }
 
   bool create_label(std::string_view name11, const DateTime& now) override {

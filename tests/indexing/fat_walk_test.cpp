@@ -1,0 +1,209 @@
+// Adding real diskette images (made by mkfs.fat and mtools, then patched
+// byte by byte) whose trees a walk cannot read in full: a tree deeper than
+// a path may go, directory entries that lead back up the path or to no
+// directory. Such a disk is told as not read in full and never replaces a
+// whole entry.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "indexing/diskadd.h"
+#include "platform/drives/drive_table.h"
+#include "platform/drives/mapped_drives.h"
+#include "support/test_platform.h"
+
+namespace disklore::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kHit = "\nHit SPACE bar to read next disk, any other key if done: ";
+const std::string kKept = "\n\aVolume DEEP        not read in full, the old entry is kept\n";
+
+std::string fixture(const std::string& name) {
+  return std::string(DISKLORE_FIXTURES) + "/" + name;
+}
+
+// A copy of a fixture image for a test to patch, removed with the test.
+class Scratch {
+ public:
+  explicit Scratch(const std::string& name)
+      : dir_(fs::temp_directory_path() / ("disklore-walk-" + std::to_string(::getpid()))),
+        path_((dir_ / name).string()) {
+    fs::create_directories(dir_);
+    fs::copy_file(fixture(name), path_, fs::copy_options::overwrite_existing);
+  }
+  ~Scratch() { fs::remove(path_); }
+  const std::string& path() const { return path_; }
+
+  // The start cluster of the first directory entry named `name11` (as
+  // stored: 8 and 3 characters, blank-filled) that is no label.
+  uint16_t cluster_of(const char* name11) const {
+    const std::vector<char> b = bytes();
+    const size_t at = slot_of(b, name11) + 0x1A;
+    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1])
+                                                                   << 8);
+  }
+  void set_cluster(const char* name11, uint16_t cluster) const {
+    const size_t at = slot_of(bytes(), name11) + 0x1A;
+    std::fstream f(path_, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(at));
+    const char le[2] = {static_cast<char>(cluster & 0xFF), static_cast<char>(cluster >> 8)};
+    f.write(le, 2);
+  }
+
+ private:
+  std::vector<char> bytes() const {
+    std::ifstream in(path_, std::ios::binary | std::ios::ate);
+    std::vector<char> b(static_cast<size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(b.data(), static_cast<std::streamsize>(b.size()));
+    return b;
+  }
+  static size_t slot_of(const std::vector<char>& b, const char* name11) {
+    for (size_t at = 0; at + 32 <= b.size(); at += 32)
+      if (std::memcmp(b.data() + at, name11, 11) == 0 && !(b[at + 11] & 0x08)) return at;
+    ADD_FAILURE() << "no slot " << name11;
+    return 0;
+  }
+  fs::path dir_;
+  std::string path_;
+};
+
+struct RealDrives {
+  explicit RealDrives(const std::vector<std::string>& images) {
+    std::vector<std::unique_ptr<DiskSource>> media;
+    for (const std::string& i : images) media.push_back(make_fat_source(i));
+    table.set('A', std::move(media), true);
+  }
+  FixedClock clock;
+  DriveTable table;
+  MappedDrives drives{table, clock};
+};
+
+std::vector<std::string> dirs_of(const Database& db) {
+  std::vector<std::string> out;
+  for (uint16_t k = 0; k < db.ns; ++k) out.push_back(*db.dirnames[k]);
+  return out;
+}
+
+std::vector<std::string> files_of(const Database& db) {
+  std::vector<std::string> out;
+  for (uint16_t f = 0; f < db.nf; ++f) {
+    const FileRec& r = db.file(f);
+    out.push_back(*db.dirnames[r.subdir] + ":" + std::string(r.name_sv()) + "." +
+                  std::string(r.ext_sv()));
+  }
+  return out;
+}
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// "A:\D1\D2...\Dn" for the levels 1 to n.
+std::string levels(int n) {
+  std::string p = "A:";
+  for (int i = 1; i <= n; ++i) p += "\\D" + std::to_string(i);
+  return p;
+}
+
+TEST(FatWalk, ATreeDeeperThanAPathMayGoIsNotReadInFull) {
+  // Ten files, in D121 to D130: the three below the 127th level cannot be
+  // reached.
+  RealDrives real({fixture("walk_deep127.img"), fixture("walk_deep130.img")});
+  TestPlatform t("", &real.drives);
+  t.make_tables();
+  t.console.feed("<space>x");
+  diskadd(t.ctx);
+  ASSERT_EQ(t.ctx.db.nv, 1);
+  EXPECT_EQ(t.ctx.db.nf, 7);
+  EXPECT_EQ(t.ctx.db.ns, 128) << "Root and D1 to D127";
+  EXPECT_EQ(t.out().find("not read"), std::string::npos) << "127 levels are read in full";
+  for (uint16_t f = 0; f < 7; ++f) t.ctx.db.file(f).comment = make_text(t.core, "kept");
+  t.ctx.db.modified = false;
+
+  // The same diskette grown deeper, read again to replace the entry.
+  ASSERT_TRUE(real.table.insert_next('A'));
+  t.console.clear_output();
+  t.console.feed("<space>yx");
+  diskadd(t.ctx);
+  const std::string& out = t.out();
+  EXPECT_EQ(count(out, "Subdirectory " + levels(128) + " nested too deep, not read\n"), 1u) << out;
+  EXPECT_EQ(out.find("D128\\*.*"), std::string::npos) << "D128 is not walked";
+  EXPECT_EQ(out.find("D129"), std::string::npos);
+  EXPECT_TRUE(out.ends_with(kKept)) << out;
+  ASSERT_EQ(t.ctx.db.nv, 1);
+  EXPECT_EQ(t.ctx.db.nf, 7);
+  EXPECT_EQ(t.ctx.db.ns, 128);
+  for (uint16_t f = 0; f < 7; ++f) EXPECT_TRUE(t.ctx.db.file(f).comment);
+  EXPECT_FALSE(t.ctx.db.modified);
+  std::string why;
+  EXPECT_TRUE(check_invariants(t.ctx.db, &why)) << why;
+}
+
+struct RingCase {
+  const char* name;
+  // Where the entries BAD1 and BAD2 in \RA\RB\RC are sent: a directory's
+  // name, or a cluster number.
+  const char* bad1_to;
+  uint16_t bad1_cluster;
+  const char* bad2_to;
+  uint16_t bad2_cluster;
+  std::string told;  // the notices of the walk
+};
+
+void PrintTo(const RingCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const char kLoopNotice[] =
+    "Subdirectory A:\\RA\\RB\\RC\\BAD1 leads back into its own path, not read\n";
+const char kNowhereNotice[] = "Subdirectory A:\\RA\\RB\\RC\\BAD1 leads to no directory, not read\n";
+const char kLoop2Notice[] =
+    "Subdirectory A:\\RA\\RB\\RC\\BAD2 leads back into its own path, not read\n";
+
+class FatWalkRing : public testing::TestWithParam<RingCase> {};
+
+TEST_P(FatWalkRing, EntriesThatLeadNowhereAreNoSubdirectories) {
+  const RingCase& c = GetParam();
+  Scratch img("walk_ring.img");
+  img.set_cluster("BAD1       ", c.bad1_to ? img.cluster_of(c.bad1_to) : c.bad1_cluster);
+  img.set_cluster("BAD2       ", c.bad2_to ? img.cluster_of(c.bad2_to) : c.bad2_cluster);
+  RealDrives real({img.path()});
+  TestPlatform t("", &real.drives);
+  t.make_tables();
+  t.console.feed("<space>x");
+  diskadd(t.ctx);
+  EXPECT_EQ(t.out(), kHit + "\nVolume name: RING       \n" + c.told + kHit);
+  const Database& db = t.ctx.db;
+  EXPECT_EQ(dirs_of(db),
+            (std::vector<std::string>{"Root", "\\RA", "\\RA\\RB", "\\RA\\RB\\RC", "\\RD"}));
+  EXPECT_EQ(files_of(db), (std::vector<std::string>{"Root:TOP.TXT", "\\RA:A.TXT", "\\RA\\RB:B.TXT",
+                                                    "\\RA\\RB\\RC:C.TXT", "\\RD:D.TXT"}));
+  EXPECT_EQ(db.disk(0).nsubdirs, 4);
+  EXPECT_TRUE(t.ctx.scan_cut);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FatWalkRing,
+    testing::Values(
+        // RA, RB, RC and round to RA; twice, told once.
+        RingCase{"ring_of_three", "RA         ", 0, "RA         ", 0, kLoopNotice},
+        RingCase{"parent_and_itself", "RB         ", 0, "RC         ", 0, kLoopNotice},
+        RingCase{"clusters_0_and_1", nullptr, 0, nullptr, 1, kNowhereNotice},
+        RingCase{"past_the_end_and_a_ring", nullptr, 3000, "RA         ", 0,
+                 std::string(kNowhereNotice) + kLoop2Notice}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace disklore::test
