@@ -70,15 +70,19 @@ void guard(int sig) {
   sigaction(sig, &sa, nullptr);
 }
 
-// Raw mode again after a stop, when the terminal is ours to change: in the
-// foreground, or not the controlling terminal at all. In the background it
-// is left alone; the next read stops the program until `fg`, whose SIGCONT
-// comes back here.
-void resume_raw() noexcept {
-  if (!g_raw) return;
+// The terminal is ours to change: the program is in the foreground, or it
+// is not the controlling terminal at all. From the background a change
+// would only stop the program (SIGTTOU).
+bool terminal_is_ours() noexcept {
   const pid_t fg = tcgetpgrp(g_fd);
-  if (fg != -1 && fg != getpgrp()) return;
-  tcsetattr(g_fd, TCSANOW, &g_raw_modes);
+  return fg == -1 || fg == getpgrp();
+}
+
+// Raw mode again after a stop. In the background the terminal is left
+// alone; the next read stops the program until `fg`, whose SIGCONT comes
+// back here.
+void resume_raw() noexcept {
+  if (g_raw && terminal_is_ours()) tcsetattr(g_fd, TCSANOW, &g_raw_modes);
 }
 
 void on_continue(int) {
@@ -93,7 +97,7 @@ struct sigaction g_stop_action;
 // going on, the handler again and raw mode.
 void on_stop(int) {
   const int saved_errno = errno;
-  if (g_raw) tcsetattr(g_fd, TCSANOW, &g_saved);
+  if (g_raw && terminal_is_ours()) tcsetattr(g_fd, TCSANOW, &g_saved);
   signal(SIGTSTP, SIG_DFL);
   sigset_t stop;
   sigemptyset(&stop);
