@@ -27,8 +27,12 @@ void end_of_input(disklore::Context& ctx) {
 
 int main() {
   disklore::keep_standard_streams();
-  disklore::SignalBreak breaks;  // first: Ctrl-C from here on puts the terminal back
+  disklore::SignalBreak breaks;  // first: a SIGINT from here on puts the terminal back
   disklore::TerminalConsole console;
+  // Ctrl-C, read as a key or seen while the program writes, is the break:
+  // it ends the program until start-up installs the handler, then only
+  // sets the flag.
+  console.set_break_key([&breaks] { breaks.press(); });
   disklore::RealProcess process(console);
   disklore::SystemClock clock;
   disklore::CoreMeter core(disklore::CoreMeter::kUnlimited);

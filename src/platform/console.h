@@ -30,6 +30,14 @@ class Console {
   // up by `lines`; 0 lines clears the window. Rows outside never move.
   virtual void scroll_window(int top, int bottom, int lines) = 0;
 
+  // Looks at the keyboard without waiting, as DOS does during its console
+  // and device I/O: a Ctrl-C typed ahead is taken as the Ctrl-Break (the
+  // break flag set, or the program ended before the break handler is
+  // installed), and every other key typed ahead stays queued, in order, for
+  // the reads. The console does it on every write; the program's output
+  // streams (the printer, a disk file) call it as they write.
+  virtual void check_break() {}
+
   // printf onto the console; the program's messages are printf formats.
   void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void vprintf(const char* format, va_list args);

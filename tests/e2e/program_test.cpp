@@ -36,13 +36,11 @@ TEST(Program, StartsInRawModeAndShowsTheMenu) {
 
   termios t = s.modes();
   EXPECT_EQ(t.c_lflag & (ICANON | ECHO | IEXTEN), 0u);
-  EXPECT_NE(t.c_lflag & ISIG, 0u) << "Ctrl-C stays a signal";
+  EXPECT_EQ(t.c_lflag & ISIG, 0u) << "no key sends a signal";
   EXPECT_EQ(t.c_iflag & (IXON | ICRNL), 0u);
   EXPECT_EQ(t.c_oflag & (OPOST | ONLCR), static_cast<tcflag_t>(OPOST | ONLCR));
   EXPECT_EQ(t.c_cc[VMIN], 1);
   EXPECT_EQ(t.c_cc[VTIME], 0);
-  EXPECT_EQ(t.c_cc[VSUSP], _POSIX_VDISABLE);
-  EXPECT_EQ(t.c_cc[VQUIT], _POSIX_VDISABLE);
 }
 
 TEST(Program, StatisticsOfTheEmptyDatabase) {
@@ -90,6 +88,72 @@ TEST(Program, CtrlCBeforeStartUpIsDoneEndsItWithTheTerminalRestored) {
   ASSERT_TRUE(s.expect("Do you want instructions (Y/N)? ")) << s.output();
   s.send_keys("<break>");
   EXPECT_EQ(s.wait_exit(), 128 + SIGINT);
+  EXPECT_TRUE(same_modes(s.modes(), s.modes_at_start()));
+
+  // The instructions are still start-up.
+  Session pages;
+  ASSERT_TRUE(pages.expect("Do you want instructions (Y/N)? ")) << pages.output();
+  pages.send_keys("Y");
+  ASSERT_TRUE(pages.expect("Hit any key to continue...")) << pages.output();
+  pages.send_keys("<break>");
+  EXPECT_EQ(pages.wait_exit(), 128 + SIGINT);
+  EXPECT_TRUE(same_modes(pages.modes(), pages.modes_at_start()));
+}
+
+// From the configuration questions on, the break handler is in place.
+TEST(Program, CtrlCAtTheConfigurationQuestionsIsNoKey) {
+  Session s;
+  ASSERT_TRUE(s.expect("Do you want instructions (Y/N)? ")) << s.output();
+  s.send_keys("N");
+  ASSERT_TRUE(s.expect("Do you want to make any changes")) << s.output();
+  s.send_keys("<break>");
+  s.send_keys("N");
+  ASSERT_TRUE(s.expect("Do you want to save configuration info? ")) << s.output();
+  EXPECT_EQ(s.before().find("Y or N answer required"), std::string::npos) << s.before();
+  s.send_keys("<break>N");
+  ASSERT_TRUE(s.expect(kMenuPrompt)) << s.output();
+  s.send_keys("QY");
+  EXPECT_EQ(s.wait_exit(), 0) << s.output();
+}
+
+// Run as a user runs it from a script: the Ctrl-C reaches DISKLORE alone,
+// and the shell around it goes on to see how it ended.
+TEST(Program, CtrlCReachesNoProcessButTheProgram) {
+  Session s({.shell = "\"$0\"; echo status $?"});
+  ASSERT_TRUE(start_to_menu(s)) << s.output();
+  s.send_keys("<break>");
+  s.send_keys("D");
+  ASSERT_TRUE(s.expect("More than 64K bytes of core remaining.")) << s.output();
+  ASSERT_TRUE(s.expect(kMenuPrompt));
+  s.send_keys("QY");
+  ASSERT_TRUE(s.expect("status 0")) << s.output();
+  EXPECT_EQ(s.wait_exit(), 0);
+  EXPECT_TRUE(same_modes(s.modes(), s.modes_at_start()));
+
+  // Before the break handler, the program ends; the shell still goes on.
+  Session early({.shell = "\"$0\"; echo status $?"});
+  ASSERT_TRUE(early.expect("Do you want instructions (Y/N)? ")) << early.output();
+  early.send_keys("<break>");
+  ASSERT_TRUE(early.expect("status 130")) << early.output();
+  EXPECT_EQ(early.wait_exit(), 0);
+  EXPECT_TRUE(same_modes(early.modes(), early.modes_at_start()));
+}
+
+// Stopped from outside by a signal it cannot catch, while the shell puts
+// its own modes back, the program takes raw mode again when it goes on.
+TEST(Program, GoingOnAfterAStopTakesRawModeAgain) {
+  Session s;
+  ASSERT_TRUE(start_to_menu(s)) << s.output();
+  s.signal(SIGSTOP);
+  ASSERT_TRUE(s.wait_stopped());
+  s.set_modes(s.modes_at_start());
+  s.signal(SIGCONT);
+  ASSERT_TRUE(s.wait_raw(true)) << "still in the shell's modes after going on";
+  s.send_keys("D");  // one key, no Enter, no echo by the terminal
+  ASSERT_TRUE(s.expect("More than 64K bytes of core remaining.")) << s.output();
+  ASSERT_TRUE(s.expect(kMenuPrompt));
+  s.send_keys("QY");
+  EXPECT_EQ(s.wait_exit(), 0);
   EXPECT_TRUE(same_modes(s.modes(), s.modes_at_start()));
 }
 
@@ -139,7 +203,7 @@ TEST(Program, HangUpEndsIt) {
 }
 
 TEST(Program, TerminationPutsTheTerminalBack) {
-  for (int sig : {SIGTERM, SIGHUP}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF}) {
     Session s;
     ASSERT_TRUE(start_to_menu(s)) << s.output();
     ASSERT_FALSE(same_modes(s.modes(), s.modes_at_start())) << "raw mode while it runs";

@@ -15,15 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const unsigned every = data[0] % 8;  // 0: the wait runs out only at the end
   KeyDecoder d;
-  size_t keys = 0;
+  size_t keys = 0, etx = 0, breaks = 0;
   bool escape_free = true;
   for (size_t i = 1; i < size; ++i) {
     d.feed(data[i]);
     if (data[i] == 0x1B) escape_free = false;
+    if (data[i] == 0x03) ++etx;
     if (every != 0 && i % every == 0) d.expire();
     while (auto k = d.next()) {
       ++keys;
-      if (k->is_break()) std::abort();                       // a break never comes from the bytes
+      if (k->is_break() && ++breaks > etx) std::abort();     // a break only for Ctrl-C
       if (!k->is_extended() && k->ch == 0x7F) std::abort();  // DEL is Backspace
     }
   }

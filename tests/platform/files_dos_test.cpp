@@ -349,5 +349,44 @@ TEST_F(DosFilesTest, AFailingPrinterCommandIsAnOutputError) {
   EXPECT_FALSE(s->close());
 }
 
+// Every output the program opens looks at the keyboard as it writes: a
+// Ctrl-C typed meanwhile sets the break flag there, and the key typed after
+// it stays for the next read. Reading looks at nothing.
+TEST_F(DosFilesTest, EveryOutputSeesACtrlCTypedWhileItWrites) {
+  to_file.target = f.at("prn.txt");
+  DosFiles fs = files(to_file);
+  volatile std::sig_atomic_t flag = 0;
+  breaks.install(&flag);
+  const struct {
+    const char* name;
+    OpenMode mode;
+  } outputs[] = {
+      {"PRN", OpenMode::kWriteText},
+      {"LIST.TXT", OpenMode::kWriteText},
+      {"D:\\CAT\\X.DAT", OpenMode::kWriteBinary},
+      {"NUL", OpenMode::kWriteText},
+      {"CON", OpenMode::kWriteText},
+      {"LIST.TXT", OpenMode::kAppendText},
+  };
+  for (const auto& o : outputs) {
+    flag = 0;
+    std::unique_ptr<Stream> s = fs.open(o.name, o.mode);
+    ASSERT_TRUE(s) << o.name;
+    EXPECT_EQ(s->write("a\n", 2), 2u);
+    EXPECT_EQ(flag, 0) << o.name;
+    console.feed("<break>x");
+    EXPECT_EQ(s->write("b\n", 2), 2u);
+    EXPECT_EQ(flag, 1) << o.name;
+    EXPECT_TRUE(s->close());
+    EXPECT_EQ(console.keys_left(), 1u) << o.name;
+    EXPECT_EQ(console.read_noecho(), 'x');
+  }
+  console.feed("<break>");
+  flag = 0;
+  EXPECT_EQ(read(fs, "LIST.TXT", OpenMode::kReadText), "a\nb\na\nb\n");
+  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(console.keys_left(), 1u);
+}
+
 }  // namespace
 }  // namespace disklore

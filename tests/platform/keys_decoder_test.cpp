@@ -79,6 +79,12 @@ const Case kFamilies[] = {
     {"backspace", "\x7f\x08", "<bs><bs>"},
     {"enter, tab", "\r\t", "<ret><tab>"},
     {"NUL is Ctrl-@", std::string("\0a", 2), "<nul>a"},
+    {"ETX is the Ctrl-Break",
+     "a\x03"
+     "b",
+     "a<break>b"},
+    {"Ctrl-Z and Ctrl-\\ are keys", "\x1a\x1c", "<c-z><x1c>"},
+    {"ETX cuts a sequence short", "\x1b[1\x03", "<unknown><break>"},
     {"text", "Ab1 <", "Ab1<space><lt>"},
     {"high bytes", "\xe9\x9b", "<xe9><x9b>"},
     // Complete sequences no table knows: one unknown key each

@@ -226,24 +226,94 @@ TEST(TerminalConsoleInput, EndOfInputCallsTheHookWithoutReadingAgain) {
   EXPECT_THROW(w.console->read_noecho(), InputEnded) << "and again, never a spin or a key";
 }
 
+// Ctrl-C (03h) goes to the break hook at every kind of read, wherever it
+// stands among the keys, and is never a key itself.
+TEST(TerminalConsoleBreak, CtrlCIsNeverAKey) {
+  Wired w;
+  int breaks = 0;
+  w.console->set_break_key([&] { ++breaks; });
+  w.type(
+      "\x03"
+      "a\x03");
+  w.type("\x03");
+  w.type("\x1bOP\x03x");
+  EXPECT_EQ(w.console->read_noecho(), 'a');
+  EXPECT_EQ(breaks, 1) << "the keys before it are read first";
+  EXPECT_EQ(w.console->read_bios(), 0x3B00);
+  EXPECT_EQ(breaks, 3);
+  EXPECT_EQ(w.console->read_echo(), 'x');
+  EXPECT_EQ(breaks, 4);
+  w.type("\x03");
+  w.close_input();
+  EXPECT_THROW(w.console->read_noecho(), InputEnded) << "a break is no key, even at the end";
+  EXPECT_EQ(breaks, 5);
+}
+
+// A write looks at the keyboard without waiting: a Ctrl-C typed meanwhile
+// is taken then, and the keys typed around it stay queued in order, a
+// sequence cut between the look and the read still one key.
+TEST(TerminalConsoleBreak, ACtrlCTypedWhileItWritesIsSeenAtTheWrite) {
+  Wired w;
+  int breaks = 0;
+  std::string out_at_break;
+  w.console->set_break_key([&] {
+    ++breaks;
+    out_at_break = w.written();
+  });
+  w.console->write("line 1\n");
+  EXPECT_EQ(breaks, 0);
+  w.type("ab");
+  w.type("\x03");
+  w.type("c\x1b[");
+  w.console->write("line 2\n");
+  EXPECT_EQ(breaks, 1);
+  EXPECT_EQ(out_at_break, "line 1\nline 2\n") << "what was written goes out first";
+  w.console->write("line 3\n");
+  w.console->check_break();
+  EXPECT_EQ(breaks, 1) << "taken once";
+  w.type("A");
+  EXPECT_EQ(w.console->read_noecho(), 'a');
+  EXPECT_EQ(w.console->read_noecho(), 'b');
+  EXPECT_EQ(w.console->read_noecho(), 'c');
+  EXPECT_EQ(w.console->read_bios(), 0x4800) << "ESC [ then A: the up arrow";
+  EXPECT_EQ(breaks, 1);
+}
+
+TEST(TerminalConsoleBreak, AWriteNeverWaitsForAKeyNorTakesTheEnd) {
+  Wired w;
+  int breaks = 0;
+  w.console->set_break_key([&] { ++breaks; });
+  w.console->write("nothing typed\n");  // returns at once
+  w.type("\x1b");
+  w.type("z");
+  w.close_input();
+  w.console->write("x");
+  w.console->write("y");
+  EXPECT_EQ(breaks, 0);
+  EXPECT_EQ(w.console->read_noecho(), 0x1B);
+  EXPECT_EQ(w.console->read_noecho(), 'z');
+  EXPECT_THROW(w.console->read_noecho(), InputEnded);
+}
+
 std::atomic<int> g_interrupts{0};
 void count_interrupt(int) {
   g_interrupts.fetch_add(1);
 }
 
 TEST(TerminalConsoleInput, AnInterruptedWaitGoesOn) {
-  // Signals without SA_RESTART, as Ctrl-C interrupts the console's poll.
+  // A signal without SA_RESTART (one the program leaves alone: a resized
+  // window), as a SIGINT from outside interrupts the console's poll.
   struct sigaction sa {
   }, old{};
   sa.sa_handler = count_interrupt;
   sigemptyset(&sa.sa_mask);
-  ASSERT_EQ(sigaction(SIGUSR1, &sa, &old), 0);
+  ASSERT_EQ(sigaction(SIGWINCH, &sa, &old), 0);
   g_interrupts = 0;
   Wired w;
   pthread_t reader = pthread_self();
   std::thread interrupter([&] {
     while (g_interrupts.load() < 50) {
-      pthread_kill(reader, SIGUSR1);
+      pthread_kill(reader, SIGWINCH);
       std::this_thread::yield();
     }
     w.type("k");
@@ -252,7 +322,7 @@ TEST(TerminalConsoleInput, AnInterruptedWaitGoesOn) {
   EXPECT_NO_THROW(key = w.console->read_noecho()) << "an interrupt is no end of input";
   interrupter.join();
   EXPECT_EQ(key, 'k');
-  sigaction(SIGUSR1, &old, nullptr);
+  sigaction(SIGWINCH, &old, nullptr);
 }
 
 TEST(TerminalConsoleModes, RawWhileItRunsAndRestoredAfter) {
@@ -265,18 +335,20 @@ TEST(TerminalConsoleModes, RawWhileItRunsAndRestoredAfter) {
     EXPECT_TRUE(con.input_is_terminal());
     termios t{};
     ASSERT_EQ(tcgetattr(slave, &t), 0);
-    EXPECT_EQ(t.c_lflag & (ICANON | ECHO | IEXTEN), 0u);
-    EXPECT_NE(t.c_lflag & ISIG, 0u);
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO | IEXTEN | ISIG), 0u) << "no signal keys";
     EXPECT_EQ(t.c_iflag & (IXON | ICRNL), 0u);
     EXPECT_EQ(t.c_oflag & (OPOST | ONLCR), static_cast<tcflag_t>(OPOST | ONLCR));
     EXPECT_EQ(t.c_cc[VMIN], 1);
     EXPECT_EQ(t.c_cc[VTIME], 0);
-    EXPECT_EQ(t.c_cc[VSUSP], _POSIX_VDISABLE);
-    EXPECT_EQ(t.c_cc[VQUIT], _POSIX_VDISABLE);
-    EXPECT_EQ(t.c_cc[VINTR], before.c_cc[VINTR]) << "Ctrl-C stays the interrupt";
-    // Enter arrives as CR, not turned into LF.
-    ASSERT_EQ(write(master, "\r", 1), 1);
+    // Enter arrives as CR, not turned into LF; Ctrl-C, Ctrl-Z and Ctrl-\ arrive
+    // as bytes, Ctrl-C as the break and the other two as keys.
+    int breaks = 0;
+    con.set_break_key([&] { ++breaks; });
+    ASSERT_EQ(write(master, "\r\x03\x1a\x1c", 4), 4);
     EXPECT_EQ(con.read_noecho(), 0x0D);
+    EXPECT_EQ(con.read_noecho(), 0x1A);
+    EXPECT_EQ(con.read_noecho(), 0x1C);
+    EXPECT_EQ(breaks, 1);
   }
   termios after{};
   ASSERT_EQ(tcgetattr(slave, &after), 0);

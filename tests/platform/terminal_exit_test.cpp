@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -46,7 +48,17 @@ TEST(TerminalExit, ModesComeBackOnEveryWayOut) {
       {"SIGTERM", [] { kill(getpid(), SIGTERM); }},
       {"SIGHUP", [] { kill(getpid(), SIGHUP); }},
       {"SIGSEGV sent", [] { kill(getpid(), SIGSEGV); }},
-      {"Ctrl-C before the break handler", [] { kill(getpid(), SIGINT); }},
+      {"SIGINT before the break handler", [] { kill(getpid(), SIGINT); }},
+      {"Ctrl-C before the break handler", [] { SignalBreak().press(); }},
+      {"SIGQUIT", [] { kill(getpid(), SIGQUIT); }},
+      {"SIGUSR1", [] { kill(getpid(), SIGUSR1); }},
+      {"SIGUSR2", [] { kill(getpid(), SIGUSR2); }},
+      {"SIGALRM", [] { kill(getpid(), SIGALRM); }},
+      {"SIGVTALRM", [] { kill(getpid(), SIGVTALRM); }},
+      {"SIGPROF", [] { kill(getpid(), SIGPROF); }},
+      {"SIGXCPU", [] { kill(getpid(), SIGXCPU); }},
+      {"SIGRTMIN", [] { kill(getpid(), SIGRTMIN); }},
+      {"SIGRTMAX", [] { kill(getpid(), SIGRTMAX); }},
       {"a real fault", [] { *reinterpret_cast<volatile int*>(static_cast<uintptr_t>(64)) = 1; }},
   };
   for (const Ending& e : endings) {
@@ -118,7 +130,7 @@ TEST(TerminalExit, ModesComeBackWhenTheStackRunsOut) {
 TEST(TerminalExit, SignalsEndTheProgramAsTheyWould) {
   // After the terminal is put back, the signal takes its own course: the
   // parent sees the program ended by it.
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGABRT}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGABRT, SIGUSR1, SIGALRM, SIGXCPU}) {
     int master = -1, slave = -1;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     pid_t pid = fork();
@@ -158,24 +170,78 @@ TEST(TerminalExit, ClosedStandardStreamsAreNeverTakenByAFile) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// Ctrl-C typed (press) and a SIGINT from outside are the same break.
 TEST(TerminalExit, TheBreakHandlerOnlySetsTheFlag) {
+  const struct {
+    const char* how;
+    void (*brk)(SignalBreak&);
+  } breaks_of[] = {
+      {"SIGINT", [](SignalBreak&) { raise(SIGINT); }},
+      {"Ctrl-C", [](SignalBreak& b) { b.press(); }},
+  };
+  for (const auto& b : breaks_of) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios before{};
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      SignalBreak breaks;
+      TerminalConsole console(slave, slave);
+      volatile std::sig_atomic_t flag = 0;
+      breaks.install(&flag);
+      b.brk(breaks);
+      if (flag != 1) _exit(92);
+      flag = 0;
+      b.brk(breaks);
+      if (flag != 1) _exit(93);
+      breaks.restore();
+      b.brk(breaks);  // ends it again
+      _exit(94);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << b.how << ": exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGINT) << b.how;
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_TRUE(same_modes(after, before)) << b.how;
+    close(master);
+    close(slave);
+  }
+}
+
+// A printer command that has ended, or a file at the size limit, makes a
+// write fail; the program goes on to report it.
+TEST(TerminalExit, WritesThatCannotBeDoneFailWithoutEndingIt) {
   int master = -1, slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  char file[] = "/tmp/disklore-fsize-XXXXXX";
+  const int fd = mkstemp(file);
+  ASSERT_GE(fd, 0);
   pid_t pid = fork();
   if (pid == 0) {
+    quiet();
     SignalBreak breaks;
-    volatile std::sig_atomic_t flag = 0;
-    breaks.install(&flag);
-    raise(SIGINT);
-    if (flag != 1) _exit(92);
-    breaks.restore();
-    raise(SIGINT);  // ends it again
-    _exit(93);
+    TerminalConsole console(slave, slave);
+    int p[2];
+    if (pipe(p) != 0) _exit(80);
+    close(p[0]);
+    if (write(p[1], "x", 1) != -1 || errno != EPIPE) _exit(81);
+    rlimit small{4096, 4096};
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(82);
+    static char block[8192];
+    if (pwrite(fd, block, sizeof block, 0) != 4096) _exit(83);  // up to the limit
+    if (pwrite(fd, block, 1, 4096) != -1 || errno != EFBIG) _exit(84);
+    _exit(0);
   }
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-  EXPECT_EQ(WTERMSIG(status), SIGINT);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << (WIFSIGNALED(status) ? "signal " : "status ")
+      << (WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+  close(fd);
+  unlink(file);
   close(master);
   close(slave);
 }

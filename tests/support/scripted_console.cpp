@@ -22,16 +22,26 @@ void ScriptedConsole::scroll_window(int top, int bottom, int lines) {
   output_ += buf;
 }
 
+void ScriptedConsole::take_break() {
+  if (!breaks_.flag()) throw ExitCalled{130, ""};
+  *breaks_.flag() = 1;
+}
+
+void ScriptedConsole::check_break() {
+  if (break_in_ > 0 && --break_in_ == 0) take_break();
+  while (!keys_.empty() && keys_.front().is_break()) {
+    keys_.pop_front();
+    take_break();
+  }
+}
+
 Key ScriptedConsole::next_key() {
   for (;;) {
     if (keys_.empty()) throw ScriptEnded();
     Key k = keys_.front();
     keys_.pop_front();
     if (!k.is_break()) return k;
-    // Ctrl-Break: ends the program before the handler is installed, and
-    // only sets the flag after.
-    if (!breaks_.flag()) throw ExitCalled{130, ""};
-    *breaks_.flag() = 1;
+    take_break();
   }
 }
 

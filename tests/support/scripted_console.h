@@ -1,6 +1,14 @@
 #pragma once
 // A console for tests: keys come from a script in the key notation
 // ("N<ret>D<f5>"), and every byte written is recorded exactly.
+//
+// "<break>" is Ctrl-C typed at that point of the script. A read that
+// reaches it, or a write (or any look at the keyboard, check_break) made
+// while it is the next key, takes it as the real console does: before the
+// break handler is installed it ends the program (ExitCalled, status 130),
+// after it it sets the break flag and the keys after it stay for the reads.
+// break_at_check(n) types a Ctrl-C during the nth look from now instead,
+// for a break in the middle of a listing's output.
 
 #include <deque>
 #include <stdexcept>
@@ -53,14 +61,25 @@ class ScriptedConsole : public Console {
   void clear_output() { output_.clear(); }
   size_t keys_left() const { return keys_.size(); }
 
-  void write(std::string_view bytes) override { output_.append(bytes); }
+  void write(std::string_view bytes) override {
+    output_.append(bytes);
+    check_break();
+  }
   void scroll_window(int top, int bottom, int lines) override;
+  void check_break() override;
+  // A Ctrl-C seen at the nth look at the keyboard from now (1: the next
+  // write or check_break).
+  void break_at_check(int n) { break_in_ = n; }
 
  protected:
   Key next_key() override;
 
  private:
+  // Ctrl-C taken: the flag, or the end before the handler.
+  void take_break();
+
   FakeBreak& breaks_;
+  int break_in_ = 0;
   std::deque<Key> keys_;
   std::string output_;
 };

@@ -59,9 +59,17 @@ std::unique_ptr<Stream> DosFiles::open_printer(OpenMode mode) {
 std::unique_ptr<Stream> DosFiles::open(std::string_view name, OpenMode mode) {
   std::optional<TypedName> t = parse_typed_name(name, logged_);
   if (!t) return nullptr;
-  switch (t->device) {
+  // The console looks at the keyboard itself as it writes.
+  if (t->device == Device::kCon) return is_read_mode(mode) ? nullptr : console_stream(console_);
+  std::unique_ptr<Stream> s = open_stream(*t, mode);
+  if (is_read_mode(mode)) return s;
+  return break_checked(std::move(s), console_);
+}
+
+std::unique_ptr<Stream> DosFiles::open_stream(const TypedName& t, OpenMode mode) {
+  switch (t.device) {
     case Device::kCon:
-      return is_read_mode(mode) ? nullptr : console_stream(console_);
+      return nullptr;  // taken by open()
     case Device::kPrn:
       return open_printer(mode);
     case Device::kNul:
@@ -71,13 +79,13 @@ std::unique_ptr<Stream> DosFiles::open(std::string_view name, OpenMode mode) {
     case Device::kNone:
       break;
   }
-  DiskSource* medium = drives_.current(t->drive);
+  DiskSource* medium = drives_.current(t.drive);
   if (!medium) return nullptr;
   std::unique_ptr<Stream> raw;
-  if (std::optional<std::string> host = medium->host_path(t->path))
+  if (std::optional<std::string> host = medium->host_path(t.path))
     raw = open_host_file(*host, mode);
   else if (is_read_mode(mode))
-    raw = medium->open_read(upper_copy(t->path));  // an image: DOS names are upper case
+    raw = medium->open_read(upper_copy(t.path));  // an image: DOS names are upper case
   else
     return nullptr;  // an image drive takes no files
   if (!raw || !is_text_mode(mode)) return raw;

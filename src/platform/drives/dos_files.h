@@ -13,6 +13,9 @@
 // - Files on a folder drive: the host file found by the drive (an existing
 //   name whatever its case, a new one as typed); read and written.
 // - Files on an image drive: read only; opening one to write fails.
+// Every stream opened for writing looks at the keyboard as it writes, for
+// a Ctrl-C typed meanwhile (Console::check_break); CON does so through the
+// console itself.
 // Text modes write LF as CR LF and read CR LF as LF, Ctrl-Z ending the
 // text; binary modes pass bytes unchanged.
 //
@@ -28,6 +31,7 @@
 
 #include "platform/console.h"
 #include "platform/drives/drive_table.h"
+#include "platform/drives/typed_names.h"
 #include "platform/files.h"
 
 namespace disklore {
@@ -51,6 +55,7 @@ class DosFiles : public Files {
   bool replace(std::string_view from, std::string_view to) override;
 
  private:
+  std::unique_ptr<Stream> open_stream(const TypedName& t, OpenMode mode);
   std::unique_ptr<Stream> open_printer(OpenMode mode);
 
   DriveTable& drives_;

@@ -63,6 +63,23 @@ class ConsoleStream : public Stream {
   Console& console_;
 };
 
+class BreakChecked : public Stream {
+ public:
+  BreakChecked(std::unique_ptr<Stream> raw, Console& console)
+      : raw_(std::move(raw)), console_(console) {}
+  size_t read(void*, size_t) override { return 0; }
+  size_t write(const void* buffer, size_t n) override {
+    console_.check_break();
+    return raw_->write(buffer, n);
+  }
+  bool flush() override { return raw_->flush(); }
+  bool close() override { return raw_->close(); }
+
+ private:
+  std::unique_ptr<Stream> raw_;
+  Console& console_;
+};
+
 class TextWriter : public Stream {
  public:
   explicit TextWriter(std::unique_ptr<Stream> raw) : raw_(std::move(raw)) {}
@@ -196,6 +213,11 @@ std::unique_ptr<Stream> text_reader(std::unique_ptr<Stream> raw) {
 std::unique_ptr<Stream> text_writer(std::unique_ptr<Stream> raw) {
   if (!raw) return nullptr;
   return std::make_unique<TextWriter>(std::move(raw));
+}
+
+std::unique_ptr<Stream> break_checked(std::unique_ptr<Stream> raw, Console& console) {
+  if (!raw) return nullptr;
+  return std::make_unique<BreakChecked>(std::move(raw), console);
 }
 
 std::unique_ptr<Stream> console_stream(Console& console) {

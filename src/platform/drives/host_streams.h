@@ -40,11 +40,18 @@ std::unique_ptr<Stream> text_writer(std::unique_ptr<Stream> raw);
 // already shows LF as CR LF).
 std::unique_ptr<Stream> console_stream(Console& console);
 
+// A stream for writing that looks at the keyboard on every write
+// (Console::check_break), as DOS looks for Ctrl-C during device and file
+// I/O: a Ctrl-C typed while a listing goes to the printer or a disk file is
+// seen then. None when `raw` is none.
+std::unique_ptr<Stream> break_checked(std::unique_ptr<Stream> raw, Console& console);
+
 // A stream into the standard input of `/bin/sh -c command`, which runs in a
-// process group of its own (so Ctrl-C at the terminal does not reach it)
-// with its output and errors discarded. Closing waits for it; close() is
-// false when the command could not take everything or ended with a
-// non-zero status. None when it cannot be started.
+// process group of its own, with its output and errors discarded and the
+// signals the program ignores (SIGPIPE, SIGXFSZ) back at their defaults.
+// Closing waits for it; close() is false when the command could not take
+// everything or ended with a non-zero status. None when it cannot be
+// started.
 std::unique_ptr<Stream> command_stream(const std::string& command);
 
 }  // namespace disklore

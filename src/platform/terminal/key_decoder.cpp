@@ -7,6 +7,7 @@ namespace disklore::terminal {
 namespace {
 
 constexpr uint8_t kEscByte = 0x1B;
+constexpr uint8_t kCtrlC = 0x03;
 
 bool is_param(uint8_t b) {
   return b >= 0x30 && b <= 0x3F;
@@ -101,8 +102,21 @@ std::optional<Key> KeyDecoder::next() {
   return k;
 }
 
+bool KeyDecoder::take_break() {
+  for (auto it = keys_.begin(); it != keys_.end(); ++it) {
+    if (it->is_break()) {
+      keys_.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
 void KeyDecoder::ground(uint8_t byte) {
   switch (byte) {
+    case kCtrlC:
+      keys_.push_back(Key::brk());
+      return;
     case kEscByte:
       state_ = State::kEscape;
       return;

@@ -8,6 +8,8 @@
 // - DEL (7Fh) and BS (08h) are Backspace, 08h; CR is Enter, 0Dh; a NUL byte
 //   (Ctrl-@) is the PC's Ctrl-2, character 0 with scan code 03h, so that it
 //   reaches the byte reads as 0 and 03h and never swallows the next key.
+// - ETX (03h, Ctrl-C) is the Ctrl-Break: the break key, which the console
+//   hands to the break flag and never to a read.
 // - A lone ESC is the Escape key once the wait has run out with nothing
 //   after it. ESC followed by a byte that starts no sequence is Escape and
 //   then that key: a quick Esc and letter is far more likely in this
@@ -41,6 +43,11 @@ class KeyDecoder {
   bool waiting() const { return state_ != State::kGround; }
   // The next decoded key, in order; none when no key is complete.
   std::optional<Key> next();
+  // Takes the first break key out of the decoded keys, wherever it stands;
+  // false when there is none. The keys around it keep their order.
+  bool take_break();
+  // How many decoded keys are waiting.
+  size_t held() const { return keys_.size(); }
 
  private:
   enum class State { kGround, kEscape, kCsi, kSs3, kLinuxFn };

@@ -35,6 +35,11 @@ void SignalBreak::install(volatile std::sig_atomic_t* flag) {
   sigaction(SIGINT, &sa, nullptr);
 }
 
+void SignalBreak::press() {
+  if (!g_breakflag) terminal::end_by_interrupt();
+  *g_breakflag = 1;
+}
+
 void SignalBreak::restore() {
   terminal::end_on_interrupt();
   g_breakflag = nullptr;

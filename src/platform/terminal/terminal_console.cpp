@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_console.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,10 @@ namespace {
 
 constexpr std::string_view kClear = "\x1b[2J";
 constexpr size_t kFlushAt = 8192;
+// Keys held typed ahead before a look without waiting stops reading: a
+// flood of input while the program only writes is not taken into memory
+// without end.
+constexpr size_t kTypeAhead = 4096;
 
 // Writes all of `bytes`, waiting while the terminal is busy. A terminal that
 // is gone (hang-up) or refuses takes nothing more; the program finds out at
@@ -99,6 +104,20 @@ void TerminalConsole::write(std::string_view bytes) {
   // long walk or listing are seen as they come; elsewhere output gathers.
   if (out_.size() >= kFlushAt || (out_is_tty_ && bytes.find('\n') != std::string_view::npos))
     flush();
+  check_break();
+}
+
+void TerminalConsole::check_break() {
+  read_waiting();
+  while (decoder_.take_break()) press_break();
+}
+
+void TerminalConsole::press_break() {
+  flush();
+  if (break_key_)
+    break_key_();
+  else
+    raise(SIGINT);
 }
 
 void TerminalConsole::scroll_window(int top, int bottom, int lines) {
@@ -165,6 +184,10 @@ Key TerminalConsole::next_key() {
   for (;;) {
     flush();
     if (auto k = decoder_.next()) {
+      if (k->is_break()) {
+        press_break();
+        continue;
+      }
       if (*k == Key::extended(scan::kF12)) {
         if (swap_key_) swap_key_();
         continue;
@@ -175,6 +198,10 @@ Key TerminalConsole::next_key() {
       ended_ = true;
       decoder_.expire();  // what was held before the end is complete
       if (auto k = decoder_.next()) {
+        if (k->is_break()) {
+          press_break();
+          continue;
+        }
         if (*k != Key::extended(scan::kF12)) return *k;
         continue;
       }
@@ -211,6 +238,25 @@ bool TerminalConsole::read_more() {
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     return false;  // end of file, or the terminal is gone (EIO)
+  }
+}
+
+void TerminalConsole::read_waiting() {
+  while (!ended_ && !at_end_ && decoder_.held() < kTypeAhead) {
+    pollfd p{in_fd_, POLLIN, 0};
+    const int r = poll(&p, 1, 0);
+    if (r < 0 && errno == EINTR) continue;
+    // Nothing waiting; or a hang-up or an error, which the next read finds.
+    if (r <= 0 || !(p.revents & POLLIN)) return;
+    unsigned char buf[256];
+    const ssize_t n = ::read(in_fd_, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return;
+    if (n == 0) {
+      at_end_ = true;
+      return;
+    }
+    for (ssize_t i = 0; i < n; ++i) decoder_.feed(buf[i]);
   }
 }
 

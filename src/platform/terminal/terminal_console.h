@@ -9,6 +9,13 @@
 // ANSI console driver of the PC and a modern terminal differ: the driver's
 // erase display "\x1b[2J" also homes the cursor, so the home is added.
 //
+// Ctrl-C (03h) is the Ctrl-Break: wherever a key is read it goes to the
+// break hook and never to the program; the console looks for it, without
+// waiting, on every write too (check_break), so that a Ctrl-C typed while
+// the program writes is seen as DOS saw it. Keys typed ahead of it or after
+// it stay queued in order, and a sequence split across those reads is still
+// one key. Without a hook, Ctrl-C raises SIGINT.
+//
 // F12 is the disk swap key: it goes to the swap hook (which puts the next
 // image of a swap list into its drive) and never reaches the program.
 //
@@ -36,6 +43,7 @@ class TerminalConsole : public Console {
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
   void write(std::string_view bytes) override;
+  void check_break() override;
   void scroll_window(int top, int bottom, int lines) override;
 
   // Writes the window title (OSC 0) when the output is a terminal; control
@@ -45,6 +53,9 @@ class TerminalConsole : public Console {
 
   void set_end_of_input(std::function<void()> hook) { end_of_input_ = std::move(hook); }
   void set_swap_key(std::function<void()> hook) { swap_key_ = std::move(hook); }
+  // What a Ctrl-C does (SignalBreak::press in the program). What was
+  // written goes out before it runs, since it may end the program.
+  void set_break_key(std::function<void()> hook) { break_key_ = std::move(hook); }
   // How long a lone ESC waits for the rest of a sequence (50 ms unless told;
   // slow links may need more).
   void set_escape_wait(std::chrono::milliseconds wait) { escape_wait_ = wait; }
@@ -63,6 +74,9 @@ class TerminalConsole : public Console {
   // Waits for input and feeds what comes to the decoder; false once the
   // input has ended.
   bool read_more();
+  // Feeds the decoder what is waiting, without waiting for more.
+  void read_waiting();
+  void press_break();
   [[noreturn]] void input_ended();
 
   int in_fd_;
@@ -70,12 +84,14 @@ class TerminalConsole : public Console {
   bool raw_ = false;
   bool out_is_tty_ = false;
   bool ended_ = false;
+  bool at_end_ = false;  // a read without waiting found the end; the next read ends
   std::string out_;
   size_t clear_match_ = 0;  // bytes of "\x1b[2J" matched at the end of out_
   terminal::KeyDecoder decoder_;
   std::chrono::milliseconds escape_wait_{50};
   std::function<void()> end_of_input_;
   std::function<void()> swap_key_;
+  std::function<void()> break_key_;
 };
 
 }  // namespace disklore

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 
@@ -13,31 +14,35 @@ namespace disklore::terminal {
 namespace {
 
 // Only what a signal handler may touch: set before the handlers can run.
-struct termios g_saved;
+struct termios g_saved;      // the modes as the program found them
+struct termios g_raw_modes;  // the program's own
 int g_fd = -1;
 volatile std::sig_atomic_t g_raw = 0;
 
-constexpr std::array kEnding{SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGSEGV,
-                             SIGBUS,  SIGFPE, SIGILL,  SIGABRT, SIGINT};
+// The signals whose default action ends the program, SIGINT last (it is
+// guarded only until the break handler takes it). SIGPIPE and SIGXFSZ are
+// not among them: they are ignored. The real-time signals are added at run
+// time.
+constexpr std::array kEnding{SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                             SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSEGV,
+                             SIGBUS,    SIGFPE,  SIGILL,  SIGABRT, SIGTRAP, SIGSYS,
+#ifdef SIGSTKFLT
+                             SIGSTKFLT,
+#endif
+                             SIGINT};
 
-// Each ending signal's action as the program found it.
+// Each ending signal's action as the program found it, by signal number.
 struct Previous {
   struct sigaction action;
   bool kept = false;
 };
-std::array<Previous, kEnding.size()> g_previous;
-
-Previous* previous_of(int sig) {
-  for (size_t i = 0; i < kEnding.size(); ++i)
-    if (kEnding[i] == sig) return &g_previous[i];
-  return nullptr;
-}
+std::array<Previous, NSIG> g_previous;
 
 void on_ending_signal(int sig, siginfo_t* info, void*) {
   restore_modes();
-  Previous* p = previous_of(sig);
-  if (p && p->kept) {
-    sigaction(sig, &p->action, nullptr);
+  Previous& p = g_previous[static_cast<size_t>(sig)];
+  if (p.kept) {
+    sigaction(sig, &p.action, nullptr);
   } else {
     signal(sig, SIG_DFL);
   }
@@ -51,17 +56,74 @@ void on_ending_signal(int sig, siginfo_t* info, void*) {
 // Keeps the action the program found for `sig` (once) and installs the
 // guard, unless the signal was ignored from the start.
 void guard(int sig) {
-  Previous* p = previous_of(sig);
-  if (!p->kept) {
-    if (sigaction(sig, nullptr, &p->action) != 0) return;
-    p->kept = true;
+  if (sig <= 0 || sig >= NSIG) return;
+  Previous& p = g_previous[static_cast<size_t>(sig)];
+  if (!p.kept) {
+    if (sigaction(sig, nullptr, &p.action) != 0) return;
+    p.kept = true;
   }
-  if (p->action.sa_handler == SIG_IGN && !(p->action.sa_flags & SA_SIGINFO)) return;
+  if (p.action.sa_handler == SIG_IGN && !(p.action.sa_flags & SA_SIGINFO)) return;
   struct sigaction sa {};
   sa.sa_sigaction = on_ending_signal;
   sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&sa.sa_mask);
   sigaction(sig, &sa, nullptr);
+}
+
+// The terminal is ours to change: the program is in the foreground, or it
+// is not the controlling terminal at all. From the background a change
+// would only stop the program (SIGTTOU).
+bool terminal_is_ours() noexcept {
+  const pid_t fg = tcgetpgrp(g_fd);
+  return fg == -1 || fg == getpgrp();
+}
+
+// Raw mode again after a stop. In the background the terminal is left
+// alone; the next read stops the program until `fg`, whose SIGCONT comes
+// back here.
+void resume_raw() noexcept {
+  if (g_raw && terminal_is_ours()) tcsetattr(g_fd, TCSANOW, &g_raw_modes);
+}
+
+void on_continue(int) {
+  const int saved_errno = errno;
+  resume_raw();
+  errno = saved_errno;
+}
+
+struct sigaction g_stop_action;
+
+// SIGTSTP from outside: the terminal as it was, then the stop itself; on
+// going on, the handler again and raw mode.
+void on_stop(int) {
+  const int saved_errno = errno;
+  if (g_raw && terminal_is_ours()) tcsetattr(g_fd, TCSANOW, &g_saved);
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);  // stops here (never in an orphaned process group)
+  sigprocmask(SIG_BLOCK, &stop, nullptr);
+  sigaction(SIGTSTP, &g_stop_action, nullptr);
+  resume_raw();
+  errno = saved_errno;
+}
+
+void install_job_control() {
+  struct sigaction sa {};
+  sa.sa_handler = on_continue;
+  sa.sa_flags = SA_RESTART;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGCONT, &sa, nullptr);
+
+  struct sigaction found {};
+  if (sigaction(SIGTSTP, nullptr, &found) != 0 || found.sa_handler == SIG_IGN) return;
+  g_stop_action = {};
+  g_stop_action.sa_handler = on_stop;
+  g_stop_action.sa_flags = SA_RESTART;
+  sigemptyset(&g_stop_action.sa_mask);
+  sigaction(SIGTSTP, &g_stop_action, nullptr);
 }
 
 void restore_at_exit() {
@@ -88,14 +150,12 @@ bool enter_raw_mode(int fd) {
   if (!isatty(fd) || tcgetattr(fd, &t) != 0) return false;
   g_saved = t;
   g_fd = fd;
-  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
-  t.c_lflag |= ISIG;
+  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN | ISIG);
   t.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
   t.c_oflag |= OPOST | ONLCR;
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
-  t.c_cc[VSUSP] = _POSIX_VDISABLE;
-  t.c_cc[VQUIT] = _POSIX_VDISABLE;
+  g_raw_modes = t;
   static bool registered = false;
   if (!registered) registered = std::atexit(restore_at_exit) == 0;
   g_raw = 1;
@@ -116,10 +176,25 @@ void install_exit_guards() {
   ensure_signal_stack();
   for (int sig : kEnding)
     if (sig != SIGINT) guard(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) guard(sig);
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  install_job_control();
 }
 
 void end_on_interrupt() {
   guard(SIGINT);
+}
+
+void end_by_interrupt() noexcept {
+  restore_modes();
+  signal(SIGINT, SIG_DFL);
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
+  raise(SIGINT);
+  _exit(128 + SIGINT);  // only if the signal could not end it
 }
 
 }  // namespace disklore::terminal

@@ -79,7 +79,10 @@ Session::Session(Options options)
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::string program = DISKLORE_BINARY;
-  char* argv[] = {program.data(), nullptr};
+  std::string sh = "/bin/sh", dash_c = "-c", script = options_.shell;
+  char* plain_argv[] = {program.data(), nullptr};
+  char* shell_argv[] = {sh.data(), dash_c.data(), script.data(), program.data(), nullptr};
+  char** argv = script.empty() ? plain_argv : shell_argv;
 
   pid_ = fork();
   if (pid_ == 0) {
@@ -89,7 +92,7 @@ Session::Session(Options options)
     dup2(slave_, 1);
     dup2(slave_, 2);
     if (chdir(dir_.c_str()) != 0) _exit(126);
-    execve(program.c_str(), argv, envp.data());
+    execve(argv[0], argv, envp.data());
     _exit(127);
   }
   if (pid_ < 0) {
@@ -204,6 +207,34 @@ std::optional<int> Session::wait_exit() {
   while (!status_)
     if (!pump(deadline) && !status_) return std::nullopt;
   return status_;
+}
+
+bool Session::wait_stopped() {
+  if (pid_ <= 0 || status_) return false;
+  // Blocks only until the program stops or ends, which the signal the test
+  // sent brings about; an end is left for reap() to take.
+  siginfo_t info{};
+  int r;
+  do r = waitid(P_PID, static_cast<id_t>(pid_), &info, WSTOPPED | WEXITED | WNOWAIT);
+  while (r < 0 && errno == EINTR);
+  if (r != 0 || info.si_code != CLD_STOPPED) return false;
+  do r = waitid(P_PID, static_cast<id_t>(pid_), &info, WSTOPPED);  // taken
+  while (r < 0 && errno == EINTR);
+  return r == 0;
+}
+
+bool Session::wait_raw(bool raw) {
+  const Clock::time_point deadline = Clock::now() + options_.deadline;
+  while (((modes().c_lflag & ICANON) == 0) != raw) {
+    if (Clock::now() > deadline) return false;
+    // Output the program writes meanwhile is taken in, without waiting.
+    pump(Clock::now() + std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+void Session::set_modes(const termios& t) {
+  tcsetattr(slave_, TCSANOW, &t);
 }
 
 termios Session::modes() const {

@@ -11,6 +11,8 @@
 //   EXPECT_EQ(s.wait_exit(), 0);     // exit status, 128 + signal when a signal ended it
 //   EXPECT_TRUE(same_modes(s.modes(), s.modes_at_start()));  // the terminal put back
 //   Session p({.input = Input::kPipe}); p.close_input();     // the standard input a pipe
+//   Session w({.shell = "\"$0\"; echo status $?"});          // through sh -c, as a user runs it
+//   s.signal(SIGSTOP); s.wait_stopped(); s.wait_raw(true);   // job control
 //
 // expect() searches the program's output with escape sequences and CRs left
 // out, from where the last match ended; wait_screen() looks at the screen.
@@ -38,6 +40,9 @@ struct Options {
   // The folder to run in, kept afterwards; empty: a fresh scratch folder,
   // removed at the end.
   std::string dir = {};
+  // A script for /bin/sh -c that starts the program as "$0"; empty: the
+  // program is started itself. The exit status is then the shell's.
+  std::string shell = {};
   // How long each wait may take.
   std::chrono::milliseconds deadline{20000};
 };
@@ -76,8 +81,17 @@ class Session {
   std::optional<int> wait_exit();
   bool running() const { return !status_; }
 
-  // The modes of the program's terminal now, and before it started.
+  // True once the program has stopped (SIGSTOP, SIGTSTP); false if it ended
+  // instead.
+  bool wait_stopped();
+  // Waits until the terminal is in raw mode (no line editing), or out of
+  // it; false at the deadline.
+  bool wait_raw(bool raw);
+
+  // The modes of the program's terminal now, and before it started; and
+  // setting them, as a shell does while its job is stopped.
   termios modes() const;
+  void set_modes(const termios& t);
   const termios& modes_at_start() const { return start_modes_; }
   const std::string& dir() const { return dir_; }
 
