@@ -26,10 +26,6 @@ struct Context {
   Settings settings;
   Today today;
   volatile std::sig_atomic_t breakflag = 0;
-  uint16_t cursubdir = 0;  // subdirectory whose files the scan records
-  // Set when the scan stopped short of a directory's end (a limit reached,
-  // core run out): the disk was not read in full.
-  bool scan_cut = false;
 
   Console& con() { return platform.console; }
   CoreMeter& core() { return platform.core; }

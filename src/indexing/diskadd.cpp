@@ -96,7 +96,6 @@ Next add_one(Context& ctx) {
   db.disktab[db.nv] = std::move(rec);
   DiskRec& disk = db.disk(db.nv);
 
-  ctx.cursubdir = 0;
   disk.indexed = pack_date(ctx.today.year, ctx.today.month, ctx.today.day);
   const char letter = drive_letter(ctx.settings.idxdrive);
   std::optional<FreeSpace> fs;
@@ -105,8 +104,8 @@ Next add_one(Context& ctx) {
   disk.total = fs ? bytes_of(fs->total_clusters, *fs) : 0;
   disk.free = fs ? bytes_of(fs->free_clusters, *fs) : 0;
 
-  ctx.scan_cut = false;
-  katifl(ctx, ctx.settings.idxdrive);
+  Scan scan(ctx);
+  katifl(scan, ctx.settings.idxdrive);
 
   disk.nfiles = static_cast<uint16_t>(db.nf - first_file);
   disk.nsubdirs = static_cast<uint16_t>(db.ns - first_subdir);
@@ -120,7 +119,7 @@ Next add_one(Context& ctx) {
   }
   ++db.nv;
 
-  if (replaced >= 0 && ctx.scan_cut) {
+  if (replaced >= 0 && scan.cut) {
     // A disk read only in part must not take the place of its whole
     // record: that would lose the files not read, and their comments. The
     // part just read goes again and the old disk stays as it was.

@@ -28,16 +28,20 @@ void split_name(std::string_view name, FileRec& rec) {
     rec.ext[j] = name[i + 1 + j];
 }
 
-void files_limit(Context& ctx) {
-  ctx.scan_cut = true;
-  ctx.con().printf("%cReached limit of %d files\n", kBell, ctx.settings.maxfiles);
+void files_limit(Scan& scan) {
+  scan.cut = true;
+  scan.ctx.con().printf("%cReached limit of %d files\n", kBell, scan.ctx.settings.maxfiles);
 }
 
 }  // namespace
 
-void filedirx_out_of_memory(Context& ctx) {
-  ctx.scan_cut = true;
-  ctx.con().printf("%cOut of memory in FILEDIRX\n", kBell);
+void filedirx_out_of_memory(Console& con) {
+  con.printf("%cOut of memory in FILEDIRX\n", kBell);
+}
+
+void filedirx_out_of_memory(Scan& scan) {
+  scan.cut = true;
+  filedirx_out_of_memory(scan.ctx.con());
 }
 
 char drive_letter(std::string_view drive) {
@@ -54,7 +58,7 @@ Text FILEDIRX_label(Context& ctx, std::string_view spec) {
   if (!label) return Text();
   Text text = make_owned_sized<std::string>(ctx.core(), kLabelSize);
   if (!text) {
-    filedirx_out_of_memory(ctx);
+    filedirx_out_of_memory(ctx.con());
     return text;
   }
   text->assign(*label, 0, 11);
@@ -62,16 +66,17 @@ Text FILEDIRX_label(Context& ctx, std::string_view spec) {
   return text;
 }
 
-Filed record_file(Context& ctx, const DirEntry& e) {
+Filed record_file(Scan& scan, const DirEntry& e) {
+  Context& ctx = scan.ctx;
   Database& db = ctx.db;
   if (files_full(ctx)) {
     // A table already full has no slot for this file.
-    files_limit(ctx);
+    files_limit(scan);
     return Filed::kDone;
   }
   Owned<FileRec> rec = make_owned<FileRec>(ctx.core());
   if (!rec) {
-    filedirx_out_of_memory(ctx);
+    filedirx_out_of_memory(scan);
     return Filed::kOutOfMemory;
   }
   split_name(e.name, *rec);
@@ -79,28 +84,29 @@ Filed record_file(Context& ctx, const DirEntry& e) {
   rec->time = e.time;
   rec->size = static_cast<int32_t>(e.size);
   rec->disk = db.nv;
-  rec->subdir = ctx.cursubdir;
+  rec->subdir = scan.cursubdir;
   db.filetab[db.nf] = std::move(rec);
   db.fileorder[db.nf] = db.nf;
   ++db.nf;
   if (files_full(ctx)) {
-    files_limit(ctx);
+    files_limit(scan);
     --db.nf;  // the file just stored is dropped again
     db.filetab[db.nf].reset();
     return Filed::kDone;
   }
   if (ctx.core().core_left() < kReserve) {
-    ctx.scan_cut = true;
+    scan.cut = true;
     ctx.con().printf("%cAlmost out of memory, directory partially processed\n", kBell);
     return Filed::kDone;
   }
   return Filed::kGoOn;
 }
 
-std::optional<NameList> FILEDIRX(Context& ctx, std::string_view spec, Wanted wanted) {
+std::optional<NameList> FILEDIRX(Scan& scan, std::string_view spec, Wanted wanted) {
+  Context& ctx = scan.ctx;
   std::optional<NameList> list = NameList::make(ctx.core());
   if (!list) {
-    filedirx_out_of_memory(ctx);
+    filedirx_out_of_memory(scan);
     return list;
   }
   std::unique_ptr<DirSearch> search =
@@ -109,11 +115,11 @@ std::optional<NameList> FILEDIRX(Context& ctx, std::string_view spec, Wanted wan
   while (search && search->next(e)) {
     if (!accepted(e, wanted)) continue;
     if (!list->append(e.name)) {
-      filedirx_out_of_memory(ctx);
+      filedirx_out_of_memory(scan);
       return std::nullopt;
     }
     if (wanted == Wanted::kSubdirs) continue;  // names only
-    const Filed filed = record_file(ctx, e);
+    const Filed filed = record_file(scan, e);
     if (filed == Filed::kOutOfMemory) return std::nullopt;
     if (filed == Filed::kDone) break;
   }

@@ -10,6 +10,7 @@
 
 #include "database/context.h"
 #include "indexing/name_list.h"
+#include "indexing/scan.h"
 
 namespace disklore {
 
@@ -23,7 +24,7 @@ enum class Wanted : uint8_t {
 // and archive bits; none when core ran out ("Out of memory in FILEDIRX").
 // Files recorded before a failure stay recorded. The file limit and the
 // 512-byte reserve end the search early with their messages.
-std::optional<NameList> FILEDIRX(Context& ctx, std::string_view spec, Wanted wanted);
+std::optional<NameList> FILEDIRX(Scan& scan, std::string_view spec, Wanted wanted);
 
 // The pieces of FILEDIRX that the walk runs on each entry of its one search
 // of a directory.
@@ -44,10 +45,12 @@ enum class Filed : uint8_t {
 // Records one accepted plain file (its name already in the search's name
 // list) as file nf of disk nv in subdirectory cursubdir, then applies the
 // file limit and the 512-byte reserve, each with its message.
-[[nodiscard]] Filed record_file(Context& ctx, const DirEntry& e);
+[[nodiscard]] Filed record_file(Scan& scan, const DirEntry& e);
 
 // "Out of memory in FILEDIRX", for a name list that cannot grow.
-void filedirx_out_of_memory(Context& ctx);
+void filedirx_out_of_memory(Scan& scan);
+// The message alone, for the label mode, which is no walk.
+void filedirx_out_of_memory(Console& con);
 
 // The label mode (attribute 08h): the volume label of the drive named by the
 // first character of `spec`, 11 characters blank-filled, as a new text of 12

@@ -14,9 +14,9 @@ namespace {
 
 constexpr size_t kWorkSize = 255;  // each of the two path buffers of a level
 
-void out_of_memory(Context& ctx) {
-  ctx.scan_cut = true;
-  ctx.con().printf("%cOut of memory in routine katifl\n", kBell);
+void out_of_memory(Scan& scan) {
+  scan.cut = true;
+  scan.ctx.con().printf("%cOut of memory in routine katifl\n", kBell);
 }
 
 // The subdirectory limit: ns reaching maxsubdirs, or the tables' capacity
@@ -25,9 +25,9 @@ bool subdirs_full(const Context& ctx) {
   return ctx.db.ns >= ctx.settings.maxsubdirs || ctx.db.ns >= ctx.db.dirnames.size();
 }
 
-void limit_reached(Context& ctx) {
-  ctx.scan_cut = true;
-  ctx.con().printf("Reached limit of %d subdirectories\n", ctx.settings.maxsubdirs);
+void limit_reached(Scan& scan) {
+  scan.cut = true;
+  scan.ctx.con().printf("Reached limit of %d subdirectories\n", scan.ctx.settings.maxsubdirs);
 }
 
 // What the walk of one disk has told the user about directories it could
@@ -46,8 +46,9 @@ std::string_view shown(std::string_view path) {
 
 // The disk was not read in full: the scan says so once for each kind of
 // trouble, naming the first directory it met it in.
-void not_read(Context& ctx, Walk& w, Reach why, std::string_view dir) {
-  ctx.scan_cut = true;
+void not_read(Scan& scan, Walk& w, Reach why, std::string_view dir) {
+  scan.cut = true;
+  Context& ctx = scan.ctx;
   bool& told = w.told[static_cast<size_t>(why)];
   if (told) return;
   told = true;
@@ -77,12 +78,13 @@ void not_read(Context& ctx, Walk& w, Reach why, std::string_view dir) {
 // of the subdirectories are gathered and become their list only once the
 // files' list is released, as the two searches would take the core. None
 // when core ran out, with FILEDIRX's message.
-std::optional<NameList> read_directory(Context& ctx, const std::string& spec, DirSearch* search) {
+std::optional<NameList> read_directory(Scan& scan, const std::string& spec, DirSearch* search) {
+  Context& ctx = scan.ctx;
   std::string subdirs;  // each name ended by a NUL
   {
     std::optional<NameTally> files = NameTally::make(ctx.core());
     if (!files) {
-      filedirx_out_of_memory(ctx);
+      filedirx_out_of_memory(scan);
       return std::nullopt;
     }
     bool recording = true;  // until the limit or the reserve ends the files' search
@@ -93,10 +95,10 @@ std::optional<NameList> read_directory(Context& ctx, const std::string& spec, Di
         subdirs.push_back('\0');
       } else if (recording && accepted(e, Wanted::kFiles)) {
         if (!files->append(e.name)) {
-          filedirx_out_of_memory(ctx);
+          filedirx_out_of_memory(scan);
           return std::nullopt;
         }
-        const Filed filed = record_file(ctx, e);
+        const Filed filed = record_file(scan, e);
         if (filed == Filed::kOutOfMemory) return std::nullopt;
         recording = filed == Filed::kGoOn;
       }
@@ -104,7 +106,7 @@ std::optional<NameList> read_directory(Context& ctx, const std::string& spec, Di
     if (files->empty()) ctx.con().printf("No files found in %s\n", spec.c_str());
   }
   std::optional<NameList> dirs = NameList::make(ctx.core(), std::move(subdirs));
-  if (!dirs) filedirx_out_of_memory(ctx);
+  if (!dirs) filedirx_out_of_memory(scan);
   return dirs;
 }
 
@@ -124,20 +126,21 @@ bool enterable(const DirSearch* search) {
 }
 
 // katifl on `path`, whose search `search` is already begun.
-void walk(Context& ctx, Walk& w, std::string_view path, std::unique_ptr<DirSearch> search) {
+void walk(Scan& scan, Walk& w, std::string_view path, std::unique_ptr<DirSearch> search) {
+  Context& ctx = scan.ctx;
   Database& db = ctx.db;
   CoreMeter& core = ctx.core();
   // The search specification and the child path, each a work string.
   Owned<std::string> spec = make_owned_sized<std::string>(core, kWorkSize);
   Owned<std::string> child = spec ? make_owned_sized<std::string>(core, kWorkSize)
                                   : Owned<std::string>(nullptr, CoreRelease{});
-  if (!spec || !child) return out_of_memory(ctx);
+  if (!spec || !child) return out_of_memory(scan);
   spec->assign(path);
   spec->append("*.*");
 
-  std::optional<NameList> dirs = read_directory(ctx, *spec, search.get());
-  if (!dirs) return out_of_memory(ctx);
-  if (search && search->reach() == Reach::kCut) not_read(ctx, w, Reach::kCut, path);
+  std::optional<NameList> dirs = read_directory(scan, *spec, search.get());
+  if (!dirs) return out_of_memory(scan);
+  if (search && search->reach() == Reach::kCut) not_read(scan, w, Reach::kCut, path);
   search.reset();
   if (dirs->empty()) {
     ctx.con().printf("No subdirectories in %s\n", spec->c_str());
@@ -150,7 +153,7 @@ void walk(Context& ctx, Walk& w, std::string_view path, std::unique_ptr<DirSearc
     if (stop || name.empty() || name[0] == '.') return;
     if (subdirs_full(ctx)) {
       // A table already full has no slot for this subdirectory.
-      limit_reached(ctx);
+      limit_reached(scan);
       stop = true;
       return;
     }
@@ -158,7 +161,7 @@ void walk(Context& ctx, Walk& w, std::string_view path, std::unique_ptr<DirSearc
     child->append(name);
     Text dirname = make_text(core, std::string_view(*child).substr(2));
     if (!dirname) {
-      out_of_memory(ctx);
+      out_of_memory(scan);
       stop = true;
       return;
     }
@@ -167,7 +170,7 @@ void walk(Context& ctx, Walk& w, std::string_view path, std::unique_ptr<DirSearc
     db.dirdisk[db.ns] = db.nv;
     ++db.ns;
     if (subdirs_full(ctx)) {
-      limit_reached(ctx);
+      limit_reached(scan);
       --db.ns;  // the subdirectory is dropped again and not walked
       db.dirnames[db.ns].reset();
       stop = true;
@@ -177,20 +180,21 @@ void walk(Context& ctx, Walk& w, std::string_view path, std::unique_ptr<DirSearc
     if (!enterable(inside.get())) {
       --db.ns;  // an entry that leads to no directory of its own is no subdirectory
       db.dirnames[db.ns].reset();
-      not_read(ctx, w, inside->reach(), *child);
+      not_read(scan, w, inside->reach(), *child);
       return;
     }
-    ctx.cursubdir = static_cast<uint16_t>(db.ns - 1);
-    walk(ctx, w, *child, std::move(inside));
+    scan.cursubdir = static_cast<uint16_t>(db.ns - 1);
+    walk(scan, w, *child, std::move(inside));
   });
 }
 
 }  // namespace
 
-void katifl(Context& ctx, std::string_view path) {
+void katifl(Scan& scan, std::string_view path) {
   Walk w;
+  Context& ctx = scan.ctx;
   // The directory the walk begins in is walked whatever its search says.
-  walk(ctx, w, path, begin_search(ctx, std::string(path) + "*.*"));
+  walk(scan, w, path, begin_search(ctx, std::string(path) + "*.*"));
 }
 
 }  // namespace disklore

@@ -3,14 +3,14 @@
 
 #include <string_view>
 
-#include "database/context.h"
+#include "indexing/scan.h"
 
 namespace disklore {
 
 // Records the files of the directory `path` (drive, colon, path ending in a
 // backslash: "A:\\" or "A:\\GAMES\\") and then enters each of its
 // subdirectories in directory order, giving each its number, path and disk
-// before walking it. On entry ctx.cursubdir holds the directory's number
+// before walking it. On entry scan.cursubdir holds the directory's number
 // and db.nv the number of the disk being added. Failures are reported as
 // they happen and never stop the rest of the walk.
 //
@@ -19,7 +19,7 @@ namespace disklore {
 // nested deeper than the drive can follow) is recorded as no subdirectory,
 // and a directory the drive could read only in part keeps what was read.
 // Each kind is told once a disk, and every one of them, like the limits and
-// running out of core, sets ctx.scan_cut: the disk was not read in full.
-void katifl(Context& ctx, std::string_view path);
+// running out of core, sets scan.cut: the disk was not read in full.
+void katifl(Scan& scan, std::string_view path);
 
 }  // namespace disklore

@@ -58,8 +58,8 @@ void begin_disk(DiskPlatform& t) {
 // Walks the disk in A: as disk number nv, then counts it.
 void walk(DiskPlatform& t) {
   if (!t.ctx.db.disktab[t.ctx.db.nv]) begin_disk(t);
-  t.ctx.cursubdir = 0;
-  katifl(t.ctx, "A:\\");
+  t.scan.cursubdir = 0;
+  katifl(t.scan, "A:\\");
   ++t.ctx.db.nv;
 }
 
@@ -77,7 +77,7 @@ TEST(Filedirx, AttributeTestTakesReadOnlyAndArchiveOnly) {
       .dir("\\RODIR", attr::kDirectory | attr::kReadOnly);
   t.drives.insert('A', disk);
 
-  auto files = FILEDIRX(t.ctx, "A:\\*.*", Wanted::kFiles);
+  auto files = FILEDIRX(t.scan, "A:\\*.*", Wanted::kFiles);
   ASSERT_TRUE(files);
   std::vector<std::string> names;
   files->for_each([&](std::string_view n) { names.emplace_back(n); });
@@ -85,7 +85,7 @@ TEST(Filedirx, AttributeTestTakesReadOnlyAndArchiveOnly) {
   EXPECT_EQ(files_of(t.ctx.db),
             (std::vector<std::string>{"PLAIN.TXT@0", "ARCH.TXT@0", "RO.TXT@0"}));
 
-  auto dirs = FILEDIRX(t.ctx, "A:\\*.*", Wanted::kSubdirs);
+  auto dirs = FILEDIRX(t.scan, "A:\\*.*", Wanted::kSubdirs);
   ASSERT_TRUE(dirs);
   names.clear();
   dirs->for_each([&](std::string_view n) { names.emplace_back(n); });
@@ -106,8 +106,8 @@ TEST(Filedirx, RecordFields) {
       .file("\\TRAIL.", 4);
   t.drives.insert('A', disk);
   t.ctx.db.nv = 0;
-  t.ctx.cursubdir = 0;
-  ASSERT_TRUE(FILEDIRX(t.ctx, "A:\\*.*", Wanted::kFiles));
+  t.scan.cursubdir = 0;
+  ASSERT_TRUE(FILEDIRX(t.scan, "A:\\*.*", Wanted::kFiles));
   const Database& db = t.ctx.db;
   ASSERT_EQ(db.nf, 6);
   EXPECT_EQ(db.file(0).name_sv(), "README");
@@ -184,7 +184,7 @@ TEST(Katifl, NumbersDepthFirstFilesBeforeSubdirectories) {
   EXPECT_EQ(dirs_of(db), (std::vector<std::string>{"Root", "\\GAMES", "\\GAMES\\OLD",
                                                    "\\GAMES\\NEW", "\\EMPTY"}));
   for (uint16_t k = 1; k < db.ns; ++k) EXPECT_EQ(db.dirdisk[k], 0);
-  EXPECT_EQ(t.ctx.cursubdir, 4) << "the last subdirectory entered";
+  EXPECT_EQ(t.scan.cursubdir, 4) << "the last subdirectory entered";
   // A subdirectory always holds "." and "..", so only the root can lack
   // subdirectories.
   EXPECT_EQ(t.out(), "No files found in A:\\EMPTY\\*.*\n");
@@ -281,7 +281,7 @@ TEST(Katifl, EntriesThatLeadNowhereAreNoSubdirectories) {
       .damaged("\\A\\ONE", Reach::kNoDirectory)
       .file("\\B\\F2.TXT");
   t.drives.insert('A', d);
-  t.ctx.scan_cut = false;
+  t.scan.cut = false;
   walk(t);
   const Database& db = t.ctx.db;
   EXPECT_EQ(dirs_of(db), (std::vector<std::string>{"Root", "\\A", "\\B"}));
@@ -291,8 +291,8 @@ TEST(Katifl, EntriesThatLeadNowhereAreNoSubdirectories) {
             "Subdirectory A:\\A\\RING leads back into its own path, not read\n"
             "Subdirectory A:\\A\\DEEP nested too deep, not read\n"
             "Subdirectory A:\\A\\ZERO leads to no directory, not read\n");
-  EXPECT_TRUE(t.ctx.scan_cut);
-  EXPECT_EQ(t.ctx.cursubdir, 2) << "the last subdirectory entered";
+  EXPECT_TRUE(t.scan.cut);
+  EXPECT_EQ(t.scan.cursubdir, 2) << "the last subdirectory entered";
   expect_consistent(db);
 }
 
@@ -306,7 +306,7 @@ TEST(Katifl, ADirectoryReadInPartKeepsWhatWasRead) {
       .file("\\BIG\\IN\\Y.TXT")
       .damaged("\\BIG2", Reach::kCut);
   t.drives.insert('A', d);
-  t.ctx.scan_cut = false;
+  t.scan.cut = false;
   walk(t);
   EXPECT_EQ(dirs_of(t.ctx.db), (std::vector<std::string>{"Root", "\\BIG", "\\BIG\\IN", "\\BIG2"}));
   EXPECT_EQ(files_of(t.ctx.db), (std::vector<std::string>{"X1.TXT@1", "X2.TXT@1", "Y.TXT@2"}));
@@ -314,16 +314,16 @@ TEST(Katifl, ADirectoryReadInPartKeepsWhatWasRead) {
             "No files found in A:\\*.*\n"
             "Directory A:\\BIG not read in full\n"
             "No files found in A:\\BIG2\\*.*\n");
-  EXPECT_TRUE(t.ctx.scan_cut);
+  EXPECT_TRUE(t.scan.cut);
 }
 
 TEST(Katifl, AWholeDiskIsReadInFull) {
   DiskPlatform t;
   t.make_tables();
   t.drives.insert('A', sample_tree());
-  t.ctx.scan_cut = false;
+  t.scan.cut = false;
   walk(t);
-  EXPECT_FALSE(t.ctx.scan_cut);
+  EXPECT_FALSE(t.scan.cut);
 }
 
 // Core figures below are measured, not assumed: the budget is set to what

@@ -191,7 +191,6 @@ TEST_P(FatWalkRing, EntriesThatLeadNowhereAreNoSubdirectories) {
   EXPECT_EQ(files_of(db), (std::vector<std::string>{"Root:TOP.TXT", "\\RA:A.TXT", "\\RA\\RB:B.TXT",
                                                     "\\RA\\RB\\RC:C.TXT", "\\RD:D.TXT"}));
   EXPECT_EQ(db.disk(0).nsubdirs, 4);
-  EXPECT_TRUE(t.ctx.scan_cut);
 }
 
 INSTANTIATE_TEST_SUITE_P(

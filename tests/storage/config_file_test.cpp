@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/sample_database.h"
 #include "support/memory_files.h"
+#include "support/sample_database.h"
 #include "support/test_platform.h"
 
 namespace disklore::test {

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "support/sample_database.h"
 #include "storage/write_database.h"
 #include "support/memory_files.h"
+#include "support/sample_database.h"
 #include "support/test_platform.h"
 
 namespace disklore::test {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/sample_database.h"
 #include "storage/getkat.h"
 #include "storage/safe_save.h"
 #include "support/memory_files.h"
+#include "support/sample_database.h"
 #include "support/test_platform.h"
 
 namespace disklore::test {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/sample_database.h"
 #include "storage/config_file.h"
 #include "support/memory_files.h"
+#include "support/sample_database.h"
 #include "support/test_platform.h"
 
 namespace disklore::test {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "database/context.h"
+#include "indexing/scan.h"
 #include "support/scripted_console.h"
 #include "support/test_platform.h"
 
@@ -101,7 +102,8 @@ struct DiskPlatform {
   explicit DiskPlatform(std::string_view keys = "")
       : console(breaks, drives),
         platform{console, drives, no_files, clock, core, process, breaks},
-        ctx(platform) {
+        ctx(platform),
+        scan(ctx) {
     console.feed(keys);
   }
 
@@ -114,6 +116,7 @@ struct DiskPlatform {
   FakeProcess process;
   Platform platform;
   Context ctx;
+  Scan scan;  // for tests of the walk itself; diskadd makes its own
 
   const std::string& out() const { return console.output(); }
   void make_tables(uint16_t maxfiles = 3000, uint16_t maxdisks = 300, uint16_t maxsubdirs = 600);
