@@ -1,14 +1,14 @@
 # DISKLORE: the two commands of the README, and a few more.
 #   make          build the release program (build/release/disklore)
-#   make run      build it and start it
+#   make run      build it and start it (make run-fresh: with new sample diskettes)
 #   make test     install what the tests need, build the ci preset, run every test
 #   make install  put disklore into $(PREFIX)/bin
 
 PREFIX ?= /usr/local
-TEST_PACKAGES := cmake ninja-build g++ clang clang-format libgtest-dev libvterm-dev pkg-config python3 \
+TEST_PACKAGES := cmake ninja-build g++ clang clang-format clang-tidy libgtest-dev libvterm-dev pkg-config python3 \
                  mtools dosfstools faketime libclang-rt-14-dev
 
-.PHONY: all release run test deps format format-check install fuzz bench clean
+.PHONY: all release run run-fresh test deps format format-check install fuzz bench clean
 
 all: release
 
@@ -17,6 +17,10 @@ release:
 	cmake --build --preset release
 
 run: release
+	./tools/run-sample.sh build/release/disklore
+
+run-fresh: release
+	rm -rf build/sample-run
 	./tools/run-sample.sh build/release/disklore
 
 deps:

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Starts DISKLORE. A user with a drive map of their own (DISKLORE.DRV here, or
 # in the configuration folder) gets it as it is; anyone else gets a scratch
-# folder under build/ whose drive map puts the sample diskettes in A:.
+# folder under build/ whose drive map puts the sample diskettes in A:. The
+# folder is kept between runs (labels written, catalogues saved); only what
+# is missing from it is made again, so `make run-fresh` removes it first.
 prog=$(readlink -f "$1")
 top=$(dirname "$0")/..
 conf=${XDG_CONFIG_HOME:-$HOME/.config}/disklore/drives

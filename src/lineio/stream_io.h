@@ -17,7 +17,7 @@ namespace disklore {
 inline constexpr uint16_t kBadWord = 0xFFFF;
 // The stream library's buffer: large, since a database is read and written
 // in one pass.
-inline constexpr size_t kStreamBuffer = 64 * 1024;
+inline constexpr size_t kStreamBuffer = size_t{64} * 1024;
 
 // Buffered input from a stream. Once the stream has ended (or failed) every
 // later read finds the end too. The reads a load makes by the thousand

@@ -15,7 +15,7 @@ char upper(char c) {
 class FilteredSearch : public DirSearch {
  public:
   FilteredSearch(std::unique_ptr<DirSearch> inner, std::optional<DirEntry> label,
-                 std::string pattern, uint8_t attribute)
+                 const std::string& pattern, uint8_t attribute)
       : inner_(std::move(inner)),
         label_(std::move(label)),
         pattern_(fcb_form(pattern)),

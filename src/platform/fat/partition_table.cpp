@@ -1,5 +1,7 @@
 #include "platform/fat/partition_table.h"
 
+#include <cstddef>
+
 #include "platform/fat/le_bytes.h"
 
 namespace disklore::fat {
@@ -38,7 +40,7 @@ std::vector<PartitionSpan> partition_candidates(const uint8_t* s) {
   std::vector<PartitionSpan> out;
   if (s[0x1FE] != 0x55 || s[0x1FF] != 0xAA) return out;
   for (int pass = 0; pass < 2; ++pass) {
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
       const uint8_t* e = s + 0x1BE + 16 * i;
       const uint8_t type = e[4];
       const uint32_t first = get32(e + 8);

@@ -177,7 +177,7 @@ std::vector<uint32_t> Volume::chain(uint32_t first, uint64_t limit) {
 
 uint32_t Volume::count_free() {
   // Whole pairs of FAT12 entries, whole FAT16 and FAT32 entries per piece.
-  constexpr size_t kPiece = 3 * 4 * 4096;
+  constexpr size_t kPiece = size_t{3} * 4 * 4096;
   std::vector<uint8_t> piece;
   uint32_t free = 0;
   uint32_t c = 2;
