@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 #include "prompts/prompts.h"
+#include "reports/file_compare.h"
 #include "reports/option_list.h"
 #include "reports/sorting.h"
 
@@ -38,6 +40,39 @@ bool take_keys(Context& ctx, const NumberList& typed, SortKeys& keys) {
   return true;
 }
 
+using Order = std::vector<uint16_t>::iterator;
+
+template <uint16_t First>
+void sort_by(const Database& db, const SortKeys& keys, Order first, Order last) {
+  std::sort(first, last, [&](uint16_t a, uint16_t b) {
+    return file_compare::files_first<First>(db, keys, a, b) < 0;
+  });
+}
+
+// fileorder sorted with filecmp, compiled in place for each first key.
+void sort_order(const Database& db, const SortKeys& keys, Order first, Order last) {
+  switch (keys.key[0]) {
+    case 1:
+      return sort_by<1>(db, keys, first, last);
+    case 2:
+      return sort_by<2>(db, keys, first, last);
+    case 3:
+      return sort_by<3>(db, keys, first, last);
+    case 4:
+      return sort_by<4>(db, keys, first, last);
+    case 5:
+      return sort_by<5>(db, keys, first, last);
+    case 6:
+      return sort_by<6>(db, keys, first, last);
+    case 7:
+      return sort_by<7>(db, keys, first, last);
+    case 8:
+      return sort_by<8>(db, keys, first, last);
+    default:
+      std::sort(first, last, [&](uint16_t a, uint16_t b) { return filecmp(db, keys, a, b) < 0; });
+  }
+}
+
 }  // namespace
 
 uint16_t sortfiles(Context& ctx, SortKeys& keys) {
@@ -63,7 +98,7 @@ uint16_t sortfiles(Context& ctx, SortKeys& keys) {
   auto first = db.fileorder.begin(), last = first + db.nf;
   std::iota(first, last, uint16_t{0});
   ctx.con().write("Sorting...");
-  std::sort(first, last, [&](uint16_t a, uint16_t b) { return filecmp(db, keys, a, b) < 0; });
+  sort_order(db, keys, first, last);
   ctx.con().write("\n");
   return 0;
 }
