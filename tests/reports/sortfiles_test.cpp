@@ -128,6 +128,27 @@ TEST(Sortfiles, OneFileOrAllEqualStillSorts) {
   for (uint16_t i = 0; i < 40; ++i) EXPECT_EQ(order[i], i) << "a permutation";
 }
 
+// Whatever the first key, the order the dialogue leaves is the order of
+// filecmp, and every file is in it once.
+TEST(Sortfiles, EveryFirstKeyOrdersAsFilecmp) {
+  for (int first = -8; first <= 8; ++first) {
+    if (first == 0) continue;
+    const std::string line = std::to_string(first) + ",-1,2";
+    TestPlatform t(line + "<ret>");
+    t.make_tables();
+    build_rich(t.ctx);
+    SortKeys keys;
+    ASSERT_EQ(sortfiles(t.ctx, keys), 0) << line;
+    const Database& db = t.ctx.db;
+    std::vector<uint16_t> order = order_of(db);
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end(), [&](uint16_t a, uint16_t b) {
+      return filecmp(db, keys, a, b) < 0;
+    })) << line;
+    std::sort(order.begin(), order.end());
+    for (uint16_t i = 0; i < db.nf; ++i) EXPECT_EQ(order[i], i) << line;
+  }
+}
+
 TEST(Sortfiles, TheKeyLineIsReleased) {
   TestPlatform t("1<ret>");
   t.make_tables();
