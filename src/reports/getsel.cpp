@@ -11,7 +11,6 @@ namespace disklore {
 
 namespace {
 
-constexpr int kBell = 7;
 constexpr uint16_t kOptionLineSize = 20;
 constexpr uint16_t kSubdirSize = 60;
 constexpr uint16_t kDiskSize = 12;

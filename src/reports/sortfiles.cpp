@@ -11,7 +11,6 @@ namespace disklore {
 
 namespace {
 
-constexpr int kBell = 7;
 constexpr uint16_t kKeyLineSize = 25;
 constexpr int32_t kHighestKey = 8;
 
