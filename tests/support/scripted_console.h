@@ -11,6 +11,8 @@
 
 namespace disklore::test {
 
+class ScreenGrid;
+
 // Thrown when the program asks for a key after the script has run out, so a
 // test ends where its keys end.
 struct ScriptEnded : std::runtime_error {
@@ -53,7 +55,10 @@ class ScriptedConsole : public Console {
   void clear_output() { output_.clear(); }
   size_t keys_left() const { return keys_.size(); }
 
-  void write(std::string_view bytes) override { output_.append(bytes); }
+  // Shows every byte written and every scroll on `grid` too (none to stop).
+  void show_on(ScreenGrid* grid) { grid_ = grid; }
+
+  void write(std::string_view bytes) override;
   void scroll_window(int top, int bottom, int lines) override;
 
  protected:
@@ -63,6 +68,7 @@ class ScriptedConsole : public Console {
   FakeBreak& breaks_;
   std::deque<Key> keys_;
   std::string output_;
+  ScreenGrid* grid_ = nullptr;
 };
 
 }  // namespace disklore::test
