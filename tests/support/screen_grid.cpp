@@ -35,7 +35,7 @@ void ScreenGrid::feed(std::string_view bytes) {
       continue;
     }
     if (state_ == 2) {
-      if ((c >= '0' && c <= '9') || c == ';') {
+      if (c >= 0x20 && c <= 0x3F) {  // parameter and intermediate bytes
         params_.push_back(c);
         continue;
       }
@@ -99,6 +99,10 @@ void ScreenGrid::sequence(char final, std::string_view params) {
   wrap_pending_ = false;
   switch (final) {
     case 'H':
+      if (params.find_first_not_of("0123456789;") != std::string_view::npos) {
+        ++unknown_;
+        break;
+      }
       row_ = std::clamp((first ? first : 1) - 1, 0, kRows - 1);
       col_ = std::clamp((n.size() > 1 && n[1] ? n[1] : 1) - 1, 0, kCols - 1);
       break;
