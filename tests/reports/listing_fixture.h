@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "reports/report_state.h"
 #include "support/memory_files.h"
 #include "support/test_platform.h"
 
@@ -61,6 +62,7 @@ struct Listing {
   MemoryFiles files;
   BreakAtWrite breaking;
   TestPlatform t;
+  Reports reports;
 };
 
 }  // namespace disklore::test
