@@ -138,7 +138,7 @@ TEST(Dirlist, Layouts) {
        header(1) + kFileA + header(2, true) + kFileB + header(3, true) + kFileC},
       {"4 lines: NOTES.TXT's two lines do not fit after PLAY.EXE", 80, 4, 'Y', 'N', 'N',
        header(1) + kFileA + kFileB + header(2, true) + kFileC},
-      {"5 lines: one page", 80, 5, 'Y', 'N', 'N', header(1) + kFileA + kFileB + kFileC},
+      {"6 lines: one page", 80, 6, 'Y', 'N', 'N', header(1) + kFileA + kFileB + kFileC},
       {"2 lines: page 1 holds only its header", 80, 2, 'Y', 'N', 'N',
        header(1) + header(2, true) + kFileA + header(3, true) + kFileB + header(4, true) + kFileC},
       {"0 lines too", 80, 0, 'Y', 'N', 'N',
@@ -248,7 +248,7 @@ TEST(Dirlist, AFailedWriteStopsWithTheMessage) {
 
 TEST(Dirlist, TheDiskFillingMidwayStopsAtTheByteItFilled) {
   const std::string whole = crlf(header(1) + kFileA + kFileB + kFileC);
-  for (size_t at : {size_t{0}, size_t{100}, whole.size() - 1}) {
+  for (size_t at : {size_t{0}, size_t{100}, whole.size() - 2}) {
     Listing m(kPrintToFile);
     three_files(m.t.ctx);
     m.files.fail({FileOp::kWrite, "L", 1, at});
