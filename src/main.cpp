@@ -27,6 +27,7 @@ void end_of_input(disklore::Context& ctx) {
 
 int main() {
   disklore::keep_standard_streams();
+  disklore::keep_running_past_file_limit();
   disklore::SignalBreak breaks;  // first: Ctrl-C from here on puts the terminal back
   disklore::TerminalConsole console;
   disklore::RealProcess process(console);

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -20,6 +22,10 @@ void write_stderr(std::string_view text) {
 }
 
 }  // namespace
+
+void keep_running_past_file_limit() {
+  std::signal(SIGXFSZ, SIG_IGN);
+}
 
 void keep_standard_streams() {
   for (int fd = 0; fd <= 2; ++fd) {

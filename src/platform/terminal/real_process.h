@@ -11,6 +11,11 @@ namespace disklore {
 // of the screen or the keyboard (a database written out as the menu).
 void keep_standard_streams();
 
+// A write past the file size limit (ulimit -f) fails with EFBIG, as a full
+// disk does, instead of ending the program with SIGXFSZ: a save or a
+// listing then reports it and the catalogue in core lives on.
+void keep_running_past_file_limit();
+
 class RealProcess : public Process {
  public:
   explicit RealProcess(TerminalConsole& console) : console_(console) {}
