@@ -68,17 +68,19 @@ class DirPrinter {
                       output_.shown(*ctx_.db.dirnames[file.subdir], &scratch_[3])};
     if (!write_file_line(out_, text, file.size, rep_.filestamp)) return false;
     if (plan_.comment_own && !out_.write("\n   ")) return false;
-    if (file.comment && with_texts && !piece("  %.*s", output_.shown(*file.comment, &scratch_[0])))
+    if (file.comment && with_texts && !piece("  ", output_.shown(*file.comment, &scratch_[0]), ""))
       return false;
     if (plan_.category_own && !out_.write("\n   ")) return false;
     if (file.category && with_texts &&
-        !piece("  (%.*s)", output_.shown(*file.category, &scratch_[1])))
+        !piece("  (", output_.shown(*file.category, &scratch_[1]), ")"))
       return false;
     return out_.write("\n");
   }
 
-  bool piece(const char* format, std::string_view text) {
-    return out_.printf(format, static_cast<int>(text.size()), text.data());
+  // A comment or category piece: two blanks and the text, in one write.
+  bool piece(std::string_view open, std::string_view text, std::string_view close) {
+    piece_.assign(open).append(text).append(close);
+    return out_.write(piece_);
   }
 
   Context& ctx_;
@@ -89,6 +91,7 @@ class DirPrinter {
   unsigned long lines_ = 2;
   FilePlan plan_;
   std::string scratch_[4];
+  std::string piece_;
 };
 
 // The destination: the screen for F; for P the answer to the question.

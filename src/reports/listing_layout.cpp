@@ -1,5 +1,8 @@
 #include "reports/listing_layout.h"
 
+#include <charconv>
+#include <string>
+
 namespace disklore {
 
 const std::array<const char*, 13> months = {
@@ -17,12 +20,49 @@ bool dirlist_header(TextWriter& out, const Today& today, const char* leadin, uns
       leadin, month_name(today.month), today.day, today.year, page);
 }
 
+namespace {
+
+// The file line is formatted by hand, as "%-9s%-4s%8ld  %2u/%2u/%2u
+// %2u:%02u:%02u  %-11s %s" gives it: printf's padding costs more than the
+// rest of a long listing.
+void left(std::string& out, std::string_view s, size_t width) {
+  out.append(s);
+  if (s.size() < width) out.append(width - s.size(), ' ');
+}
+
+void right(std::string& out, long v, size_t width, char fill) {
+  char digits[24];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, v);
+  size_t n = static_cast<size_t>(end - digits);
+  if (n < width) out.append(width - n, fill);
+  out.append(digits, n);
+}
+
+}  // namespace
+
 bool write_file_line(TextWriter& out, const FileLineText& t, int32_t size, const FileStamp& stamp) {
-  auto len = [](std::string_view s) { return static_cast<int>(s.size()); };
-  return out.printf("%-9.*s%-4.*s%8ld  %2u/%2u/%2u  %2u:%02u:%02u  %-11.*s %.*s", len(t.name),
-                    t.name.data(), len(t.ext), t.ext.data(), static_cast<long>(size), stamp.month,
-                    stamp.day, stamp.year, stamp.hours, stamp.minutes, stamp.seconds, len(t.disk),
-                    t.disk.data(), len(t.subdir), t.subdir.data());
+  thread_local std::string line;
+  line.clear();
+  left(line, t.name, 9);
+  left(line, t.ext, 4);
+  right(line, size, 8, ' ');
+  line.append("  ");
+  right(line, stamp.month, 2, ' ');
+  line.push_back('/');
+  right(line, stamp.day, 2, ' ');
+  line.push_back('/');
+  right(line, stamp.year, 2, ' ');
+  line.append("  ");
+  right(line, stamp.hours, 2, ' ');
+  line.push_back(':');
+  right(line, stamp.minutes, 2, '0');
+  line.push_back(':');
+  right(line, stamp.seconds, 2, '0');
+  line.append("  ");
+  left(line, t.disk, 11);
+  line.push_back(' ');
+  line.append(t.subdir);
+  return out.write(line);
 }
 
 FilePlan plan_file(const Settings& settings, size_t subdir_len, const std::string* comment,
