@@ -110,8 +110,8 @@ TEST(Dirlist, PrintToThePrinterAfterItsPause) {
   Listing l("0<ret>p0<ret>x");
   three_files(l.t.ctx);
   dirlist(l.t.ctx, l.reports, 1);
-  EXPECT_EQ(l.t.out(), kSortMenu + "\x1b[K0\n" + kOutputQuestion + "p\n" + kSelMenu +
-                           "\x1b[K0\n" + kReady);
+  EXPECT_EQ(l.t.out(),
+            kSortMenu + "\x1b[K0\n" + kOutputQuestion + "p\n" + kSelMenu + "\x1b[K0\n" + kReady);
   EXPECT_EQ(l.printer(), crlf(header(1) + kFileA + kFileB + kFileC));
 }
 
@@ -132,8 +132,8 @@ TEST(Dirlist, Layouts) {
        header(1) + kLineA + "\n" + kLineB + "\n" + kLineC + "\n"},
       {"width 81 keeps the 20-character comment, the category goes below", 81, 66, 'Y', 'N', 'N',
        header(1) + kFileA + kFileB + kLineC + "  " + kTwenty + own + "  (LETTERS)\n"},
-      {"width 66: PLAY.EXE's comment to the last column, its category below", 66, 66, 'Y', 'N',
-       'N', header(1) + kFileA + kLineB + "  fun" + own + "  ()\n" + kFileC},
+      {"width 66: PLAY.EXE's comment to the last column, its category below", 66, 66, 'Y', 'N', 'N',
+       header(1) + kFileA + kLineB + "  fun" + own + "  ()\n" + kFileC},
       {"3 lines a page: a file and all its lines start a new page", 80, 3, 'Y', 'N', 'N',
        header(1) + kFileA + header(2, true) + kFileB + header(3, true) + kFileC},
       {"4 lines: NOTES.TXT's two lines do not fit after PLAY.EXE", 80, 4, 'Y', 'N', 'N',
@@ -169,8 +169,8 @@ TEST(Dirlist, PausesOnThePrinterBeforeEachNewPage) {
   l.t.ctx.settings.prlines = 3;
   l.t.ctx.settings.pagepause = 'Y';
   dirlist(l.t.ctx, l.reports, 1);
-  EXPECT_EQ(l.t.out(), kSortMenu + "\x1b[K0\n" + kOutputQuestion + "p\n" + kSelMenu +
-                           "\x1b[K0\n" + kReady + kReady + kReady);
+  EXPECT_EQ(l.t.out(), kSortMenu + "\x1b[K0\n" + kOutputQuestion + "p\n" + kSelMenu + "\x1b[K0\n" +
+                           kReady + kReady + kReady);
   EXPECT_EQ(l.printer(), crlf(header(1) + kFileA + header(2) + kFileB + header(3) + kFileC));
   EXPECT_EQ(l.t.console.keys_left(), 0u);
 }
@@ -195,8 +195,7 @@ TEST(Dirlist, RefusedAnswersAndAbandonedDialogues) {
       {"output key x", "0<ret>x", sorted + "x\n\aWhat?\n", false},
       {"output key ENTER", "0<ret><ret>", sorted + "\r\n\aWhat?\n", false},
       {"an arrow at the output question", "0<ret><down>", sorted + "\n\aWhat?\n", false},
-      {"empty file name", "0<ret>d<ret>", sorted + "d\nEnter disk file name: \n\n\aWhat?\n",
-       false},
+      {"empty file name", "0<ret>d<ret>", sorted + "d\nEnter disk file name: \n\n\aWhat?\n", false},
       {"a file that cannot be opened, with the bell", "0<ret>dBAD<ret>",
        sorted + "d\nEnter disk file name: \x1b[KBAD\n\n\aUnable to open BAD for output\n", false},
       {"selection abandoned: the file made stays, empty", "0<ret>dL<ret><ret>",
@@ -227,10 +226,10 @@ TEST(Dirlist, AFailedWriteStopsWithTheMessage) {
       {"the header", {FileOp::kWrite, "L", 1}, ""},
       {"a file line", {FileOp::kWrite, "L", 4}, header(1) + kFileA},
       {"the own-line start", {FileOp::kWrite, "L", 9}, header(1) + kFileA + kFileB + kLineC},
-      {"a comment", {FileOp::kWrite, "L", 10},
-       header(1) + kFileA + kFileB + kLineC + "\n   "},
+      {"a comment", {FileOp::kWrite, "L", 10}, header(1) + kFileA + kFileB + kLineC + "\n   "},
       {"a category", {FileOp::kWrite, "L", 6}, header(1) + kFileA + kLineB + "  fun"},
-      {"the last line end", {FileOp::kWrite, "L", 12},
+      {"the last line end",
+       {FileOp::kWrite, "L", 12},
        header(1) + kFileA + kFileB + kLineC + "\n   " + "  " + kTwenty + "  (LETTERS)"},
       {"the close", {FileOp::kClose, "L", 1}, header(1) + kFileA + kFileB + kFileC},
   };
@@ -263,8 +262,8 @@ TEST(Dirlist, AScreenThatFailsSkipsTheWait) {
   three_files(l.t.ctx);
   l.files.fail({FileOp::kWrite, "CON", 3});
   dirlist(l.t.ctx, l.reports, 0);
-  EXPECT_EQ(l.t.out(), "\n" + kSelMenu + "\x1b[K0\n" + header(1) + kLineA +
-                           "\aOutput error (full disk?)\n");
+  EXPECT_EQ(l.t.out(),
+            "\n" + kSelMenu + "\x1b[K0\n" + header(1) + kLineA + "\aOutput error (full disk?)\n");
 }
 
 TEST(Dirlist, BreakAsksBeforeTheNextFile) {
@@ -312,7 +311,9 @@ TEST(Dirlist, BreakDuringAPrintToAFileLosesAndRepeatsNothing) {
 
 TEST(Dirlist, OutsideBytesHarmlessOnTheScreenExactInAFile) {
   const std::string comment = "\x1b[2J\x1b]0;owned\x07";
-  const std::string category = "\x9b" "31m\x7f";
+  const std::string category =
+      "\x9b"
+      "31m\x7f";
   for (bool screen : {true, false}) {
     Listing l(screen ? "0<ret><space>" : kPrintToFile);
     add_disk(l.t.ctx, "W\x1b[H       ", 1, 1, 1, 0, 0, 'N');
