@@ -3,6 +3,7 @@
 #include "indexing/diskadd.h"
 #include "indexing/setdrive.h"
 #include "prompts/prompts.h"
+#include "reports/listings.h"
 #include "reports/sorting.h"
 #include "shell/diskcmds.h"
 #include "storage/getkat.h"
@@ -20,7 +21,7 @@ void cmd_comments(Session& s) {
   what(s.ctx);
 }
 void cmd_find(Session& s) {
-  what(s.ctx);
+  dirlist(s.ctx, s.reports, 0);
 }
 void cmd_get(Session& s) {
   getkat(s.ctx);
@@ -38,7 +39,7 @@ void cmd_config(Session& s) {
   setconf(s.ctx, SetconfMode::kMenu);
 }
 void cmd_print(Session& s) {
-  what(s.ctx);
+  dirlist(s.ctx, s.reports, 1);
 }
 void cmd_remove(Session& s) {
   remove_disks(s.ctx);
@@ -47,7 +48,7 @@ void cmd_sort(Session& s) {
   sortfiles(s.ctx, s.reports.sortkeys);  // the order is all S leaves; its result does not matter
 }
 void cmd_volumes(Session& s) {
-  what(s.ctx);
+  vollist(s.ctx);
 }
 void cmd_write(Session& s) {
   putkat(s.ctx);

@@ -17,7 +17,8 @@ std::string upper(std::string_view s) {
 struct File {
   std::string name;  // as created
   std::string bytes;
-  bool device = false;  // written at the end, never cut, read as empty
+  bool device = false;         // written at the end, never cut, read as empty
+  Console* console = nullptr;  // a console device: written bytes go there
 };
 
 // The base of a name as DOS looks up a device by it: the last part of the
@@ -151,6 +152,10 @@ class MemoryStream : public Stream {
               !state_->faulted(FileOp::kWrite, file_->name);
     size_t done = 0;
     const auto* in = static_cast<const char*>(buffer);
+    if (ok && file_->console) {
+      file_->console->write(std::string_view(in, n));
+      done = n;
+    }
     for (; ok && done < n; ++done) {
       std::string_view piece = in[done] == '\n' && mode_ != OpenMode::kWriteBinary
                                    ? std::string_view("\r\n")
@@ -217,6 +222,11 @@ std::vector<std::string> MemoryFiles::names() const {
 
 void MemoryFiles::add_device(std::string_view base) {
   state_->devices[upper(base)] = std::make_shared<File>(File{upper(base), {}, true});
+}
+
+void MemoryFiles::add_console(std::string_view base, Console& console) {
+  add_device(base);
+  state_->devices[upper(base)]->console = &console;
 }
 
 std::string MemoryFiles::device_output(std::string_view base) const {

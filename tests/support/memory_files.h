@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/files.h"
 
 namespace disklore::test {
@@ -60,6 +61,11 @@ class MemoryFiles : public Files {
   // everything written to it so far, under any of its names.
   void add_device(std::string_view base);
   std::string device_output(std::string_view base) const;
+  // `base` ("CON") becomes the console device: bytes written to it go to
+  // `console` unchanged in every mode, as the real CON writes them, so that
+  // a listing to the screen lands in the same transcript as the questions
+  // around it. Faults on it fire as on any file.
+  void add_console(std::string_view base, Console& console);
 
   // Failures.
   void fail(Fault f);

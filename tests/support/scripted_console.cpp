@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "support/screen_grid.h"
+
 namespace disklore::test {
 
 void ScriptedConsole::feed(std::string_view keys) {
@@ -15,7 +17,14 @@ void ScriptedConsole::feed(std::string_view keys) {
   keys_.insert(keys_.end(), parsed->begin(), parsed->end());
 }
 
+void ScriptedConsole::write(std::string_view bytes) {
+  output_.append(bytes);
+  if (grid_) grid_->feed(bytes);
+  check_break();
+}
+
 void ScriptedConsole::scroll_window(int top, int bottom, int lines) {
+  if (grid_) grid_->scroll(top, bottom, lines);
   // Recorded as a marker, so a test can see where the window moved.
   char buf[48];
   std::snprintf(buf, sizeof buf, "<scroll %d-%d %d>", top, bottom, lines);

@@ -19,6 +19,8 @@
 
 namespace disklore::test {
 
+class ScreenGrid;
+
 // Thrown when the program asks for a key after the script has run out, so a
 // test ends where its keys end.
 struct ScriptEnded : std::runtime_error {
@@ -61,10 +63,10 @@ class ScriptedConsole : public Console {
   void clear_output() { output_.clear(); }
   size_t keys_left() const { return keys_.size(); }
 
-  void write(std::string_view bytes) override {
-    output_.append(bytes);
-    check_break();
-  }
+  // Shows every byte written and every scroll on `grid` too (none to stop).
+  void show_on(ScreenGrid* grid) { grid_ = grid; }
+
+  void write(std::string_view bytes) override;
   void scroll_window(int top, int bottom, int lines) override;
   void check_break() override;
   // A Ctrl-C seen at the nth look at the keyboard from now (1: the next
@@ -82,6 +84,7 @@ class ScriptedConsole : public Console {
   int break_in_ = 0;
   std::deque<Key> keys_;
   std::string output_;
+  ScreenGrid* grid_ = nullptr;
 };
 
 }  // namespace disklore::test

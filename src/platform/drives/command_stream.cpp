@@ -102,7 +102,7 @@ std::unique_ptr<Stream> command_stream(const std::string& command) {
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
   sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGXFSZ);
+  sigaddset(&defaults, SIGXFSZ);  // ignored by the program, not by its printer
   posix_spawnattr_setsigmask(&attrs, &none);
   posix_spawnattr_setsigdefault(&attrs, &defaults);
   posix_spawnattr_setpgroup(&attrs, 0);

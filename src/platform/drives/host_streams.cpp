@@ -87,21 +87,27 @@ class TextWriter : public Stream {
   size_t read(void*, size_t) override { return 0; }
   size_t write(const void* buffer, size_t n) override {
     const char* p = static_cast<const char*>(buffer);
-    std::string out;
-    out.reserve(n + n / 8 + 1);
-    for (size_t i = 0; i < n; ++i) {
-      if (p[i] == '\n') out.push_back('\r');
-      out.push_back(p[i]);
+    // The expanded bytes go out in one write, through a buffer kept from
+    // one write to the next: a listing makes many small writes.
+    out_.clear();
+    for (size_t i = 0; i < n;) {
+      const void* lf = std::memchr(p + i, '\n', n - i);
+      size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - p) : n;
+      out_.append(p + i, end - i);
+      if (!lf) break;
+      out_.append("\r\n", 2);
+      i = end + 1;
     }
     // All or nothing as the caller sees it: a short write of the expanded
     // bytes cannot be mapped back to a count of its own bytes.
-    return raw_->write(out.data(), out.size()) == out.size() ? n : 0;
+    return raw_->write(out_.data(), out_.size()) == out_.size() ? n : 0;
   }
   bool flush() override { return raw_->flush(); }
   bool close() override { return raw_->close(); }
 
  private:
   std::unique_ptr<Stream> raw_;
+  std::string out_;
 };
 
 class TextReader : public Stream {

@@ -1,0 +1,139 @@
+// The directory listing of the F and P commands.
+
+#include <string>
+
+#include "prompts/prompts.h"
+#include "reports/listing_layout.h"
+#include "reports/listing_output.h"
+#include "reports/listings.h"
+#include "reports/selection.h"
+#include "reports/sorting.h"
+
+namespace disklore {
+
+namespace {
+
+enum class Printed { kAll, kAborted, kFailed };
+
+class DirPrinter {
+ public:
+  DirPrinter(Context& ctx, Reports& rep, ListingOutput& output)
+      : ctx_(ctx), rep_(rep), output_(output), out_(output.out()) {}
+
+  Printed run() {
+    if (!dirlist_header(out_, ctx_.today, " ", page_)) return Printed::kFailed;
+    const Database& db = ctx_.db;
+    for (uint16_t pos = 0; pos < db.nf; ++pos) {
+      uint16_t f = db.fileorder[pos];
+      if (skipfile(ctx_, rep_.selcrit, f, rep_.filestamp) != 0) continue;
+      if (!page_break_for(f)) return Printed::kFailed;
+      if (abort_printing(ctx_)) return Printed::kAborted;
+      if (!write_file(f)) return Printed::kFailed;
+    }
+    return Printed::kAll;
+  }
+
+ private:
+  // Counts the file's lines and starts a new page when they do not fit on
+  // this one; the file then comes first on the new page with all its lines.
+  bool page_break_for(uint16_t f) {
+    const Settings& s = ctx_.settings;
+    const FileRec& file = ctx_.db.file(f);
+    plan_ = plan_file(s, ctx_.db.dirnames[file.subdir]->size(), file.comment.get(),
+                      file.category.get());
+    lines_ += plan_.lines;
+    if (lines_ <= s.prlines) return true;
+    ++page_;
+    bool ok;
+    if (s.pagepause == 'Y') {
+      if (output_.kind() == OutputKind::kPrinter) prnready(ctx_);
+      ok = dirlist_header(out_, ctx_.today, " ", page_);
+    } else {
+      ok = dirlist_header(out_, ctx_.today, "\f ", page_);
+    }
+    lines_ = 2 + plan_.lines;
+    return ok;
+  }
+
+  // The file line, its comment and category pieces and the line end, each
+  // write tested.
+  bool write_file(uint16_t f) {
+    const FileRec& file = ctx_.db.file(f);
+    bool with_texts = ctx_.settings.nocomments != 'Y';
+    FileLineText text{output_.shown(file.name_sv(), &scratch_[0]),
+                      output_.shown(file.ext_sv(), &scratch_[1]),
+                      output_.shown(ctx_.db.disk(file.disk).name11(), &scratch_[2]),
+                      output_.shown(*ctx_.db.dirnames[file.subdir], &scratch_[3])};
+    if (!write_file_line(out_, text, file.size, rep_.filestamp)) return false;
+    if (plan_.comment_own && !out_.write("\n   ")) return false;
+    if (file.comment && with_texts && !piece("  ", output_.shown(*file.comment, &scratch_[0]), ""))
+      return false;
+    if (plan_.category_own && !out_.write("\n   ")) return false;
+    if (file.category && with_texts &&
+        !piece("  (", output_.shown(*file.category, &scratch_[1]), ")"))
+      return false;
+    return out_.write("\n");
+  }
+
+  // A comment or category piece: two blanks and the text, in one write.
+  bool piece(std::string_view open, std::string_view text, std::string_view close) {
+    piece_.assign(open).append(text).append(close);
+    return out_.write(piece_);
+  }
+
+  Context& ctx_;
+  Reports& rep_;
+  ListingOutput& output_;
+  TextWriter& out_;
+  unsigned page_ = 1;
+  unsigned long lines_ = 2;
+  FilePlan plan_;
+  std::string scratch_[4];
+  std::string piece_;
+};
+
+// The destination: the screen for F; for P the answer to the question.
+std::optional<OutputKind> ask_output(Context& ctx, uint16_t print) {
+  if (!print) return OutputKind::kScreen;
+  ctx.con().write("Output to printer, screen or disk (P/S/D)? ");
+  return output_kind(read_key(ctx.con(), Echo::kYes));
+}
+
+}  // namespace
+
+void dirlist(Context& ctx, Reports& rep, uint16_t print) {
+  if (print && sortfiles(ctx, rep.sortkeys) != 0) return;
+  std::optional<OutputKind> kind = ask_output(ctx, print);
+  if (!kind) {
+    what(ctx);
+    return;
+  }
+  ListingOutput output(*kind);
+  if (!output.choose_name(ctx)) {
+    what(ctx);
+    return;
+  }
+  ctx.con().write("\n");
+  if (!output.open(ctx)) {
+    ctx.con().printf("%cUnable to open %s for output\n", kBell, output.name().c_str());
+    return;
+  }
+  output.out().clear_error();
+  if (getsel(ctx, rep.selcrit) == 0) {
+    output.close();
+    return;
+  }
+  ctx.breakflag = 0;
+  if (output.kind() == OutputKind::kPrinter) prnready(ctx);
+  if (DirPrinter(ctx, rep, output).run() == Printed::kFailed) {
+    output.fail(ctx);
+    return;
+  }
+  if (!output.close()) {
+    output_error(ctx);
+    return;
+  }
+  if (output.kind() == OutputKind::kScreen) anykey(ctx);
+}
+
+}  // namespace disklore

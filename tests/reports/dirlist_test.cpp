@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "reports/listing_fixture.h"
+#include "reports/listings.h"
+#include "support/sample_database.h"
+
+namespace disklore::test {
+namespace {
+
+const std::string kSortMenu =
+    "\nAvailable sorting options (change sign for decreasing order):\n"
+    "   1 - filename        5 - size\n"
+    "   2 - extension       6 - date and time\n"
+    "   3 - disk name       7 - category\n"
+    "   4 - subdirectory    8 - comment\n"
+    "Enter list of desired options separated by commas, 0 for unsorted:\n";
+const std::string kSelMenu =
+    "\nAvailable selection options (* and ? wildcards allowed in names):\n"
+    "   1 - file name and extension   5 - date range\n"
+    "   2 - subdirectory name         6 - size range\n"
+    "   3 - disk name                 7 - comment present or absent\n"
+    "   4 - category                  8 - exclude configured exceptions\n"
+    "Enter list of desired options, 0 for all files, ENTER to abort:\n";
+const std::string kOutputQuestion = "Output to printer, screen or disk (P/S/D)? ";
+const std::string kAnyKey = "Hit any key for main menu...\r\x1b[K";
+const std::string kReady = "Ready printer, hit any key... \r\x1b[K";
+
+// The page header: the lead-in in ten columns, the title with the date and
+// the year in a field of 20, the page; then the column titles.
+std::string header(int page, bool form_feed = false) {
+  return std::string(form_feed ? "\f         " : "          ") +
+         "DISKLORE Directory Listing December 22, 2026                page " +
+         std::to_string(page) + "\n" +
+         "  File name      Size     Last updated     Disk volume Subdirectory\n";
+}
+
+// The fixed parts of the three files of three_files(), column by column:
+// name, extension, size, date, time, disk, subdirectory.
+const std::string kLineA = std::string("README   ") + "    " + "    1234" + "  " + "12/ 1/26" +
+                           "  " + "10:30:00" + "  " + "WORK       " + " " + "Root";
+const std::string kLineB = std::string("PLAY     ") + "EXE " + "  100000" + "  " + " 1/15/90" +
+                           "  " + "23:59:58" + "  " + "WORK       " + " " + "\\GAMES";
+const std::string kLineC = std::string("NOTES    ") + "TXT " + "      77" + "  " + " 7/ 3/85" +
+                           "  " + "10:31:20" + "  " + "WORK       " + " " + "Root";
+const std::string kTwenty = "abcdefghijklmnopqrst";
+
+// README in the root without texts; PLAY.EXE in \GAMES with the comment
+// "fun" and an empty category; NOTES.TXT in the root with a 20-character
+// comment and the category LETTERS.
+void three_files(Context& ctx) {
+  add_disk(ctx, "WORK       ", 362496, 1024, 3, 1, pack_date(2026, 12, 22), 'N');
+  add_subdir(ctx, "\\GAMES", 0);
+  add_file(ctx, {"README", "", pack_date(2026, 12, 1), pack_time(10, 30, 0), 1234, 0, 0,
+                 std::nullopt, std::nullopt});
+  add_file(ctx,
+           {"PLAY", "EXE", pack_date(1990, 1, 15), pack_time(23, 59, 58), 100000, 0, 1, "fun", ""});
+  add_file(ctx, {"NOTES", "TXT", pack_date(1985, 7, 3), pack_time(10, 31, 20), 77, 0, 0,
+                 std::string_view(kTwenty), "LETTERS"});
+}
+
+// The three files' lines with the default settings: README and PLAY.EXE
+// on one line each, NOTES.TXT's comment on a line of its own with the
+// category after it.
+const std::string kFileA = kLineA + "\n";
+const std::string kFileB = kLineB + "  fun" + "  ()" + "\n";
+const std::string kFileC = kLineC + "\n   " + "  " + kTwenty + "  (LETTERS)" + "\n";
+
+std::string crlf(std::string s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// P to the disk file L with sort list 0 and selection 0.
+const std::string kPrintToFile = "0<ret>dL<ret>0<ret>";
+const std::string kPrintToFileShown = kSortMenu + "\x1b[K0\n" + kOutputQuestion + "d" +
+                                      "\nEnter disk file name: \x1b[KL\n" + "\n" + kSelMenu +
+                                      "\x1b[K0\n";
+
+TEST(Dirlist, FindListsOnTheScreenAndWaits) {
+  Listing l("0<ret><space>");
+  three_files(l.t.ctx);
+  dirlist(l.t.ctx, l.reports, 0);
+  EXPECT_EQ(l.t.out(),
+            "\n" + kSelMenu + "\x1b[K0\n" + header(1) + kFileA + kFileB + kFileC + kAnyKey);
+  EXPECT_EQ(l.t.console.keys_left(), 0u);
+}
+
+TEST(Dirlist, PrintToADiskFileInTheCurrentOrder) {
+  Listing l(kPrintToFile);
+  three_files(l.t.ctx);
+  std::vector<uint16_t>& order = l.t.ctx.db.fileorder;
+  order[0] = 2;
+  order[1] = 0;
+  order[2] = 1;
+  dirlist(l.t.ctx, l.reports, 1);
+  EXPECT_EQ(l.t.out(), kPrintToFileShown) << "no wait after a disk file";
+  EXPECT_EQ(*l.files.get("L"), crlf(header(1) + kFileC + kFileA + kFileB));
+  EXPECT_EQ(l.t.console.keys_left(), 0u);
+}
+
+TEST(Dirlist, PrintToThePrinterAfterItsPause) {
+  Listing l("0<ret>p0<ret>x");
+  three_files(l.t.ctx);
+  dirlist(l.t.ctx, l.reports, 1);
+  EXPECT_EQ(l.t.out(),
+            kSortMenu + "\x1b[K0\n" + kOutputQuestion + "p\n" + kSelMenu + "\x1b[K0\n" + kReady);
+  EXPECT_EQ(l.printer(), crlf(header(1) + kFileA + kFileB + kFileC));
+}
+
+TEST(Dirlist, Layouts) {
+  struct Case {
+    const char* what;
+    uint16_t prwidth = 80, prlines = 66;
+    char oneline = 'Y', pagepause = 'N', nocomments = 'N';
+    std::string listing;
+  };
+  const std::string own = "\n   ";
+  const Case cases[] = {
+      {"the defaults", 80, 66, 'Y', 'N', 'N', header(1) + kFileA + kFileB + kFileC},
+      {"oneline off: each text on a line of its own", 80, 66, 'N', 'N', 'N',
+       header(1) + kFileA + kLineB + own + "  fun" + own + "  ()\n" + kLineC + own + "  " +
+           kTwenty + own + "  (LETTERS)\n"},
+      {"nocomments: file lines only", 80, 66, 'Y', 'N', 'Y',
+       header(1) + kLineA + "\n" + kLineB + "\n" + kLineC + "\n"},
+      {"width 81 keeps the 20-character comment, the category goes below", 81, 66, 'Y', 'N', 'N',
+       header(1) + kFileA + kFileB + kLineC + "  " + kTwenty + own + "  (LETTERS)\n"},
+      {"width 66: PLAY.EXE's comment to the last column, its category below", 66, 66, 'Y', 'N', 'N',
+       header(1) + kFileA + kLineB + "  fun" + own + "  ()\n" + kFileC},
+      {"3 lines a page: a file and all its lines start a new page", 80, 3, 'Y', 'N', 'N',
+       header(1) + kFileA + header(2, true) + kFileB + header(3, true) + kFileC},
+      {"4 lines: NOTES.TXT's two lines do not fit after PLAY.EXE", 80, 4, 'Y', 'N', 'N',
+       header(1) + kFileA + kFileB + header(2, true) + kFileC},
+      {"6 lines: one page", 80, 6, 'Y', 'N', 'N', header(1) + kFileA + kFileB + kFileC},
+      {"2 lines: page 1 holds only its header", 80, 2, 'Y', 'N', 'N',
+       header(1) + header(2, true) + kFileA + header(3, true) + kFileB + header(4, true) + kFileC},
+      {"0 lines too", 80, 0, 'Y', 'N', 'N',
+       header(1) + header(2, true) + kFileA + header(3, true) + kFileB + header(4, true) + kFileC},
+      {"pauses on a disk file: headers without form feeds", 80, 3, 'Y', 'Y', 'N',
+       header(1) + kFileA + header(2) + kFileB + header(3) + kFileC},
+      {"nocomments counts no text lines", 80, 4, 'Y', 'N', 'Y',
+       header(1) + kLineA + "\n" + kLineB + "\n" + header(2, true) + kLineC + "\n"},
+  };
+  for (const Case& c : cases) {
+    Listing l(kPrintToFile);
+    three_files(l.t.ctx);
+    Settings& s = l.t.ctx.settings;
+    s.prwidth = c.prwidth;
+    s.prlines = c.prlines;
+    s.oneline = c.oneline;
+    s.pagepause = c.pagepause;
+    s.nocomments = c.nocomments;
+    dirlist(l.t.ctx, l.reports, 1);
+    EXPECT_EQ(l.t.out(), kPrintToFileShown) << c.what;
+    EXPECT_EQ(*l.files.get("L"), crlf(c.listing)) << c.what;
+  }
+}
+
+TEST(Dirlist, PausesOnThePrinterBeforeEachNewPage) {
+  Listing l("0<ret>p0<ret>abc");
+  three_files(l.t.ctx);
+  l.t.ctx.settings.prlines = 3;
+  l.t.ctx.settings.pagepause = 'Y';
+  dirlist(l.t.ctx, l.reports, 1);
+  EXPECT_EQ(l.t.out(), kSortMenu + "\x1b[K0\n" + kOutputQuestion + "p\n" + kSelMenu + "\x1b[K0\n" +
+                           kReady + kReady + kReady);
+  EXPECT_EQ(l.printer(), crlf(header(1) + kFileA + header(2) + kFileB + header(3) + kFileC));
+  EXPECT_EQ(l.t.console.keys_left(), 0u);
+}
+
+TEST(Dirlist, NoFileSelectedStillWritesTheHeader) {
+  Listing l("0<ret>dL<ret>3<ret>NONE<ret>");
+  three_files(l.t.ctx);
+  dirlist(l.t.ctx, l.reports, 1);
+  EXPECT_EQ(*l.files.get("L"), crlf(header(1)));
+}
+
+TEST(Dirlist, RefusedAnswersAndAbandonedDialogues) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::string out;
+    bool file_left;  // an empty L stays behind
+  };
+  const std::string sorted = kSortMenu + "\x1b[K0\n" + kOutputQuestion;
+  const Case cases[] = {
+      {"sort dialogue abandoned: nothing more", "<ret>", kSortMenu + "\n", false},
+      {"output key x", "0<ret>x", sorted + "x\n\aWhat?\n", false},
+      {"output key ENTER", "0<ret><ret>", sorted + "\r\n\aWhat?\n", false},
+      {"an arrow at the output question", "0<ret><down>", sorted + "\n\aWhat?\n", false},
+      {"empty file name", "0<ret>d<ret>", sorted + "d\nEnter disk file name: \n\n\aWhat?\n", false},
+      {"a file that cannot be opened, with the bell", "0<ret>dBAD<ret>",
+       sorted + "d\nEnter disk file name: \x1b[KBAD\n\n\aUnable to open BAD for output\n", false},
+      {"selection abandoned: the file made stays, empty", "0<ret>dL<ret><ret>",
+       sorted + "d\nEnter disk file name: \x1b[KL\n\n" + kSelMenu + "\n", true},
+  };
+  for (const Case& c : cases) {
+    Listing l(c.keys);
+    l.files.fail({FileOp::kOpen, "BAD"});
+    three_files(l.t.ctx);
+    dirlist(l.t.ctx, l.reports, 1);
+    EXPECT_EQ(l.t.out(), c.out) << c.what;
+    EXPECT_EQ(l.t.console.keys_left(), 0u) << c.what;
+    EXPECT_EQ(l.files.get("L"), c.file_left ? std::optional<std::string>("") : std::nullopt)
+        << c.what;
+  }
+}
+
+TEST(Dirlist, AFailedWriteStopsWithTheMessage) {
+  // The writes: 1 the header; README 2 its line, 3 the line end; PLAY.EXE
+  // 4 to 7; NOTES.TXT 8 its line, 9 the own-line start, 10 the comment,
+  // 11 the category, 12 the line end.
+  struct Case {
+    const char* what;
+    Fault fault;
+    std::string left;
+  };
+  const Case cases[] = {
+      {"the header", {FileOp::kWrite, "L", 1}, ""},
+      {"a file line", {FileOp::kWrite, "L", 4}, header(1) + kFileA},
+      {"the own-line start", {FileOp::kWrite, "L", 9}, header(1) + kFileA + kFileB + kLineC},
+      {"a comment", {FileOp::kWrite, "L", 10}, header(1) + kFileA + kFileB + kLineC + "\n   "},
+      {"a category", {FileOp::kWrite, "L", 6}, header(1) + kFileA + kLineB + "  fun"},
+      {"the last line end",
+       {FileOp::kWrite, "L", 12},
+       header(1) + kFileA + kFileB + kLineC + "\n   " + "  " + kTwenty + "  (LETTERS)"},
+      {"the close", {FileOp::kClose, "L", 1}, header(1) + kFileA + kFileB + kFileC},
+  };
+  for (const Case& c : cases) {
+    Listing l(kPrintToFile);
+    three_files(l.t.ctx);
+    l.files.fail(c.fault);
+    dirlist(l.t.ctx, l.reports, 1);
+    EXPECT_EQ(l.t.out(), kPrintToFileShown + "\aOutput error (full disk?)\n") << c.what;
+    EXPECT_EQ(*l.files.get("L"), crlf(c.left)) << c.what;
+    EXPECT_EQ(l.t.ctx.db.nf, 3) << c.what;
+    EXPECT_FALSE(l.t.ctx.db.modified) << c.what;
+  }
+}
+
+TEST(Dirlist, TheDiskFillingMidwayStopsAtTheByteItFilled) {
+  const std::string whole = crlf(header(1) + kFileA + kFileB + kFileC);
+  for (size_t at : {size_t{0}, size_t{100}, whole.size() - 2}) {
+    Listing m(kPrintToFile);
+    three_files(m.t.ctx);
+    m.files.fail({FileOp::kWrite, "L", 1, at});
+    dirlist(m.t.ctx, m.reports, 1);
+    EXPECT_EQ(m.t.out(), kPrintToFileShown + "\aOutput error (full disk?)\n") << at;
+    EXPECT_EQ(*m.files.get("L"), whole.substr(0, at)) << at;
+  }
+}
+
+TEST(Dirlist, AScreenThatFailsSkipsTheWait) {
+  Listing l("0<ret>");
+  three_files(l.t.ctx);
+  l.files.fail({FileOp::kWrite, "CON", 3});
+  dirlist(l.t.ctx, l.reports, 0);
+  EXPECT_EQ(l.t.out(),
+            "\n" + kSelMenu + "\x1b[K0\n" + header(1) + kLineA + "\aOutput error (full disk?)\n");
+}
+
+TEST(Dirlist, BreakAsksBeforeTheNextFile) {
+  struct Case {
+    const char* what;
+    int at_write;
+    std::string answer;
+    std::string before, after;  // the listing before and after the question
+  };
+  const Case cases[] = {
+      {"N goes on with the file that was due", 3, "n", kFileA, kFileB + kFileC},
+      {"Y closes as at the end", 3, "y", kFileA, ""},
+      {"a break inside a file's texts waits for its end", 10, "n", kFileA + kFileB + kFileC, ""},
+      {"a break while the header goes out", 1, "y", "", ""},
+  };
+  for (const Case& c : cases) {
+    // On the screen: the question comes between the lines, in one
+    // transcript with the listing.
+    Listing l("0<ret>" + c.answer + "<space>");
+    three_files(l.t.ctx);
+    l.break_at_write(c.at_write);
+    dirlist(l.t.ctx, l.reports, 0);
+    bool asked = c.at_write < 8;
+    EXPECT_EQ(l.t.out(), "\n" + kSelMenu + "\x1b[K0\n" + header(1) + c.before +
+                             (asked ? "Abort printing (Y/N)? " + c.answer + "\n" : "") + c.after +
+                             kAnyKey)
+        << c.what;
+    EXPECT_EQ(l.t.console.keys_left(), asked ? 0u : 1u) << c.what;
+  }
+}
+
+TEST(Dirlist, BreakDuringAPrintToAFileLosesAndRepeatsNothing) {
+  for (const char* answer : {"n", "y"}) {
+    Listing l("0<ret>dL<ret>0<ret>" + std::string(answer));
+    three_files(l.t.ctx);
+    l.break_at_write(5);  // while PLAY.EXE's comment goes out
+    dirlist(l.t.ctx, l.reports, 1);
+    EXPECT_EQ(l.t.out(), kPrintToFileShown + "Abort printing (Y/N)? " + answer + "\n");
+    EXPECT_EQ(*l.files.get("L"),
+              crlf(header(1) + kFileA + kFileB + (answer[0] == 'n' ? kFileC : "")))
+        << answer;
+    EXPECT_EQ(l.files.journal().back(), "close L");
+  }
+}
+
+TEST(Dirlist, OutsideBytesHarmlessOnTheScreenExactInAFile) {
+  const std::string comment = "\x1b[2J\x1b]0;owned\x07";
+  const std::string category =
+      "\x9b"
+      "31m\x7f";
+  for (bool screen : {true, false}) {
+    Listing l(screen ? "0<ret><space>" : kPrintToFile);
+    add_disk(l.t.ctx, "W\x1b[H       ", 1, 1, 1, 0, 0, 'N');
+    add_file(l.t.ctx, {"A\x1b", "\x9b", pack_date(2000, 1, 1), 0, 1, 0, 0,
+                       std::string_view(comment), std::string_view(category)});
+    dirlist(l.t.ctx, l.reports, screen ? 0 : 1);
+    std::string line = std::string("A?       ") + "?   " + "       1" + "  " + " 1/ 1/ 0" + "  " +
+                       " 0:00:00" + "  " + "W?[H       " + " " + "Root";
+    if (screen) {
+      EXPECT_EQ(l.t.out(), "\n" + kSelMenu + "\x1b[K0\n" + header(1) + line + "  ?[2J?]0;owned?" +
+                               "\n   " + "  (?31m?)" + "\n" + kAnyKey);
+    } else {
+      std::string exact = std::string("A\x1b       ") + "\x9b   " + line.substr(13, 30) +
+                          "W\x1b[H       " + " " + "Root";
+      EXPECT_EQ(*l.files.get("L"),
+                crlf(header(1) + exact + "  " + comment + "\n   " + "  (" + category + ")\n"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace disklore::test
