@@ -62,7 +62,7 @@ std::optional<NameList> read_directory(Context& ctx, const std::string& spec) {
         recording = filed == Filed::kGoOn;
       }
     }
-    if (files->empty()) ctx.con().printf("No files found in %s\n", spec.c_str());
+    if (files->empty()) ctx.con().printf("No files found in %s\n", ctx.con().shown(spec).c_str());
   }
   std::optional<NameList> dirs = NameList::make(ctx.core(), std::move(subdirs));
   if (!dirs) filedirx_out_of_memory(ctx);
@@ -85,7 +85,7 @@ void katifl(Context& ctx, std::string_view path) {
   std::optional<NameList> dirs = read_directory(ctx, *spec);
   if (!dirs) return out_of_memory(ctx);
   if (dirs->empty()) {
-    ctx.con().printf("No subdirectories in %s\n", spec->c_str());
+    ctx.con().printf("No subdirectories in %s\n", ctx.con().shown(*spec).c_str());
     return;
   }
 

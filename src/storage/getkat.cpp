@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "lineio/stream_io.h"
 #include "prompts/prompts.h"
 #include "storage/complete_name.h"
 #include "storage/record_codec.h"
-#include "lineio/stream_io.h"
 
 namespace disklore {
 
@@ -196,9 +196,11 @@ void Loader::report_read_error() const {
     bad_ext = bad.ext_sv();
     bad_volume = volume(bad);
   }
-  con.printf("Last good, first bad: %s.%s on %s and %s.%s on %s\n", good.name.data(),
-             good.ext.data(), volume(good).c_str(), bad_name.c_str(), bad_ext.c_str(),
-             bad_volume.c_str());
+  // The names come from the damaged file: shown, never obeyed.
+  con.printf("Last good, first bad: %s.%s on %s and %s.%s on %s\n",
+             con.shown(good.name.data()).c_str(), con.shown(good.ext.data()).c_str(),
+             con.shown(volume(good)).c_str(), con.shown(bad_name).c_str(),
+             con.shown(bad_ext).c_str(), con.shown(bad_volume).c_str());
 }
 
 // Every record made so far released and the empty database made: "Root"

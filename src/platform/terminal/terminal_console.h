@@ -8,6 +8,8 @@
 // deal has gathered, and at the end. It goes out unchanged except where the
 // ANSI console driver of the PC and a modern terminal differ: the driver's
 // erase display "\x1b[2J" also homes the cursor, so the home is added.
+// Text from outside is shown in the character set of the user's locale
+// (screen_locale.h).
 //
 // F12 is the disk swap key: it goes to the swap hook (which puts the next
 // image of a swap list into its drive) and never reaches the program.
