@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "harness/session.h"
@@ -29,6 +30,10 @@ struct Terminal {
   // ESC, BEL and 9Bh as they show.
   const char *esc, *bel, *csi;
 };
+
+void PrintTo(const Terminal& t, std::ostream* os) {
+  *os << t.what;
+}
 
 const Terminal kTerminals[] = {
     {"UTF-8", "C.UTF-8", true, "\u2190", "\u2022", "\u00a2"},
