@@ -10,7 +10,7 @@ int diskdel(Context& ctx, std::string_view name11, const char* action) {
   int found = find_disk(ctx.db, name11);
   if (found < 0) return 0;
   // The name may live in the record about to go: print it first.
-  ctx.con().printf("Volume %s %s\n", std::string(name11).c_str(), action);
+  ctx.con().printf("Volume %s %s\n", ctx.con().shown(name11).c_str(), action);
   remove_disk(ctx.db, static_cast<uint16_t>(found));
   return 1;
 }

@@ -75,7 +75,7 @@ Next add_one(Context& ctx) {
     name = name_unlabelled(ctx, &option, &next);
     if (!name) return next;
   }
-  con.printf("Volume name: %s\n", name->c_str());
+  con.printf("Volume name: %s\n", con.shown(*name).c_str());
 
   const uint16_t first_file = db.nf;
   const uint16_t first_subdir = db.ns;
@@ -124,7 +124,8 @@ Next add_one(Context& ctx) {
     // record: that would lose the files not read, and their comments. The
     // part just read goes again and the old disk stays as it was.
     remove_disk(db, static_cast<uint16_t>(db.nv - 1));
-    con.printf("\n%cVolume %s not read in full, the old entry is kept\n", kBell, name11.c_str());
+    con.printf("\n%cVolume %s not read in full, the old entry is kept\n", kBell,
+               con.shown(name11).c_str());
     return Next::kDone;
   }
   if (replaced >= 0) {

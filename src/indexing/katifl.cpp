@@ -103,7 +103,7 @@ std::optional<NameList> read_directory(Scan& scan, const std::string& spec, DirS
         recording = filed == Filed::kGoOn;
       }
     }
-    if (files->empty()) ctx.con().printf("No files found in %s\n", spec.c_str());
+    if (files->empty()) ctx.con().printf("No files found in %s\n", ctx.con().shown(spec).c_str());
   }
   std::optional<NameList> dirs = NameList::make(ctx.core(), std::move(subdirs));
   if (!dirs) filedirx_out_of_memory(scan);
@@ -143,7 +143,7 @@ void walk(Scan& scan, Walk& w, std::string_view path, std::unique_ptr<DirSearch>
   if (search && search->reach() == Reach::kCut) not_read(scan, w, Reach::kCut, path);
   search.reset();
   if (dirs->empty()) {
-    ctx.con().printf("No subdirectories in %s\n", spec->c_str());
+    ctx.con().printf("No subdirectories in %s\n", ctx.con().shown(*spec).c_str());
     return;
   }
 

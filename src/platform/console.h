@@ -10,9 +10,11 @@
 #include <cstdarg>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/keys.h"
+#include "platform/screen_text.h"
 
 namespace disklore {
 
@@ -42,6 +44,22 @@ class Console {
   void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void vprintf(const char* format, va_list args);
 
+  // Text from outside the program (a disk's labels and names, the
+  // catalogue, the configuration) written so that none of it can act on the
+  // terminal: each byte as the PC showed it (screen_text.h). The program's
+  // own texts and escape sequences go through write() and printf(); a
+  // message with an outside part prints shown(part) through its "%s".
+  void show(std::string_view outside) { write(shown(outside)); }
+  std::string shown(std::string_view outside) const { return screen_text(outside, charset_); }
+  // The same for the host's own text (drive map lines, paths): UTF-8.
+  void show_host(std::string_view text) { write(shown_host(text)); }
+  std::string shown_host(std::string_view text) const { return screen_host_text(text, charset_); }
+
+  // What the screen takes bytes as; UTF-8 unless told (the terminal
+  // console asks the locale).
+  void set_charset(ScreenCharset charset) { charset_ = charset; }
+  ScreenCharset charset() const { return charset_; }
+
  protected:
   // The next key, waiting for it. It never returns a break (the console
   // hands a Ctrl-Break to the break flag and goes on waiting). At the end of
@@ -50,6 +68,7 @@ class Console {
 
  private:
   std::optional<uint8_t> pending_scan_;
+  ScreenCharset charset_ = ScreenCharset::kUtf8;
 };
 
 }  // namespace disklore

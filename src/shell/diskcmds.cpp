@@ -19,9 +19,16 @@ Text ask_name(Context& ctx, const char* question) {
   return name;
 }
 
+// A name right-aligned in the 11 places of a volume name, as "%11s" did
+// before the name is mapped for the screen (which may lengthen it).
+std::string right_aligned(const std::string& name) {
+  return name.size() < 11 ? std::string(11 - name.size(), ' ') + name : name;
+}
+
 void remove_named(Context& ctx, const std::string& name11) {
   if (diskdel(ctx, name11, "deleted") == 0)
-    ctx.con().printf("Volume %11s not found in database\n", name11.c_str());
+    ctx.con().printf("Volume %s not found in database\n",
+                     ctx.con().shown(right_aligned(name11)).c_str());
 }
 
 }  // namespace
@@ -32,7 +39,7 @@ void rename_disk(Context& ctx) {
   if (!old) return;
   int d = find_disk(ctx.db, *old);
   if (d < 0) {
-    con.printf("\n%s not found in database!%c\n", old->c_str(), kBell);
+    con.printf("\n%s not found in database!%c\n", con.shown(*old).c_str(), kBell);
     return;
   }
   Text now = ask_name(ctx, "Enter new disk name: ");
@@ -43,7 +50,7 @@ void rename_disk(Context& ctx) {
     return;
   }
   ctx.db.disk(static_cast<uint16_t>(d)).set_name(*now);
-  con.printf("Name changed to %s in database.\n", now->c_str());
+  con.printf("Name changed to %s in database.\n", con.shown(*now).c_str());
   ctx.db.modified = true;
 }
 
@@ -80,7 +87,7 @@ void label_disk(Context& ctx) {
   if (!label)
     con.write("\nDisk is not labeled\n");
   else
-    con.printf("\nVolume name: %s\n", label->c_str());
+    con.printf("\nVolume name: %s\n", con.shown(*label).c_str());
   label.reset();
   // The name written is not needed here and goes at once.
   setlabel(ctx, ctx.settings.idxdrive);

@@ -64,8 +64,10 @@ void show_menu(Context& ctx) {
   con.write("         F - \x1b[1mF\x1b[0mind a file in the database\n");
   con.write("         G - \x1b[1mG\x1b[0met a database from disk\n");
   con.write("         I - change \x1b[1mI\x1b[0mndexing disk drive\n");
-  con.printf("         L - \x1b[1mL\x1b[0mabel a disk on drive %1.1s\n",
-             ctx.settings.idxdrive.c_str());
+  // The drive's letter, from the configuration file (a blank for none).
+  std::string_view drive = ctx.settings.idxdrive;
+  drive = drive.empty() ? " " : drive.substr(0, 1);
+  con.printf("         L - \x1b[1mL\x1b[0mabel a disk on drive %s\n", con.shown(drive).c_str());
   con.write("         N - re\x1b[1mN\x1b[0mame a disk in the database\n");
   con.write("         O - change c\x1b[1mO\x1b[0mnfiguration info\n");
   con.write("         P - \x1b[1mP\x1b[0mrint (and sort)\n");

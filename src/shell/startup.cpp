@@ -31,7 +31,11 @@ bool startup(Context& ctx, std::span<const std::string> notices) {
   ctx.db.nv = 0;
   ctx.db.modified = false;
   banner(ctx.con());
-  for (const std::string& notice : notices) ctx.con().printf("%s\n", notice.c_str());
+  // The notices quote the drive map and name host paths: shown, never obeyed.
+  for (const std::string& notice : notices) {
+    ctx.con().show_host(notice);
+    ctx.con().write("\n");
+  }
   DateTime now = ctx.platform.clock.now();
   if (!date_check(ctx, now)) return false;
   ctx.today = Today{now.day, now.month, now.year};

@@ -220,9 +220,11 @@ void Loader::report_read_error() const {
     bad_ext = bad.ext_sv();
     bad_volume = volume(bad);
   }
-  con.printf("Last good, first bad: %s.%s on %s and %s.%s on %s\n", good.name.data(),
-             good.ext.data(), volume(good).c_str(), bad_name.c_str(), bad_ext.c_str(),
-             bad_volume.c_str());
+  // The names come from the damaged file: shown, never obeyed.
+  con.printf("Last good, first bad: %s.%s on %s and %s.%s on %s\n",
+             con.shown(good.name.data()).c_str(), con.shown(good.ext.data()).c_str(),
+             con.shown(volume(good)).c_str(), con.shown(bad_name).c_str(),
+             con.shown(bad_ext).c_str(), con.shown(bad_volume).c_str());
 }
 
 // The old records go and the loaded ones take their places; the tables

@@ -6,7 +6,9 @@ void show_config(Context& ctx) {
   Console& con = ctx.con();
   const Settings& s = ctx.settings;
   con.write("Current configuration info:\n");
-  con.printf("   Disks to be indexed will be read from drive %.2s\n", s.idxdrive.c_str());
+  // The drive and the exceptions come from the configuration file.
+  con.printf("   Disks to be indexed will be read from drive %s\n",
+             con.shown(std::string_view(s.idxdrive).substr(0, 2)).c_str());
   con.printf("   Limit of %5d files\n%17d disks\n%17d subdirectories\n", s.maxfiles, s.maxdisks,
              s.maxsubdirs);
   con.write(s.makebak == 'Y' ? "   .BAK files will be created if necessary\n"
@@ -29,7 +31,8 @@ void show_config(Context& ctx) {
   for (size_t i = 0; i < s.exceptions.size(); ++i) {
     // Four entries to a line; the next line starts under the first entry.
     if (i == 4) con.printf("\n%18s", " ");
-    con.printf("%s.%s ", s.exceptions[i].name.c_str(), s.exceptions[i].ext.c_str());
+    con.printf("%s.%s ", con.shown(s.exceptions[i].name).c_str(),
+               con.shown(s.exceptions[i].ext).c_str());
   }
   con.write("\n");
 }

@@ -69,6 +69,12 @@ TEST(DriveMapParser, LinesAsWritten) {
        "! MAP line 10: the printer takes one file name or a |command: PRN: a b\n"},
       {"a drive given only a label", "D: label=X\n",
        "! MAP line 1: no source given for the drive: D: label=X\n"},
+      {"a label with control characters is refused",
+       "D: /d label=A\x1b[2J\nE: /e label=\"B\x7f\"\n",
+       "! MAP line 1: label= holds a control character: D: /d label=A\x1b[2J\n"
+       "! MAP line 2: label= holds a control character: E: /e label=\"B\x7f\"\n"},
+      {"a label with bytes from 80h is taken", "D: /d label=CAF\x90\n",
+       "D: [/d] label[CAF\x90] @1\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(describe(parse_drive_map(c.text, "/home/me", "MAP")), c.parsed) << c.what;

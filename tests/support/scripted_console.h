@@ -1,6 +1,8 @@
 #pragma once
 // A console for tests: keys come from a script in the key notation
-// ("N<ret>D<f5>"), and every byte written is recorded exactly.
+// ("N<ret>D<f5>"), and every byte written is recorded exactly. Outside text
+// is shown as a terminal console shows it, on a UTF-8 screen unless
+// set_charset() says otherwise.
 //
 // "<break>" is Ctrl-C typed at that point of the script. A read that
 // reaches it, or a write (or any look at the keyboard, check_break) made

@@ -10,6 +10,11 @@ bool blank(char c) {
   return c == ' ' || c == '\t';
 }
 
+bool control_byte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b < 0x20 || b == 0x7F;
+}
+
 std::string upper_copy(std::string_view s) {
   std::string u(s);
   for (char& c : u)
@@ -127,6 +132,13 @@ DriveMap parse_drive_map(std::string_view text, std::string_view home, std::stri
       if (upper_copy(t.substr(0, 6)) == "LABEL=") {
         if (t.size() == 6) {
           report("label= needs a name");
+          bad = true;
+          break;
+        }
+        // A label is shown on the screen and stored in the catalogue: a
+        // control byte in it could only do harm there.
+        if (std::any_of(t.begin() + 6, t.end(), control_byte)) {
+          report("label= holds a control character");
           bad = true;
           break;
         }

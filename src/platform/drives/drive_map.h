@@ -11,11 +11,12 @@
 // "#" at the start of a word begins a comment; double quotes hold a path
 // with blanks (quoted and bare pieces of one word join up); "~" or "~/" at
 // the start of a path is the home folder. A drive line is a letter and a
-// colon, one or more paths, and "label=NAME" for the label of a folder. The
-// printer line is "PRN:" (or "LPT1:") with a file name, or "|" and a command
-// taking the rest of the line (up to a blank followed by "#"). A later line
-// for the same letter replaces an earlier one. A line that cannot be
-// understood is reported with its number and otherwise left out.
+// colon, one or more paths, and "label=NAME" for the label of a folder (no
+// control characters in it). The printer line is "PRN:" (or "LPT1:") with a
+// file name, or "|" and a command taking the rest of the line (up to a
+// blank followed by "#"). A later line for the same letter replaces an
+// earlier one. A line that cannot be understood is reported with its number
+// and otherwise left out.
 //
 // Parsing is a pure function of the text; the paths are expanded (patterns,
 // the kind of each source) when the drives are set up (host_drives.h).

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/terminal/screen_locale.h"
 #include "platform/terminal/terminal_modes.h"
 
 namespace disklore {
@@ -81,6 +82,7 @@ TerminalConsole::TerminalConsole(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_
   terminal::install_exit_guards();
   raw_ = terminal::enter_raw_mode(in_fd_);
   out_is_tty_ = isatty(out_fd_) != 0;
+  set_charset(terminal::screen_charset());
 }
 
 TerminalConsole::~TerminalConsole() {

@@ -8,6 +8,8 @@
 // deal has gathered, and at the end. It goes out unchanged except where the
 // ANSI console driver of the PC and a modern terminal differ: the driver's
 // erase display "\x1b[2J" also homes the cursor, so the home is added.
+// Text from outside is shown in the character set of the user's locale
+// (screen_locale.h).
 //
 // Ctrl-C (03h) is the Ctrl-Break: wherever a key is read it goes to the
 // break hook and never to the program; the console looks for it, without

@@ -23,6 +23,11 @@ void put_utf8(std::string& out, uint32_t c) {
   }
 }
 
+int set_property(VTermProp prop, VTermValue* value, void* user) {
+  if (prop == VTERM_PROP_TITLE && value->string) *static_cast<std::string*>(user) = value->string;
+  return 1;
+}
+
 // The terminal's name for an extended key; VTERM_KEY_NONE when it has none.
 VTermKey vterm_key(uint8_t s) {
   if (s >= scan::kF1 && s <= scan::kF10) return VTermKey(VTERM_KEY_FUNCTION(1 + s - scan::kF1));
@@ -58,10 +63,17 @@ VTermKey vterm_key(uint8_t s) {
 
 }  // namespace
 
-Screen::Screen(int rows, int cols) : rows_(rows), cols_(cols), vt_(vterm_new(rows, cols)) {
-  vterm_set_utf8(vt_, 1);
+Screen::Screen(int rows, int cols, bool utf8)
+    : rows_(rows), cols_(cols), vt_(vterm_new(rows, cols)) {
+  vterm_set_utf8(vt_, utf8 ? 1 : 0);
   vterm_output_set_callback(vt_, collect, &sent_);
   screen_ = vterm_obtain_screen(vt_);
+  static const VTermScreenCallbacks callbacks = [] {
+    VTermScreenCallbacks c{};
+    c.settermprop = set_property;
+    return c;
+  }();
+  vterm_screen_set_callbacks(screen_, &callbacks, &title_);
   vterm_screen_reset(screen_, 1);
 }
 

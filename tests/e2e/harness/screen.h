@@ -16,7 +16,9 @@ namespace disklore::e2e {
 
 class Screen {
  public:
-  explicit Screen(int rows = 24, int cols = 80);
+  // `utf8` false: an 8-bit terminal, on which 80h-9Fh are C1 controls
+  // (9Bh the CSI) and every other byte one character.
+  explicit Screen(int rows = 24, int cols = 80, bool utf8 = true);
   ~Screen();
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
@@ -32,6 +34,8 @@ class Screen {
   // The cursor, 0-based row and column.
   std::pair<int, int> cursor() const;
   bool bold(int r, int c) const;
+  // The window title last set (OSC 0 or 2); empty until one is.
+  const std::string& title() const { return title_; }
 
   // The bytes an xterm sends for `key`; empty for a key it has no form for.
   std::string key_bytes(Key key);
@@ -41,6 +45,7 @@ class Screen {
   VTerm* vt_;
   VTermScreen* screen_;
   std::string sent_;  // what the terminal emulator answers with
+  std::string title_;
 };
 
 }  // namespace disklore::e2e

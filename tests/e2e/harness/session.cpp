@@ -27,14 +27,22 @@ std::string scratch_dir() {
   return pattern;
 }
 
+// Whether the test gives the variable of `entry` ("NAME=value") itself.
+bool given(const Options& o, std::string_view entry) {
+  for (const auto& [name, value] : o.env)
+    if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=')
+      return true;
+  return false;
+}
+
 // The environment of the program: ours, with TERM=xterm, LINES and COLUMNS
-// gone, and the test's own variables.
+// gone, and the test's own variables in place of ours.
 std::vector<std::string> child_environment(const Options& o) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string_view v(*e);
     if (v.starts_with("TERM=") || v.starts_with("LINES=") || v.starts_with("COLUMNS=") ||
-        v.starts_with("DISKLORE_"))
+        v.starts_with("DISKLORE_") || given(o, v))
       continue;
     env.emplace_back(v);
   }

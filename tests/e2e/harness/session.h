@@ -45,6 +45,8 @@ struct Options {
   std::string shell = {};
   // How long each wait may take.
   std::chrono::milliseconds deadline{20000};
+  // The terminal a UTF-8 one, or an 8-bit one (see Screen).
+  bool utf8_screen = true;
 };
 
 class Session {
@@ -106,7 +108,7 @@ class Session {
   Options options_;
   std::string dir_;
   bool own_dir_ = false;
-  Screen screen_;
+  Screen screen_{24, 80, options_.utf8_screen};
   pid_t pid_ = -1;
   int master_ = -1, slave_ = -1, input_ = -1, pidfd_ = -1;
   termios start_modes_{};

@@ -1,0 +1,100 @@
+#include "platform/screen_text.h"
+
+#include <cstdint>
+
+#include "platform/cp437.h"
+
+namespace disklore {
+
+namespace {
+
+bool printable_ascii(uint8_t b) {
+  return b >= 0x20 && b < 0x7F;
+}
+
+bool plain(std::string_view s) {
+  for (char c : s)
+    if (!printable_ascii(static_cast<uint8_t>(c))) return false;
+  return true;
+}
+
+// The length of the UTF-8 character at `at` and the character; 0 when no
+// valid sequence starts there (a stray byte, an overlong form, a
+// surrogate).
+size_t utf8_char(std::string_view s, size_t at, char32_t* c) {
+  const auto b = [&](size_t k) { return static_cast<uint8_t>(s[at + k]); };
+  const uint8_t lead = b(0);
+  size_t n = 0;
+  char32_t cp = 0;
+  if (lead < 0x80) {
+    *c = lead;
+    return 1;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    n = 2;
+    cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    n = 3;
+    cp = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    n = 4;
+    cp = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (at + n > s.size()) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    if ((b(k) & 0xC0) != 0x80) return 0;
+    cp = cp << 6 | (b(k) & 0x3F);
+  }
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  *c = cp;
+  return n;
+}
+
+}  // namespace
+
+std::string screen_text(std::string_view dos_text, ScreenCharset charset) {
+  if (plain(dos_text)) return std::string(dos_text);
+  std::string out;
+  out.reserve(dos_text.size() * 3);
+  for (char ch : dos_text) {
+    const uint8_t b = static_cast<uint8_t>(ch);
+    if (printable_ascii(b))
+      out.push_back(ch);
+    else if (charset == ScreenCharset::kUtf8)
+      append_utf8(out, cp437_char(b));
+    else
+      out.push_back(b == 0 ? ' ' : '?');
+  }
+  return out;
+}
+
+std::string screen_host_text(std::string_view host_text, ScreenCharset charset) {
+  if (plain(host_text)) return std::string(host_text);
+  std::string out;
+  out.reserve(host_text.size() * 3);
+  for (size_t i = 0; i < host_text.size();) {
+    char32_t c = 0;
+    const size_t n = utf8_char(host_text, i, &c);
+    if (n == 0) {
+      out.push_back('?');
+      ++i;
+      continue;
+    }
+    if (c < 0x80 && printable_ascii(static_cast<uint8_t>(c)))
+      out.push_back(static_cast<char>(c));
+    else if (charset == ScreenCharset::kAscii)
+      out.push_back('?');
+    else if (c < 0x80)
+      append_utf8(out, cp437_char(static_cast<uint8_t>(c)));  // a control byte: its glyph
+    else if (c < 0xA0)
+      out.push_back('?');  // a C1 control, which a terminal may obey even encoded
+    else
+      out.append(host_text, i, n);
+    i += n;
+  }
+  return out;
+}
+
+}  // namespace disklore

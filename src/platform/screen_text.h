@@ -1,0 +1,36 @@
+#pragma once
+// Text from outside the program as the screen shows it.
+//
+// Names and texts that come from a disk, a catalogue, a configuration file
+// or the drive map may hold any byte; written to a terminal as they are, an
+// ESC or a C1 control (9Bh is CSI on an 8-bit terminal) would act as a
+// command: set the title, clear the screen, reset the terminal. So such
+// text is mapped, byte for byte, to characters that can only be seen:
+//
+// - DOS text (labels, file and directory names, the catalogue's names, the
+//   configuration): on a UTF-8 screen each byte is the code page 437
+//   character the PC showed for it (cp437.h): the control bytes as their
+//   glyphs (ESC as "←"), 80h-FFh as the letters and lines they were. On
+//   any other screen, printable ASCII stays, 00h is a blank and every other
+//   byte is "?".
+// - The host's own text (drive map lines, paths of images and folders):
+//   UTF-8. On a UTF-8 screen each whole printable character stays, control
+//   bytes show as their code page 437 glyphs, and a byte of no valid
+//   character (or a C1 control, even encoded) is "?". On any other screen
+//   printable ASCII stays and every other character is one "?".
+//
+// Printable ASCII is always left as it is, so a plain name shows in
+// exactly the bytes it holds.
+
+#include <string>
+#include <string_view>
+
+namespace disklore {
+
+// What the terminal takes bytes as, from the locale.
+enum class ScreenCharset { kUtf8, kAscii };
+
+std::string screen_text(std::string_view dos_text, ScreenCharset charset);
+std::string screen_host_text(std::string_view host_text, ScreenCharset charset);
+
+}  // namespace disklore
