@@ -60,18 +60,13 @@ class DirPrinter {
   bool write_file(uint16_t f) {
     const FileRec& file = ctx_.db.file(f);
     bool with_texts = ctx_.settings.nocomments != 'Y';
-    FileLineText text{output_.shown(file.name_sv(), &scratch_[0]),
-                      output_.shown(file.ext_sv(), &scratch_[1]),
-                      output_.shown(ctx_.db.disk(file.disk).name11(), &scratch_[2]),
-                      output_.shown(*ctx_.db.dirnames[file.subdir], &scratch_[3])};
+    FileLineText text{file.name_sv(), file.ext_sv(), ctx_.db.disk(file.disk).name11(),
+                      *ctx_.db.dirnames[file.subdir]};
     if (!write_file_line(out_, text, file.size, rep_.filestamp)) return false;
     if (plan_.comment_own && !out_.write("\n   ")) return false;
-    if (file.comment && with_texts && !piece("  ", output_.shown(*file.comment, &scratch_[0]), ""))
-      return false;
+    if (file.comment && with_texts && !piece("  ", *file.comment, "")) return false;
     if (plan_.category_own && !out_.write("\n   ")) return false;
-    if (file.category && with_texts &&
-        !piece("  (", output_.shown(*file.category, &scratch_[1]), ")"))
-      return false;
+    if (file.category && with_texts && !piece("  (", *file.category, ")")) return false;
     return out_.write("\n");
   }
 
@@ -88,7 +83,6 @@ class DirPrinter {
   unsigned page_ = 1;
   unsigned long lines_ = 2;
   FilePlan plan_;
-  std::string scratch_[4];
   std::string piece_;
 };
 

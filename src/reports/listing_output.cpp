@@ -6,12 +6,35 @@ namespace disklore {
 
 namespace {
 
-// A byte the screen must not receive from outside text: the C0 controls,
-// DEL, and the bytes from 80h, which 8-bit terminals read as C1 controls and
-// UTF-8 terminals as pieces of characters.
-bool unsafe_on_screen(unsigned char c) {
-  return c < 0x20 || c >= 0x7F;
-}
+// The screen's side of a listing. The listing's own bytes are printable
+// ASCII, line ends and form feeds; every other byte came from a disk or the
+// catalogue, and is shown as the console shows outside text, once the
+// columns have been laid out on the bytes themselves.
+class ScreenText : public Stream {
+ public:
+  ScreenText(std::unique_ptr<Stream> inner, const Console& con)
+      : inner_(std::move(inner)), con_(con) {}
+  size_t read(void*, size_t) override { return 0; }
+  size_t write(const void* buffer, size_t n) override {
+    std::string_view bytes(static_cast<const char*>(buffer), n);
+    shown_.clear();
+    size_t start = 0;
+    for (size_t i = 0; i <= n; ++i) {
+      if (i < n && bytes[i] != '\n' && bytes[i] != '\r' && bytes[i] != '\f') continue;
+      shown_ += con_.shown(bytes.substr(start, i - start));
+      if (i < n) shown_.push_back(bytes[i]);
+      start = i + 1;
+    }
+    return inner_->write(shown_.data(), shown_.size()) == shown_.size() ? n : 0;
+  }
+  bool flush() override { return inner_->flush(); }
+  bool close() override { return inner_->close(); }
+
+ private:
+  std::unique_ptr<Stream> inner_;
+  const Console& con_;
+  std::string shown_;
+};
 
 }  // namespace
 
@@ -51,6 +74,8 @@ bool ListingOutput::choose_name(Context& ctx) {
 bool ListingOutput::open(Context& ctx) {
   stream_ = ctx.platform.files.open(name_, OpenMode::kWriteText);
   if (!stream_) return false;
+  if (kind_ == OutputKind::kScreen)
+    stream_ = std::make_unique<ScreenText>(std::move(stream_), ctx.con());
   writer_ = std::make_unique<TextWriter>(*stream_);
   return true;
 }
@@ -66,18 +91,6 @@ bool ListingOutput::close() {
 void ListingOutput::fail(Context& ctx) {
   close();
   output_error(ctx);
-}
-
-std::string_view ListingOutput::shown(std::string_view text, std::string* scratch) const {
-  if (kind_ != OutputKind::kScreen) return text;
-  size_t i = 0;
-  while (i < text.size() && !unsafe_on_screen(static_cast<unsigned char>(text[i]))) ++i;
-  if (i == text.size()) return text;
-  // One byte for one byte, so that the columns of the listing stay put.
-  scratch->assign(text);
-  for (; i < scratch->size(); ++i)
-    if (unsafe_on_screen(static_cast<unsigned char>((*scratch)[i]))) (*scratch)[i] = '?';
-  return *scratch;
 }
 
 bool abort_printing(Context& ctx) {

@@ -2,7 +2,9 @@
 // Where a listing goes, shared by the directory and the volume listing: the
 // printer "PRN:", the screen "CON:" or a disk file, opened as a text stream
 // (CR LF line ends, the form feed unchanged) and written through a writer
-// that keeps the stream's error state.
+// that keeps the stream's error state. On the screen, the names and texts
+// from disks and the catalogue are shown as the console shows outside text;
+// the printer and a file get their bytes exactly.
 
 #include <memory>
 #include <optional>
@@ -37,10 +39,6 @@ class ListingOutput {
   OutputKind kind() const { return kind_; }
   const std::string& name() const { return name_; }
   TextWriter& out() { return *writer_; }
-  // A text from a disk or the catalogue as this output shows it: on the
-  // screen nothing in it may act on the terminal; the printer and a file
-  // get its bytes exactly.
-  std::string_view shown(std::string_view text, std::string* scratch) const;
 
  private:
   OutputKind kind_;

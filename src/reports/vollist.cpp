@@ -43,17 +43,15 @@ bool vollist_header(TextWriter& out, const Today& today, const char* leadin, uns
       leadin, month_name(today.month), today.day, today.year, page);
 }
 
-bool write_row(TextWriter& out, const ListingOutput& output, const DiskRec& d) {
-  std::string scratch[2];
-  std::string_view name = output.shown(d.name11(), &scratch[0]);
-  std::string_view boot = output.shown(std::string_view(&d.bootable, 1), &scratch[1]);
+bool write_row(TextWriter& out, const DiskRec& d) {
+  std::string_view name = d.name11();
   unsigned month = (d.indexed >> 5) & 0x0F;
   unsigned day = d.indexed & 0x1F;
   unsigned year = ((d.indexed >> 9) + 80) % 100;
   return out.printf("%11.*s%11lu%13lu%9d%9d%6u/%2u/%2u      %c\n", static_cast<int>(name.size()),
                     name.data(), static_cast<unsigned long>(d.free),
                     static_cast<unsigned long>(d.total), d.nfiles, d.nsubdirs, month, day, year,
-                    boot[0]);
+                    d.bootable);
 }
 
 enum class Printed { kAll, kAborted, kFailed };
@@ -78,7 +76,7 @@ Printed print_disks(Context& ctx, ListingOutput& output, const std::vector<uint1
       if (!ok) return Printed::kFailed;
     }
     if (abort_printing(ctx)) return Printed::kAborted;
-    if (!write_row(out, output, ctx.db.disk(d))) return Printed::kFailed;
+    if (!write_row(out, ctx.db.disk(d))) return Printed::kFailed;
     ++lines;
   }
   return Printed::kAll;

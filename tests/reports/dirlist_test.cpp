@@ -316,6 +316,7 @@ TEST(Dirlist, OutsideBytesHarmlessOnTheScreenExactInAFile) {
       "31m\x7f";
   for (bool screen : {true, false}) {
     Listing l(screen ? "0<ret><space>" : kPrintToFile);
+    l.t.console.set_charset(ScreenCharset::kAscii);
     add_disk(l.t.ctx, "W\x1b[H       ", 1, 1, 1, 0, 0, 'N');
     add_file(l.t.ctx, {"A\x1b", "\x9b", pack_date(2000, 1, 1), 0, 1, 0, 0,
                        std::string_view(comment), std::string_view(category)});
@@ -332,6 +333,19 @@ TEST(Dirlist, OutsideBytesHarmlessOnTheScreenExactInAFile) {
                 crlf(header(1) + exact + "  " + comment + "\n   " + "  (" + category + ")\n"));
     }
   }
+}
+
+TEST(Dirlist, OutsideBytesOnAUtf8ScreenAreTheirCodePageCharacters) {
+  Listing l("0<ret><space>");
+  add_disk(l.t.ctx, "W\x1b[H       ", 1, 1, 1, 0, 0, 'N');
+  add_file(l.t.ctx, {"A\x1b", "\x9b", pack_date(2000, 1, 1), 0, 1, 0, 0,
+                     std::string_view("\x82t\xe9"), std::nullopt});
+  dirlist(l.t.ctx, l.reports, 0);
+  // The columns are laid out on the bytes: one character for each.
+  std::string line = std::string("A\u2190       ") + "\u00a2   " + "       1" + "  " + " 1/ 1/ 0" +
+                     "  " + " 0:00:00" + "  " + "W\u2190[H       " + " " + "Root" +
+                     "  \u00e9t\u0398";
+  EXPECT_NE(l.t.out().find(line + "\n"), std::string::npos) << l.t.out();
 }
 
 }  // namespace

@@ -286,6 +286,7 @@ TEST(Vollist, OutsideBytesHarmlessOnTheScreenExactInAFile) {
   ASSERT_EQ(name.size(), 11u);
   for (const char* keys : {"0s<space>", "0dv<ret>"}) {
     Listing l(keys);
+    l.t.console.set_charset(ScreenCharset::kAscii);
     add_disk(l.t.ctx, name, 100, 1, 0, 0, pack_date(1990, 6, 9), '\x1b');
     vollist(l.t.ctx);
     std::string row_tail = std::string("          1") + "          100" + "        0" +
