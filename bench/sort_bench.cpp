@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "database/context.h"
+#include "lib/bench_platform.h"
 #include "lib/catalogue.h"
 #include "reports/sorting.h"
 
@@ -78,25 +79,10 @@ class BenchConsole : public disklore::Console {
   size_t start_allocs_ = 0, sort_allocs_ = 0;
 };
 
-class NoBreak : public disklore::BreakControl {
- public:
-  void install(volatile std::sig_atomic_t*) override {}
-  void restore() override {}
-};
-class NoProcess : public disklore::Process {
- public:
-  [[noreturn]] void exit(int status, std::string_view) override { std::exit(status); }
-};
-class NoFiles : public disklore::Files {
- public:
-  std::unique_ptr<disklore::Stream> open(std::string_view, disklore::OpenMode) override {
-    return nullptr;
-  }
-  bool exists(std::string_view) override { return false; }
-  bool remove(std::string_view) override { return false; }
-  bool rename(std::string_view, std::string_view) override { return false; }
-  bool replace(std::string_view, std::string_view) override { return false; }
-};
+using bench::NoBreak;
+using bench::NoFiles;
+using bench::NoProcess;
+
 class NoDrives : public disklore::Drives {
  public:
   std::unique_ptr<disklore::DirSearch> find_first(std::string_view, uint8_t) override {
@@ -107,10 +93,7 @@ class NoDrives : public disklore::Drives {
   bool rename_label(char, std::string_view, std::string_view) override { return false; }
   std::optional<disklore::FreeSpace> free_space(char) override { return std::nullopt; }
 };
-class FixedTime : public disklore::Clock {
- public:
-  disklore::DateTime now() override { return {}; }
-};
+using bench::FixedTime;
 
 // One file's keys, taken out of the tables before the floor's sort.
 struct Extracted {
