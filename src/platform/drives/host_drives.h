@@ -51,7 +51,7 @@ class HostDrives {
     // from any other (a DISKLORE.DRV left in a shared folder, say) the
     // printer stays the default file, and the line is reported.
     bool map_is_own = true;
-    ImageOpener open_image;  // make_fat_source in the product
+    ImageOpener open_image;  // make_image_source in the product
   };
 
   static std::unique_ptr<HostDrives> load(Clock& clock, Console& console);
