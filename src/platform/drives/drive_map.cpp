@@ -131,6 +131,8 @@ DriveMap parse_drive_map(std::string_view text, std::string_view home, std::stri
           break;
         }
         d.label = t.substr(6);
+      } else if (upper_copy(t) == "ADVANCE" && !words[k].tilde) {
+        d.advance = true;
       } else if (t.empty()) {
         report("an empty path");
         bad = true;
