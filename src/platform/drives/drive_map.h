@@ -15,7 +15,7 @@
 // colon, one or more paths, "label=NAME" for the label of a folder, and
 // the word "advance" (any case) for a swap list that puts the next image in
 // the drive each time a disk has been read from it (drive_table.h); a file
-// of that very name is written "./advance". The
+// of that very name is written "./advance" or in quotes. The
 // printer line is "PRN:" (or "LPT1:") with a file name, or "|" and a command
 // taking the rest of the line (up to a blank followed by "#"). A later line
 // for the same letter replaces an earlier one. A line that cannot be
