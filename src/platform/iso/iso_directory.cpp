@@ -18,7 +18,7 @@ bool parse_record(const Image& image, const uint8_t* r, size_t len, Record& out)
   out.id.assign(reinterpret_cast<const char*>(r + kRecordHead), id_len);
   out.flags = r[25];
   const uint64_t block = uint64_t{le32(r + 2)} + r[1];  // after the extended attributes
-  out.data.assign(1, Extent{image.block_offset(block), le32(r + 10)});
+  out.first = Extent{image.block_offset(block), le32(r + 10)};
   out.size = le32(r + 10);
   pack_recorded(r + 18, out.date, out.time);
   return true;
@@ -30,7 +30,7 @@ void add_record(Directory& d, Record&& r, bool& open) {
   const bool more = r.flags & flag::kMultiExtent;
   if (open && !d.records.empty() && d.records.back().id == r.id) {
     Record& file = d.records.back();
-    file.data.push_back(r.data.front());
+    file.more.push_back(r.first);
     file.size += r.size;
     file.flags = static_cast<uint8_t>(r.flags & ~flag::kMultiExtent);
   } else {
@@ -97,7 +97,7 @@ Directory read_directory(const Image& image, const Extent& dir) {
       }
       at += len;
       if (r.flags & flag::kAssociated) continue;
-      if (!r.is_dir() && !image.holds(r.data.front())) d.cut = true;  // data past the image
+      if (!r.is_dir() && !image.holds(r.first)) d.cut = true;  // data past the image
       if (d.records.size() >= kMaxRecords && !open) {
         d.cut = true;
         return d;

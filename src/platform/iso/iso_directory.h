@@ -35,12 +35,18 @@ inline constexpr uint8_t kMultiExtent = 0x80;
 struct Record {
   std::string id;  // as recorded; "\0" is the directory itself, "\1" its parent
   uint8_t flags = 0;
-  std::vector<Extent> data;     // a directory or a single-extent file: one
+  Extent first;                 // where its data begins
+  std::vector<Extent> more;     // the further extents of a multi-extent file
   uint64_t size = 0;            // the sum of the extents' lengths
   uint16_t date = 0, time = 0;  // DOS packed, from the recording date
   bool is_dir() const { return flags & flag::kDirectory; }
   bool is_self() const { return id.size() == 1 && id[0] == '\0'; }
   bool is_parent() const { return id.size() == 1 && id[0] == '\1'; }
+  std::vector<Extent> extents() const {
+    std::vector<Extent> all{first};
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  }
 };
 
 struct Directory {

@@ -14,8 +14,44 @@ std::string plain_name(std::string_view id) {
   return std::string(id);
 }
 
+namespace {
+
+// Whether `n` is an 8.3 name as DOS keeps it (upper case, the characters
+// DOS allows, one dot at most with 1 to 8 before and 1 to 3 after): most
+// names on most discs, which need no short name.
+bool is_dos_name(std::string_view n) {
+  const size_t dot = n.find('.');
+  const size_t base = dot == std::string_view::npos ? n.size() : dot;
+  if (base < 1 || base > 8) return false;
+  if (dot != std::string_view::npos && (n.size() - dot - 1 < 1 || n.size() - dot - 1 > 3))
+    return false;
+  for (size_t i = 0; i < n.size(); ++i)
+    if (i != dot && !short_name_char(n[i])) return false;
+  return true;
+}
+
+}  // namespace
+
 std::vector<std::string> dos_names(const std::vector<Record>& records) {
   std::vector<std::string> names(records.size());
+  // The usual directory: every name already 8.3, in strictly rising order
+  // (so no two alike). Each keeps its name, as the rule would give it.
+  bool as_recorded = true;
+  std::string_view last;
+  for (size_t i = 0; i < records.size() && as_recorded; ++i) {
+    if (records[i].is_self() || records[i].is_parent()) continue;
+    names[i] = plain_name(records[i].id);
+    as_recorded = is_dos_name(names[i]) && (last.empty() || last < names[i]);
+    last = names[i];
+  }
+  if (as_recorded) {
+    for (size_t i = 0; i < records.size(); ++i)
+      if (records[i].is_self())
+        names[i] = ".";
+      else if (records[i].is_parent())
+        names[i] = "..";
+    return names;
+  }
   std::vector<std::string> plain;
   std::vector<size_t> where;  // the record of each plain name
   for (size_t i = 0; i < records.size(); ++i) {

@@ -108,7 +108,7 @@ IsoSource::Listing IsoSource::read_listing(const std::string& key, const Place& 
   for (size_t i = 0; i < l.dir.records.size(); ++i) {
     const Record& r = l.dir.records[i];
     if (!r.is_dir() || r.is_self() || r.is_parent()) continue;
-    Place child{r.data.front(), Reach::kWhole, p.depth + 1, key};
+    Place child{r.first, Reach::kWhole, p.depth + 1, key};
     if (way.count(child.at.offset))
       child.reach = Reach::kLoop;
     else if (child.depth > kMaxDepth)
@@ -210,7 +210,7 @@ std::unique_ptr<Stream> IsoSource::open_read(std::string_view path) {
     const Record& r = l->dir.records[i];
     if (l->names[i] != name) continue;
     if (r.is_dir()) return nullptr;
-    return std::make_unique<FileStream>(image_, r.data);
+    return std::make_unique<FileStream>(image_, r.extents());
   }
   return nullptr;
 }
