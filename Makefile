@@ -6,7 +6,7 @@
 
 PREFIX ?= /usr/local
 TEST_PACKAGES := cmake ninja-build g++ clang clang-format clang-tidy libgtest-dev libvterm-dev pkg-config python3 \
-                 mtools dosfstools faketime libclang-rt-14-dev
+                 mtools dosfstools faketime genisoimage libclang-rt-14-dev
 
 .PHONY: all release run run-fresh test deps format format-check install fuzz bench clean
 

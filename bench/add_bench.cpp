@@ -1,4 +1,4 @@
-// Times the A command on a real FAT image: the image in drive A: through
+// Times the A command on a real FAT or ISO 9660 image: the image in drive A: through
 // the drive layer, the limits raised to 16379, the keys SPACE and then X.
 // The time runs from the moment the SPACE key is taken to the moment the
 // next "Hit SPACE bar" prompt is written, as a user at the keyboard sees it.
@@ -38,7 +38,7 @@ Result add_once(const std::string& image) {
   FixedTime clock;
   disklore::DriveTable table;
   std::vector<std::unique_ptr<disklore::DiskSource>> media;
-  media.push_back(disklore::make_fat_source(image));
+  media.push_back(disklore::make_image_source(image));
   table.set('A', std::move(media), false);
   disklore::MappedDrives drives(table, clock);
   BenchConsole console(" x");
@@ -74,7 +74,7 @@ size_t bare_walk(disklore::DiskSource& src, const std::string& dir) {
 // The whole image from its root, in a routine of its own so that its
 // instructions can be collected apart.
 __attribute__((noinline)) size_t walk_image(const std::string& image) {
-  auto src = disklore::make_fat_source(image);
+  auto src = disklore::make_image_source(image);
   return bare_walk(*src, "\\");
 }
 

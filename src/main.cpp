@@ -47,6 +47,8 @@ int main() {
     if ((!drive.empty() && host->insert_next(drive[0])) || host->insert_next())
       console.set_title(host->title());
   });
+  // A swap list that advances by itself moves on after each disk read.
+  host->when_changed([&] { console.set_title(host->title()); });
   console.set_end_of_input([&ctx] { end_of_input(ctx); });
   int status = disklore::run_program(ctx, host->diagnostics());
   console.restore();

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Makes the seed corpus of the fuzz targets in tests/fuzz/corpus/<target>/:
-# the heads of the sample diskettes (up to their last sector in use), a
+# the heads of the sample diskettes (up to their last sector in use), two
+# small CD-ROM images, a
 # catalogue of two of them and the default configuration, both written by
 # the release program itself, and key sequences a terminal sends. Every
 # seed starts with the bytes its target reads as its own choices (limits,
@@ -15,7 +16,7 @@ prog=$top/build/release/disklore
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 rm -rf "$out"
-mkdir -p "$out/fuzz_fat" "$out/fuzz_getkat" "$out/fuzz_getconf" "$out/fuzz_keys"
+mkdir -p "$out/fuzz_fat" "$out/fuzz_iso" "$out/fuzz_getkat" "$out/fuzz_getconf" "$out/fuzz_keys"
 
 # fuzz_fat: each sample image cut after its last sector holding a byte other
 # than zero (boot sector, FATs, root directory and the clusters in use).
@@ -29,6 +30,24 @@ used = len(data.rstrip(b"\0"))
 open(sys.argv[2], "wb").write(data[:(used + 511) // 512 * 512])
 PY
 done
+
+# fuzz_iso: small CD-ROM images made by genisoimage under a frozen clock:
+# level 1 with Joliet and Rock Ridge, and level 3 with long names, nested
+# directories and a hidden file.
+iso_seeds() {
+  t=$work/iso
+  mkdir -p "$t/DOCS/OLD" "$t/TOOLS"
+  printf 'read me\r\n' >"$t/README.TXT"
+  printf 'long\r\n' >"$t/DOCS/A_LONG_FILE_NAME.TEXT"
+  printf 'old\r\n' >"$t/DOCS/OLD/OLD.TXT"
+  printf 'hidden\r\n' >"$t/TOOLS/HIDDEN.DAT"
+  find "$t" -exec touch -d '1996-07-14 12:34:56' {} +
+  TZ=UTC faketime -f '2000-01-01 00:00:00' genisoimage -quiet -no-pad -J -R -V PLAIN \
+    -o "$out/fuzz_iso/plain" "$t"
+  TZ=UTC faketime -f '2000-01-01 00:00:00' genisoimage -quiet -no-pad -iso-level 3 \
+    -V ARCHIVE_CD_2000 -hidden HIDDEN.DAT -o "$out/fuzz_iso/level3" "$t"
+}
+iso_seeds
 
 # A catalogue of ACCOUNTS (drive A:) and GAMES (drive B:) and the default
 # configuration, written by the program from keys on its standard input.

@@ -149,7 +149,11 @@ void diskadd(Context& ctx) {
   for (;;) {
     ctx.con().write("\nHit SPACE bar to read next disk, any other key if done: ");
     if (read_key(ctx.con(), Echo::kNo) != ' ') return;
-    if (add_one(ctx) == Next::kDone) return;
+    const Next next = add_one(ctx);
+    // The disk was read, whatever became of it: a drive that feeds itself
+    // may put the next one in.
+    ctx.platform.drives.disk_done(drive_letter(ctx.settings.idxdrive));
+    if (next == Next::kDone) return;
   }
 }
 

@@ -132,8 +132,8 @@ void walk(Scan& scan, Walk& w, std::string_view path, std::unique_ptr<DirSearch>
   CoreMeter& core = ctx.core();
   // The search specification and the child path, each a work string.
   Owned<std::string> spec = make_owned_sized<std::string>(core, kWorkSize);
-  Owned<std::string> child = spec ? make_owned_sized<std::string>(core, kWorkSize)
-                                  : Owned<std::string>();
+  Owned<std::string> child =
+      spec ? make_owned_sized<std::string>(core, kWorkSize) : Owned<std::string>();
   if (!spec || !child) return out_of_memory(scan);
   spec->assign(path);
   spec->append("*.*");

@@ -92,6 +92,11 @@ class Drives {
 
   // DOS 36h; none for an invalid drive (DOS's AX = FFFFh).
   virtual std::optional<FreeSpace> free_space(char drive) = 0;
+
+  // The program has finished reading the disk in `drive` (it was added,
+  // replaced, skipped or declined): a drive that feeds itself the next disk
+  // may do so now.
+  virtual void disk_done(char /*drive*/) {}
 };
 
 }  // namespace disklore

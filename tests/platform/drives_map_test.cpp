@@ -11,6 +11,7 @@ std::string describe(const DriveMap& m) {
     s += std::string(1, d.drive) + ":";
     for (const std::string& p : d.paths) s += " [" + p + "]";
     if (d.label) s += " label[" + *d.label + "]";
+    if (d.advance) s += " advance";
     s += " @" + std::to_string(d.line) + "\n";
   }
   if (m.printer)
@@ -43,6 +44,9 @@ TEST(DriveMapParser, LinesAsWritten) {
       {"quoted tilde is literal", "A: \"~/x\"\n", "A: [~/x] @1\n"},
       {"quoted label", "D: /m label=\"MY DISK\"\n", "D: [/m] label[MY DISK] @1\n"},
       {"swap list", "A: one.img two.img three.img\n", "A: [one.img] [two.img] [three.img] @1\n"},
+      {"a swap list that advances", "A: ~/box/*.img ~/box/*.iso Advance # a box\n",
+       "A: [/home/me/box/*.img] [/home/me/box/*.iso] advance @1\n"},
+      {"a file named advance", "A: \"advance\" ./advance\n", "A: [advance] [./advance] @1\n"},
       {"CR LF line ends", "C: .\r\nB: /b\r\n", "C: [.] @1\nB: [/b] @2\n"},
       {"last line without LF", "C: .", "C: [.] @1\n"},
       {"printer file", "PRN: listing.txt\n", "PRN: [listing.txt]\n"},

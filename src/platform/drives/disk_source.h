@@ -48,11 +48,20 @@ class DiskSource {
 
   // What the window title shows for this medium (an image's file name).
   virtual std::string describe() const = 0;
+
+  // Whether there is a disk to read: false for an image that is neither a
+  // FAT disk nor an ISO 9660 image (a blank or damaged file), and for a
+  // path with nothing there.
+  virtual bool is_disk() { return true; }
 };
 
 // A FAT12/16/32 image, a hard-disk image (its first FAT partition) or a
 // block device at `path`, opened anew at every call that begins a search or
 // reads the label, so that a diskette changed between two prompts is seen.
 std::unique_ptr<DiskSource> make_fat_source(const std::string& path);
+
+// A FAT image or an ISO 9660 image, whichever the file holds at each call
+// (image_source.cpp).
+std::unique_ptr<DiskSource> make_image_source(const std::string& path);
 
 }  // namespace disklore

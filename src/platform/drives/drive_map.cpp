@@ -24,7 +24,8 @@ std::string upper_copy(std::string_view s) {
 
 struct Word {
   std::string text;
-  bool tilde = false;  // began with an unquoted "~" alone or "~/"
+  bool tilde = false;   // began with an unquoted "~" alone or "~/"
+  bool quoted = false;  // held a quoted piece: always a path
 };
 
 // The words of a line up to a comment; false on an unclosed quote.
@@ -40,6 +41,7 @@ bool split_words(std::string_view line, std::vector<Word>& words) {
         size_t close = line.find('"', i + 1);
         if (close == std::string_view::npos) return false;
         w.text.append(line.substr(i + 1, close - i - 1));
+        w.quoted = true;
         i = close + 1;
       } else {
         w.text.push_back(line[i++]);
@@ -143,6 +145,8 @@ DriveMap parse_drive_map(std::string_view text, std::string_view home, std::stri
           break;
         }
         d.label = t.substr(6);
+      } else if (!words[k].quoted && upper_copy(t) == "ADVANCE") {
+        d.advance = true;
       } else if (t.empty()) {
         report("an empty path");
         bad = true;

@@ -4,6 +4,7 @@
 //
 //   A: ~/floppies/*.img                # a swap list by pattern
 //   A: disk1.img disk2.img disk3.img   # or listed
+//   A: ~/box/*.img ~/box/*.iso advance # a swap list that advances by itself
 //   B: /dev/sdb                        # an image or a device
 //   D: "/media/me/My Backup" label=BACKUP
 //   PRN: |lp                           # or PRN: listings.txt
@@ -11,12 +12,15 @@
 // "#" at the start of a word begins a comment; double quotes hold a path
 // with blanks (quoted and bare pieces of one word join up); "~" or "~/" at
 // the start of a path is the home folder. A drive line is a letter and a
-// colon, one or more paths, and "label=NAME" for the label of a folder (no
-// control characters in it). The printer line is "PRN:" (or "LPT1:") with a
-// file name, or "|" and a command taking the rest of the line (up to a
-// blank followed by "#"). A later line for the same letter replaces an
-// earlier one. A line that cannot be understood is reported with its number
-// and otherwise left out.
+// colon, one or more paths, "label=NAME" for the label of a folder (no
+// control characters in it), and
+// the word "advance" (any case) for a swap list that puts the next image in
+// the drive each time a disk has been read from it (drive_table.h); a file
+// of that very name is written "./advance" or in quotes. The
+// printer line is "PRN:" (or "LPT1:") with a file name, or "|" and a command
+// taking the rest of the line (up to a blank followed by "#"). A later line
+// for the same letter replaces an earlier one. A line that cannot be
+// understood is reported with its number and otherwise left out.
 //
 // Parsing is a pure function of the text; the paths are expanded (patterns,
 // the kind of each source) when the drives are set up (host_drives.h).
@@ -32,6 +36,7 @@ struct DriveLine {
   char drive = 0;                  // 'A'..'Z'
   std::vector<std::string> paths;  // "~" expanded, patterns as written
   std::optional<std::string> label;
+  bool advance = false;
   int line = 0;
 };
 

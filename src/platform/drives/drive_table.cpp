@@ -2,18 +2,32 @@
 
 namespace disklore {
 
+namespace {
+
+// Names of images in a title: the first three, then how many more.
+std::string some_names(const std::vector<std::string>& names) {
+  std::string out;
+  for (size_t i = 0; i < names.size() && i < 3; ++i) out += (i ? " " : "") + names[i];
+  if (names.size() > 3) out += " and " + std::to_string(names.size() - 3) + " more";
+  return out;
+}
+
+}  // namespace
+
 int DriveTable::index(char drive) {
   if (drive >= 'a' && drive <= 'z') drive = static_cast<char>(drive - 'a' + 'A');
   return (drive >= 'A' && drive <= 'Z') ? drive - 'A' : -1;
 }
 
-void DriveTable::set(char drive, std::vector<std::unique_ptr<DiskSource>> media, bool in_title) {
+void DriveTable::set(char drive, std::vector<std::unique_ptr<DiskSource>> media, bool in_title,
+                     bool advance) {
   int i = index(drive);
   if (i < 0) return;
   Slot& s = slots_[static_cast<size_t>(i)];
+  s = Slot{};
   s.media = std::move(media);
-  s.in_drive = 0;
   s.in_title = in_title;
+  s.advance = advance;
 }
 
 bool DriveTable::has(char drive) const {
@@ -25,7 +39,7 @@ DiskSource* DriveTable::current(char drive) {
   int i = index(drive);
   if (i < 0) return nullptr;
   Slot& s = slots_[static_cast<size_t>(i)];
-  return s.media.empty() ? nullptr : s.media[s.in_drive].get();
+  return s.media.empty() || s.past_end ? nullptr : s.media[s.in_drive].get();
 }
 
 bool DriveTable::insert_next(char drive) {
@@ -37,9 +51,53 @@ bool DriveTable::insert_next(char drive) {
   int i = index(drive);
   if (i < 0) return false;
   Slot& s = slots_[static_cast<size_t>(i)];
-  if (s.media.size() < 2) return false;
-  s.in_drive = (s.in_drive + 1) % s.media.size();
+  if (s.past_end && !s.media.empty()) {
+    s.past_end = false;
+    s.in_drive = 0;
+  } else if (s.media.size() >= 2) {
+    s.in_drive = (s.in_drive + 1) % s.media.size();
+  } else {
+    return false;
+  }
+  s.trouble = false;
   return true;
+}
+
+void DriveTable::disk_done(char drive) {
+  int i = index(drive);
+  if (i < 0) return;
+  Slot& s = slots_[static_cast<size_t>(i)];
+  if (!s.advance || s.past_end || s.media.empty()) return;
+  DiskSource& read = *s.media[s.in_drive];
+  if (!read.is_disk())
+    s.not_disks.push_back(read.describe());
+  else if (s.trouble)
+    s.not_in_full.push_back(read.describe());
+  s.trouble = false;
+  size_t next = s.in_drive + 1;
+  // Images that are no disk are passed over, and named; one that is not
+  // there at all is an empty place in the list, passed over too.
+  for (; next < s.media.size() && !s.media[next]->is_disk(); ++next)
+    if (s.media[next]->describe() != "empty") s.not_disks.push_back(s.media[next]->describe());
+  if (next < s.media.size())
+    s.in_drive = next;
+  else
+    s.past_end = true;
+  if (changed_) changed_();
+}
+
+void DriveTable::not_read_in_full(char drive, const DiskSource* medium) {
+  int i = index(drive);
+  if (i >= 0 && medium && current(drive) == medium) slots_[static_cast<size_t>(i)].trouble = true;
+}
+
+std::string DriveTable::progress(const Slot& s) {
+  const std::string of = std::to_string(s.media.size());
+  std::string p = s.past_end ? "all " + of + (s.media.size() == 1 ? " image" : " images") + " read"
+                             : "image " + std::to_string(s.in_drive + 1) + " of " + of;
+  if (!s.not_in_full.empty()) p += "  not read in full: " + some_names(s.not_in_full);
+  if (!s.not_disks.empty()) p += "  not a disk: " + some_names(s.not_disks);
+  return p;
 }
 
 std::string DriveTable::title() const {
@@ -50,7 +108,8 @@ std::string DriveTable::title() const {
     if (!t.empty()) t += "  ";
     t.push_back(static_cast<char>('A' + i));
     t += ": ";
-    t += s.media[s.in_drive]->describe();
+    t += s.past_end ? "empty" : s.media[s.in_drive]->describe();
+    if (s.advance) t += "  " + progress(s);
   }
   return t;
 }

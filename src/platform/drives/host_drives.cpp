@@ -84,7 +84,7 @@ std::unique_ptr<HostDrives> HostDrives::build(const Setup& setup, Clock& clock, 
         media.push_back(std::make_unique<PathSource>(p, d.label, setup.open_image));
       }
     }
-    host->table_.set(d.drive, std::move(media), !all_folders);
+    host->table_.set(d.drive, std::move(media), !all_folders, d.advance);
   }
 
   auto give = [&](char drive, const std::string& path, bool in_title) {

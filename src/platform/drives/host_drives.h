@@ -10,6 +10,7 @@
 //     if (host->insert_next(ctx.settings.idxdrive[0]) || host->insert_next())
 //       console.set_title(host->title());
 //   });
+//   host->when_changed([&] { console.set_title(host->title()); });  // "advance"
 //
 // load() reads DISKLORE.DRV from the current directory, else
 // $XDG_CONFIG_HOME/disklore/drives, else ~/.config/disklore/drives. Letters
@@ -24,6 +25,7 @@
 // for the user to see before the program starts (the banner clears the
 // screen).
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,7 +53,7 @@ class HostDrives {
     // from any other (a DISKLORE.DRV left in a shared folder, say) the
     // printer stays the default file, and the line is reported.
     bool map_is_own = true;
-    ImageOpener open_image;  // make_fat_source in the product
+    ImageOpener open_image;  // make_image_source in the product
   };
 
   static std::unique_ptr<HostDrives> load(Clock& clock, Console& console);
@@ -67,6 +69,8 @@ class HostDrives {
   // The next image of the swap list of `drive` (0: the first drive with a
   // swap list); false when there is none to insert.
   bool insert_next(char drive = 0) { return table_.insert_next(drive); }
+  // Called when a swap list that advances by itself has moved on.
+  void when_changed(std::function<void()> changed) { table_.when_changed(std::move(changed)); }
 
   HostDrives(Clock& clock, Console& console, PrinterSink printer)
       : drives_(table_, clock), files_(table_, console, std::move(printer)) {}

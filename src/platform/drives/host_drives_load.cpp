@@ -1,5 +1,5 @@
 // HostDrives::load, kept apart so that only a program that loads the real
-// drives links the FAT reader.
+// drives links the FAT and ISO 9660 readers.
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -78,7 +78,7 @@ std::unique_ptr<HostDrives> HostDrives::load(Clock& clock, Console& console) {
   s.cwd = current_directory();
   struct stat st;
   s.has_floppy = stat("/dev/fd0", &st) == 0 && S_ISBLK(st.st_mode);
-  s.open_image = [](const std::string& path) { return make_fat_source(path); };
+  s.open_image = [](const std::string& path) { return make_image_source(path); };
 
   std::string config;
   if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)

@@ -12,16 +12,29 @@ char upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// The medium's trouble, when its search says it could not read it all.
+struct Teller {
+  DriveTable* table = nullptr;
+  char drive = 0;
+  const DiskSource* medium = nullptr;
+  void tell(Reach r) const {
+    if (table && r != Reach::kWhole) table->not_read_in_full(drive, medium);
+  }
+};
+
 class FilteredSearch : public DirSearch {
  public:
   FilteredSearch(std::unique_ptr<DirSearch> inner, std::optional<DirEntry> label,
-                 const std::string& pattern, uint8_t attribute)
-      : inner_(std::move(inner)),
+                 const std::string& pattern, uint8_t attribute, Teller teller = {})
+      : teller_(teller),
+        inner_(std::move(inner)),
         label_(std::move(label)),
         pattern_(fcb_form(pattern)),
         empty_pattern_(pattern.empty()),
         every_name_(pattern_ == "???????????"),
-        attribute_(attribute) {}
+        attribute_(attribute) {
+    if (inner_) teller_.tell(inner_->reach());  // out of reach from the start
+  }
 
   bool next(DirEntry& out) override {
     if (label_) {
@@ -35,6 +48,7 @@ class FilteredSearch : public DirSearch {
           (every_name_ || dos_match_fcb(pattern_, out.name)))
         return true;
     reach_ = inner_->reach();
+    if (reach_ == Reach::kCut) teller_.tell(reach_);
     inner_.reset();
     return false;
   }
@@ -42,6 +56,7 @@ class FilteredSearch : public DirSearch {
   Reach reach() const override { return inner_ ? inner_->reach() : reach_; }
 
  private:
+  Teller teller_;
   std::unique_ptr<DirSearch> inner_;
   std::optional<DirEntry> label_;
   std::string pattern_;  // in FCB form
@@ -88,8 +103,8 @@ std::unique_ptr<DirSearch> MappedDrives::find_first(std::string_view spec, uint8
     }
   std::unique_ptr<DirSearch> inner;
   if (attribute != attr::kLabel && !s->pattern.empty()) inner = medium->list(s->dir);
-  return std::make_unique<FilteredSearch>(std::move(inner), std::move(label), s->pattern,
-                                          attribute);
+  return std::make_unique<FilteredSearch>(std::move(inner), std::move(label), s->pattern, attribute,
+                                          Teller{&table_, s->drive, medium});
 }
 
 std::optional<std::string> MappedDrives::read_label(char drive) {

@@ -9,6 +9,10 @@
 // A search with attribute 08h finds the volume label in the root directory
 // (its 11 characters as DOS puts them in the DTA: NAME.EXT, blanks
 // dropped); asked for 08h alone, it finds nothing else.
+//
+// A search that could not read all of its directory (DirSearch::reach) is
+// told to the drive table, which names such images in the title of an
+// advancing swap list.
 
 #include "platform/clock.h"
 #include "platform/drives.h"
@@ -25,6 +29,8 @@ class MappedDrives : public Drives {
   bool create_label(char drive, std::string_view name11) override;
   bool rename_label(char drive, std::string_view old11, std::string_view new11) override;
   std::optional<FreeSpace> free_space(char drive) override;
+  // An advancing swap list moves on (DriveTable::disk_done).
+  void disk_done(char drive) override { table_.disk_done(drive); }
 
  private:
   DriveTable& table_;

@@ -18,6 +18,12 @@ DiskSource& PathSource::medium() {
   return *image_;
 }
 
+bool PathSource::is_disk() {
+  struct stat st;
+  if (stat(path_.c_str(), &st) != 0) return false;
+  return medium().is_disk();
+}
+
 std::string PathSource::describe() const {
   // A missing image or device is no disk in the drive: the title must not
   // name one.

@@ -39,6 +39,7 @@ class PathSource : public DiskSource {
   // The file name of the image (or of the folder); "empty" while there is
   // nothing at the path.
   std::string describe() const override;
+  bool is_disk() override;
 
  private:
   DiskSource& medium();

@@ -96,6 +96,8 @@ class FatSource : public DiskSource {
 
   std::optional<std::string> host_path(std::string_view) override { return std::nullopt; }
 
+  bool is_disk() override { return Volume::open(path_, Access::kRead) != nullptr; }
+
   std::string describe() const override {
     const size_t slash = path_.find_last_of('/');
     return slash == std::string::npos ? path_ : path_.substr(slash + 1);

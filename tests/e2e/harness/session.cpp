@@ -314,6 +314,13 @@ void Session::take_output(std::string_view bytes) {
         if (u >= 0x40 && u <= 0x7E) strip_state_ = kText;
         break;
       case kOsc:
+        if (u == 0x07 || u == 0x1B) {
+          // A window title ("ESC ] 0 ; text BEL") is kept apart.
+          if (osc_.rfind("0;", 0) == 0) title_ = osc_.substr(2);
+          osc_.clear();
+        } else {
+          osc_.push_back(c);
+        }
         if (u == 0x07) strip_state_ = kText;
         if (u == 0x1B) strip_state_ = kOscEsc;
         break;

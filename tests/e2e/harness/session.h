@@ -65,6 +65,8 @@ class Session {
   const std::string& before() const { return before_; }
   // Everything written so far, escape sequences left out.
   const std::string& output() const { return plain_; }
+  // The last window title the program set.
+  const std::string& title() const { return title_; }
 
   // Waits until the screen shows `text`.
   bool wait_screen(std::string_view text);
@@ -114,6 +116,7 @@ class Session {
   termios start_modes_{};
   std::optional<int> status_;
   std::string plain_, before_;
+  std::string osc_, title_;
   size_t consumed_ = 0;
   int strip_state_ = 0;
 };

@@ -1,0 +1,47 @@
+// The medium in an image file or device of the drive map, whatever it
+// holds, decided anew at every call: an ISO 9660 image (known by its
+// volume descriptors, whatever its name) is read as a CD-ROM, anything
+// else as a FAT disk. So a swap list may mix diskette and CD images.
+
+#include "platform/drives/disk_source.h"
+
+#include "platform/iso/iso_source.h"
+
+namespace disklore {
+
+namespace {
+
+class ImageSource : public DiskSource {
+ public:
+  explicit ImageSource(const std::string& path) : iso_(path), fat_(make_fat_source(path)) {}
+
+  std::optional<std::string> label() override { return medium().label(); }
+  std::unique_ptr<DirSearch> list(std::string_view dir) override { return medium().list(dir); }
+  bool create_label(std::string_view name11, const DateTime& now) override {
+    return medium().create_label(name11, now);
+  }
+  bool rename_label(std::string_view old11, std::string_view new11, const DateTime& now) override {
+    return medium().rename_label(old11, new11, now);
+  }
+  std::optional<FreeSpace> free_space() override { return medium().free_space(); }
+  std::unique_ptr<Stream> open_read(std::string_view path) override {
+    return medium().open_read(path);
+  }
+  std::optional<std::string> host_path(std::string_view) override { return std::nullopt; }
+  bool is_disk() override { return iso_.holds_iso() || fat_->is_disk(); }
+  std::string describe() const override { return fat_->describe(); }
+
+ private:
+  DiskSource& medium() { return iso_.holds_iso() ? static_cast<DiskSource&>(iso_) : *fat_; }
+
+  iso::IsoSource iso_;
+  std::unique_ptr<DiskSource> fat_;
+};
+
+}  // namespace
+
+std::unique_ptr<DiskSource> make_image_source(const std::string& path) {
+  return std::make_unique<ImageSource>(path);
+}
+
+}  // namespace disklore

@@ -1,0 +1,72 @@
+#pragma once
+// One opening of an ISO 9660 image: the file descriptor, the image's
+// length, and what its primary volume descriptor says (volume identifier,
+// logical block size, volume size, root directory).
+//
+// The image is known by its volume descriptors, not by its file name: from
+// block 16 on, one descriptor a 2048-byte sector, each beginning with its
+// type and "CD001"; the primary one (type 1) is looked for among at most
+// 64 of them, up to the terminator (type 255). An image whose descriptors
+// say ISO 9660 but whose primary descriptor is missing, or gives a logical
+// block size other than 512, 1024 or 2048 bytes, is still that image, with
+// no directory that can be read. Every read stays inside the image file.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace disklore::iso {
+
+inline constexpr uint32_t kSectorBytes = 2048;  // what a directory record never crosses
+
+// Where a directory or a file's piece of data lies, in bytes from the start
+// of the image.
+struct Extent {
+  uint64_t offset = 0;
+  uint64_t bytes = 0;
+};
+
+class Image {
+ public:
+  // None when `path` cannot be opened or holds no ISO 9660 volume.
+  static std::unique_ptr<Image> open(const std::string& path);
+  ~Image();
+  Image(const Image&) = delete;
+  Image& operator=(const Image&) = delete;
+
+  // The 32 bytes of the volume identifier as recorded.
+  const std::string& volume_id() const { return volume_id_; }
+  uint32_t block_bytes() const { return block_bytes_; }
+  uint32_t volume_blocks() const { return volume_blocks_; }
+  uint64_t length() const { return length_; }
+  // The root directory as the primary volume descriptor records it; none
+  // (`usable` false) when the descriptor cannot be trusted to find it.
+  bool usable() const { return block_bytes_ != 0; }
+  Extent root() const { return root_; }
+
+  // The byte offset of logical block `block`.
+  uint64_t block_offset(uint64_t block) const { return block * block_bytes_; }
+  // Reads `n` bytes at `offset`; false when any of them lies outside the
+  // image or the system call fails.
+  [[nodiscard]] bool read(uint64_t offset, void* buffer, size_t n) const;
+  // Whether all of `e` lies inside the image.
+  bool holds(const Extent& e) const { return e.offset <= length_ && e.bytes <= length_ - e.offset; }
+
+ private:
+  Image(int fd, uint64_t length) : fd_(fd), length_(length) {}
+  bool read_primary();
+
+  int fd_;
+  uint64_t length_;
+  std::string volume_id_;
+  uint32_t block_bytes_ = 0;  // 0: no usable primary descriptor
+  uint32_t volume_blocks_ = 0;
+  Extent root_;
+};
+
+// Whether the image at `path` holds an ISO 9660 volume (a quick look at its
+// volume descriptors).
+bool is_iso_image(const std::string& path);
+
+}  // namespace disklore::iso

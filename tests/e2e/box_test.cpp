@@ -1,0 +1,86 @@
+// A box of a dozen images catalogued in one pass: diskette images made by
+// mkfs.fat and mtools and CD-ROM images made by genisoimage in one folder,
+// a swap list that advances by itself, and SPACE pressed again and again.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "harness/session.h"
+
+namespace disklore::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// box/01.img .. box/12.iso: diskettes DISK01.. with one file each, three CD
+// images CD04, CD08 and CD12, and 06.img, which is no disk at all.
+class Box {
+ public:
+  Box() {
+    std::string tmpl = (fs::temp_directory_path() / "disklore-box-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return;
+    dir = tmpl;
+    const std::string box = dir + "/box";
+    fs::create_directory(box);
+    std::ofstream(dir + "/note.txt") << "catalogued\r\n";
+    fs::create_directory(dir + "/cd");
+    std::ofstream(dir + "/cd/README.TXT") << "on the disc\r\n";
+    for (int i = 1; i <= 12; ++i) {
+      char n[3];
+      std::snprintf(n, sizeof n, "%02d", i);
+      std::string cmd;
+      if (i == 6) {
+        std::ofstream(box + "/06.img") << std::string(100000, 'x');
+        continue;
+      }
+      if (i % 4 == 0)
+        cmd = "genisoimage -quiet -V CD" + std::string(n) + " -o '" + box + "/" + n + ".iso' '" +
+              dir + "/cd'";
+      else
+        cmd = "mkfs.fat -C -n DISK" + std::string(n) + " '" + box + "/" + n +
+              ".img' 360 >/dev/null && MTOOLS_SKIP_CHECK=1 mcopy -i '" + box + "/" + n + ".img' '" +
+              dir + "/note.txt' ::/NOTE" + n + ".TXT";
+      if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
+    }
+    std::ofstream(dir + "/DISKLORE.DRV") << "A: box/* advance\n";
+  }
+  ~Box() {
+    std::error_code ec;
+    if (!dir.empty()) fs::remove_all(dir, ec);
+  }
+  std::string dir;
+};
+
+TEST(Box, SpaceAgainAndAgainCataloguesAFolderOfDisketteAndCdImages) {
+  Box box;
+  ASSERT_FALSE(box.dir.empty());
+  Session s({.dir = box.dir});
+  ASSERT_TRUE(start_to_menu(s)) << s.output();
+  EXPECT_EQ(s.title(), "A: 01.img  image 1 of 12");
+  s.send_keys("A");
+  for (const char* name : {"DISK01", "DISK02", "DISK03", "CD04", "DISK05", "DISK07", "CD08",
+                           "DISK09", "DISK10", "DISK11", "CD12"}) {
+    ASSERT_TRUE(s.expect("Hit SPACE bar to read next disk")) << s.output();
+    s.send_keys("<space>");
+    ASSERT_TRUE(s.expect(std::string("Volume name: ") + name)) << s.output();
+  }
+  ASSERT_TRUE(s.expect("Hit SPACE bar to read next disk")) << s.output();
+  // After the last image the drive is empty and the title says so.
+  EXPECT_EQ(s.title(), "A: empty  all 12 images read  not a disk: 06.img");
+  s.send_keys("x");
+  ASSERT_TRUE(s.expect(kMenuPrompt)) << s.output();
+  s.send_keys("D");
+  ASSERT_TRUE(s.expect("More than 64K bytes of core remaining.")) << s.output();
+  EXPECT_NE(s.before().find("        11  disks"), std::string::npos) << s.before();
+  s.send_keys("QY");
+  EXPECT_EQ(s.wait_exit(), 0);
+}
+
+}  // namespace
+}  // namespace disklore::e2e

@@ -1,0 +1,195 @@
+// Adding CD-ROM images (made by genisoimage) through the real drive layer,
+// alone and in a swap list that advances by itself among diskette images.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "indexing/diskadd.h"
+#include "platform/drives/drive_table.h"
+#include "platform/drives/mapped_drives.h"
+#include "support/test_platform.h"
+
+namespace disklore::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fixture(const std::string& name) {
+  return std::string(DISKLORE_FIXTURES) + "/" + name;
+}
+
+// A scratch folder of its own for each test, removed at the end.
+struct Scratch {
+  Scratch() {
+    dir = fs::temp_directory_path() /
+          ("disklore-isoadd-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  ~Scratch() { fs::remove_all(dir); }
+  std::string copy(const std::string& name, const std::string& as) const {
+    fs::copy_file(fixture(name), dir / as);
+    return (dir / as).string();
+  }
+  fs::path dir;
+};
+
+struct RealDrives {
+  explicit RealDrives(const std::vector<std::string>& images, bool advance = false) {
+    std::vector<std::unique_ptr<DiskSource>> media;
+    for (const std::string& i : images) media.push_back(make_image_source(i));
+    table.set('A', std::move(media), true, advance);
+  }
+  FixedClock clock;
+  DriveTable table;
+  MappedDrives drives{table, clock};
+};
+
+std::vector<std::string> files_of(const Database& db) {
+  std::vector<std::string> out;
+  for (uint16_t f = 0; f < db.nf; ++f) {
+    const FileRec& r = db.file(f);
+    std::string s(r.name_sv());
+    if (!r.ext_sv().empty()) s += "." + std::string(r.ext_sv());
+    out.push_back(std::to_string(r.disk) + ":" + *db.dirnames[r.subdir] + ":" + s);
+  }
+  return out;
+}
+
+TEST(IsoAdd, ACdRomImageIsCataloguedUnderItsVolumeIdentifier) {
+  RealDrives real({fixture("iso_nested.iso")});
+  TestPlatform t("", &real.drives);
+  t.make_tables();
+  t.console.feed("<space>x");
+  diskadd(t.ctx);
+  EXPECT_NE(t.out().find("\nVolume name: ARCHIVE_CD_\n"), std::string::npos) << t.out();
+  const Database& db = t.ctx.db;
+  ASSERT_EQ(db.nv, 1);
+  // The hidden file left out; long names in 8.3; files before subdirectories.
+  EXPECT_EQ(files_of(db),
+            (std::vector<std::string>{"0:Root:NOEXT", "0:Root:README.TXT", "0:\\DOCS:LONG_N~1.TEX",
+                                      "0:\\DOCS:LONG_N~2.TEX", "0:\\DOCS:MANUAL.TXT",
+                                      "0:\\DOCS\\OLD:ANCIENT.TXT", "0:\\DOCS\\OLD\\DEEPEST:END.TXT",
+                                      "0:\\TOOLS:RUN.EXE"}));
+  const DiskRec& d = db.disk(0);
+  EXPECT_EQ(d.free, 0u);
+  EXPECT_EQ(d.total, fs::file_size(fixture("iso_nested.iso")));
+  EXPECT_EQ(d.nsubdirs, 4);
+  EXPECT_EQ(db.file(5).date, pack_date(1980, 1, 1)) << "recorded in 1975";
+  EXPECT_EQ(db.file(7).size, 8000u);
+  EXPECT_EQ(db.file(7).date, pack_date(1996, 7, 14));
+  EXPECT_EQ(db.file(7).time, pack_time(12, 34, 56));
+}
+
+TEST(IsoAdd, AnImageWithALoopIsNotReadInFull) {
+  Scratch s;
+  const std::string image = s.copy("iso_hostile.iso", "loop.iso");
+  {
+    // \LOOP\INNER made to lead back to \LOOP: its record found by its name.
+    std::fstream f(image, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(f)), {});
+    const size_t loop = bytes.find(std::string("\x04LOOP", 5));
+    const size_t inner = bytes.find(std::string("\x05INNER", 6));
+    ASSERT_NE(loop, std::string::npos);
+    ASSERT_NE(inner, std::string::npos);
+    f.seekp(static_cast<std::streamoff>(inner - 32 + 2));
+    f.write(bytes.data() + loop - 32 + 2, 8);
+  }
+  RealDrives real({image});
+  TestPlatform t("", &real.drives);
+  t.make_tables();
+  t.console.feed("<space>x");
+  diskadd(t.ctx);
+  EXPECT_NE(t.out().find("Subdirectory A:\\LOOP\\INNER leads back into its own path, not read\n"),
+            std::string::npos)
+      << t.out();
+  ASSERT_EQ(t.ctx.db.nv, 1);
+  EXPECT_EQ(files_of(t.ctx.db), (std::vector<std::string>{"0:Root:A.TXT", "0:\\LOOP:B.TXT"}));
+}
+
+TEST(IsoAdd, ALabelCannotBeWrittenOnACdRom) {
+  Scratch s;
+  const std::string image = s.copy("iso_plain.iso", "nolabel.iso");
+  {
+    // The volume identifier blanked: a disc without a label.
+    std::fstream f(image, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(16 * 2048 + 40);
+    f.write(std::string(32, ' ').data(), 32);
+  }
+  RealDrives real({image});
+  TestPlatform t("", &real.drives);
+  t.make_tables();
+  t.console.feed("<space>ldata<ret>");
+  diskadd(t.ctx);
+  EXPECT_NE(t.out().find("Enter desired volume name: \x1b[KDATA\nUnable to write volume name\n"),
+            std::string::npos)
+      << t.out();
+  EXPECT_EQ(t.ctx.db.nv, 0);
+}
+
+TEST(IsoAdd, SpaceAgainAndAgainCataloguesAnAdvancingSwapListInOrder) {
+  Scratch s;
+  const std::vector<std::string> images = {
+      s.copy("idx_work.img", "01.img"), s.copy("iso_plain.iso", "02.iso"),
+      (s.dir / "03.txt").string(), s.copy("iso_nested.iso", "04.bin")};
+  std::ofstream(images[2]) << std::string(40000, 'x');  // no disk at all
+  RealDrives real(images, true);
+  TestPlatform t("", &real.drives);
+  t.make_tables();
+  EXPECT_EQ(real.table.title(), "A: 01.img  image 1 of 4");
+  t.console.feed("<space><space>x");
+  diskadd(t.ctx);
+  EXPECT_EQ(t.ctx.db.nv, 2);
+  // The image that is no disk was passed over, and is named.
+  EXPECT_EQ(real.table.title(), "A: 04.bin  image 4 of 4  not a disk: 03.txt");
+  t.console.feed("<space>x");
+  diskadd(t.ctx);
+  EXPECT_EQ(t.ctx.db.nv, 3);
+  EXPECT_EQ(t.ctx.db.disk(0).name11(), "WORK       ");
+  EXPECT_EQ(t.ctx.db.disk(1).name11(), "SHORT      ");
+  EXPECT_EQ(t.ctx.db.disk(2).name11(), "ARCHIVE_CD_");
+  // After the last image the drive is empty, and the list does not wrap.
+  EXPECT_EQ(real.table.title(), "A: empty  all 4 images read  not a disk: 03.txt");
+  EXPECT_FALSE(real.drives.read_label('A'));
+  // Inserting the next by hand starts again from the first.
+  EXPECT_TRUE(real.table.insert_next('A'));
+  EXPECT_EQ(real.table.title(), "A: 01.img  image 1 of 4  not a disk: 03.txt");
+}
+
+TEST(IsoAdd, AnAdvancingListNamesTheImagesNotReadInFullAndGoesOn) {
+  Scratch s;
+  const std::vector<std::string> images = {s.copy("iso_hostile.iso", "cut.iso"),
+                                           s.copy("iso_plain.iso", "next.iso")};
+  // The first image loses its last file's data: a truncated download.
+  std::ifstream in(images[0], std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  const size_t c = bytes.find(std::string("c\r\n\0", 4));
+  ASSERT_NE(c, std::string::npos);
+  fs::resize_file(images[0], c);
+  RealDrives real(images, true);
+  TestPlatform t("", &real.drives);
+  t.make_tables();
+  t.console.feed("<space>x");
+  diskadd(t.ctx);
+  EXPECT_NE(t.out().find("not read in full\n"), std::string::npos) << t.out();
+  EXPECT_EQ(real.table.title(), "A: next.iso  image 2 of 2  not read in full: cut.iso");
+  // Skipping or declining is a disk read too: the list moves on.
+  t.console.feed("<space>x");
+  diskadd(t.ctx);
+  t.console.feed("<space>n");
+  real.table.insert_next('A');
+  real.table.insert_next('A');  // back to next.iso, already in the database
+  diskadd(t.ctx);
+  EXPECT_NE(t.out().find("already in the database, replace it (Y/N)? "), std::string::npos);
+  EXPECT_EQ(real.table.title(), "A: empty  all 2 images read  not read in full: cut.iso");
+}
+
+}  // namespace
+}  // namespace disklore::test
