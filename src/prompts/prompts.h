@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "database/context.h"
+#include "platform/dos_chars.h"
 
 namespace disklore {
 
@@ -14,11 +15,6 @@ inline constexpr int kBell = 7;
 // Below this many bytes of core left, the menu, the add-disks command and the
 // add-comments screen warn.
 inline constexpr uint16_t kLowCore = 4096;
-
-// A lower-case letter as its capital; every other byte unchanged.
-constexpr char upcase(int c) {
-  return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-}
 
 // A one-key answer or menu key folded as the program folds them: bit 5
 // cleared, so that a lower-case letter becomes its capital.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/dos_chars.h"
 #include "storage/complete_name.h"
 
 namespace disklore {
@@ -9,14 +10,6 @@ namespace disklore {
 namespace {
 
 constexpr int kTempNames = 100;  // ".$$$" and ".$01" to ".$99"
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-  for (size_t i = 0; i < a.size(); ++i)
-    if (up(a[i]) != up(b[i])) return false;
-  return true;
-}
 
 std::string candidate(const std::string& output, int k) {
   char ext[8];

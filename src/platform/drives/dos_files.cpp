@@ -5,19 +5,13 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/dos_chars.h"
 #include "platform/drives/host_streams.h"
 #include "platform/drives/typed_names.h"
 
 namespace disklore {
 
 namespace {
-
-std::string upper_copy(std::string_view s) {
-  std::string u(s);
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return u;
-}
 
 struct HostFile {
   char drive;
@@ -85,7 +79,7 @@ std::unique_ptr<Stream> DosFiles::open_stream(const TypedName& t, OpenMode mode)
   if (std::optional<std::string> host = medium->host_path(t.path))
     raw = open_host_file(*host, mode);
   else if (is_read_mode(mode))
-    raw = medium->open_read(upper_copy(t.path));  // an image: DOS names are upper case
+    raw = medium->open_read(upcased(t.path));  // an image: DOS names are upper case
   else
     return nullptr;  // an image drive takes no files
   if (!raw || !is_text_mode(mode)) return raw;
@@ -109,7 +103,7 @@ bool DosFiles::exists(std::string_view name) {
   DiskSource* medium = drives_.current(t->drive);
   if (!medium) return false;
   if (std::optional<std::string> host = medium->host_path(t->path)) return regular_file(*host);
-  return medium->open_read(upper_copy(t->path)) != nullptr;
+  return medium->open_read(upcased(t->path)) != nullptr;
 }
 
 bool DosFiles::remove(std::string_view name) {

@@ -1,12 +1,10 @@
 #include "platform/drives/dos_search.h"
 
+#include "platform/dos_chars.h"
+
 namespace disklore {
 
 namespace {
-
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 void fill_field(std::string_view part, char* field, size_t width) {
   for (size_t i = 0; i < part.size() && i < width; ++i) {
@@ -14,7 +12,7 @@ void fill_field(std::string_view part, char* field, size_t width) {
       for (size_t j = i; j < width; ++j) field[j] = '?';
       return;
     }
-    field[i] = upper(part[i]);
+    field[i] = upcase(part[i]);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/drives/drive_map.h"
 
+#include "platform/dos_chars.h"
+
 #include <algorithm>
 
 namespace disklore {
@@ -13,13 +15,6 @@ bool blank(char c) {
 bool control_byte(char c) {
   const auto b = static_cast<unsigned char>(c);
   return b < 0x20 || b == 0x7F;
-}
-
-std::string upper_copy(std::string_view s) {
-  std::string u(s);
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return u;
 }
 
 struct Word {
@@ -95,7 +90,7 @@ DriveMap parse_drive_map(std::string_view text, std::string_view home, std::stri
       continue;
     }
     if (words.empty()) continue;
-    std::string head = upper_copy(words[0].text);
+    std::string head = upcased(words[0].text);
 
     if (head == "PRN:" || head == "LPT1:") {
       size_t start = line.find(':') + 1;
@@ -131,7 +126,7 @@ DriveMap parse_drive_map(std::string_view text, std::string_view home, std::stri
     bool bad = false;
     for (size_t k = 1; k < words.size(); ++k) {
       const std::string& t = words[k].text;
-      if (upper_copy(t.substr(0, 6)) == "LABEL=") {
+      if (upcased(t.substr(0, 6)) == "LABEL=") {
         if (t.size() == 6) {
           report("label= needs a name");
           bad = true;
@@ -145,7 +140,7 @@ DriveMap parse_drive_map(std::string_view text, std::string_view home, std::stri
           break;
         }
         d.label = t.substr(6);
-      } else if (!words[k].quoted && upper_copy(t) == "ADVANCE") {
+      } else if (!words[k].quoted && upcased(t) == "ADVANCE") {
         d.advance = true;
       } else if (t.empty()) {
         report("an empty path");

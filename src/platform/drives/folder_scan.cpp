@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/clock.h"
+#include "platform/dos_chars.h"
 #include "platform/drives/short_names.h"
 
 namespace disklore {
@@ -17,14 +18,10 @@ bool is_dot_or_dotdot(const char* n) {
   return n[0] == '.' && (!n[1] || (n[1] == '.' && !n[2]));
 }
 
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool same_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (upper(a[i]) != upper(b[i])) return false;
+    if (upcase(a[i]) != upcase(b[i])) return false;
   return true;
 }
 

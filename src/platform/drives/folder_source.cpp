@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/dos_chars.h"
 #include "platform/drives/folder_scan.h"
 #include "platform/drives/host_streams.h"
 #include "platform/drives/short_names.h"
@@ -14,10 +15,6 @@
 namespace disklore {
 
 namespace {
-
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 DirEntry dot_entry(const struct stat& st, const char* name) {
   DirEntry e = dos_entry("", st);
@@ -129,7 +126,7 @@ std::optional<std::string> folder_label(std::string_view folder_name) {
     if (c == ' ' || c == '.') continue;
     // One "_" for each non-ASCII character, not for each of its bytes.
     if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;
-    char u = upper(c);
+    char u = upcase(c);
     l.push_back(short_name_char(u) ? u : '_');
     if (l.size() == 11) break;
   }
@@ -140,7 +137,7 @@ std::optional<std::string> folder_label(std::string_view folder_name) {
 
 std::string given_label(std::string_view label) {
   std::string l(label.substr(0, 11));
-  for (char& c : l) c = upper(c);
+  for (char& c : l) c = upcase(c);
   l.resize(11, ' ');
   return l;
 }

@@ -2,15 +2,12 @@
 
 #include <vector>
 
+#include "platform/dos_chars.h"
 #include "platform/drives/dos_search.h"
 
 namespace disklore {
 
 namespace {
-
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 // The medium's trouble, when its search says it could not read it all.
 struct Teller {
@@ -71,14 +68,14 @@ class FilteredSearch : public DirSearch {
 std::optional<SearchSpec> parse_search_spec(std::string_view spec) {
   if (spec.size() < 2 || spec[1] != ':') return std::nullopt;
   SearchSpec s;
-  s.drive = upper(spec[0]);
+  s.drive = upcase(spec[0]);
   if (s.drive < 'A' || s.drive > 'Z') return std::nullopt;
   std::string_view rest = spec.substr(2);
   size_t sep = rest.find_last_of("\\/");
   std::string_view dir = sep == std::string_view::npos ? "" : rest.substr(0, sep + 1);
   s.pattern = std::string(sep == std::string_view::npos ? rest : rest.substr(sep + 1));
   if (dir.empty() || (dir[0] != '\\' && dir[0] != '/')) s.dir.push_back('\\');
-  for (char c : dir) s.dir.push_back(c == '/' ? '\\' : upper(c));
+  for (char c : dir) s.dir.push_back(c == '/' ? '\\' : upcase(c));
   return s;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/drives/short_names.h"
 
+#include "platform/dos_chars.h"
+
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -7,10 +9,6 @@
 namespace disklore {
 
 namespace {
-
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 // Appends the short-name form of `part` to `out`: blanks and dots dropped,
 // lower case raised, characters DOS refuses (and each non-ASCII character,
@@ -27,7 +25,7 @@ void clean_into(std::string_view part, std::string& out) {
         while (i + 1 < part.size() && (static_cast<unsigned char>(part[i + 1]) & 0xC0) == 0x80) ++i;
       continue;
     }
-    char u = upper(c);
+    char u = upcase(c);
     out.push_back(short_name_char(u) ? u : '_');
   }
 }
@@ -105,7 +103,7 @@ std::optional<std::string> exact_short_name(std::string_view host_name) {
       name.push_back('.');
       continue;
     }
-    char u = upper(c);
+    char u = upcase(c);
     if (!short_name_char(u)) return std::nullopt;
     name.push_back(u);
   }

@@ -1,16 +1,14 @@
 #include "platform/drives/typed_names.h"
 
+#include "platform/dos_chars.h"
+
 namespace disklore {
 
 namespace {
 
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 std::string upper_copy(std::string_view s) {
   std::string u(s);
-  for (char& c : u) c = upper(c);
+  for (char& c : u) c = upcase(c);
   return u;
 }
 
@@ -38,7 +36,7 @@ std::optional<TypedName> parse_typed_name(std::string_view name, char logged) {
   std::string_view rest = name;
   t.drive = logged;
   if (name.size() >= 2 && name[1] == ':') {
-    char d = upper(name[0]);
+    char d = upcase(name[0]);
     if (d < 'A' || d > 'Z') return std::nullopt;
     t.drive = d;
     rest = name.substr(2);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/dos_chars.h"
 #include "platform/fat/le_bytes.h"
 
 namespace disklore::fat {
@@ -9,7 +10,7 @@ namespace disklore::fat {
 namespace {
 
 uint8_t upper(uint8_t c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
+  return static_cast<uint8_t>(upcase(c));
 }
 
 uint8_t name_byte(const uint8_t* slot, size_t i) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "platform/dos_chars.h"
 #include "platform/iso/iso_names.h"
 #include "platform/iso/iso_stream.h"
 #include "platform/list_search.h"
@@ -14,10 +15,6 @@ namespace {
 constexpr size_t kMaxDepth = 127;                  // levels below the root, as on a FAT disk
 constexpr uint64_t kWayBudget = 2 * kMaxDirBytes;  // read on the way to one directory
 constexpr size_t kMaxPlaces = size_t{1} << 18;
-
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
@@ -41,7 +38,7 @@ std::vector<std::string> components(std::string_view path) {
       continue;
     }
     std::string u(part);
-    for (char& c : u) c = upper(c);
+    for (char& c : u) c = upcase(c);
     parts.push_back(std::move(u));
   }
   return parts;
