@@ -3,6 +3,7 @@
 #include "indexing/diskadd.h"
 #include "indexing/setdrive.h"
 #include "prompts/prompts.h"
+#include "reports/sorting.h"
 #include "shell/diskcmds.h"
 #include "storage/getkat.h"
 #include "storage/putkat.h"
@@ -43,7 +44,7 @@ void cmd_remove(Session& s) {
   remove_disks(s.ctx);
 }
 void cmd_sort(Session& s) {
-  what(s.ctx);
+  sortfiles(s.ctx, s.reports.sortkeys);  // the order is all S leaves; its result does not matter
 }
 void cmd_volumes(Session& s) {
   what(s.ctx);

@@ -1,0 +1,57 @@
+#include "indexing/wildmatch.h"
+#include "reports/selection.h"
+
+namespace disklore {
+
+namespace {
+
+const char* text_of(const Text& t) {
+  return t ? t->c_str() : nullptr;
+}
+
+void decode_stamp(const FileRec& f, FileStamp& stamp) {
+  stamp.day = f.date & 0x1F;
+  stamp.month = (f.date >> 5) & 0x0F;
+  stamp.year = static_cast<uint16_t>(((f.date >> 9) + 80) % 100);
+  stamp.hours = f.time >> 11;
+  stamp.minutes = (f.time >> 5) & 0x3F;
+  stamp.seconds = static_cast<uint16_t>((f.time & 0x1F) * 2);  // DOS counts in twos
+}
+
+// The file's subdirectory path ("Root" for a root directory) and its
+// disk's 11-character name; none for a number outside the tables, which
+// then matches no pattern.
+const char* subdir_of(const Database& db, const FileRec& f) {
+  return f.subdir < db.ns ? text_of(db.dirnames[f.subdir]) : nullptr;
+}
+const char* disk_name_of(const Database& db, const FileRec& f) {
+  return f.disk < db.nv && db.disktab[f.disk] ? db.disk(f.disk).name.data() : nullptr;
+}
+
+bool is_exception(const Settings& settings, const FileRec& f) {
+  for (const ExceptionEntry& e : settings.exceptions)
+    if (wildmatch(e.name.c_str(), f.name.data()) && wildmatch(e.ext.c_str(), f.ext.data()))
+      return true;
+  return false;
+}
+
+}  // namespace
+
+uint16_t skipfile(const Context& ctx, const SelCrit& sel, uint16_t file, FileStamp& stamp) {
+  const Database& db = ctx.db;
+  const FileRec& f = db.file(file);
+  decode_stamp(f, stamp);
+  if (sel.on[1] &&
+      !(wildmatch(sel.name.c_str(), f.name.data()) && wildmatch(sel.ext.c_str(), f.ext.data())))
+    return 1;
+  if (sel.on[2] && !wildmatch(text_of(sel.subdir), subdir_of(db, f))) return 1;
+  if (sel.on[3] && !wildmatch(text_of(sel.disk), disk_name_of(db, f))) return 1;
+  if (sel.on[4] && !wildmatch(text_of(sel.category), text_of(f.category))) return 1;
+  if (sel.on[5] && !(sel.earliest <= f.date && f.date <= sel.latest)) return 1;
+  if (sel.on[6] && !(sel.minsize <= f.size && f.size <= sel.maxsize)) return 1;
+  if (sel.on[7] && (sel.comment == 'Y') != static_cast<bool>(f.comment)) return 1;
+  if (sel.on[8] && is_exception(ctx.settings, f)) return 1;
+  return 0;
+}
+
+}  // namespace disklore
