@@ -16,6 +16,12 @@
 
 namespace disklore {
 
+// The size of a screen in character cells.
+struct ScreenSize {
+  int cols = 80;
+  int rows = 24;
+};
+
 class Console {
  public:
   virtual ~Console() = default;
@@ -29,6 +35,9 @@ class Console {
   // INT 10h 06h: scrolls rows top..bottom (0-based, inclusive, full width)
   // up by `lines`; 0 lines clears the window. Rows outside never move.
   virtual void scroll_window(int top, int bottom, int lines) = 0;
+  // The screen's size as it is now; none when it cannot be told (the
+  // output is no terminal).
+  virtual std::optional<ScreenSize> screen_size() { return std::nullopt; }
 
   // printf onto the console; the program's messages are printf formats.
   void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -55,6 +55,10 @@ class ScriptedConsole : public Console {
 
   void write(std::string_view bytes) override { output_.append(bytes); }
   void scroll_window(int top, int bottom, int lines) override;
+  // The screen the test gives; the PC's 80 by 24 unless told, none for an
+  // output that is no terminal.
+  std::optional<ScreenSize> size = ScreenSize{80, 24};
+  std::optional<ScreenSize> screen_size() override { return size; }
 
  protected:
   Key next_key() override;

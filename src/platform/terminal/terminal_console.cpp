@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_console.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -101,6 +102,13 @@ void TerminalConsole::write(std::string_view bytes) {
     flush();
 }
 
+std::optional<ScreenSize> TerminalConsole::screen_size() {
+  winsize ws{};
+  if (!out_is_tty_ || ioctl(out_fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0)
+    return std::nullopt;
+  return ScreenSize{ws.ws_col, ws.ws_row};
+}
+
 void TerminalConsole::scroll_window(int top, int bottom, int lines) {
   if (top < 0) top = 0;
   if (bottom > 23) bottom = 23;
@@ -156,6 +164,13 @@ void TerminalConsole::flush() {
 }
 
 void TerminalConsole::restore() {
+  // Whatever screen the program left, the shell after it writes in normal
+  // video (the comment editor shows its values bold, and the end of the
+  // input can come while it does).
+  if (out_is_tty_ && !video_reset_) {
+    out_ += "\x1b[0m";
+    video_reset_ = true;
+  }
   flush();
   if (raw_) terminal::restore_modes();
   raw_ = false;
