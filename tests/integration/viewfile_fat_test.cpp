@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,6 +16,7 @@
 #include "comments/viewfile.h"
 #include "platform/drives/disk_source.h"
 #include "platform/drives/dos_files.h"
+#include "platform/drives/folder_source.h"
 #include "platform/drives/drive_table.h"
 #include "platform/drives/mapped_drives.h"
 #include "support/sample_database.h"
@@ -20,9 +27,11 @@ namespace {
 
 struct ImageViewer {
   explicit ImageViewer(const std::string& keys, const char* image = "view.img")
+      : ImageViewer(keys, make_fat_source(std::string(DISKLORE_FIXTURES) + "/" + image)) {}
+  ImageViewer(const std::string& keys, std::unique_ptr<DiskSource> medium)
       : t(keys, &drives, &files) {
     std::vector<std::unique_ptr<DiskSource>> media;
-    media.push_back(make_fat_source(std::string(DISKLORE_FIXTURES) + "/" + image));
+    media.push_back(std::move(medium));
     table.set('A', std::move(media), true);
     t.make_tables();
     add_disk(t.ctx, "VIEWDISK   ", 0, 0, 3, 1, 0, 'N');
@@ -82,6 +91,52 @@ TEST(ViewfileImage, AnotherDisketteInTheDriveIsTheWrongDisk) {
   ImageViewer v("q", "fd360.img");
   viewfile(v.t.ctx, 0);
   EXPECT_EQ(v.t.out(), "\x1b[24;1H\x1b[1mWrong disk, label is DISK360       Hit any key..\x1b[K");
+}
+
+// A folder drive whose \DOCS\NOTES.TXT is something other than a file,
+// removed at the end.
+class OddFolder {
+ public:
+  OddFolder() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "disklore-view-XXXXXX").string();
+    if (mkdtemp(tmpl.data())) dir = tmpl;
+    std::filesystem::create_directory(dir + "/DOCS");
+  }
+  ~OddFolder() {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
+  std::string notes() const { return dir + "/DOCS/NOTES.TXT"; }
+  std::string dir;
+};
+
+TEST(ViewfileFolder, AFifoOrADeviceIsNotFoundAndNothingHangs) {
+  for (int kind = 0; kind < 2; ++kind) {
+    OddFolder folder;
+    ASSERT_FALSE(folder.dir.empty());
+    if (kind == 0)
+      ASSERT_EQ(mkfifo(folder.notes().c_str(), 0644), 0);
+    else
+      std::filesystem::create_symlink("/dev/zero", folder.notes());
+    ImageViewer v("q", std::make_unique<FolderSource>(folder.dir, "VIEWDISK"));
+    viewfile(v.t.ctx, 0);
+    EXPECT_EQ(v.t.out(),
+              "\x1b[24;1H\x1b[1mFile A:\\DOCS\\NOTES.TXT not found, hit any key..\x1b[K");
+  }
+}
+
+TEST(ViewfileFolder, AHugeBinaryFileIsPagedAndLeftAtTheFirstPause) {
+  OddFolder folder;
+  ASSERT_FALSE(folder.dir.empty());
+  {
+    std::ofstream(folder.notes()) << "";
+  }
+  std::filesystem::resize_file(folder.notes(), 1u << 30);  // a gigabyte of zero bytes
+  ImageViewer v("<f10>", std::make_unique<FolderSource>(folder.dir, "VIEWDISK"));
+  viewfile(v.t.ctx, 0);
+  std::string page;
+  for (int i = 0; i < 9; ++i) page += line(std::string(79, '.'));
+  EXPECT_EQ(v.t.out(), kContinue + page);
 }
 
 }  // namespace
