@@ -38,6 +38,9 @@ struct Options {
   // The folder to run in, kept afterwards; empty: a fresh scratch folder,
   // removed at the end.
   std::string dir = {};
+  // The size the terminal tells the program (the screen read back stays
+  // 24 x 80).
+  int rows = 24, cols = 80;
   // How long each wait may take.
   std::chrono::milliseconds deadline{20000};
 };
@@ -70,6 +73,8 @@ class Session {
   // Ends the input: the pipe closed, or the terminal hung up.
   void close_input();
   void signal(int sig);
+  // Tells the program's terminal a new size, as a window resized does.
+  void resize(int rows, int cols);
 
   // The exit status (128 + signal if a signal ended it); none when the
   // program is still running at the deadline.
