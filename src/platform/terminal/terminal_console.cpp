@@ -84,6 +84,7 @@ TerminalConsole::~TerminalConsole() {
 }
 
 void TerminalConsole::write(std::string_view bytes) {
+  if (!bytes.empty()) video_reset_ = false;
   for (char c : bytes) {
     out_.push_back(c);
     // ANSI.SYS homes the cursor on erase display; terminals do not.
@@ -167,7 +168,7 @@ void TerminalConsole::restore() {
   // Whatever screen the program left, the shell after it writes in normal
   // video (the comment editor shows its values bold, and the end of the
   // input can come while it does).
-  if (out_is_tty_ && !video_reset_) {
+  if (out_is_tty_ && !video_reset_) {  // after anything the program wrote
     out_ += "\x1b[0m";
     video_reset_ = true;
   }

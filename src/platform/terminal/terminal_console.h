@@ -72,7 +72,7 @@ class TerminalConsole : public Console {
   bool raw_ = false;
   bool out_is_tty_ = false;
   bool ended_ = false;
-  bool video_reset_ = false;  // normal video set by restore()
+  bool video_reset_ = true;  // nothing written since normal video was set
   std::string out_;
   size_t clear_match_ = 0;  // bytes of "\x1b[2J" matched at the end of out_
   terminal::KeyDecoder decoder_;
