@@ -16,8 +16,8 @@
 #include "comments/viewfile.h"
 #include "platform/drives/disk_source.h"
 #include "platform/drives/dos_files.h"
-#include "platform/drives/folder_source.h"
 #include "platform/drives/drive_table.h"
+#include "platform/drives/folder_source.h"
 #include "platform/drives/mapped_drives.h"
 #include "support/sample_database.h"
 #include "support/test_platform.h"
@@ -128,9 +128,7 @@ TEST(ViewfileFolder, AFifoOrADeviceIsNotFoundAndNothingHangs) {
 TEST(ViewfileFolder, AHugeBinaryFileIsPagedAndLeftAtTheFirstPause) {
   OddFolder folder;
   ASSERT_FALSE(folder.dir.empty());
-  {
-    std::ofstream(folder.notes()) << "";
-  }
+  { std::ofstream(folder.notes()) << ""; }
   std::filesystem::resize_file(folder.notes(), 1u << 30);  // a gigabyte of zero bytes
   ImageViewer v("<f10>", std::make_unique<FolderSource>(folder.dir, "VIEWDISK"));
   viewfile(v.t.ctx, 0);
