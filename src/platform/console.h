@@ -18,6 +18,12 @@
 
 namespace disklore {
 
+// The size of a screen in character cells.
+struct ScreenSize {
+  int cols = 80;
+  int rows = 24;
+};
+
 class Console {
  public:
   virtual ~Console() = default;
@@ -31,6 +37,9 @@ class Console {
   // INT 10h 06h: scrolls rows top..bottom (0-based, inclusive, full width)
   // up by `lines`; 0 lines clears the window. Rows outside never move.
   virtual void scroll_window(int top, int bottom, int lines) = 0;
+  // The screen's size as it is now; none when it cannot be told (the
+  // output is no terminal).
+  virtual std::optional<ScreenSize> screen_size() { return std::nullopt; }
 
   // Looks at the keyboard without waiting, as DOS does during its console
   // and device I/O: a Ctrl-C typed ahead is taken as the Ctrl-Break (the

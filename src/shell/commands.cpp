@@ -1,5 +1,6 @@
 #include "shell/commands.h"
 
+#include "comments/addcom.h"
 #include "indexing/diskadd.h"
 #include "indexing/setdrive.h"
 #include "prompts/prompts.h"
@@ -18,7 +19,7 @@ void cmd_add(Session& s) {
   diskadd(s.ctx);
 }
 void cmd_comments(Session& s) {
-  what(s.ctx);
+  addcom(s.ctx, s.reports);
 }
 void cmd_find(Session& s) {
   dirlist(s.ctx, s.reports, 0);

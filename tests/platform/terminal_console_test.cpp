@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -117,6 +119,52 @@ TEST(TerminalConsoleOutput, ScrollWindow) {
     w.console->flush();
     EXPECT_EQ(w.written(), c.bytes) << c.top << "-" << c.bottom << " " << c.lines;
   }
+}
+
+TEST(TerminalConsoleOutput, TheScreenSizeIsTheTerminalsOwn) {
+  Wired w;  // the output is a pipe: no size to tell
+  EXPECT_FALSE(w.console->screen_size());
+  int master = -1, slave = -1;
+  winsize ws{};
+  ws.ws_row = 30;
+  ws.ws_col = 100;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+  {
+    TerminalConsole con(w.in[0], slave);
+    std::optional<ScreenSize> size = con.screen_size();
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->cols, 100);
+    EXPECT_EQ(size->rows, 30);
+    ws.ws_row = 20;
+    ws.ws_col = 60;
+    ASSERT_EQ(ioctl(master, TIOCSWINSZ, &ws), 0);  // the window resized
+    size = con.screen_size();
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->cols, 60);
+    EXPECT_EQ(size->rows, 20);
+  }
+  close(master);
+  close(slave);
+}
+
+// Whatever video the program left on (the comment editor's bold values),
+// the terminal gets normal video back with its modes.
+TEST(TerminalConsoleOutput, NormalVideoComesBackAfterWhatWasWritten) {
+  Wired w;
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  {
+    TerminalConsole con(w.in[0], slave);
+    con.write("\x1b[1mbold");
+    con.restore();
+    con.restore();  // once only
+  }
+  char buf[64];
+  ssize_t n = read(master, buf, sizeof buf);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(buf, static_cast<size_t>(n)), "\x1b[1mbold\x1b[0m");
+  close(master);
+  close(slave);
 }
 
 TEST(TerminalConsoleOutput, TitleOnlyOnATerminal) {

@@ -74,6 +74,10 @@ class ScriptedConsole : public Console {
   // A Ctrl-C seen at the nth look at the keyboard from now (1: the next
   // write or check_break).
   void break_at_check(int n) { break_in_ = n; }
+  // The screen the test gives; the PC's 80 by 24 unless told, none for an
+  // output that is no terminal.
+  std::optional<ScreenSize> size = ScreenSize{80, 24};
+  std::optional<ScreenSize> screen_size() override { return size; }
 
  protected:
   Key next_key() override;

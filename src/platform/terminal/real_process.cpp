@@ -35,9 +35,9 @@ void keep_standard_streams() {
 }
 
 void RealProcess::exit(int status, std::string_view message) {
-  console_.flush();
-  write_stderr(message);
+  // The terminal first: the message, and the shell after it, in normal video.
   console_.restore();
+  write_stderr(message);
   std::exit(status);
 }
 

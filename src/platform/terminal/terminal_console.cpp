@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -90,6 +91,7 @@ TerminalConsole::~TerminalConsole() {
 }
 
 void TerminalConsole::write(std::string_view bytes) {
+  if (!bytes.empty()) video_reset_ = false;
   for (char c : bytes) {
     out_.push_back(c);
     // ANSI.SYS homes the cursor on erase display; terminals do not.
@@ -120,6 +122,13 @@ void TerminalConsole::press_break() {
     break_key_();
   else
     raise(SIGINT);
+}
+
+std::optional<ScreenSize> TerminalConsole::screen_size() {
+  winsize ws{};
+  if (!out_is_tty_ || ioctl(out_fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0)
+    return std::nullopt;
+  return ScreenSize{ws.ws_col, ws.ws_row};
 }
 
 void TerminalConsole::scroll_window(int top, int bottom, int lines) {
@@ -177,6 +186,13 @@ void TerminalConsole::flush() {
 }
 
 void TerminalConsole::restore() {
+  // Whatever screen the program left, the shell after it writes in normal
+  // video (the comment editor shows its values bold, and the end of the
+  // input can come while it does).
+  if (out_is_tty_ && !video_reset_) {  // after anything the program wrote
+    out_ += "\x1b[0m";
+    video_reset_ = true;
+  }
   flush();
   if (raw_) terminal::restore_modes();
   raw_ = false;

@@ -47,6 +47,8 @@ class TerminalConsole : public Console {
   void write(std::string_view bytes) override;
   void check_break() override;
   void scroll_window(int top, int bottom, int lines) override;
+  // TIOCGWINSZ on the output; none when it is no terminal or tells no size.
+  std::optional<ScreenSize> screen_size() override;
 
   // Writes the window title (OSC 0) when the output is a terminal; control
   // characters in `title` are left out, and a byte a terminal could take as
@@ -86,7 +88,8 @@ class TerminalConsole : public Console {
   bool raw_ = false;
   bool out_is_tty_ = false;
   bool ended_ = false;
-  bool at_end_ = false;  // a read without waiting found the end; the next read ends
+  bool at_end_ = false;      // a read without waiting found the end; the next read ends
+  bool video_reset_ = true;  // nothing written since normal video was set
   std::string out_;
   size_t clear_match_ = 0;  // bytes of "\x1b[2J" matched at the end of out_
   terminal::KeyDecoder decoder_;

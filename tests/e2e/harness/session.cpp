@@ -66,8 +66,8 @@ Session::Session(Options options)
     return;
   }
   winsize ws{};
-  ws.ws_row = 24;
-  ws.ws_col = 80;
+  ws.ws_row = static_cast<unsigned short>(options_.rows);
+  ws.ws_col = static_cast<unsigned short>(options_.cols);
   if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) {
     ADD_FAILURE() << "openpty: " << std::strerror(errno);
     return;
@@ -208,6 +208,13 @@ void Session::close_input() {
 
 void Session::signal(int sig) {
   if (pid_ > 0 && !status_) kill(pid_, sig);
+}
+
+void Session::resize(int rows, int cols) {
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  if (master_ >= 0) ioctl(master_, TIOCSWINSZ, &ws);
 }
 
 std::optional<int> Session::wait_exit() {

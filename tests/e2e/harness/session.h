@@ -43,6 +43,9 @@ struct Options {
   // A script for /bin/sh -c that starts the program as "$0"; empty: the
   // program is started itself. The exit status is then the shell's.
   std::string shell = {};
+  // The size the terminal tells the program (the screen read back stays
+  // 24 x 80).
+  int rows = 24, cols = 80;
   // How long each wait may take.
   std::chrono::milliseconds deadline{20000};
   // The terminal a UTF-8 one, or an 8-bit one (see Screen).
@@ -79,6 +82,8 @@ class Session {
   // Ends the input: the pipe closed, or the terminal hung up.
   void close_input();
   void signal(int sig);
+  // Tells the program's terminal a new size, as a window resized does.
+  void resize(int rows, int cols);
 
   // The exit status (128 + signal if a signal ended it); none when the
   // program is still running at the deadline.

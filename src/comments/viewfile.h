@@ -1,0 +1,27 @@
+#pragma once
+// The file viewer of the add-comments screen (PF9): the file read from the
+// diskette in the indexing drive, after a check that it is the diskette the
+// file was recorded from, paged nine lines at a time through the window of
+// rows 15 to 23, row 24 holding its prompts.
+
+#include <cstdint>
+#include <string>
+
+#include "database/context.h"
+
+namespace disklore {
+
+// Shows file `file` (an index into filetab). Returns when the user presses
+// PF10, or after any key when the file cannot be shown.
+void viewfile(Context& ctx, uint16_t file);
+
+// Where the file lies on the indexing drive: idxdrive, the subdirectory's
+// path for a file outside the root, and NAME.EXT (a trailing dot without
+// extension): A:\LETTERS\WORK.TXT, A:\READ.ME, A:\README.
+std::string view_path(const Context& ctx, uint16_t file);
+
+// A line of the file as the window shows it: a tab as one blank, every
+// other byte outside 20h..7Eh as ".".
+std::string view_line(std::string_view line);
+
+}  // namespace disklore

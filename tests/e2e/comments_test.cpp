@@ -1,0 +1,192 @@
+// The comment editor end to end: a diskette image made by mtools in A:,
+// added, a comment typed on the C screen, the file viewed from the image,
+// the comment stored, saved with W and found again after G in a new run;
+// and a terminal too small for the screen.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "harness/session.h"
+
+namespace disklore::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder with the viewer's diskette image in A:, removed at the end.
+class ViewFolder {
+ public:
+  ViewFolder() {
+    std::string tmpl = (fs::temp_directory_path() / "disklore-comments-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return;
+    dir = tmpl;
+    std::string cmd =
+        std::string("sh '") + DISKLORE_SOURCE_DIR + "/tests/fixtures/view_images.sh' '" + dir + "'";
+    if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
+    std::ofstream(fs::path(dir) / "DISKLORE.DRV") << "A: view.img\n";
+  }
+  ~ViewFolder() {
+    std::error_code ec;
+    if (!dir.empty()) fs::remove_all(dir, ec);
+  }
+  std::string dir;
+};
+
+void add_the_disk(Session& s) {
+  s.send_keys("A");
+  ASSERT_TRUE(s.expect("Hit SPACE bar to read next disk")) << s.output();
+  s.send_keys("<space>");
+  ASSERT_TRUE(s.expect("Volume name: VIEWDISK")) << s.output();
+  ASSERT_TRUE(s.expect("Hit SPACE bar to read next disk")) << s.output();
+  s.send_keys("x");
+  ASSERT_TRUE(s.expect(kMenuPrompt)) << s.output();
+}
+
+// C with every file selected, then PF4 from README to NOTES.TXT.
+void open_notes(Session& s) {
+  s.send_keys("C");
+  ASSERT_TRUE(s.expect("ENTER to abort:")) << s.output();
+  s.send_keys("0<ret>");
+  ASSERT_TRUE(s.wait_screen("README.")) << s.screen().text();
+  s.send_keys("<f4>");
+  ASSERT_TRUE(s.wait_screen("NOTES.TXT")) << s.screen().text();
+}
+
+std::string rows(const Screen& screen, int from, int to) {
+  std::string out;
+  for (int r = from; r <= to; ++r) out += screen.row(r) + "\n";
+  return out;
+}
+
+TEST(Comments, TypedViewedStoredSavedAndLoadedAgain) {
+  ViewFolder folder;
+  ASSERT_FALSE(folder.dir.empty());
+  const std::string comment = "Meeting notes, Mixed Case";
+  {
+    Session s({.dir = folder.dir});
+    ASSERT_TRUE(start_to_menu(s)) << s.output();
+    add_the_disk(s);
+    open_notes(s);
+    const Screen& screen = s.screen();
+    EXPECT_EQ(screen.row(0), "              Add comments menu");
+    EXPECT_EQ(screen.row(2), "Disk id: VIEWDISK    Subdirectory: \\DOCS");
+    EXPECT_EQ(screen.row(3), "File name: NOTES.TXT           Searching forward");
+    EXPECT_EQ(screen.row(20), "PF5 - add comment and advance           PF10 - return to main menu");
+    EXPECT_TRUE(screen.bold(3, 11));
+
+    s.send_keys(comment);
+    ASSERT_TRUE(s.wait_screen("New comment: " + comment)) << screen.text();
+    EXPECT_EQ(screen.cursor(), std::make_pair(11, 13 + static_cast<int>(comment.size())));
+    const std::string top = rows(screen, 0, 13);
+
+    // The viewer: nine lines a page in rows 15 to 23; nothing above moves.
+    s.send_keys("<f9>");
+    ASSERT_TRUE(s.wait_screen("PF10 to return, any other to continue")) << screen.text();
+    ASSERT_TRUE(s.wait_screen("Note 09")) << screen.text();
+    EXPECT_EQ(screen.row(14), "Note 01");
+    EXPECT_EQ(screen.row(22), "Note 09");
+    EXPECT_EQ(rows(screen, 0, 13), top);
+    s.send_keys("x");
+    ASSERT_TRUE(s.wait_screen("Note 18")) << screen.text();
+    EXPECT_EQ(screen.row(14), "Note 10");
+    EXPECT_EQ(rows(screen, 0, 13), top);
+    s.send_keys("xxx");
+    ASSERT_TRUE(s.expect("last line, no end")) << s.output();
+    ASSERT_TRUE(s.expect("PF10 to return")) << s.output();
+    ASSERT_TRUE(s.wait_screen("last line, no end")) << screen.text();
+    EXPECT_EQ(screen.row(19), "tab here ctl..[2J higha");
+    EXPECT_EQ(screen.row(20), std::string(79, 'L'));
+    EXPECT_EQ(screen.row(21), std::string(20, 'L'));
+    EXPECT_EQ(screen.row(22), "last line, no end");
+    EXPECT_EQ(screen.row(23), "                    PF10 to return");
+    EXPECT_EQ(rows(screen, 0, 13), top);
+
+    s.send_keys("q<f10>");
+    ASSERT_TRUE(s.wait_screen("PF9 - view file")) << screen.text();
+    EXPECT_EQ(screen.row(23), "");
+    s.send_keys("<f5>");
+    ASSERT_TRUE(s.wait_screen("EMPTY.TXT")) << screen.text();
+    EXPECT_EQ(screen.row(5), "Copy buffer: " + comment);
+    s.send_keys("<f10>");
+    ASSERT_TRUE(s.expect(kMenuPrompt)) << s.output();
+    EXPECT_FALSE(screen.bold(screen.cursor().first, 0));
+
+    s.send_keys("W");
+    ASSERT_TRUE(s.expect("Name of output file (default DISKLORE.DIR): ")) << s.output();
+    s.send_keys("<ret>");
+    ASSERT_TRUE(s.expect("Written to disk")) << s.output();
+    s.send_keys("QY");
+    ASSERT_EQ(s.wait_exit(), 0);
+    EXPECT_TRUE(same_modes(s.modes(), s.modes_at_start()));
+  }
+  std::ifstream saved(fs::path(folder.dir) / "DISKLORE.DIR", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(saved)), {});
+  EXPECT_NE(bytes.find(comment + "\n"), std::string::npos);
+
+  Session s({.dir = folder.dir});
+  ASSERT_TRUE(start_to_menu(s)) << s.output();
+  s.send_keys("G");
+  ASSERT_TRUE(s.expect("Name of input file (default DISKLORE.DIR): ")) << s.output();
+  s.send_keys("<ret>");
+  ASSERT_TRUE(s.expect(kMenuPrompt)) << s.output();
+  open_notes(s);
+  EXPECT_EQ(s.screen().row(8), "Current file:" + comment);
+  s.send_keys("<f10>");
+  ASSERT_TRUE(s.expect(kMenuPrompt)) << s.output();
+  s.send_keys("QY");
+  EXPECT_EQ(s.wait_exit(), 0);
+}
+
+TEST(Comments, ASmallTerminalIsRefusedUntilItIsLargeEnough) {
+  ViewFolder folder;
+  ASSERT_FALSE(folder.dir.empty());
+  Session s({.dir = folder.dir, .rows = 20, .cols = 60});
+  ASSERT_TRUE(start_to_menu(s)) << s.output();
+  add_the_disk(s);
+  s.send_keys("C");
+  ASSERT_TRUE(
+      s.expect("The comment editor needs a screen of 80 columns and 24 rows; this one "
+               "has 60 by 20"))
+      << s.output();
+  ASSERT_TRUE(s.expect(kMenuPrompt)) << s.output();
+  s.resize(24, 80);
+  s.send_keys("C");
+  ASSERT_TRUE(s.expect("ENTER to abort:")) << s.output();
+  s.send_keys("0<ret>");
+  ASSERT_TRUE(s.wait_screen("Add comments menu")) << s.screen().text();
+  s.send_keys("<f10>");
+  ASSERT_TRUE(s.expect(kMenuPrompt)) << s.output();
+  s.send_keys("QY");
+  EXPECT_EQ(s.wait_exit(), 0);
+}
+
+// The input ends while the editor shows its values in bold: what the
+// program says last, and what the shell writes after it, is in normal
+// video.
+TEST(Comments, TheEndOfTheInputInTheEditorLeavesNormalVideo) {
+  ViewFolder folder;
+  ASSERT_FALSE(folder.dir.empty());
+  Session s({.input = Input::kPipe, .dir = folder.dir});
+  ASSERT_TRUE(start_to_menu(s)) << s.output();
+  add_the_disk(s);
+  open_notes(s);
+  s.close_input();
+  EXPECT_EQ(s.wait_exit(), 1);
+  ASSERT_TRUE(s.wait_screen("the input has ended")) << s.screen().text();
+  const Screen& screen = s.screen();
+  int row = 0;
+  while (row < 24 && screen.row(row).find("the input has ended") == std::string::npos) ++row;
+  ASSERT_LT(row, 24);
+  EXPECT_EQ(screen.row(row), "disklore: the input has ended");
+  EXPECT_FALSE(screen.bold(row, 0));
+  EXPECT_EQ(screen.cursor().second, 0);  // on a line of its own
+}
+
+}  // namespace
+}  // namespace disklore::e2e
