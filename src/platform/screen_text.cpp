@@ -18,9 +18,8 @@ bool plain(std::string_view s) {
   return true;
 }
 
-// The length of the UTF-8 character at `at` and the character; 0 when no
-// valid sequence starts there (a stray byte, an overlong form, a
-// surrogate).
+}  // namespace
+
 size_t utf8_char(std::string_view s, size_t at, char32_t* c) {
   const auto b = [&](size_t k) { return static_cast<uint8_t>(s[at + k]); };
   const uint8_t lead = b(0);
@@ -51,8 +50,6 @@ size_t utf8_char(std::string_view s, size_t at, char32_t* c) {
   *c = cp;
   return n;
 }
-
-}  // namespace
 
 std::string screen_text(std::string_view dos_text, ScreenCharset charset) {
   if (plain(dos_text)) return std::string(dos_text);

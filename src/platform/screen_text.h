@@ -22,6 +22,7 @@
 // Printable ASCII is always left as it is, so a plain name shows in
 // exactly the bytes it holds.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,11 @@ namespace disklore {
 enum class ScreenCharset { kUtf8, kAscii };
 
 std::string screen_text(std::string_view dos_text, ScreenCharset charset);
+
+// The length of the UTF-8 character at `at` of `s`, and the character in
+// *c; 0 when no valid sequence starts there (a stray byte, an overlong
+// form, a surrogate, a sequence cut short).
+size_t utf8_char(std::string_view s, size_t at, char32_t* c);
 std::string screen_host_text(std::string_view host_text, ScreenCharset charset);
 
 }  // namespace disklore

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/screen_text.h"
 #include "platform/terminal/screen_locale.h"
 #include "platform/terminal/terminal_modes.h"
 
@@ -50,30 +51,9 @@ void write_all(int fd, std::string_view bytes) {
 // title early, or a byte of no valid sequence). Control characters below
 // 20h count 1 and are left out by the caller.
 size_t title_char(std::string_view s, size_t at) {
-  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[at + k]); };
-  const unsigned char lead = b(0);
-  if (lead < 0x80) return lead == 0x7F ? 0 : 1;
-  size_t n = 0;
-  uint32_t cp = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    n = 2;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    n = 3;
-    cp = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    n = 4;
-    cp = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (at + n > s.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    if ((b(k) & 0xC0) != 0x80) return 0;
-    cp = cp << 6 | (b(k) & 0x3F);
-  }
-  const uint32_t least[] = {0, 0, 0xA0, 0x800, 0x10000};  // C1 and overlong forms out
-  if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  char32_t c;
+  const size_t n = utf8_char(s, at, &c);
+  if (n == 0 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return 0;
   return n;
 }
 
