@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/drives/image_io.h"
 #include "platform/iso/iso_bytes.h"
 
 namespace disklore::iso {
@@ -15,30 +16,6 @@ namespace {
 
 constexpr uint64_t kFirstDescriptor = 16 * uint64_t{kSectorBytes};
 constexpr int kMaxDescriptors = 64;
-
-bool pread_all(int fd, uint8_t* p, size_t n, uint64_t at) {
-  while (n > 0) {
-    const ssize_t got = ::pread(fd, p, n, static_cast<off_t>(at));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    p += got;
-    n -= static_cast<size_t>(got);
-    at += static_cast<uint64_t>(got);
-  }
-  return true;
-}
-
-// The length of an image file or block device; 0 for anything else.
-uint64_t image_length(int fd) {
-  struct stat st;
-  if (fstat(fd, &st) != 0) return 0;
-  if (S_ISREG(st.st_mode)) return static_cast<uint64_t>(st.st_size);
-  if (S_ISBLK(st.st_mode)) {
-    const off_t end = lseek(fd, 0, SEEK_END);
-    return end > 0 ? static_cast<uint64_t>(end) : 0;
-  }
-  return 0;
-}
 
 // A volume descriptor's header: "CD001", version 1.
 bool is_descriptor(const uint8_t* d) {
