@@ -55,6 +55,31 @@ class DiskSource {
   virtual bool is_disk() { return true; }
 };
 
+// A source that stands for another, chosen at each call: every call goes to
+// the medium() of the moment (an image or a folder at a path, a CD-ROM or a
+// FAT image in one file).
+class ForwardingSource : public DiskSource {
+ public:
+  std::optional<std::string> label() override { return medium().label(); }
+  std::unique_ptr<DirSearch> list(std::string_view dir) override { return medium().list(dir); }
+  bool create_label(std::string_view name11, const DateTime& now) override {
+    return medium().create_label(name11, now);
+  }
+  bool rename_label(std::string_view old11, std::string_view new11, const DateTime& now) override {
+    return medium().rename_label(old11, new11, now);
+  }
+  std::optional<FreeSpace> free_space() override { return medium().free_space(); }
+  std::unique_ptr<Stream> open_read(std::string_view path) override {
+    return medium().open_read(path);
+  }
+  std::optional<std::string> host_path(std::string_view path) override {
+    return medium().host_path(path);
+  }
+
+ protected:
+  virtual DiskSource& medium() = 0;
+};
+
 // A FAT12/16/32 image, a hard-disk image (its first FAT partition) or a
 // block device at `path`, opened anew at every call that begins a search or
 // reads the label, so that a diskette changed between two prompts is seen.

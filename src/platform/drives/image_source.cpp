@@ -11,29 +11,20 @@ namespace disklore {
 
 namespace {
 
-class ImageSource : public DiskSource {
+class ImageSource : public ForwardingSource {
  public:
   explicit ImageSource(const std::string& path) : iso_(path), fat_(make_fat_source(path)) {}
 
-  std::optional<std::string> label() override { return medium().label(); }
-  std::unique_ptr<DirSearch> list(std::string_view dir) override { return medium().list(dir); }
-  bool create_label(std::string_view name11, const DateTime& now) override {
-    return medium().create_label(name11, now);
-  }
-  bool rename_label(std::string_view old11, std::string_view new11, const DateTime& now) override {
-    return medium().rename_label(old11, new11, now);
-  }
-  std::optional<FreeSpace> free_space() override { return medium().free_space(); }
-  std::unique_ptr<Stream> open_read(std::string_view path) override {
-    return medium().open_read(path);
-  }
   std::optional<std::string> host_path(std::string_view) override { return std::nullopt; }
   bool is_disk() override { return iso_.holds_iso() || fat_->is_disk(); }
   std::string describe() const override { return fat_->describe(); }
 
- private:
-  DiskSource& medium() { return iso_.holds_iso() ? static_cast<DiskSource&>(iso_) : *fat_; }
+ protected:
+  DiskSource& medium() override {
+    return iso_.holds_iso() ? static_cast<DiskSource&>(iso_) : *fat_;
+  }
 
+ private:
   iso::IsoSource iso_;
   std::unique_ptr<DiskSource> fat_;
 };

@@ -17,33 +17,19 @@ namespace disklore {
 
 using ImageOpener = std::function<std::unique_ptr<DiskSource>(const std::string& path)>;
 
-class PathSource : public DiskSource {
+class PathSource : public ForwardingSource {
  public:
   PathSource(std::string path, std::optional<std::string> label, ImageOpener open_image);
 
-  std::optional<std::string> label() override { return medium().label(); }
-  std::unique_ptr<DirSearch> list(std::string_view dir) override { return medium().list(dir); }
-  bool create_label(std::string_view name11, const DateTime& now) override {
-    return medium().create_label(name11, now);
-  }
-  bool rename_label(std::string_view old11, std::string_view new11, const DateTime& now) override {
-    return medium().rename_label(old11, new11, now);
-  }
-  std::optional<FreeSpace> free_space() override { return medium().free_space(); }
-  std::unique_ptr<Stream> open_read(std::string_view path) override {
-    return medium().open_read(path);
-  }
-  std::optional<std::string> host_path(std::string_view path) override {
-    return medium().host_path(path);
-  }
   // The file name of the image (or of the folder); "empty" while there is
   // nothing at the path.
   std::string describe() const override;
   bool is_disk() override;
 
- private:
-  DiskSource& medium();
+ protected:
+  DiskSource& medium() override;
 
+ private:
   std::string path_;
   FolderSource folder_;
   ImageOpener open_image_;
