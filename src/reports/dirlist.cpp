@@ -13,8 +13,6 @@ namespace disklore {
 
 namespace {
 
-enum class Printed { kAll, kAborted, kFailed };
-
 class DirPrinter {
  public:
   DirPrinter(Context& ctx, Reports& rep, ListingOutput& output)
@@ -119,15 +117,7 @@ void dirlist(Context& ctx, Reports& rep, uint16_t print) {
   }
   ctx.breakflag = 0;
   if (output.kind() == OutputKind::kPrinter) prnready(ctx);
-  if (DirPrinter(ctx, rep, output).run() == Printed::kFailed) {
-    output.fail(ctx);
-    return;
-  }
-  if (!output.close()) {
-    output_error(ctx);
-    return;
-  }
-  if (output.kind() == OutputKind::kScreen) anykey(ctx);
+  end_listing(ctx, output, DirPrinter(ctx, rep, output).run());
 }
 
 }  // namespace disklore

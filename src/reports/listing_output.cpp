@@ -93,6 +93,18 @@ void ListingOutput::fail(Context& ctx) {
   output_error(ctx);
 }
 
+void end_listing(Context& ctx, ListingOutput& output, Printed printed) {
+  if (printed == Printed::kFailed) {
+    output.fail(ctx);
+    return;
+  }
+  if (!output.close()) {
+    output_error(ctx);
+    return;
+  }
+  if (output.kind() == OutputKind::kScreen) anykey(ctx);
+}
+
 bool abort_printing(Context& ctx) {
   if (!ctx.breakflag) return false;
   ctx.con().write("Abort printing (Y/N)? ");

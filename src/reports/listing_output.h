@@ -48,6 +48,14 @@ class ListingOutput {
   std::unique_ptr<TextWriter> writer_;
 };
 
+// How the printing of a listing ended.
+enum class Printed { kAll, kAborted, kFailed };
+
+// The end of a listing, after its printing: a failed write closes the
+// output and says so; otherwise the output is closed (a failing close says
+// so too) and a listing on the screen waits for a key before the menu.
+void end_listing(Context& ctx, ListingOutput& output, Printed printed);
+
 // Asks "Abort printing (Y/N)? " when a break has come since the last line:
 // true to stop. N takes the break back, and the listing goes on with the
 // line that was due.

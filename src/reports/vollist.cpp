@@ -54,8 +54,6 @@ bool write_row(TextWriter& out, const DiskRec& d) {
                     d.bootable);
 }
 
-enum class Printed { kAll, kAborted, kFailed };
-
 Printed print_disks(Context& ctx, ListingOutput& output, const std::vector<uint16_t>& order) {
   TextWriter& out = output.out();
   const Settings& s = ctx.settings;
@@ -124,15 +122,7 @@ void vollist(Context& ctx) {
   output.out().clear_error();
   ctx.breakflag = 0;
   if (output.kind() == OutputKind::kPrinter) prnready(ctx);
-  if (print_disks(ctx, output, *order) == Printed::kFailed) {
-    output.fail(ctx);
-    return;
-  }
-  if (!output.close()) {
-    output_error(ctx);
-    return;
-  }
-  if (output.kind() == OutputKind::kScreen) anykey(ctx);
+  end_listing(ctx, output, print_disks(ctx, output, *order));
 }
 
 }  // namespace disklore
