@@ -88,7 +88,7 @@ void store(Context& ctx, const std::string& typed, Text& target, std::string& co
 }
 
 std::string copy_from(const Text& own, const std::string& buffer) {
-  return own ? *own : buffer;
+  return own ? own->str() : buffer;
 }
 
 // PF6, PF7: the text released at once, its row erased.

@@ -91,7 +91,7 @@ std::string view_line(std::string_view line) {
 void viewfile(Context& ctx, uint16_t file) {
   Console& con = ctx.con();
   {
-    Text label = FILEDIRX_label(ctx, ctx.settings.idxpattern);
+    Line label = FILEDIRX_label(ctx, ctx.settings.idxpattern);
     // A diskette without a label passes: the file is looked for on it.
     if (label && *label != ctx.db.disk(ctx.db.file(file).disk).name11()) {
       fail_and_wait(con, "Wrong disk, label is " + con.shown(*label) + "   Hit any key..");

@@ -10,6 +10,8 @@
 // words.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -64,11 +66,54 @@ Owned<T> make_owned(CoreMeter& core, Args&&... args) {
   return make_owned_sized<T>(core, sizeof(T), std::forward<Args>(args)...);
 }
 
-// An owned, exactly sized text (its length and a terminator); none is an
-// absent text, distinct from an empty one.
-using Text = Owned<std::string>;
+// A text of the catalogue (a comment, a category, a subdirectory's path):
+// its length and its characters with a terminator, in one piece of storage
+// with its charge, as it never changes once made.
+class TextBody {
+ public:
+  TextBody(const TextBody&) = delete;
+  TextBody& operator=(const TextBody&) = delete;
 
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const char* data() const { return chars_; }
+  const char* c_str() const { return chars_; }
+  char operator[](size_t i) const { return chars_[i]; }
+  std::string_view view() const { return {chars_, size_}; }
+  operator std::string_view() const { return view(); }
+  std::string str() const { return std::string(view()); }
+  friend bool operator==(const TextBody& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const TextBody& a, const TextBody& b) { return a.view() == b.view(); }
+
+ private:
+  explicit TextBody(std::string_view s) : size_(static_cast<uint32_t>(s.size())) {
+    if (!s.empty()) std::memcpy(chars_, s.data(), s.size());
+    chars_[s.size()] = '\0';
+  }
+  friend Owned<TextBody> make_text(CoreMeter& core, std::string_view s);
+
+  uint32_t size_;
+  char chars_[1];  // size_ characters and a terminator, allocated with it
+};
+
+// An owned text; none is an absent text, distinct from an empty one.
+using Text = Owned<TextBody>;
+
+// Makes a text costing its length and a terminator; none when the budget
+// cannot give them.
 inline Text make_text(CoreMeter& core, std::string_view s) {
+  if (!core.take(s.size() + 1)) return Text();
+  char* block = static_cast<char*>(
+      ::operator new(kChargeHeader<TextBody> + offsetof(TextBody, chars_) + s.size() + 1));
+  new (block) Charge{&core, s.size() + 1};
+  return Text(new (block + kChargeHeader<TextBody>) TextBody(s));
+}
+
+// A line typed at the keyboard, or a buffer built up a character at a
+// time, charged at the size of its buffer.
+using Line = Owned<std::string>;
+
+inline Line make_line(CoreMeter& core, std::string_view s) {
   return make_owned_sized<std::string>(core, s.size() + 1, s);
 }
 

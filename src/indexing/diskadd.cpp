@@ -39,7 +39,7 @@ uint32_t bytes_of(uint64_t clusters, const FreeSpace& fs) {
 }
 
 // The name of a disk without a label; none with `next` set to what follows.
-Text name_unlabelled(Context& ctx, char* option, Next* next) {
+Line name_unlabelled(Context& ctx, char* option, Next* next) {
   Console& con = ctx.con();
   con.write("No volume name found, enter\n");
   con.write("    \x1b[1mL\x1b[0m - to write a label on the disk\n");
@@ -52,7 +52,7 @@ Text name_unlabelled(Context& ctx, char* option, Next* next) {
   if (*option == 'L') return setlabel(ctx, ctx.settings.idxdrive);
   if (*option == 'E') {
     con.write("Enter name for this disk: ");
-    Text name = getname(ctx, kNameSize);
+    Line name = getname(ctx, kNameSize);
     if (!name) {
       *next = Next::kNextDisk;
       return name;
@@ -60,7 +60,7 @@ Text name_unlabelled(Context& ctx, char* option, Next* next) {
     *name = pad_name(*name);
     return name;
   }
-  return Text();
+  return Line();
 }
 
 // One pass: one disk read and recorded. kNextDisk to ask for another.
@@ -69,7 +69,7 @@ Next add_one(Context& ctx) {
   Database& db = ctx.db;
   char option = ' ';
   con.write("\n");
-  Text name = FILEDIRX_label(ctx, ctx.settings.idxpattern);
+  Line name = FILEDIRX_label(ctx, ctx.settings.idxpattern);
   if (!name) {
     Next next;
     name = name_unlabelled(ctx, &option, &next);

@@ -51,12 +51,12 @@ char drive_letter(std::string_view drive) {
   return static_cast<char>('A' + n - 1);
 }
 
-Text FILEDIRX_label(Context& ctx, std::string_view spec) {
+Line FILEDIRX_label(Context& ctx, std::string_view spec) {
   char letter = drive_letter(spec);
-  if (letter == 0) return Text();
+  if (letter == 0) return Line();
   std::optional<std::string> label = ctx.platform.drives.read_label(letter);
-  if (!label) return Text();
-  Text text = make_owned_sized<std::string>(ctx.core(), kLabelSize);
+  if (!label) return Line();
+  Line text = make_owned_sized<std::string>(ctx.core(), kLabelSize);
   if (!text) {
     filedirx_out_of_memory(ctx.con());
     return text;

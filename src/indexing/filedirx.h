@@ -56,7 +56,7 @@ void filedirx_out_of_memory(Console& con);
 // first character of `spec`, 11 characters blank-filled, as a new text of 12
 // bytes; none when the disk has no label, the drive gives no answer or core
 // ran out.
-Text FILEDIRX_label(Context& ctx, std::string_view spec);
+Line FILEDIRX_label(Context& ctx, std::string_view spec);
 
 // The drive letter DOS takes from the first character of a drive string: its
 // low five bits, 1 for A; 0 when they name no drive.

@@ -26,7 +26,7 @@ std::string_view cut_pattern(std::string_view text, size_t limit, bool stop_at_d
 }  // namespace
 
 int fnparse(Context& ctx, std::string* name, std::string* ext) {
-  Text line = getname(ctx, kLineSize);
+  Line line = getname(ctx, kLineSize);
   if (!line) return 1;
   // The two pattern buffers, counted as the fields they fill.
   Owned<std::string> name_buf = make_owned_sized<std::string>(ctx.core(), kNameSize);

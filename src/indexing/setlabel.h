@@ -12,6 +12,6 @@ namespace disklore {
 // label it has. The name written (11 characters, blank-filled, owned by the
 // caller) when a label was written or changed; none for an empty answer or
 // when the disk refused.
-Text setlabel(Context& ctx, std::string_view drive);
+Line setlabel(Context& ctx, std::string_view drive);
 
 }  // namespace disklore

@@ -27,9 +27,9 @@ int read_key(Console& con, Echo echo) {
   return b;
 }
 
-Text getname(Context& ctx, uint16_t size) {
+Line getname(Context& ctx, uint16_t size) {
   Console& con = ctx.con();
-  Text line = make_owned_sized<std::string>(ctx.core(), size);
+  Line line = make_owned_sized<std::string>(ctx.core(), size);
   if (!line) {
     con.printf("%cOut of memory in getname\n", kBell);
     return line;
@@ -66,7 +66,7 @@ Text getname(Context& ctx, uint16_t size) {
 int32_t getnum(Context& ctx, int32_t def) {
   for (;;) {
     ctx.con().printf(": %-8ld\x1b[8D", static_cast<long>(def));
-    Text line = getname(ctx, 10);
+    Line line = getname(ctx, 10);
     if (!line) return def;
     // As the "%ld" conversion reads it: blanks, a sign, digits; the rest
     // ignored.

@@ -37,7 +37,7 @@ int read_key(Console& con, Echo echo);
 // A line typed at the keyboard, upper-cased, at most size - 1 characters;
 // none for an empty line or when core runs out ("Out of memory in getname").
 // The text costs `size` bytes of core until the caller releases it.
-Text getname(Context& ctx, uint16_t size);
+Line getname(Context& ctx, uint16_t size);
 
 // A number, showing `def` as the default that ENTER alone takes.
 int32_t getnum(Context& ctx, int32_t def);

@@ -37,8 +37,9 @@ class DirPrinter {
   bool page_break_for(uint16_t f) {
     const Settings& s = ctx_.settings;
     const FileRec& file = ctx_.db.file(f);
-    plan_ = plan_file(s, ctx_.db.dirnames[file.subdir]->size(), file.comment.get(),
-                      file.category.get());
+    auto length = [](const Text& t) { return t ? std::optional<size_t>(t->size()) : std::nullopt; };
+    plan_ = plan_file(s, ctx_.db.dirnames[file.subdir]->size(), length(file.comment),
+                      length(file.category));
     lines_ += plan_.lines;
     if (lines_ <= s.prlines) return true;
     ++page_;

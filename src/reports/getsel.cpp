@@ -29,13 +29,13 @@ void show_options(Console& con) {
 }
 
 // A pattern answer: the text as typed, none for an empty line.
-Text ask_pattern(Context& ctx, const char* prompt, uint16_t size) {
+Line ask_pattern(Context& ctx, const char* prompt, uint16_t size) {
   ctx.con().write(prompt);
   return getname(ctx, size);
 }
 
 uint16_t ask_date(Context& ctx, const char* prompt, uint16_t open) {
-  Text answer = ask_pattern(ctx, prompt, kDateSize);
+  Line answer = ask_pattern(ctx, prompt, kDateSize);
   return answer ? typed_date(*answer, open) : open;
 }
 
@@ -92,7 +92,7 @@ uint16_t getsel(Context& ctx, SelCrit& sel) {
   show_options(ctx.con());
   NumberList options;
   {
-    Text line = getname(ctx, kOptionLineSize);
+    Line line = getname(ctx, kOptionLineSize);
     if (!line) return 0;
     options = read_option_list(*line);
   }

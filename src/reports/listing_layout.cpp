@@ -65,24 +65,24 @@ bool write_file_line(TextWriter& out, const FileLineText& t, int32_t size, const
   return out.write(line);
 }
 
-FilePlan plan_file(const Settings& settings, size_t subdir_len, const std::string* comment,
-                   const std::string* category) {
+FilePlan plan_file(const Settings& settings, size_t subdir_len, std::optional<size_t> comment,
+                   std::optional<size_t> category) {
   FilePlan plan;
   if (settings.nocomments == 'Y') return plan;
   bool oneline = settings.oneline == 'Y';
   // The width of the fixed part of the file line.
   size_t width = 55 + subdir_len;
   if (comment) {
-    if (!oneline || width + 2 + comment->size() > settings.prwidth) {
+    if (!oneline || width + 2 + *comment > settings.prwidth) {
       ++plan.lines;
-      width = comment->size() + 5;  // "\n   " and "  " before it
+      width = *comment + 5;  // "\n   " and "  " before it
       plan.comment_own = true;
     } else {
-      width += comment->size() + 2;
+      width += *comment + 2;
     }
   }
   if (category) {
-    if (!oneline || width + 4 + category->size() > settings.prwidth) {
+    if (!oneline || width + 4 + *category > settings.prwidth) {
       ++plan.lines;
       plan.category_own = true;
     }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "database/context.h"
 #include "database/records.h"
@@ -38,8 +39,9 @@ struct FilePlan {
   bool comment_own = false;
   bool category_own = false;
 };
-// `comment` and `category` are null when the file has none.
-FilePlan plan_file(const Settings& settings, size_t subdir_len, const std::string* comment,
-                   const std::string* category);
+// `comment` and `category` are the lengths of the file's texts; none when
+// it has none.
+FilePlan plan_file(const Settings& settings, size_t subdir_len, std::optional<size_t> comment,
+                   std::optional<size_t> category);
 
 }  // namespace disklore

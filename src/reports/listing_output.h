@@ -43,7 +43,7 @@ class ListingOutput {
  private:
   OutputKind kind_;
   std::string name_;
-  Text typed_;  // the typed file name, held until the listing ends
+  Line typed_;  // the typed file name, held until the listing ends
   std::unique_ptr<Stream> stream_;
   std::unique_ptr<TextWriter> writer_;
 };

@@ -21,9 +21,9 @@ struct SelCrit {
   std::array<int16_t, kMaxSelOptions> list{};  // as typed, in typed order
   std::array<bool, kMaxSelOptions + 1> on{};   // on[k]: option k chosen (1..8)
   std::string name, ext;                       // option 1, from fnparse
-  Text subdir;                                 // option 2; none: matches nothing
-  Text disk;                                   // option 3, blank-filled to 11
-  Text category;                               // option 4
+  Line subdir;                                 // option 2; none: matches nothing
+  Line disk;                                   // option 3, blank-filled to 11
+  Line category;                               // option 4
   uint16_t earliest = 0, latest = 0;           // option 5, packed dates
   int32_t minsize = 0, maxsize = 0;            // option 6
   char comment = 'Y';                          // option 7: 'Y' with, 'N' without

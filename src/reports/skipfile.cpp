@@ -8,6 +8,9 @@ namespace {
 const char* text_of(const Text& t) {
   return t ? t->c_str() : nullptr;
 }
+const char* text_of(const Line& t) {
+  return t ? t->c_str() : nullptr;
+}
 
 void decode_stamp(const FileRec& f, FileStamp& stamp) {
   stamp.day = f.date & 0x1F;

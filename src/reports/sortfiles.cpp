@@ -78,7 +78,7 @@ uint16_t sortfiles(Context& ctx, SortKeys& keys) {
   show_keys(ctx.con());
   NumberList typed;
   {
-    Text line = getname(ctx, kKeyLineSize);
+    Line line = getname(ctx, kKeyLineSize);
     if (!line) return 1;
     typed = read_option_list(*line);
   }

@@ -12,9 +12,9 @@ namespace {
 constexpr uint16_t kNameSize = 12;  // 11 characters and the terminator
 
 // A disk name typed at a prompt, in the stored form; none for an empty line.
-Text ask_name(Context& ctx, const char* question) {
+Line ask_name(Context& ctx, const char* question) {
   ctx.con().write(question);
-  Text name = getname(ctx, kNameSize);
+  Line name = getname(ctx, kNameSize);
   if (name) *name = pad_name(*name);
   return name;
 }
@@ -35,14 +35,14 @@ void remove_named(Context& ctx, const std::string& name11) {
 
 void rename_disk(Context& ctx) {
   Console& con = ctx.con();
-  Text old = ask_name(ctx, "Enter old disk name: ");
+  Line old = ask_name(ctx, "Enter old disk name: ");
   if (!old) return;
   int d = find_disk(ctx.db, *old);
   if (d < 0) {
     con.printf("\n%s not found in database!%c\n", con.shown(*old).c_str(), kBell);
     return;
   }
-  Text now = ask_name(ctx, "Enter new disk name: ");
+  Line now = ask_name(ctx, "Enter new disk name: ");
   if (!now) return;
   // Its own name included: two disks never share one.
   if (find_disk(ctx.db, *now) >= 0) {
@@ -66,13 +66,13 @@ void remove_disks(Context& ctx) {
     if (key == '\r') return;
     ctx.db.modified = true;
     if (key == ' ') {
-      Text label = FILEDIRX_label(ctx, ctx.settings.idxpattern);
+      Line label = FILEDIRX_label(ctx, ctx.settings.idxpattern);
       if (!label)
         con.write("No volume name found\n");
       else
         remove_named(ctx, *label);
     } else if (key == 'E') {
-      Text name = ask_name(ctx, "Enter name of volume to remove: ");
+      Line name = ask_name(ctx, "Enter name of volume to remove: ");
       if (name) remove_named(ctx, *name);
     } else {
       what(ctx);
@@ -83,7 +83,7 @@ void remove_disks(Context& ctx) {
 
 void label_disk(Context& ctx) {
   Console& con = ctx.con();
-  Text label = FILEDIRX_label(ctx, ctx.settings.idxpattern);
+  Line label = FILEDIRX_label(ctx, ctx.settings.idxpattern);
   if (!label)
     con.write("\nDisk is not labeled\n");
   else

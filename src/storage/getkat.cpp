@@ -266,7 +266,7 @@ void getkat(Context& ctx) {
   if (!may_replace(ctx)) return;
   Console& con = ctx.con();
   con.write("\nName of input file (default DISKLORE.DIR): ");
-  Text typed = getname(ctx, kNameSize);
+  Line typed = getname(ctx, kNameSize);
   std::string name = complete_name(typed ? *typed : std::string(), kDefaultDatabase);
   typed.reset();
   std::unique_ptr<Stream> file = ctx.platform.files.open(name, OpenMode::kReadBinary);

@@ -58,7 +58,7 @@ void putkat(Context& ctx) {
   Console& con = ctx.con();
   Files& files = ctx.platform.files;
   con.write("\nName of output file (default DISKLORE.DIR): ");
-  Text typed = getname(ctx, kNameSize);
+  Line typed = getname(ctx, kNameSize);
   std::string output = complete_name(typed ? *typed : std::string(), kDefaultDatabase);
   typed.reset();
   std::string backup = complete_name(".BAK", output);

@@ -50,7 +50,7 @@ char ask_yn(Context& ctx, const char* question) {
 
 std::string ask_config_name(Context& ctx) {
   ctx.con().write("Enter configuration file name (default is DISKLORE.CNF): ");
-  Text typed = getname(ctx, kNameSize);
+  Line typed = getname(ctx, kNameSize);
   return complete_name(typed ? *typed : std::string(), kDefaultConfig);
 }
 

@@ -171,7 +171,7 @@ TEST(Addcom, ControlBytesOfStoredTextsNeverReachTheScreen) {
 
 TEST(Addcom, ALongPathIsCutToItsColumns) {
   Editor e("0<ret><f4><f10>", false);
-  *e.t.ctx.db.dirnames[1] = "\\" + std::string(60, 'D');
+  e.t.ctx.db.dirnames[1] = make_text(e.t.core, "\\" + std::string(60, 'D'));
   e.run();
   EXPECT_NE(e.t.out().find("\x1b[3;36H\\" + std::string(43, 'D') + "\x1b[4;12H"),
             std::string::npos);

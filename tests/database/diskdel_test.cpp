@@ -57,7 +57,7 @@ std::vector<std::string> disks_of(const Database& db) {
 std::vector<std::string> dirs_of(const Database& db) {
   std::vector<std::string> out;
   for (uint16_t k = 0; k < db.ns; ++k)
-    out.push_back(*db.dirnames[k] + ">" + std::to_string(db.dirdisk[k]));
+    out.push_back(db.dirnames[k]->str() + ">" + std::to_string(db.dirdisk[k]));
   return out;
 }
 // "name disk subdir comment" for each file.
@@ -66,7 +66,7 @@ std::vector<std::string> files_of(const Database& db) {
   for (uint16_t f = 0; f < db.nf; ++f) {
     const FileRec& r = db.file(f);
     out.push_back(std::string(r.name_sv()) + " " + std::to_string(r.disk) + " " +
-                  std::to_string(r.subdir) + " " + (r.comment ? *r.comment : "-"));
+                  std::to_string(r.subdir) + " " + (r.comment ? r.comment->str() : "-"));
   }
   return out;
 }

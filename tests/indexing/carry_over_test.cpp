@@ -59,7 +59,7 @@ class CarryOver : public ::testing::Test {
     db.filetab[db.nf++] = std::move(f);
   }
 
-  static std::string text(const Text& t) { return t ? *t : "(none)"; }
+  static std::string text(const Text& t) { return t ? t->str() : "(none)"; }
 
   static constexpr uint16_t kOld = 0, kOther = 1, kNew = 2;
   TestPlatform t;
@@ -98,7 +98,7 @@ TEST_F(CarryOver, EachNewFileTakesTheTextsOfItsPlace) {
   for (size_t i = 0; i < new_files.size(); ++i) {
     const Place& want = new_files[i];
     const FileRec& got = db.file(static_cast<uint16_t>(first_new + i));
-    SCOPED_TRACE(std::string(want.name) + "." + want.ext + " in " + *db.dirnames[got.subdir]);
+    SCOPED_TRACE(std::string(want.name) + "." + want.ext + " in " + db.dirnames[got.subdir]->str());
     EXPECT_EQ(text(got.comment), want.comment ? want.comment : "(none)");
     EXPECT_EQ(text(got.category), want.category ? want.category : "(none)");
   }

@@ -28,7 +28,7 @@ std::vector<std::string> files_of(const Database& db) {
 
 std::vector<std::string> dirs_of(const Database& db) {
   std::vector<std::string> out;
-  for (uint16_t k = 0; k < db.ns; ++k) out.push_back(*db.dirnames[k]);
+  for (uint16_t k = 0; k < db.ns; ++k) out.push_back(db.dirnames[k]->str());
   return out;
 }
 
@@ -135,11 +135,11 @@ TEST(Filedirx, RecordFields) {
 TEST(Filedirx, LabelMode) {
   DiskPlatform t;
   t.drives.insert('A', FakeDisk::labelled("WORK"));
-  Text label = FILEDIRX_label(t.ctx, "A:\\*.*");
+  Line label = FILEDIRX_label(t.ctx, "A:\\*.*");
   ASSERT_TRUE(label);
   EXPECT_EQ(*label, "WORK       ");
   // The drive number is the low five bits: "a" is drive A too.
-  Text again = FILEDIRX_label(t.ctx, "a");
+  Line again = FILEDIRX_label(t.ctx, "a");
   ASSERT_TRUE(again);
   EXPECT_NE(label.get(), again.get()) << "a fresh string each time";
   EXPECT_FALSE(FILEDIRX_label(t.ctx, "B:\\*.*")) << "an empty drive";

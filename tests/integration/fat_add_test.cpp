@@ -53,7 +53,7 @@ std::vector<std::string> files_of(const Database& db) {
     const FileRec& r = db.file(f);
     std::string s(r.name_sv());
     if (!r.ext_sv().empty()) s += "." + std::string(r.ext_sv());
-    out.push_back(std::to_string(r.disk) + ":" + *db.dirnames[r.subdir] + ":" + s);
+    out.push_back(std::to_string(r.disk) + ":" + db.dirnames[r.subdir]->str() + ":" + s);
   }
   return out;
 }

@@ -90,7 +90,7 @@ struct RealDrives {
 
 std::vector<std::string> dirs_of(const Database& db) {
   std::vector<std::string> out;
-  for (uint16_t k = 0; k < db.ns; ++k) out.push_back(*db.dirnames[k]);
+  for (uint16_t k = 0; k < db.ns; ++k) out.push_back(db.dirnames[k]->str());
   return out;
 }
 
@@ -98,7 +98,7 @@ std::vector<std::string> files_of(const Database& db) {
   std::vector<std::string> out;
   for (uint16_t f = 0; f < db.nf; ++f) {
     const FileRec& r = db.file(f);
-    out.push_back(*db.dirnames[r.subdir] + ":" + std::string(r.name_sv()) + "." +
+    out.push_back(db.dirnames[r.subdir]->str() + ":" + std::string(r.name_sv()) + "." +
                   std::string(r.ext_sv()));
   }
   return out;

@@ -23,7 +23,7 @@ class GetnameTest : public ::testing::TestWithParam<LineCase> {};
 TEST_P(GetnameTest, ReadsTheLineAndEchoesExactly) {
   const LineCase& c = GetParam();
   TestPlatform t(c.keys);
-  Text line = getname(t.ctx, c.size);
+  Line line = getname(t.ctx, c.size);
   if (c.line) {
     ASSERT_TRUE(line);
     EXPECT_EQ(*line, c.line);
@@ -63,7 +63,7 @@ TEST(Getname, TheLineCostsItsBufferUntilReleased) {
   TestPlatform t("abc<ret>");
   size_t before = t.core.used();
   {
-    Text line = getname(t.ctx, 60);
+    Line line = getname(t.ctx, 60);
     EXPECT_EQ(t.core.used(), before + 60);
   }
   EXPECT_EQ(t.core.used(), before);
@@ -157,7 +157,7 @@ TEST(What, BellsAndAsks) {
 TEST(Prompts, BreakOnlySetsTheFlag) {
   TestPlatform t("a<break>b<ret>");
   t.breaks.install(&t.ctx.breakflag);
-  Text line = getname(t.ctx, 12);
+  Line line = getname(t.ctx, 12);
   ASSERT_TRUE(line);
   EXPECT_EQ(*line, "AB");
   EXPECT_EQ(t.ctx.breakflag, 1);

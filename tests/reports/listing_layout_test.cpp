@@ -153,9 +153,7 @@ TEST(PlanFile, WhereCommentAndCategoryGo) {
     s.prwidth = c.prwidth;
     s.oneline = c.oneline;
     s.nocomments = c.nocomments;
-    std::string comment(c.comment.value_or(0), 'c'), category(c.category.value_or(0), 'k');
-    FilePlan p =
-        plan_file(s, c.subdir, c.comment ? &comment : nullptr, c.category ? &category : nullptr);
+    FilePlan p = plan_file(s, c.subdir, c.comment, c.category);
     EXPECT_EQ(p.lines, c.plan.lines) << c.what;
     EXPECT_EQ(p.comment_own, c.plan.comment_own) << c.what;
     EXPECT_EQ(p.category_own, c.plan.category_own) << c.what;

@@ -61,15 +61,15 @@ void spec(SelCrit& s, const char* name, const char* ext) {
 }
 void subdir(SelCrit& s, Context& ctx, const char* p) {
   s.on[2] = true;
-  s.subdir = p ? make_text(ctx.core(), p) : Text();
+  s.subdir = p ? make_line(ctx.core(), p) : Line();
 }
 void disk(SelCrit& s, Context& ctx, const char* p) {
   s.on[3] = true;
-  s.disk = p ? make_text(ctx.core(), pad_name(p)) : Text();
+  s.disk = p ? make_line(ctx.core(), pad_name(p)) : Line();
 }
 void category(SelCrit& s, Context& ctx, const char* p) {
   s.on[4] = true;
-  s.category = p ? make_text(ctx.core(), p) : Text();
+  s.category = p ? make_line(ctx.core(), p) : Line();
 }
 void dates(SelCrit& s, uint16_t earliest, uint16_t latest) {
   s.on[5] = true;

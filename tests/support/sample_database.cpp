@@ -151,7 +151,7 @@ std::string compare_databases(const Database& a, const Database& b) {
   for (uint16_t k = 0; k < a.ns; ++k)
     if (*a.dirnames[k] != *b.dirnames[k] || a.dirdisk[k] != b.dirdisk[k])
       return "subdirectory " + std::to_string(k) + " differs";
-  auto text = [](const Text& t) { return t ? "[" + *t + "]" : std::string("none"); };
+  auto text = [](const Text& t) { return t ? "[" + t->str() + "]" : std::string("none"); };
   for (uint16_t f = 0; f < a.nf; ++f) {
     const FileRec &x = a.file(f), &y = b.file(f);
     if (x.name != y.name || x.ext != y.ext || x.date != y.date || x.time != y.time ||

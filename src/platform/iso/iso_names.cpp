@@ -8,10 +8,9 @@
 namespace disklore::iso {
 
 std::string plain_name(std::string_view id) {
-  const size_t version = id.find(';');
-  if (version != std::string_view::npos) id = id.substr(0, version);
-  if (!id.empty() && id.back() == '.') id.remove_suffix(1);
-  return std::string(id);
+  size_t length = std::min(id.find(';'), id.size());
+  if (length > 0 && id[length - 1] == '.') --length;
+  return std::string(id.data(), length);
 }
 
 namespace {
@@ -47,18 +46,18 @@ std::vector<std::string> dos_names(const std::vector<Record>& records) {
   if (as_recorded) {
     for (size_t i = 0; i < records.size(); ++i)
       if (records[i].is_self())
-        names[i] = ".";
+        names[i].assign(1, '.');
       else if (records[i].is_parent())
-        names[i] = "..";
+        names[i].assign(2, '.');
     return names;
   }
   std::vector<std::string> plain;
   std::vector<size_t> where;  // the record of each plain name
   for (size_t i = 0; i < records.size(); ++i) {
     if (records[i].is_self()) {
-      names[i] = ".";
+      names[i].assign(1, '.');
     } else if (records[i].is_parent()) {
-      names[i] = "..";
+      names[i].assign(2, '.');
     } else {
       plain.push_back(plain_name(records[i].id));
       where.push_back(i);
