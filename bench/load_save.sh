@@ -1,7 +1,9 @@
 #!/bin/sh
 # Whole runs of the program fed their keys from a file, side by side in one
-# run with cp of the same database file: start, G of a database of 16379
-# files (comments on a third of them), quit, against cp of the file; and
+# run with cp of the same database file: start, G of the benchmark
+# catalogue (bench/lib/catalogue.h: 16379 files on 70 disks with 600
+# subdirectories, comments and categories on about a third of the files),
+# quit, against cp of the file; and
 # start, G, W to a new name, quit, against cp followed by sync of the copy
 # (the save pushes its file onto the medium; cp alone does not). Each
 # process is clocked from its fork to its exit by bench/time_run, the four
@@ -27,7 +29,7 @@ trap 'rm -rf "$work"' EXIT INT TERM
 cd "$work"
 
 # The database, and a configuration whose limits hold it.
-"$tool" BENCH.DIR DISKLORE.CNF 16379
+"$tool" BENCH.DIR DISKLORE.CNF
 size=$(wc -c <BENCH.DIR)
 
 # No instructions, no configuration changes, not saved; then the command.
@@ -58,7 +60,7 @@ copy_us=$(median <copy.us)
 synced_us=$(median <synced.us)
 load_us=$(median <load.us)
 save_us=$(median <save.us)
-echo "load_save: database of 16379 files, $size bytes, $runs runs of each"
+echo "load_save: the benchmark catalogue, $size bytes, $runs runs of each"
 record "start, G, Q vs cp of the file" "${load_us} us vs ${copy_us} us" \
   "$(ratio "$load_us" "$copy_us")" "<= 2"
 record "start, G, W, Q vs cp and sync" "${save_us} us vs ${synced_us} us" \

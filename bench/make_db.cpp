@@ -1,14 +1,17 @@
-// Makes the files of the load and save benchmark: a database of a given
-// number of files (16379 unless told) on 100 disks with five subdirectories
-// each, comments on every third file, written by the program's own writer;
-// and a configuration file whose limits let the program load it.
-//   make_db DATABASE CONFIG [FILES]
+// Makes the files of the load, save and print benchmarks: the benchmark
+// catalogue of bench/lib/catalogue.h (16,379 files on 70 disks with 600
+// subdirectories, comments and categories on about a third of the files)
+// written by the program's own database writer, and a configuration file
+// whose limits let the program load it. The loader reads texts 7-bit, so
+// the comments and categories are written with bit 7 cleared, as a load
+// gives them back: the file is one that G and W turn into the same bytes.
+//   make_db DATABASE CONFIG
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "database/database.h"
+#include "lib/catalogue.h"
 #include "platform/drives/host_streams.h"
 #include "storage/config_file.h"
 #include "storage/write_database.h"
@@ -17,85 +20,45 @@ using namespace disklore;
 
 namespace {
 
-constexpr uint16_t kDisks = 100;
-constexpr uint16_t kSubdirsPerDisk = 5;
-
-bool build(Database& db, CoreMeter& core, uint16_t files) {
-  const uint16_t subdirs = kDisks * kSubdirsPerDisk + 1;
-  if (!create_tables(db, core, files, kDisks, subdirs)) return false;
-  char buf[64];
-  for (uint16_t d = 0; d < kDisks; ++d) {
-    auto disk = make_owned<DiskRec>(core);
-    std::snprintf(buf, sizeof buf, "DISK%03u", d);
-    disk->set_name(pad_name(buf));
-    disk->total = 1457664;
-    disk->free = 1024u * d;
-    disk->nsubdirs = kSubdirsPerDisk;
-    disk->indexed = static_cast<uint16_t>((1990 - 1980) * 512 + 1 * 32 + 1 + d % 28);
-    disk->bootable = d % 10 == 0 ? 'Y' : 'N';
-    db.disktab[db.nv++] = std::move(disk);
-    for (uint16_t k = 0; k < kSubdirsPerDisk; ++k) {
-      std::snprintf(buf, sizeof buf, "\\PROJECTS\\PART%u", k);
-      db.dirdisk[db.ns] = d;
-      db.dirnames[db.ns++] = make_text(core, buf);
-    }
-  }
-  for (uint16_t f = 0; f < files; ++f) {
-    auto rec = make_owned<FileRec>(core);
-    const uint16_t d = static_cast<uint16_t>(f % kDisks);
-    const uint16_t k = static_cast<uint16_t>(f / kDisks % (kSubdirsPerDisk + 1));
-    std::snprintf(buf, sizeof buf, "F%05u", f);
-    rec->set_name(buf);
-    rec->set_ext(f % 2 ? "DAT" : "TXT");
-    rec->date = static_cast<uint16_t>((1988 - 1980) * 512 + 5 * 32 + 1 + f % 28);
-    rec->time = static_cast<uint16_t>(f % 24 * 2048 + f % 60 * 32);
-    rec->size = static_cast<int32_t>(f * 37u % 360000u);
-    rec->disk = d;
-    rec->subdir = k == 0 ? 0 : static_cast<uint16_t>(1 + d * kSubdirsPerDisk + (k - 1));
-    if (f % 3 == 0) {
-      std::snprintf(buf, sizeof buf, "Notes on file %u, kept with the catalogue", f);
-      rec->comment = make_text(core, buf);
-    }
-    db.disk(d).nfiles++;
-    db.fileorder[db.nf] = db.nf;
-    db.filetab[db.nf++] = std::move(rec);
-  }
-  std::string why;
-  if (!check_invariants(db, &why)) {
-    std::fprintf(stderr, "make_db: %s\n", why.c_str());
-    return false;
-  }
-  return true;
+// A text as the loader reads it back: bit 7 of every byte cleared.
+void seven_bit(CoreMeter& core, Text& text) {
+  if (!text) return;
+  std::string s = *text;
+  for (char& c : s) c = static_cast<char>(c & 0x7F);
+  if (s != *text) text = make_text(core, s);
 }
 
-bool save(const std::string& path, bool (*write)(Stream&, const void*), const void* what) {
+template <class Write>
+bool save(const std::string& path, Write write) {
   auto out = open_host_file(path, OpenMode::kWriteBinary);
   if (!out) return false;
-  bool ok = write(*out, what);
+  bool ok = write(*out);
   return out->close() && ok;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: make_db DATABASE CONFIG [FILES]\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: make_db DATABASE CONFIG\n");
     return 2;
   }
-  long files = argc > 3 ? std::strtol(argv[3], nullptr, 10) : kLimitMax;
-  if (files < 1 || files > kLimitMax) files = kLimitMax;
   CoreMeter core;
   Database db;
-  if (!build(db, core, static_cast<uint16_t>(files))) return 1;
+  std::string why;
+  if (!bench::build_catalogue(db, core) || !check_invariants(db, &why)) {
+    std::fprintf(stderr, "make_db: the catalogue cannot be built %s\n", why.c_str());
+    return 1;
+  }
+  for (uint16_t d = 0; d < db.ns; ++d) seven_bit(core, db.dirnames[d]);
+  for (uint16_t f = 0; f < db.nf; ++f) {
+    seven_bit(core, db.filetab[f]->comment);
+    seven_bit(core, db.filetab[f]->category);
+  }
   Settings s;
   s.maxfiles = s.maxdisks = s.maxsubdirs = kLimitMax;
-  auto put_db = [](Stream& out, const void* p) {
-    return write_database(*static_cast<const Database*>(p), out);
-  };
-  auto put_cnf = [](Stream& out, const void* p) {
-    return write_config(*static_cast<const Settings*>(p), out);
-  };
-  if (!save(argv[1], put_db, &db) || !save(argv[2], put_cnf, &s)) {
+  if (!save(argv[1], [&](Stream& out) { return write_database(db, out); }) ||
+      !save(argv[2], [&](Stream& out) { return write_config(s, out); })) {
     std::fprintf(stderr, "make_db: cannot write the files\n");
     return 1;
   }

@@ -1,17 +1,22 @@
 #!/bin/sh
 # The print job a user runs, whole, side by side in one run with the same
-# job done by standard tools: start, load a catalogue of 16379 files
-# (comments on a third of them), sort by -6,3,4,1,2,5,7,8, print with
-# selection 0 to a disk file, quit, all in one process with its keys on the
-# standard input; against LC_ALL=C sort with the same eight keys over the
-# same records as text, piped into awk that formats the same listing. The
-# two listings must be the same bytes. Goal: DISKLORE at most 0.5 times the
-# pipeline's wall time (best of several runs, warm cache). Also the peak
-# memory of the job next to that of a start that loads nothing.
+# job done by standard tools: start, load the benchmark catalogue (16379
+# files on 70 disks with 600 subdirectories, comments and categories on
+# about a third of the files; bench/lib/catalogue.h), sort by
+# -6,3,4,1,2,5,7,8, print with selection 0 to a disk file, quit, all in one
+# process with its keys on the standard input; against LC_ALL=C sort with
+# the same eight keys over the same records as text, piped into awk that
+# formats the same listing. The two listings must be the same bytes. Goal:
+# DISKLORE at most 0.5 times the pipeline's wall time (best of several
+# runs, warm cache). Also the peak memory of a start that loads the
+# catalogue next to that of a start that loads nothing: goal under 2 MB
+# more.
 #   sh bench/print_listing.sh BUILD_DIR
 # The program is build/release/disklore (`make`), or $DISKLORE.
 set -eu
-root=$(cd "$(dirname "$0")/.." && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib/results.sh"
+root=$(cd "$here/.." && pwd)
 build=${1:-build/bench}
 make_db="$build/bench/make_db"
 records="$build/bench/db_records"
@@ -29,7 +34,7 @@ trap 'rm -rf "$work"' EXIT INT TERM
 cd "$work"
 export DISKLORE_TODAY=2026-12-22
 
-"$make_db" BENCH.DIR DISKLORE.CNF 16379
+"$make_db" BENCH.DIR DISKLORE.CNF
 "$records" BENCH.DIR >RECORDS
 
 # No instructions, no configuration changes; G, P to OUT.TXT, quit.
@@ -80,8 +85,11 @@ if [ ! -s OUT.TXT ]; then
   echo "print_listing: the program wrote no listing"
   exit 1
 fi
-same=no
-cmp -s OUT.TXT PIPE.TXT && same=yes
+if ! cmp -s OUT.TXT PIPE.TXT; then
+  echo "print_listing: the program's listing and the pipeline's differ:"
+  diff OUT.TXT PIPE.TXT | head -6
+  exit 1
+fi
 
 best_us() {  # best wall time of $runs runs of a command, in microseconds
   bestus=
@@ -102,21 +110,21 @@ peak_kb() {  # peak resident memory of the program with keys from $1
 
 pipe_us=$(best_us pipe_run)
 job_us=$(best_us job_run)
-ratio=$(awk -v a="$job_us" -v b="$pipe_us" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
-size=$(wc -c <OUT.TXT)
-echo "print_listing: 16379 files, listing of $size bytes, the same bytes as the pipeline: $same"
-echo "print_listing: sort|awk ${pipe_us} us, start+G+P+Q ${job_us} us: ratio $ratio (goal at most 0.50)"
-if command -v /usr/bin/time >/dev/null 2>&1; then
+files=$(wc -l <RECORDS)
+echo "print_listing: $files files, a listing of $(wc -c <OUT.TXT) bytes, the same bytes as the pipeline's; $runs runs of each"
+record "start, G, sort, P, Q vs sort | awk" "best: ${job_us} us vs ${pipe_us} us" \
+  "$(ratio "$job_us" "$pipe_us")" "<= 0.5"
+if [ -x /usr/bin/time ]; then
   rm -f OUT.TXT
   job_kb=$(peak_kb job.keys)
   empty_kb=$(peak_kb empty.keys)
   printf 'nNNGBENCH.DIR\rQY' >load.keys
   load_kb=$(peak_kb load.keys)
-  echo "print_listing: peak memory: an empty start ${empty_kb} KB, the catalogue loaded ${load_kb} KB ($((load_kb - empty_kb)) KB more, goal under 2048), the whole print job ${job_kb} KB ($((job_kb - empty_kb)) KB more)"
-fi
-if [ $((job_us * 2)) -gt "$pipe_us" ]; then
-  echo "print_listing: SLOW: more than 0.5 times the pipeline"
+  echo "print_listing: peak memory: an empty start ${empty_kb} KB, the catalogue loaded ${load_kb} KB, the whole print job ${job_kb} KB"
+  record "catalogue in core, KB over an empty start, of 2048" "$((load_kb - empty_kb)) KB" \
+    "$(ratio "$((load_kb - empty_kb))" 2048)" "<= 1"
+  record "print job, KB over an empty start" "$((job_kb - empty_kb)) KB" "-" "-"
 else
-  echo "print_listing: within the goal"
+  echo "print_listing: /usr/bin/time not installed, no peak memory"
 fi
 exit 0

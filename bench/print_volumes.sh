@@ -3,12 +3,14 @@
 # 4096, 8192 and 16379 disks (one file each), each run whole with its keys
 # on the standard input: start, G, V 1 D, quit. The time per disk should
 # stay level as the catalogue grows; the load alone (start, G, quit) is
-# timed too and taken off. Goal: the listing's time per disk at 16379
-# disks at most 1.5 times that at 4096.
+# timed too and taken off (best of the runs). Goal: the listing's time
+# per disk at 16379 disks at most 1.5 times that at 4096.
 #   sh bench/print_volumes.sh BUILD_DIR
 # The program is build/release/disklore (`make`), or $DISKLORE.
 set -eu
-root=$(cd "$(dirname "$0")/.." && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib/results.sh"
+root=$(cd "$here/.." && pwd)
 build=${1:-build/bench}
 make_volumes="$build/bench/make_volumes"
 prog=${DISKLORE:-$root/build/release/disklore}
@@ -22,7 +24,7 @@ trap 'rm -rf "$work"' EXIT INT TERM
 cd "$work"
 export DISKLORE_TODAY=2026-12-22
 
-best_us() {
+best_us() {  # best wall time of $runs runs of a command, in microseconds
   bestus=
   i=0
   while [ $i -lt "$runs" ]; do
@@ -54,6 +56,6 @@ for n in 4096 8192 16379; do
   [ -n "$first_ns" ] || first_ns=$per_ns
   echo "print_volumes: $n disks: start+G+V+Q ${list_us} us, start+G+Q ${load_us} us, V ${per_ns} ns a disk"
 done
-ratio=$(awk -v a="$per_ns" -v b="$first_ns" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
-echo "print_volumes: time per disk at 16379 disks against 4096: ratio $ratio (goal at most 1.50)"
+record "V by free space, time a disk at 16379 disks vs at 4096" "best: $per_ns ns vs $first_ns ns" \
+  "$(ratio "$per_ns" "$first_ns")" "<= 1.5"
 exit 0

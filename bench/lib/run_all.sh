@@ -21,7 +21,7 @@ echo
 awk -F '\t' '
   { for (i = 1; i <= 5; i++) { cell[NR, i] = $i; if (length($i) > w[i]) w[i] = length($i) } }
   END {
-    split("measure|figures (medians)|ratio|goal|result", head, "|")
+    split("measure|figures (medians unless best)|ratio|goal|result", head, "|")
     for (i = 1; i <= 5; i++) if (length(head[i]) > w[i]) w[i] = length(head[i])
     fmt = "%-" w[1] "s  %-" w[2] "s  %" w[3] "s  %-" w[4] "s  %s\n"
     printf fmt, head[1], head[2], head[3], head[4], head[5]

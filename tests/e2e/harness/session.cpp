@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,6 +92,9 @@ Session::Session(Options options)
   char* plain_argv[] = {program.data(), nullptr};
   char* shell_argv[] = {sh.data(), dash_c.data(), script.data(), program.data(), nullptr};
   char** argv = script.empty() ? plain_argv : shell_argv;
+  rlimit fsize{};
+  getrlimit(RLIMIT_FSIZE, &fsize);
+  if (options_.file_size_limit) fsize.rlim_cur = options_.file_size_limit;
 
   pid_ = fork();
   if (pid_ == 0) {
@@ -100,6 +104,7 @@ Session::Session(Options options)
     dup2(slave_, 1);
     dup2(slave_, 2);
     if (chdir(dir_.c_str()) != 0) _exit(126);
+    if (setrlimit(RLIMIT_FSIZE, &fsize) != 0) _exit(126);
     execve(argv[0], argv, envp.data());
     _exit(127);
   }

@@ -13,6 +13,7 @@
 //   Session p({.input = Input::kPipe}); p.close_input();     // the standard input a pipe
 //   Session w({.shell = "\"$0\"; echo status $?"});          // through sh -c, as a user runs it
 //   s.signal(SIGSTOP); s.wait_stopped(); s.wait_raw(true);   // job control
+//   Session l({.file_size_limit = 8192});                   // as under ulimit -f
 //
 // expect() searches the program's output with escape sequences and CRs left
 // out, from where the last match ended; wait_screen() looks at the screen.
@@ -50,6 +51,8 @@ struct Options {
   std::chrono::milliseconds deadline{20000};
   // The terminal a UTF-8 one, or an 8-bit one (see Screen).
   bool utf8_screen = true;
+  // A file size limit for the program (ulimit -f), in bytes; 0: ours.
+  size_t file_size_limit = 0;
 };
 
 class Session {
