@@ -6,6 +6,7 @@
 // out of the editor that leave the terminal as it was.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <cstdlib>
@@ -229,6 +230,36 @@ TEST(Comments, TheEndOfTheInputInTheEditorLeavesNormalVideo) {
   EXPECT_EQ(screen.row(row), "disklore: the input has ended");
   EXPECT_FALSE(screen.bold(row, 0));
   EXPECT_EQ(screen.cursor().second, 0);  // on a line of its own
+}
+
+// A signal that ends the program while the editor shows its values in
+// bold, to the program and the shell that started it (which waits it out):
+// what the shell writes after the program is in normal video, on a line
+// of its own.
+TEST(Comments, ASignalInTheEditorLeavesNormalVideoOnALineOfItsOwn) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE("signal " + std::to_string(sig));
+    ViewFolder folder;
+    ASSERT_FALSE(folder.dir.empty());
+    Session s({.dir = folder.dir, .shell = "trap : TERM HUP; \"$0\"; echo after $?"});
+    ASSERT_TRUE(start_to_menu(s)) << s.output();
+    add_the_disk(s);
+    open_notes(s);
+    s.send_keys("typed");
+    ASSERT_TRUE(s.wait_screen("New comment: typed")) << s.screen().text();
+    s.signal_all(sig);
+    const std::string after = "after " + std::to_string(128 + sig);
+    ASSERT_TRUE(s.wait_screen(after)) << s.screen().text();
+    EXPECT_EQ(s.wait_exit(), 0);
+    const Screen& screen = s.screen();
+    EXPECT_EQ(screen.row(11), "New comment: typed") << screen.text();
+    int row = 12;
+    while (row < 24 && screen.row(row).find(after) == std::string::npos) ++row;
+    ASSERT_LT(row, 24) << screen.text();
+    EXPECT_EQ(screen.row(row), after) << screen.text();
+    EXPECT_FALSE(screen.bold(row, 0));
+    EXPECT_TRUE(same_modes(s.modes(), s.modes_at_start()));
+  }
 }
 
 }  // namespace

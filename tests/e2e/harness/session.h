@@ -13,6 +13,7 @@
 //   Session p({.input = Input::kPipe}); p.close_input();     // the standard input a pipe
 //   Session w({.shell = "\"$0\"; echo status $?"});          // through sh -c, as a user runs it
 //   s.signal(SIGSTOP); s.wait_stopped(); s.wait_raw(true);   // job control
+//   s.signal_all(SIGTERM);           // to the program and the shell around it
 //
 // expect() searches the program's output with escape sequences and CRs left
 // out, from where the last match ended; wait_screen() looks at the screen.
@@ -82,6 +83,9 @@ class Session {
   // Ends the input: the pipe closed, or the terminal hung up.
   void close_input();
   void signal(int sig);
+  // The signal to every process of the session (the program, and the shell
+  // that started it), as a kill of the whole job sends it.
+  void signal_all(int sig);
   // Tells the program's terminal a new size, as a window resized does.
   void resize(int rows, int cols);
 
