@@ -83,17 +83,8 @@ using bench::NoBreak;
 using bench::NoFiles;
 using bench::NoProcess;
 
-class NoDrives : public disklore::Drives {
- public:
-  std::unique_ptr<disklore::DirSearch> find_first(std::string_view, uint8_t) override {
-    return nullptr;
-  }
-  std::optional<std::string> read_label(char) override { return std::nullopt; }
-  bool create_label(char, std::string_view) override { return false; }
-  bool rename_label(char, std::string_view, std::string_view) override { return false; }
-  std::optional<disklore::FreeSpace> free_space(char) override { return std::nullopt; }
-};
 using bench::FixedTime;
+using bench::NoDrives;
 
 // One file's keys, taken out of the tables before the floor's sort.
 struct Extracted {

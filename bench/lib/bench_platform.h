@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,17 @@ class NoFiles : public disklore::Files {
   bool remove(std::string_view) override { return false; }
   bool rename(std::string_view, std::string_view) override { return false; }
   bool replace(std::string_view, std::string_view) override { return false; }
+};
+// Drives with no disk in any of them.
+class NoDrives : public disklore::Drives {
+ public:
+  std::unique_ptr<disklore::DirSearch> find_first(std::string_view, uint8_t) override {
+    return nullptr;
+  }
+  std::optional<std::string> read_label(char) override { return std::nullopt; }
+  bool create_label(char, std::string_view) override { return false; }
+  bool rename_label(char, std::string_view, std::string_view) override { return false; }
+  std::optional<disklore::FreeSpace> free_space(char) override { return std::nullopt; }
 };
 class FixedTime : public disklore::Clock {
  public:

@@ -37,8 +37,11 @@ class Sequence {
 };
 
 // The database with its tables created at exactly these sizes; false when
-// the core budget cannot hold it.
-inline bool build_catalogue(disklore::Database& db, disklore::CoreMeter& core) {
+// the core budget cannot hold it. A smaller `files` spreads fewer files
+// over the same disks and subdirectories, for a measure of how a walk
+// grows with the catalogue.
+inline bool build_catalogue(disklore::Database& db, disklore::CoreMeter& core,
+                            uint16_t files = kFiles) {
   using namespace disklore;
   static const char* const kDiskWords[] = {"WORK",   "GAMES",  "ACCOUNTS", "LETTERS", "UTIL",
                                            "BACKUP", "SOURCE", "AB",       "ABC",     "PHOTO"};
@@ -64,10 +67,10 @@ inline bool build_catalogue(disklore::Database& db, disklore::CoreMeter& core) {
   static const char* const kCommentWords[] = {"Copy of",   "Notes on",  "Old version of",
                                               "Runs with", "Backup of", "letter to",
                                               "Needs",     "Draft"};
-  if (!create_tables(db, core, kFiles, kDisks, kSubdirs)) return false;
+  if (!create_tables(db, core, files, kDisks, kSubdirs)) return false;
   Sequence seq;
   char buf[80];
-  uint16_t files_left = kFiles, subdirs_left = kSubdirs - 1;
+  uint16_t files_left = files, subdirs_left = kSubdirs - 1;
   for (uint16_t d = 0; d < kDisks; ++d) {
     const uint16_t disks_left = static_cast<uint16_t>(kDisks - d);
     const uint16_t nsub = static_cast<uint16_t>(subdirs_left / disks_left);
@@ -139,7 +142,7 @@ inline bool build_catalogue(disklore::Database& db, disklore::CoreMeter& core) {
       db.filetab[db.nf++] = std::move(rec);
     }
   }
-  return db.nf == kFiles && db.ns == kSubdirs && db.nv == kDisks;
+  return db.nf == files && db.ns == kSubdirs && db.nv == kDisks;
 }
 
 }  // namespace bench

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "comment_screen_support.h"
@@ -236,6 +237,32 @@ TEST(Addcom, EachKeyIsOneSmallWrite) {
   const std::string& out = e.t.out();
   const size_t start = out.find(shown(kReadme)) + shown(kReadme).size();
   EXPECT_LT(out.size() - start, 64u + 3 * 150u);
+}
+
+TEST(Addcom, EveryEditingKeyIsAnsweredByAtMostOneWriteOfAFewBytes) {
+  // On PLAY.EXE (a comment and a category to delete): every key of the
+  // table that stays on the file, at the edges of a full field too. The
+  // largest answer is PF3's two rows of 64 characters; a redraw of the
+  // screen would be well over a thousand bytes.
+  std::string lefts;
+  for (int i = 0; i < 70; ++i) lefts += "<left>";
+  const std::string edits = std::string(64, 'k') + "x<left><ins>z<bs><del><right><ins>" +
+                            "<ret>cat<left><left><bs><del><ret><f1><f2><f3><f6><f7><f8><f8>" +
+                            "<esc><up><home>" + lefts + "<bs>";
+  Editor e("0<ret><f4>" + edits + "<f10>");
+  const auto& answers = e.t.console.answers();
+  const size_t first = 3, count = parse_keys(edits)->size();  // after 0, ENTER and PF4
+  ASSERT_EQ(answers.size(), first + count + 1);
+  size_t largest = 0;
+  for (size_t i = first; i < first + count; ++i) {
+    const auto& a = answers[i];
+    SCOPED_TRACE("key " + std::to_string(i - first) + ": " + format_keys({a.key}));
+    EXPECT_LE(a.writes.size(), 1u);
+    for (size_t n : a.writes) largest = std::max(largest, n);
+  }
+  EXPECT_LE(largest, 2u * (8 + 64 + 3));
+  EXPECT_FALSE(e.file(1).comment);  // PF6 and PF7 reached the file
+  EXPECT_FALSE(e.file(1).category);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The comment editor end to end: a diskette image made by mtools in A:,
 // added, a comment typed on the C screen, the file viewed from the image,
-// the comment stored, saved with W and found again after G in a new run;
-// and a terminal too small for the screen.
+// the comment stored, printed with P into a listing compared byte for
+// byte, saved with W and found again after G in a new run, on the screen
+// and in the listing; a terminal too small for the screen; and the ways
+// out of the editor that leave the terminal as it was.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <cstdlib>
@@ -58,6 +61,43 @@ void open_notes(Session& s) {
   ASSERT_TRUE(s.wait_screen("NOTES.TXT")) << s.screen().text();
 }
 
+// P with the sort list 0 and every file selected, to disk file `name`;
+// back at the menu when it is written.
+void print_to(Session& s, const std::string& name) {
+  s.send_keys("P");
+  ASSERT_TRUE(s.expect("0 for unsorted:")) << s.output();
+  s.send_keys("0<ret>");
+  ASSERT_TRUE(s.expect("Output to printer, screen or disk (P/S/D)? ")) << s.output();
+  s.send_keys("D");
+  ASSERT_TRUE(s.expect("Enter disk file name: ")) << s.output();
+  s.send_keys(name + "<ret>");
+  ASSERT_TRUE(s.expect("0 for all files, ENTER to abort:")) << s.output();
+  s.send_keys("0<ret>");
+  ASSERT_TRUE(s.expect(kMenuPrompt)) << s.output();
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The listing of the diskette in scan order with the comment typed on
+// NOTES.TXT, written by hand from the layout: the header with today's
+// date, then name, extension, size, date, time, disk and subdirectory in
+// their columns. The comment does not fit beside a file line of 60
+// columns in 80, so it takes a line of its own, indented by five blanks.
+const char kListing[] =
+    "          DISKLORE Directory Listing December 22, 2026                page 1\r\n"
+    "  File name      Size     Last updated     Disk volume Subdirectory\r\n"
+    "README             22   3/ 4/25   9:04:00  VIEWDISK    Root\r\n"
+    "NOTES    TXT      486   3/ 4/25   9:02:00  VIEWDISK    \\DOCS\r\n"
+    "     Meeting notes, Mixed Case\r\n"
+    "EMPTY    TXT        0   3/ 4/25   9:03:00  VIEWDISK    \\DOCS\r\n";
+
+Options in(const ViewFolder& folder) {
+  return {.env = {{"DISKLORE_TODAY", "2026-12-22"}}, .dir = folder.dir};
+}
+
 std::string rows(const Screen& screen, int from, int to) {
   std::string out;
   for (int r = from; r <= to; ++r) out += screen.row(r) + "\n";
@@ -69,7 +109,7 @@ TEST(Comments, TypedViewedStoredSavedAndLoadedAgain) {
   ASSERT_FALSE(folder.dir.empty());
   const std::string comment = "Meeting notes, Mixed Case";
   {
-    Session s({.dir = folder.dir});
+    Session s(in(folder));
     ASSERT_TRUE(start_to_menu(s)) << s.output();
     add_the_disk(s);
     open_notes(s);
@@ -117,6 +157,9 @@ TEST(Comments, TypedViewedStoredSavedAndLoadedAgain) {
     ASSERT_TRUE(s.expect(kMenuPrompt)) << s.output();
     EXPECT_FALSE(screen.bold(screen.cursor().first, 0));
 
+    print_to(s, "list.txt");
+    EXPECT_EQ(read_file(fs::path(folder.dir) / "LIST.TXT"), kListing);
+
     s.send_keys("W");
     ASSERT_TRUE(s.expect("Name of output file (default DISKLORE.DIR): ")) << s.output();
     s.send_keys("<ret>");
@@ -125,11 +168,10 @@ TEST(Comments, TypedViewedStoredSavedAndLoadedAgain) {
     ASSERT_EQ(s.wait_exit(), 0);
     EXPECT_TRUE(same_modes(s.modes(), s.modes_at_start()));
   }
-  std::ifstream saved(fs::path(folder.dir) / "DISKLORE.DIR", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(saved)), {});
-  EXPECT_NE(bytes.find(comment + "\n"), std::string::npos);
+  const std::string saved = read_file(fs::path(folder.dir) / "DISKLORE.DIR");
+  EXPECT_NE(saved.find(comment + "\n"), std::string::npos);
 
-  Session s({.dir = folder.dir});
+  Session s(in(folder));
   ASSERT_TRUE(start_to_menu(s)) << s.output();
   s.send_keys("G");
   ASSERT_TRUE(s.expect("Name of input file (default DISKLORE.DIR): ")) << s.output();
@@ -139,6 +181,8 @@ TEST(Comments, TypedViewedStoredSavedAndLoadedAgain) {
   EXPECT_EQ(s.screen().row(8), "Current file:" + comment);
   s.send_keys("<f10>");
   ASSERT_TRUE(s.expect(kMenuPrompt)) << s.output();
+  print_to(s, "again.txt");
+  EXPECT_EQ(read_file(fs::path(folder.dir) / "AGAIN.TXT"), kListing);
   s.send_keys("QY");
   EXPECT_EQ(s.wait_exit(), 0);
 }
@@ -186,6 +230,36 @@ TEST(Comments, TheEndOfTheInputInTheEditorLeavesNormalVideo) {
   EXPECT_EQ(screen.row(row), "disklore: the input has ended");
   EXPECT_FALSE(screen.bold(row, 0));
   EXPECT_EQ(screen.cursor().second, 0);  // on a line of its own
+}
+
+// A signal that ends the program while the editor shows its values in
+// bold, to the program and the shell that started it (which waits it out):
+// what the shell writes after the program is in normal video, on a line
+// of its own.
+TEST(Comments, ASignalInTheEditorLeavesNormalVideoOnALineOfItsOwn) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE("signal " + std::to_string(sig));
+    ViewFolder folder;
+    ASSERT_FALSE(folder.dir.empty());
+    Session s({.dir = folder.dir, .shell = "trap : TERM HUP; \"$0\"; echo after $?"});
+    ASSERT_TRUE(start_to_menu(s)) << s.output();
+    add_the_disk(s);
+    open_notes(s);
+    s.send_keys("typed");
+    ASSERT_TRUE(s.wait_screen("New comment: typed")) << s.screen().text();
+    s.signal_all(sig);
+    const std::string after = "after " + std::to_string(128 + sig);
+    ASSERT_TRUE(s.wait_screen(after)) << s.screen().text();
+    EXPECT_EQ(s.wait_exit(), 0);
+    const Screen& screen = s.screen();
+    EXPECT_EQ(screen.row(11), "New comment: typed") << screen.text();
+    int row = 12;
+    while (row < 24 && screen.row(row).find(after) == std::string::npos) ++row;
+    ASSERT_LT(row, 24) << screen.text();
+    EXPECT_EQ(screen.row(row), after) << screen.text();
+    EXPECT_FALSE(screen.bold(row, 0));
+    EXPECT_TRUE(same_modes(s.modes(), s.modes_at_start()));
+  }
 }
 
 }  // namespace

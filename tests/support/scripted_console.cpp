@@ -19,6 +19,7 @@ void ScriptedConsole::feed(std::string_view keys) {
 
 void ScriptedConsole::write(std::string_view bytes) {
   output_.append(bytes);
+  if (!answers_.empty()) answers_.back().writes.push_back(bytes.size());
   if (grid_) grid_->feed(bytes);
   check_break();
 }
@@ -49,7 +50,10 @@ Key ScriptedConsole::next_key() {
     if (keys_.empty()) throw ScriptEnded();
     Key k = keys_.front();
     keys_.pop_front();
-    if (!k.is_break()) return k;
+    if (!k.is_break()) {
+      answers_.push_back({k, {}});
+      return k;
+    }
     take_break();
   }
 }

@@ -15,6 +15,7 @@
 #include <deque>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/process.h"
@@ -64,6 +65,13 @@ class ScriptedConsole : public Console {
   const std::string& output() const { return output_; }
   void clear_output() { output_.clear(); }
   size_t keys_left() const { return keys_.size(); }
+  // The sizes of the writes made after each key read, up to the next read,
+  // in the order the keys were read: how the program answers each key.
+  struct Answer {
+    Key key;
+    std::vector<size_t> writes;
+  };
+  const std::vector<Answer>& answers() const { return answers_; }
 
   // Shows every byte written and every scroll on `grid` too (none to stop).
   void show_on(ScreenGrid* grid) { grid_ = grid; }
@@ -90,6 +98,7 @@ class ScriptedConsole : public Console {
   int break_in_ = 0;
   std::deque<Key> keys_;
   std::string output_;
+  std::vector<Answer> answers_;
   ScreenGrid* grid_ = nullptr;
 };
 

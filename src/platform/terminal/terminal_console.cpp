@@ -71,7 +71,10 @@ TerminalConsole::~TerminalConsole() {
 }
 
 void TerminalConsole::write(std::string_view bytes) {
-  if (!bytes.empty()) video_reset_ = false;
+  if (!bytes.empty() && video_reset_) {
+    video_reset_ = false;
+    if (out_is_tty_) terminal::set_screen_written(out_fd_, true);
+  }
   for (char c : bytes) {
     out_.push_back(c);
     // ANSI.SYS homes the cursor on erase display; terminals do not.
@@ -174,6 +177,7 @@ void TerminalConsole::restore() {
     video_reset_ = true;
   }
   flush();
+  terminal::set_screen_written(out_fd_, false);
   if (raw_) terminal::restore_modes();
   raw_ = false;
 }

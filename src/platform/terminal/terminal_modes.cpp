@@ -18,6 +18,10 @@ struct termios g_saved;      // the modes as the program found them
 struct termios g_raw_modes;  // the program's own
 int g_fd = -1;
 volatile std::sig_atomic_t g_raw = 0;
+// The screen the program writes on, and whether it has written there since
+// it last gave it back in normal video.
+volatile std::sig_atomic_t g_screen_fd = -1;
+volatile std::sig_atomic_t g_screen_written = 0;
 
 // The signals whose default action ends the program, SIGINT last (it is
 // guarded only until the break handler takes it). SIGPIPE and SIGXFSZ are
@@ -38,7 +42,26 @@ struct Previous {
 };
 std::array<Previous, NSIG> g_previous;
 
+// The screen given back on a signal end, as the console does on a normal
+// one: normal video (the comment editor shows its values bold), then a
+// line of its own, erased, for whatever the shell writes next. Only from
+// the foreground: a write from the background could stop the program.
+void put_screen_back() noexcept {
+  const int fd = g_screen_fd;
+  if (!g_screen_written || fd < 0) return;
+  g_screen_written = 0;
+  const pid_t fg = tcgetpgrp(fd);
+  if (fg != -1 && fg != getpgrp()) return;
+  static constexpr char kBack[] = "\x1b[0m\r\n\x1b[K";
+  const int saved_errno = errno;
+  ssize_t n;
+  do n = ::write(fd, kBack, sizeof kBack - 1);
+  while (n < 0 && errno == EINTR);
+  errno = saved_errno;
+}
+
 void on_ending_signal(int sig, siginfo_t* info, void*) {
+  put_screen_back();
   restore_modes();
   Previous& p = g_previous[static_cast<size_t>(sig)];
   if (p.kept) {
@@ -172,6 +195,12 @@ void restore_modes() noexcept {
   tcsetattr(g_fd, TCSANOW, &g_saved);
 }
 
+void set_screen_written(int fd, bool written) noexcept {
+  g_screen_written = 0;
+  g_screen_fd = fd;
+  g_screen_written = written ? 1 : 0;
+}
+
 void install_exit_guards() {
   ensure_signal_stack();
   for (int sig : kEnding)
@@ -187,6 +216,7 @@ void end_on_interrupt() {
 }
 
 void end_by_interrupt() noexcept {
+  put_screen_back();
   restore_modes();
   signal(SIGINT, SIG_DFL);
   sigset_t interrupt;

@@ -21,10 +21,18 @@ bool enter_raw_mode(int fd);
 // handler and more than once.
 void restore_modes() noexcept;
 
+// Whether the program has written on the screen `fd` since it last gave it
+// back in normal video (the console keeps this up to date). If it has, a
+// signal that ends the program first writes normal video and a line end,
+// with the new line erased, so that the shell after it writes in normal
+// video on a line of its own.
+void set_screen_written(int fd, bool written) noexcept;
+
 // Every signal whose default ends the program (SIGTERM, SIGHUP, SIGQUIT,
 // SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, the real-time
 // signals, the crash signals SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
-// SIGTRAP, SIGSYS, ...) puts the terminal back and then takes the action
+// SIGTRAP, SIGSYS, ...) puts the screen and the terminal back and then
+// takes the action
 // that was its own before (ending the program). A signal ignored when the
 // program started stays ignored. The guards run on a stack of their own,
 // so a stack that has run out is a crash like any other.

@@ -215,6 +215,10 @@ void Session::signal(int sig) {
   if (pid_ > 0 && !status_) kill(pid_, sig);
 }
 
+void Session::signal_all(int sig) {
+  if (pid_ > 0 && !status_) kill(-pid_, sig);  // the session's leader leads its group
+}
+
 void Session::resize(int rows, int cols) {
   winsize ws{};
   ws.ws_row = static_cast<unsigned short>(rows);

@@ -14,6 +14,7 @@
 //   Session w({.shell = "\"$0\"; echo status $?"});          // through sh -c, as a user runs it
 //   s.signal(SIGSTOP); s.wait_stopped(); s.wait_raw(true);   // job control
 //   Session l({.file_size_limit = 8192});                   // as under ulimit -f
+//   s.signal_all(SIGTERM);           // to the program and the shell around it
 //
 // expect() searches the program's output with escape sequences and CRs left
 // out, from where the last match ended; wait_screen() looks at the screen.
@@ -85,6 +86,9 @@ class Session {
   // Ends the input: the pipe closed, or the terminal hung up.
   void close_input();
   void signal(int sig);
+  // The signal to every process of the session (the program, and the shell
+  // that started it), as a kill of the whole job sends it.
+  void signal_all(int sig);
   // Tells the program's terminal a new size, as a window resized does.
   void resize(int rows, int cols);
 
