@@ -1,0 +1,20 @@
+#pragma once
+// Code page 437: the character the PC's screen showed for each byte. Its
+// video hardware drew a glyph for every one of the 256, the control bytes
+// included, so a name read from a disk or a catalogue always showed as
+// characters, never acted on the screen.
+
+#include <cstdint>
+#include <string>
+
+namespace disklore {
+
+// The character shown for `b`: a blank for 00h, the glyphs of 01h-1Fh
+// (smiling faces, card suits, arrows...), ASCII for 20h-7Eh, the house for
+// 7Fh, and the letters, box lines and signs of 80h-FFh.
+char32_t cp437_char(uint8_t b);
+
+// Appends `c` encoded in UTF-8.
+void append_utf8(std::string& out, char32_t c);
+
+}  // namespace disklore
