@@ -1,6 +1,6 @@
 #include "export/export_fields.h"
 
-#include <cstdio>
+#include <charconv>
 
 #include "export/export_text.h"
 
@@ -17,22 +17,33 @@ int days_in(int y, int m) {
   return m == 2 && leap(y) ? 29 : kDays[m - 1];
 }
 
+// Two digits of `n` (below 100) at `p`.
+void two_digits(char* p, int n) {
+  p[0] = static_cast<char>('0' + n / 10);
+  p[1] = static_cast<char>('0' + n % 10);
+}
+
 }  // namespace
 
 std::optional<std::string> iso_date(uint16_t packed) {
   const int y = 1980 + (packed >> 9), m = (packed >> 5) & 0xF, d = packed & 0x1F;
   if (m < 1 || m > 12 || d < 1 || d > days_in(y, m)) return std::nullopt;
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
-  return std::string(buf);
+  char s[10] = {0, 0, 0, 0, '-', 0, 0, '-', 0, 0};
+  two_digits(s, y / 100);
+  two_digits(s + 2, y % 100);
+  two_digits(s + 5, m);
+  two_digits(s + 8, d);
+  return std::string(s, sizeof s);
 }
 
 std::optional<std::string> iso_time(uint16_t packed) {
-  const int h = packed >> 11, m = (packed >> 5) & 0x3F, s = (packed & 0x1F) * 2;
-  if (h > 23 || m > 59 || s > 59) return std::nullopt;
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", h, m, s);
-  return std::string(buf);
+  const int h = packed >> 11, m = (packed >> 5) & 0x3F, sec = (packed & 0x1F) * 2;
+  if (h > 23 || m > 59 || sec > 59) return std::nullopt;
+  char s[8] = {0, 0, ':', 0, 0, ':', 0, 0};
+  two_digits(s, h);
+  two_digits(s + 3, m);
+  two_digits(s + 6, sec);
+  return std::string(s, sizeof s);
 }
 
 void RecordBuilder::begin() {
@@ -74,7 +85,9 @@ void RecordBuilder::plain(std::string_view key, std::optional<std::string_view> 
 
 void RecordBuilder::number(std::string_view key, int64_t n) {
   next(key);
-  out_ += std::to_string(n);
+  char buf[24];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
+  out_.append(buf, end);
 }
 
 void RecordBuilder::flag(std::string_view key, bool yes) {
