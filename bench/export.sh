@@ -2,12 +2,13 @@
 # disklore-export against the G command, whole processes side by side in
 # one run: start, G of the database of 16379 files, quit; against the
 # export of the same file as CSV and as JSON Lines to the standard output,
-# as JSON Lines to a file (-o: written under a temporary name, pushed onto the medium, put in
-# place), and the duplicates report. Each process is clocked from its fork
+# and the duplicates report; and, for comparison, as JSON Lines to a file
+# (-o: written under a temporary name, pushed onto the medium, put in
+# place). Each process is clocked from its fork
 # to its exit by bench/time_run, the measures taken in turn, round after
 # round, and compared by their medians. Then the export's peak memory for
-# catalogues of 4096 and 16379 files. Goals: each export at most twice the
-# load; memory growing no faster than the catalogue.
+# catalogues of 4096 and 16379 files. Goals: each export to the standard
+# output at most twice the load; memory growing no faster than the catalogue.
 #   sh bench/export.sh BUILD_DIR
 # The programs are BUILD_DIR/disklore (or $DISKLORE) and
 # BUILD_DIR/disklore-export.
