@@ -98,9 +98,9 @@ void RecordBuilder::flag(std::string_view key, bool yes) {
     out_ += yes ? "Y" : "N";
 }
 
-void RecordBuilder::raw(std::string_view key, std::string_view json) {
+void RecordBuilder::raw(std::string_view key, std::string_view field) {
   next(key);
-  out_ += json;
+  out_ += field;
 }
 
 void RecordBuilder::end() {

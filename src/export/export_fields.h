@@ -26,9 +26,9 @@ class RecordBuilder {
   void plain(std::string_view key, std::optional<std::string_view> ascii);
   void number(std::string_view key, int64_t n);
   void flag(std::string_view key, bool yes);
-  // The fields written so far in JSON, as the value of `key`: for nesting
-  // objects in an array. Not for CSV.
-  void raw(std::string_view key, std::string_view json);
+  // A field already in the format (a text made once for many records, an
+  // array of objects in JSON).
+  void raw(std::string_view key, std::string_view field);
   void end();
 
  private:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/export_fields.h"
+#include "export/export_text.h"
 
 namespace disklore {
 
@@ -67,14 +68,28 @@ class Output {
   RecordBuilder fields_;
 };
 
-bool write_files(const LoadedTables& t, Output& o) {
+// A text as a field of the format, for the texts that many records share.
+std::string encoded(ExportFormat format, std::string_view bytes) {
+  std::string field;
+  if (format == ExportFormat::kCsv)
+    append_csv_field(field, bytes);
+  else
+    append_json_string(field, bytes);
+  return field;
+}
+
+bool write_files(const LoadedTables& t, ExportFormat format, Output& o) {
   o.header({"disk", "path", "name", "ext", "size", "date", "time", "category", "comment"});
+  // Every disk's name and every path, made once for all their files.
+  std::vector<std::string> disks, paths;
+  for (const Owned<DiskRec>& d : t.disks) disks.push_back(encoded(format, disk_name(*d)));
+  for (uint16_t k = 0; k < t.paths.size(); ++k) paths.push_back(encoded(format, path_of(t, k)));
   RecordBuilder& r = o.fields();
   for (const Owned<FileRec>& rec : t.files) {
     const FileRec& f = *rec;
     r.begin();
-    r.text("disk", disk_name(*t.disks[f.disk]));
-    r.text("path", path_of(t, f.subdir));
+    r.raw("disk", disks[f.disk]);
+    r.raw("path", paths[f.subdir]);
     r.text("name", f.name_sv());
     r.text("ext", f.ext_sv());
     r.number("size", f.size);
@@ -176,7 +191,8 @@ bool write_duplicates(const LoadedTables& t, ExportFormat format, Output& o) {
         r.end();
       }
     } else {
-      places = "[";
+      places.clear();
+      places.push_back('[');
       for (size_t i = g.begin; i < g.end; ++i) {
         const FileRec& f = *t.files[order[i]];
         if (i > g.begin) places.push_back(',');
@@ -202,7 +218,7 @@ bool write_report(const LoadedTables& t, ExportReport report, ExportFormat forma
   Output o(format, out);
   switch (report) {
     case ExportReport::kFiles:
-      return write_files(t, o);
+      return write_files(t, format, o);
     case ExportReport::kDisks:
       return write_disks(t, o);
     case ExportReport::kDuplicates:
