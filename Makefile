@@ -2,13 +2,18 @@
 #   make          build the release program (build/release/disklore)
 #   make run      build it and start it (make run-fresh: with new sample diskettes)
 #   make test     install what the tests need, build the ci preset, run every test
-#   make install  put disklore into $(PREFIX)/bin
+#   make install  put disklore and disklore-export into $(DESTDIR)$(PREFIX)/bin and their
+#                 man pages into $(DESTDIR)$(PREFIX)/share/man/man1; make uninstall takes
+#                 them away again (give both the same DESTDIR and PREFIX)
 
 PREFIX ?= /usr/local
+BINDIR := $(DESTDIR)$(PREFIX)/bin
+MAN1DIR := $(DESTDIR)$(PREFIX)/share/man/man1
+PROGRAMS := disklore disklore-export
 TEST_PACKAGES := cmake ninja-build g++ clang clang-format clang-tidy libgtest-dev libvterm-dev pkg-config python3 \
                  mtools dosfstools faketime genisoimage libclang-rt-14-dev
 
-.PHONY: all release run run-fresh test deps format format-check install fuzz bench clean
+.PHONY: all release run run-fresh test deps format format-check install uninstall fuzz bench clean
 
 all: release
 
@@ -49,8 +54,12 @@ format-check:
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 install: release
-	install -d $(DESTDIR)$(PREFIX)/bin
-	install -m 755 build/release/disklore $(DESTDIR)$(PREFIX)/bin/disklore
+	install -d $(BINDIR) $(MAN1DIR)
+	for p in $(PROGRAMS); do install -m 755 build/release/$$p $(BINDIR)/$$p || exit 1; done
+	for p in $(PROGRAMS); do install -m 644 man/$$p.1 $(MAN1DIR)/$$p.1 || exit 1; done
+
+uninstall:
+	for p in $(PROGRAMS); do rm -f $(BINDIR)/$$p $(MAN1DIR)/$$p.1; done
 
 fuzz:
 	cmake --preset fuzz >/dev/null

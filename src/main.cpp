@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "database/context.h"
+#include "main_usage.h"
 #include "platform/drives/host_drives.h"
 #include "platform/system_clock.h"
 #include "platform/terminal/real_process.h"
@@ -25,7 +27,9 @@ void end_of_input(disklore::Context& ctx) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // --help and --version are answered before the terminal is touched.
+  if (std::optional<int> status = disklore::answer_usage(argc, argv)) return *status;
   disklore::keep_standard_streams();
   disklore::SignalBreak breaks;  // first: a SIGINT from here on puts the terminal back
   disklore::TerminalConsole console;

@@ -1,0 +1,41 @@
+#pragma once
+// The fields of a record in one of the export formats: a CSV row or a JSON
+// object, built in a string and closed with the format's line end.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "export/export_report.h"
+
+namespace disklore {
+
+// The packed date as "YYYY-MM-DD" and the packed time as "HH:MM:SS";
+// none when they are not a real date or time of day.
+std::optional<std::string> iso_date(uint16_t packed);
+std::optional<std::string> iso_time(uint16_t packed);
+
+class RecordBuilder {
+ public:
+  RecordBuilder(ExportFormat format, std::string& out) : format_(format), out_(out) {}
+  void begin();
+  // A text of the catalogue; none is an absent one.
+  void text(std::string_view key, std::optional<std::string_view> bytes);
+  // A text of the export's own making (dates, times), ASCII.
+  void plain(std::string_view key, std::optional<std::string_view> ascii);
+  void number(std::string_view key, int64_t n);
+  void flag(std::string_view key, bool yes);
+  // A field already in the format (a text made once for many records, an
+  // array of objects in JSON).
+  void raw(std::string_view key, std::string_view field);
+  void end();
+
+ private:
+  void next(std::string_view key);
+  ExportFormat format_;
+  std::string& out_;
+  bool first_ = true;
+};
+
+}  // namespace disklore

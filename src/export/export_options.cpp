@@ -1,0 +1,99 @@
+#include "export/export_options.h"
+
+#include <cstdio>
+
+#include "database/settings.h"
+
+namespace disklore {
+
+ExportOptions parse_export_options(const std::vector<std::string>& args) {
+  ExportOptions o;
+  bool named = false, options_end = false;
+  for (size_t i = 0; i < args.size() && o.error.empty(); ++i) {
+    const std::string& a = args[i];
+    if (options_end || a == "-" || a.empty() || a[0] != '-') {
+      if (named) o.error = "more than one database file: " + a;
+      o.input = a;
+      named = true;
+    } else if (a == "--") {
+      options_end = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "--files") {
+      o.report = ExportReport::kFiles;
+    } else if (a == "--disks") {
+      o.report = ExportReport::kDisks;
+    } else if (a == "--duplicates") {
+      o.report = ExportReport::kDuplicates;
+    } else if (a == "--csv") {
+      o.format = ExportFormat::kCsv;
+    } else if (a == "--json") {
+      o.format = ExportFormat::kJson;
+    } else if (a == "-o" || a == "--output") {
+      if (i + 1 == args.size())
+        o.error = a + " needs a file name";
+      else
+        o.output = args[++i] == "-" ? std::string() : args[i];
+    } else if (a.starts_with("--output=")) {
+      o.output = a.substr(9) == "-" ? std::string() : a.substr(9);
+    } else {
+      o.error = "unknown option " + a;
+    }
+  }
+  return o;
+}
+
+std::string export_usage() {
+  return "Usage: disklore-export [--files | --disks | --duplicates] [--csv | --json]\n"
+         "                       [-o FILE] [DATABASE]\n"
+         "\n"
+         "Writes a DISKLORE catalogue (a database file made by disklore's W command,\n"
+         "DISKLORE.DIR when none is named) for other programs, in UTF-8.\n"
+         "\n"
+         "  --files       one record per file: disk, path, name, ext, size, date, time,\n"
+         "                category, comment (the default)\n"
+         "  --disks       one record per disk: name, free, total, files,\n"
+         "                subdirectories, indexed, bootable\n"
+         "  --duplicates  the files on more than one disk (same name, extension, size,\n"
+         "                date and time), every copy's disk and path, and the bytes the\n"
+         "                copies but one take; most bytes first\n"
+         "  --csv         CSV, RFC 4180, with one header line (the default)\n"
+         "  --json        JSON Lines, one object a line\n"
+         "  -o FILE       write to FILE, put in place only when complete (default: the\n"
+         "                standard output)\n"
+         "  --help        show this text\n"
+         "  --version     show the version\n"
+         "\n"
+         "Exit status: 0 when written, 1 when the database file is missing,\n"
+         "unreadable or damaged or the output could not be written, 2 for a wrong\n"
+         "command line.\n"
+         "\n"
+         "More: man disklore-export, and the README of DISKLORE.\n";
+}
+
+std::string load_failure(const LoadResult& r, const std::string& name) {
+  char buf[160];
+  switch (r.outcome) {
+    case LoadOutcome::kComplete:
+      return std::string();
+    case LoadOutcome::kNotDatabase:
+      return name + " is not a DISKLORE database";
+    case LoadOutcome::kTooLarge:
+      std::snprintf(buf, sizeof buf,
+                    " is too large: it has %d files, %d disks, %d subdirectories (at most %d "
+                    "of each)",
+                    r.nf, r.nv, r.ns, kLimitMax);
+      return name + buf;
+    case LoadOutcome::kReadError:
+      std::snprintf(buf, sizeof buf, " is damaged: error reading database, nv, ns, nf = %d, %d, %d",
+                    r.progress.disk, r.progress.subdir, r.progress.file);
+      return name + buf;
+    case LoadOutcome::kOutOfCore:
+      return "out of memory reading " + name;
+  }
+  return std::string();
+}
+
+}  // namespace disklore

@@ -1,0 +1,230 @@
+#include "export/export_report.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "export/export_fields.h"
+#include "export/export_text.h"
+
+namespace disklore {
+
+namespace {
+
+// A disk's name without the blanks that fill it out to 11 characters.
+std::string_view disk_name(const DiskRec& d) {
+  std::string_view n(d.name.data());
+  while (!n.empty() && n.back() == ' ') n.remove_suffix(1);
+  return n;
+}
+
+std::string_view path_of(const LoadedTables& t, uint16_t subdir) {
+  return subdir == 0 ? std::string_view("\\") : std::string_view(*t.paths[subdir]);
+}
+
+std::optional<std::string_view> text_of(const Text& text) {
+  if (!text) return std::nullopt;
+  return std::string_view(*text);
+}
+
+std::optional<std::string_view> view(const std::optional<std::string>& s) {
+  if (!s) return std::nullopt;
+  return std::string_view(*s);
+}
+
+// Collects records and hands them to the writer in large pieces.
+class Output {
+ public:
+  Output(ExportFormat format, Writer& out) : format_(format), out_(out), fields_(format, row_) {}
+  void header(std::initializer_list<std::string_view> keys) {
+    if (format_ != ExportFormat::kCsv) return;
+    bool first = true;
+    for (std::string_view k : keys) {
+      if (!first) row_.push_back(',');
+      first = false;
+      row_ += k;
+    }
+    row_ += "\r\n";
+  }
+  RecordBuilder& fields() { return fields_; }
+  // Passes the records on once enough of them are together.
+  bool pass(bool last = false) {
+    if (!last && row_.size() < kPiece) return true;
+    bool ok = out_.write(row_.data(), row_.size());
+    row_.clear();
+    return ok;
+  }
+  bool finish() { return pass(true) && out_.drain(); }
+
+ private:
+  static constexpr size_t kPiece = 32 * 1024;
+  ExportFormat format_;
+  Writer& out_;
+  std::string row_;
+  RecordBuilder fields_;
+};
+
+// A text as a field of the format, for the texts that many records share.
+std::string encoded(ExportFormat format, std::string_view bytes) {
+  std::string field;
+  if (format == ExportFormat::kCsv)
+    append_csv_field(field, bytes);
+  else
+    append_json_string(field, bytes);
+  return field;
+}
+
+bool write_files(const LoadedTables& t, ExportFormat format, Output& o) {
+  o.header({"disk", "path", "name", "ext", "size", "date", "time", "category", "comment"});
+  // Every disk's name and every path, made once for all their files.
+  std::vector<std::string> disks, paths;
+  for (const Owned<DiskRec>& d : t.disks) disks.push_back(encoded(format, disk_name(*d)));
+  for (uint16_t k = 0; k < t.paths.size(); ++k) paths.push_back(encoded(format, path_of(t, k)));
+  RecordBuilder& r = o.fields();
+  for (const Owned<FileRec>& rec : t.files) {
+    const FileRec& f = *rec;
+    r.begin();
+    r.raw("disk", disks[f.disk]);
+    r.raw("path", paths[f.subdir]);
+    r.text("name", f.name_sv());
+    r.text("ext", f.ext_sv());
+    r.number("size", f.size);
+    r.plain("date", view(iso_date(f.date)));
+    r.plain("time", view(iso_time(f.time)));
+    r.text("category", text_of(f.category));
+    r.text("comment", text_of(f.comment));
+    r.end();
+    if (!o.pass()) return false;
+  }
+  return o.finish();
+}
+
+bool write_disks(const LoadedTables& t, Output& o) {
+  o.header({"name", "free", "total", "files", "subdirectories", "indexed", "bootable"});
+  RecordBuilder& r = o.fields();
+  for (const Owned<DiskRec>& rec : t.disks) {
+    const DiskRec& d = *rec;
+    r.begin();
+    r.text("name", disk_name(d));
+    r.number("free", d.free);
+    r.number("total", d.total);
+    r.number("files", d.nfiles);
+    r.number("subdirectories", d.nsubdirs);
+    r.plain("indexed", view(iso_date(d.indexed)));
+    r.flag("bootable", d.bootable == 'Y');
+    r.end();
+    if (!o.pass()) return false;
+  }
+  return o.finish();
+}
+
+// The copies of one file: the same name, extension, size, date and time,
+// on more than one disk.
+struct Group {
+  size_t begin = 0, end = 0;  // into the files sorted by their key
+  int64_t wasted = 0;         // the bytes of every copy but one
+};
+
+auto key_of(const FileRec& f) {
+  return std::make_tuple(f.name_sv(), f.ext_sv(), f.size, f.date, f.time);
+}
+
+// The files in the order of their keys (table order within one key), and
+// the groups among them, most bytes wasted first (key order within equal
+// bytes).
+std::vector<Group> find_duplicates(const LoadedTables& t, std::vector<uint32_t>& order) {
+  order.resize(t.files.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&t](uint32_t a, uint32_t b) {
+    return std::make_tuple(key_of(*t.files[a]), a) < std::make_tuple(key_of(*t.files[b]), b);
+  });
+  std::vector<Group> groups;
+  for (size_t begin = 0, end; begin < order.size(); begin = end) {
+    const FileRec& first = *t.files[order[begin]];
+    bool other_disk = false;
+    for (end = begin + 1; end < order.size() && key_of(*t.files[order[end]]) == key_of(first);
+         ++end)
+      other_disk = other_disk || t.files[order[end]]->disk != first.disk;
+    if (other_disk)
+      groups.push_back(
+          Group{begin, end, int64_t{first.size} * static_cast<int64_t>(end - begin - 1)});
+  }
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const Group& a, const Group& b) { return a.wasted > b.wasted; });
+  return groups;
+}
+
+void group_fields(RecordBuilder& r, const FileRec& f, const Group& g) {
+  r.text("name", f.name_sv());
+  r.text("ext", f.ext_sv());
+  r.number("size", f.size);
+  r.plain("date", view(iso_date(f.date)));
+  r.plain("time", view(iso_time(f.time)));
+  r.number("copies", static_cast<int64_t>(g.end - g.begin));
+  r.number("wasted", g.wasted);
+}
+
+// CSV: one row for every copy, the group's number and fields repeated;
+// JSON: one object for every group, its copies in "places".
+bool write_duplicates(const LoadedTables& t, ExportFormat format, Output& o) {
+  std::vector<uint32_t> order;
+  const std::vector<Group> groups = find_duplicates(t, order);
+  o.header({"group", "name", "ext", "size", "date", "time", "copies", "wasted", "disk", "path"});
+  RecordBuilder& r = o.fields();
+  std::string places;
+  RecordBuilder place(ExportFormat::kJson, places);
+  for (size_t n = 0; n < groups.size(); ++n) {
+    const Group& g = groups[n];
+    const FileRec& first = *t.files[order[g.begin]];
+    if (format == ExportFormat::kCsv) {
+      for (size_t i = g.begin; i < g.end; ++i) {
+        const FileRec& f = *t.files[order[i]];
+        r.begin();
+        r.number("group", static_cast<int64_t>(n + 1));
+        group_fields(r, first, g);
+        r.text("disk", disk_name(*t.disks[f.disk]));
+        r.text("path", path_of(t, f.subdir));
+        r.end();
+      }
+    } else {
+      places.clear();
+      places.push_back('[');
+      for (size_t i = g.begin; i < g.end; ++i) {
+        const FileRec& f = *t.files[order[i]];
+        if (i > g.begin) places.push_back(',');
+        place.begin();
+        place.text("disk", disk_name(*t.disks[f.disk]));
+        place.text("path", path_of(t, f.subdir));
+        places.push_back('}');  // nested: no line end
+      }
+      places.push_back(']');
+      r.begin();
+      group_fields(r, first, g);
+      r.raw("places", places);
+      r.end();
+    }
+    if (!o.pass()) return false;
+  }
+  return o.finish();
+}
+
+}  // namespace
+
+bool write_report(const LoadedTables& t, ExportReport report, ExportFormat format, Writer& out) {
+  Output o(format, out);
+  switch (report) {
+    case ExportReport::kFiles:
+      return write_files(t, format, o);
+    case ExportReport::kDisks:
+      return write_disks(t, o);
+    case ExportReport::kDuplicates:
+      return write_duplicates(t, format, o);
+  }
+  return false;
+}
+
+}  // namespace disklore

@@ -1,0 +1,26 @@
+#pragma once
+// The three reports of a catalogue for other programs: the files, the
+// disks, and the files kept on more than one disk; each as CSV (RFC 4180:
+// one header line, CR LF after every record) or as JSON Lines (one object a
+// line, LF).
+//
+// Names and texts are given as export_text.h converts them. A disk's name
+// loses the blanks that fill it out to 11 characters; the root directory of
+// a disk is the path "\". A date or time that is no real one (a packed date
+// 0, a month 13) is empty in CSV and null in JSON; an absent comment or
+// category is empty in CSV and null in JSON, an empty one "" in JSON.
+
+#include "lineio/stream_io.h"
+#include "storage/read_database.h"
+
+namespace disklore {
+
+enum class ExportReport { kFiles, kDisks, kDuplicates };
+enum class ExportFormat { kCsv, kJson };
+
+// Writes the report of the complete catalogue `t`; false when the output
+// failed (the writer is failed then).
+[[nodiscard]] bool write_report(const LoadedTables& t, ExportReport report, ExportFormat format,
+                                Writer& out);
+
+}  // namespace disklore

@@ -1,0 +1,24 @@
+#pragma once
+// The texts of a catalogue (code page 437 bytes, as the PC wrote and showed
+// them) as fields of the two export formats, in UTF-8. A hostile catalogue
+// must not break a row or a line, nor drive a terminal the export is shown
+// on:
+// - CSV (RFC 4180) has no escape for a control character, so a control
+//   byte is given as the character the PC's screen showed for it (a line
+//   end as its glyph, not as a line end); a field holding a comma or a
+//   double quote is quoted, its quotes doubled.
+// - JSON escapes every control byte (\n, \t, \u001b...), and quotes and
+//   backslashes, so the text comes back byte for byte.
+
+#include <string>
+#include <string_view>
+
+namespace disklore {
+
+// Appends `bytes` as one CSV field.
+void append_csv_field(std::string& out, std::string_view bytes);
+
+// Appends `bytes` as a JSON string, its quotes included.
+void append_json_string(std::string& out, std::string_view bytes);
+
+}  // namespace disklore

@@ -1,0 +1,95 @@
+// disklore-export: a DISKLORE catalogue written for other programs, read
+// through the loader of the G command with all its checks for a damaged
+// file. Nothing is written until the whole catalogue was read, and a file
+// named with -o appears only once complete.
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/settings.h"
+#include "export/export_options.h"
+#include "export/export_report.h"
+#include "lineio/stream_io.h"
+#include "platform/core_meter.h"
+#include "platform/drives/host_streams.h"
+#include "platform/drives/output_file.h"
+#include "platform/terminal/real_process.h"
+#include "storage/read_database.h"
+
+namespace {
+
+using namespace disklore;
+
+constexpr int kFailed = 1;
+constexpr int kWrongUse = 2;
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "disklore-export: %s\n", message.c_str());
+  return kFailed;
+}
+
+// Writes a text of the tool's own to the standard output.
+int answer(const std::string& text) {
+  const bool ok =
+      std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+  return ok ? 0 : fail("cannot write the standard output");
+}
+
+int write_out(const LoadedTables& tables, const ExportOptions& o) {
+  if (o.output.empty()) {
+    std::unique_ptr<Stream> out = standard_output();
+    Writer w(*out);
+    if (!write_report(tables, o.report, o.format, w) || !out->close())
+      return fail("cannot write the standard output");
+    return 0;
+  }
+  std::string why;
+  std::unique_ptr<ReplacingFile> file = ReplacingFile::create(o.output, &why);
+  if (!file) return fail("cannot write " + o.output + ": " + why);
+  {
+    Writer w(file->stream());
+    if (!write_report(tables, o.report, o.format, w)) {
+      why = file->failure();
+      file.reset();  // the temporary file goes
+      return fail("cannot write " + o.output + ": " + why);
+    }
+  }
+  if (!file->commit(&why)) return fail("cannot write " + o.output + ": " + why);
+  return 0;
+}
+
+int run(const ExportOptions& o) {
+  if (!o.output.empty() && same_file(o.input, o.output))
+    return fail(o.output + " is the database file itself; not written over");
+  std::unique_ptr<Stream> file = open_host_file(o.input, OpenMode::kReadBinary);
+  if (!file) return fail("cannot read " + o.input + ": " + unreadable_reason(o.input));
+  CoreMeter core(CoreMeter::kUnlimited);
+  LoadResult loaded;
+  {
+    Reader in(*file);
+    loaded = read_database(in, LoadLimits{kLimitMax, kLimitMax, kLimitMax}, core);
+  }
+  file->close();
+  if (loaded.outcome != LoadOutcome::kComplete) return fail(load_failure(loaded, o.input));
+  return write_out(loaded.tables, o);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  keep_standard_streams();
+  const ExportOptions o = parse_export_options(std::vector<std::string>(argv + 1, argv + argc));
+  if (o.help) return answer(export_usage());
+  if (o.version) return answer("disklore-export (DISKLORE) " DISKLORE_VERSION "\n");
+  if (!o.error.empty()) {
+    std::fprintf(stderr, "disklore-export: %s\nTry 'disklore-export --help'.\n", o.error.c_str());
+    return kWrongUse;
+  }
+  int status = run(o);
+  // The catalogue ends with the process, however large it is.
+  std::fflush(nullptr);
+  std::_Exit(status);
+}

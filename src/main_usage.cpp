@@ -1,0 +1,53 @@
+#include "main_usage.h"
+
+#include <cstdio>
+#include <string_view>
+
+namespace disklore {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: disklore [--help | --version]\n"
+    "\n"
+    "DISKLORE " DISKLORE_VERSION
+    ", an interactive, menu-driven catalogue of every file on every\n"
+    "diskette, for the terminal. Started without arguments it shows its screens\n"
+    "and menu; its catalogue is kept in a database file (DISKLORE.DIR), which\n"
+    "disklore-export writes as CSV or JSON for other programs. Other arguments\n"
+    "are ignored.\n"
+    "\n"
+    "Drives: the letters A: to Z: stand for FAT disk images, devices, swap lists\n"
+    "of images or folders, as the drive map says: DISKLORE.DRV in the current\n"
+    "directory, else $XDG_CONFIG_HOME/disklore/drives (~/.config/disklore/drives\n"
+    "when XDG_CONFIG_HOME is not set). Without a map C: is the current directory,\n"
+    "A: is /dev/fd0 when there is one, and the printer appends to PRN.TXT.\n"
+    "\n"
+    "Environment:\n"
+    "  XDG_CONFIG_HOME  where the drive map is looked for\n"
+    "  HOME             the home folder: ~ in the drive map, the map's default place\n"
+    "  DISKLORE_TODAY   YYYY-MM-DD: the date the program reads instead of today's\n"
+    "\n"
+    "The configuration file DISKLORE.CNF is read from the logged drive C: at\n"
+    "start-up.\n"
+    "More: man disklore, and the README of DISKLORE (README.md of its sources).\n";
+
+int answer(std::string_view text) {
+  const bool ok =
+      std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+  if (!ok) std::fputs("disklore: cannot write the standard output\n", stderr);
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+std::optional<int> answer_usage(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--help") return answer(kUsage);
+    if (a == "--version") return answer("DISKLORE " DISKLORE_VERSION "\n");
+  }
+  return std::nullopt;
+}
+
+}  // namespace disklore

@@ -1,0 +1,163 @@
+#include "storage/read_database.h"
+
+#include <string>
+#include <utility>
+
+#include "database/database.h"
+#include "storage/record_codec.h"
+
+namespace disklore {
+
+namespace {
+
+constexpr size_t kMagicSize = 9;
+constexpr size_t kVersionSize = 7;
+
+class Loader {
+ public:
+  Loader(Reader& in, const LoadLimits& limits, CoreMeter& core, LoadResult& r)
+      : in_(in), limits_(limits), core_(core), r_(r), fresh_(r.tables) {}
+
+  LoadOutcome run();
+
+ private:
+  LoadOutcome read_counts();
+  LoadOutcome make_lists();
+  LoadOutcome read_disks();
+  LoadOutcome read_subdirs();
+  LoadOutcome read_files();
+  // A marker byte and, unless it is a blank, the text line after it.
+  LoadOutcome read_text(Text* text);
+
+  Reader& in_;
+  const LoadLimits& limits_;
+  CoreMeter& core_;
+  LoadResult& r_;
+  LoadedTables& fresh_;
+  std::string line_;
+};
+
+LoadOutcome Loader::run() {
+  if (!getln(in_, kMagicSize, &line_)) return LoadOutcome::kReadError;
+  if (line_ != kDatabaseMagic) return LoadOutcome::kNotDatabase;
+  if (!getln(in_, kVersionSize, &line_)) return LoadOutcome::kReadError;
+  r_.version1 = !line_.empty() && line_[0] == '1';
+  LoadOutcome o = read_counts();
+  if (o == LoadOutcome::kComplete) o = make_lists();
+  if (o == LoadOutcome::kComplete) o = read_disks();
+  if (o == LoadOutcome::kComplete) o = read_subdirs();
+  if (o == LoadOutcome::kComplete) o = read_files();
+  return o;
+}
+
+LoadOutcome Loader::read_counts() {
+  r_.nv = get_word(in_);
+  if (r_.nv == kBadWord) return LoadOutcome::kReadError;
+  r_.ns = get_word(in_);
+  if (r_.ns == kBadWord) return LoadOutcome::kReadError;
+  r_.nf = get_word(in_);
+  if (r_.nf == kBadWord) return LoadOutcome::kReadError;
+  if (r_.nv > limits_.maxdisks || r_.ns > limits_.maxsubdirs || r_.nf > limits_.maxfiles)
+    return LoadOutcome::kTooLarge;
+  // Every database holds "Root": a file without it is damaged.
+  if (r_.ns == 0) return LoadOutcome::kReadError;
+  return LoadOutcome::kComplete;
+}
+
+LoadOutcome Loader::make_lists() {
+  fresh_.charge = make_owned_sized<char>(core_, table_bytes(r_.nf, r_.nv, r_.ns));
+  if (!fresh_.charge) return LoadOutcome::kOutOfCore;
+  fresh_.disks.reserve(r_.nv);
+  fresh_.paths.reserve(r_.ns);
+  fresh_.dirdisk.reserve(r_.ns);
+  fresh_.files.reserve(r_.nf);
+  return LoadOutcome::kComplete;
+}
+
+LoadOutcome Loader::read_disks() {
+  for (uint16_t i = 0; i < r_.nv; ++i) {
+    Owned<DiskRec> rec = make_owned<DiskRec>(core_);
+    if (!rec) return LoadOutcome::kOutOfCore;
+    DiskRec& d = *rec;
+    fresh_.disks.push_back(std::move(rec));
+    r_.progress.disk = i;
+    // The volume name: 11 raw bytes, or fewer up to and including an LF.
+    size_t got = 0;
+    while (got < kVolumeNameBytes) {
+      int c = in_.getc();
+      if (c < 0) break;
+      d.name[got++] = static_cast<char>(c);
+      if (c == '\n') break;
+    }
+    if (got == 0) return LoadOutcome::kReadError;
+    DiskFixed fixed;
+    if (in_.read(fixed.data(), fixed.size()) != fixed.size()) return LoadOutcome::kReadError;
+    decode_disk_fixed(fixed, &d);
+  }
+  return LoadOutcome::kComplete;
+}
+
+// A damaged file must not leave a subdirectory of a disk that does not
+// exist, nor break up one disk's run of subdirectories: both are read
+// errors.
+LoadOutcome Loader::read_subdirs() {
+  for (uint16_t i = 0; i < r_.ns; ++i) {
+    uint16_t disk = get_word(in_);
+    if (disk == kBadWord) return LoadOutcome::kReadError;
+    if (i > 0 && disk >= r_.nv) return LoadOutcome::kReadError;
+    if (i > 1 && disk < fresh_.dirdisk[i - 1]) return LoadOutcome::kReadError;
+    if (!getln(in_, kLineBytes, &line_)) return LoadOutcome::kReadError;
+    if (i == 0 && line_ != "Root") return LoadOutcome::kReadError;
+    Text path = make_text(core_, line_);
+    if (!path) return LoadOutcome::kOutOfCore;
+    fresh_.paths.push_back(std::move(path));
+    fresh_.dirdisk.push_back(disk);
+    r_.progress.subdir = i;
+  }
+  return LoadOutcome::kComplete;
+}
+
+// A file's disk and subdirectory numbers index the tables: out of range, or
+// a subdirectory of another disk, is a read error.
+LoadOutcome Loader::read_files() {
+  for (uint16_t i = 0; i < r_.nf; ++i) {
+    Owned<FileRec> rec = make_owned<FileRec>(core_);
+    if (!rec) return LoadOutcome::kOutOfCore;
+    FileRec& f = *rec;
+    fresh_.files.push_back(std::move(rec));
+    r_.progress.file = i;
+    r_.progress.file_fixed_read = false;
+    FileFixed fixed;
+    if (in_.read(fixed.data(), fixed.size()) != fixed.size()) return LoadOutcome::kReadError;
+    decode_file_fixed(fixed, &f);
+    r_.progress.file_fixed_read = true;
+    if (f.disk >= r_.nv || f.subdir >= r_.ns ||
+        (f.subdir != 0 && fresh_.dirdisk[f.subdir] != f.disk))
+      return LoadOutcome::kReadError;
+    LoadOutcome o = read_text(&f.comment);
+    if (o != LoadOutcome::kComplete) return o;
+    if (r_.version1) continue;  // version 1 has no category marker
+    o = read_text(&f.category);
+    if (o != LoadOutcome::kComplete) return o;
+  }
+  return LoadOutcome::kComplete;
+}
+
+LoadOutcome Loader::read_text(Text* text) {
+  int marker = in_.getc();
+  if (marker < 0) return LoadOutcome::kReadError;
+  if (marker == kMarkerNone) return LoadOutcome::kComplete;
+  if (!getln(in_, kLineBytes, &line_)) return LoadOutcome::kReadError;
+  *text = make_text(core_, line_);
+  return *text ? LoadOutcome::kComplete : LoadOutcome::kOutOfCore;
+}
+
+}  // namespace
+
+LoadResult read_database(Reader& in, const LoadLimits& limits, CoreMeter& core) {
+  LoadResult result;
+  result.outcome = Loader(in, limits, core, result).run();
+  return result;
+}
+
+}  // namespace disklore

@@ -1,0 +1,62 @@
+#pragma once
+// Reading a database file into records of its own, apart from any database
+// in core, with every check for a damaged file: the loader behind the G
+// command and the export. It says nothing: what went wrong, and how far the
+// reading got, come back in the result for the caller to report.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "database/owned.h"
+#include "database/records.h"
+#include "lineio/stream_io.h"
+#include "platform/core_meter.h"
+
+namespace disklore {
+
+enum class LoadOutcome { kComplete, kNotDatabase, kTooLarge, kReadError, kOutOfCore };
+
+// The most disks, subdirectories and files a file may state.
+struct LoadLimits {
+  size_t maxdisks = 0;
+  size_t maxsubdirs = 0;
+  size_t maxfiles = 0;
+};
+
+// How far the reading got: the last disk begun, the last subdirectory read
+// and the last file begun (-1 where none), as the read-error report shows
+// them.
+struct LoadProgress {
+  int disk = -1;
+  int subdir = -1;
+  int file = -1;
+  bool file_fixed_read = false;  // the 25 fixed bytes of the last file begun
+};
+
+// The records read, in the order of the file; after a failure, those made
+// so far (the last one begun perhaps incomplete).
+struct LoadedTables {
+  std::vector<Owned<DiskRec>> disks;
+  std::vector<Text> paths;
+  std::vector<uint16_t> dirdisk;
+  std::vector<Owned<FileRec>> files;
+  Owned<char> charge;  // what the lists take in core, as table slots
+};
+
+struct LoadResult {
+  LoadOutcome outcome = LoadOutcome::kReadError;
+  LoadProgress progress;
+  LoadedTables tables;
+  uint16_t nv = 0, ns = 0, nf = 0;  // as the file states them, once read
+  bool version1 = false;
+};
+
+// Reads a whole database file from `in`, from its magic line on. Every
+// record, text and the lists themselves are counted against `core`. A
+// complete result keeps the invariants of the tables: every disk and
+// subdirectory number of a file and of a subdirectory in range, each disk's
+// subdirectories in one run, "Root" first.
+LoadResult read_database(Reader& in, const LoadLimits& limits, CoreMeter& core);
+
+}  // namespace disklore

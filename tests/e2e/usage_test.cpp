@@ -1,0 +1,36 @@
+// --help and --version answered on a terminal: the text, status 0, and the
+// terminal as it was, since they are answered before it is touched.
+
+#include <gtest/gtest.h>
+
+#include "harness/session.h"
+
+namespace disklore::e2e {
+namespace {
+
+TEST(Usage, HelpAndVersionLeaveTheTerminalAlone) {
+  struct Case {
+    const char* shell;
+    const char* first_line;
+    const char* last_line;  // none: the text is one line
+  };
+  const Case cases[] = {
+      {"\"$0\" --help; echo status $?", "Usage: disklore [--help | --version]",
+       "More: man disklore, and the README"},
+      {"\"$0\" other --version --help; echo status $?", "DISKLORE 2.01\nstatus", nullptr},
+  };
+  for (const Case& c : cases) {
+    Session s({.shell = c.shell});
+    ASSERT_TRUE(s.expect(c.first_line)) << s.output();
+    if (c.last_line) {
+      ASSERT_TRUE(s.expect(c.last_line)) << s.output();
+    }
+    ASSERT_TRUE(s.expect(" 0")) << s.output();
+    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_TRUE(same_modes(s.modes(), s.modes_at_start()));
+    EXPECT_EQ(s.output().find("Do you want instructions"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace disklore::e2e

@@ -1,0 +1,46 @@
+// A catalogue whose names, paths, comments and categories hold commas,
+// quotes, line ends, control bytes and high bytes, exported by the real
+// program and read back by Python's csv and json modules
+// (tests/export/read_back.py, which knows the bytes and checks every field).
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "export/export_fixture.h"
+#include "export/run_tool.h"
+
+namespace disklore::test {
+namespace {
+
+void build_hostile(Context& ctx) {
+  add_disk(ctx, "A,\"B\x1b[2J\xe9 \n", 0, 0, 1, 1, pack_date(1991, 3, 15), 'N');
+  add_disk(ctx, "PLAIN      ", 0, 0, 1, 0, pack_date(1991, 3, 15), 'N');
+  add_subdir(ctx, "\\A,B\"C", 0);
+  const std::string name = "N,\"\r\n\x07\x82\x7f", ext = "\t,\xe1";
+  const uint16_t d = pack_date(1991, 3, 15), t = pack_time(10, 20, 30);
+  add_file(ctx, {name, ext, d, t, 5, 0, 1, "say \"hi\", then\r\x1b[31mred\x01", "caf\x82"});
+  add_file(ctx, {name, ext, d, t, 5, 1, 0, std::string_view("a\0b", 3), std::nullopt});
+}
+
+TEST(Hostile, PythonReadsBackEveryFieldAsTheCatalogueHoldsIt) {
+  TestPlatform t;
+  t.make_tables();
+  build_hostile(t.ctx);
+  Scratch dir;
+  dir.put("HOSTILE.DIR", database_bytes(t));
+  const std::string tool = DISKLORE_EXPORT_BINARY;
+  for (const char* report : {"--files", "--duplicates"}) {
+    for (const char* format : {"--csv", "--json"}) {
+      const std::string out = std::string(report == std::string("--files") ? "files" : "dups") +
+                              (format == std::string("--csv") ? ".csv" : ".json");
+      Ran r = dir.run({tool, report, format, "-o", out, "HOSTILE.DIR"});
+      ASSERT_EQ(r.status, 0) << r.err;
+    }
+  }
+  Ran check = dir.run({"python3", DISKLORE_SOURCE_DIR "/tests/export/read_back.py", dir.path("")});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+}
+
+}  // namespace
+}  // namespace disklore::test
