@@ -23,7 +23,7 @@ namespace {
 // A text as the loader reads it back: bit 7 of every byte cleared.
 void seven_bit(CoreMeter& core, Text& text) {
   if (!text) return;
-  std::string s = *text;
+  std::string s = text->str();
   for (char& c : s) c = static_cast<char>(c & 0x7F);
   if (s != *text) text = make_text(core, s);
 }

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <utility>
 
+#include "database/arena.h"
 #include "platform/core_meter.h"
 
 namespace disklore {
@@ -25,7 +26,13 @@ namespace disklore {
 struct Charge {
   CoreMeter* core;
   size_t bytes;
+  Arena* arena;  // the arena the object was carved from; none: its own allocation
 };
+
+// Storage for a charge and its object: from the arena when there is one.
+inline char* charged_block(Arena* arena, size_t n) {
+  return static_cast<char*>(arena ? arena->take(n) : ::operator new(n));
+}
 
 // Where the object of type T sits behind its charge; plain operator new
 // aligns the block for both.
@@ -42,9 +49,13 @@ struct CoreRelease {
     Charge* charge = std::launder(reinterpret_cast<Charge*>(block));
     CoreMeter* core = charge->core;
     size_t bytes = charge->bytes;
+    Arena* arena = charge->arena;
     p->~T();
     charge->~Charge();
-    ::operator delete(block);
+    if (arena)
+      arena->give_back();
+    else
+      ::operator delete(block);
     core->give(bytes);
   }
 };
@@ -52,18 +63,22 @@ struct CoreRelease {
 template <class T>
 using Owned = std::unique_ptr<T, CoreRelease>;
 
-// Makes a T costing `bytes` of core (its own size unless told); none when
-// the budget cannot give them.
+// Makes a T costing `bytes` of core (its own size unless told), carved
+// from `arena` when one is given; none when the budget cannot give them.
 template <class T, class... Args>
-Owned<T> make_owned_sized(CoreMeter& core, size_t bytes, Args&&... args) {
+Owned<T> make_owned_in(Arena* arena, CoreMeter& core, size_t bytes, Args&&... args) {
   if (!core.take(bytes)) return Owned<T>();
-  char* block = static_cast<char*>(::operator new(kChargeHeader<T> + sizeof(T)));
-  new (block) Charge{&core, bytes};
+  char* block = charged_block(arena, kChargeHeader<T> + sizeof(T));
+  new (block) Charge{&core, bytes, arena};
   return Owned<T>(new (block + kChargeHeader<T>) T(std::forward<Args>(args)...));
 }
 template <class T, class... Args>
+Owned<T> make_owned_sized(CoreMeter& core, size_t bytes, Args&&... args) {
+  return make_owned_in<T>(nullptr, core, bytes, std::forward<Args>(args)...);
+}
+template <class T, class... Args>
 Owned<T> make_owned(CoreMeter& core, Args&&... args) {
-  return make_owned_sized<T>(core, sizeof(T), std::forward<Args>(args)...);
+  return make_owned_in<T>(nullptr, core, sizeof(T), std::forward<Args>(args)...);
 }
 
 // A text of the catalogue (a comment, a category, a subdirectory's path):
@@ -90,7 +105,7 @@ class TextBody {
     if (!s.empty()) std::memcpy(chars_, s.data(), s.size());
     chars_[s.size()] = '\0';
   }
-  friend Owned<TextBody> make_text(CoreMeter& core, std::string_view s);
+  friend Owned<TextBody> make_text_in(Arena* arena, CoreMeter& core, std::string_view s);
 
   uint32_t size_;
   char chars_[1];  // size_ characters and a terminator, allocated with it
@@ -99,14 +114,17 @@ class TextBody {
 // An owned text; none is an absent text, distinct from an empty one.
 using Text = Owned<TextBody>;
 
-// Makes a text costing its length and a terminator; none when the budget
-// cannot give them.
-inline Text make_text(CoreMeter& core, std::string_view s) {
+// Makes a text costing its length and a terminator, carved from `arena`
+// when one is given; none when the budget cannot give them.
+inline Text make_text_in(Arena* arena, CoreMeter& core, std::string_view s) {
   if (!core.take(s.size() + 1)) return Text();
-  char* block = static_cast<char*>(
-      ::operator new(kChargeHeader<TextBody> + offsetof(TextBody, chars_) + s.size() + 1));
-  new (block) Charge{&core, s.size() + 1};
+  char* block =
+      charged_block(arena, kChargeHeader<TextBody> + offsetof(TextBody, chars_) + s.size() + 1);
+  new (block) Charge{&core, s.size() + 1, arena};
   return Text(new (block + kChargeHeader<TextBody>) TextBody(s));
+}
+inline Text make_text(CoreMeter& core, std::string_view s) {
+  return make_text_in(nullptr, core, s);
 }
 
 // A line typed at the keyboard, or a buffer built up a character at a

@@ -35,6 +35,9 @@ class Loader {
   LoadResult& r_;
   LoadedTables& fresh_;
   std::string line_;
+  // The records and texts of the file, carved one after another from one
+  // arena; it lives on with them.
+  Arena::Handle arena_;
 };
 
 LoadOutcome Loader::run() {
@@ -76,7 +79,7 @@ LoadOutcome Loader::make_lists() {
 
 LoadOutcome Loader::read_disks() {
   for (uint16_t i = 0; i < r_.nv; ++i) {
-    Owned<DiskRec> rec = make_owned<DiskRec>(core_);
+    Owned<DiskRec> rec = make_owned_in<DiskRec>(arena_.get(), core_, sizeof(DiskRec));
     if (!rec) return LoadOutcome::kOutOfCore;
     DiskRec& d = *rec;
     fresh_.disks.push_back(std::move(rec));
@@ -108,7 +111,7 @@ LoadOutcome Loader::read_subdirs() {
     if (i > 1 && disk < fresh_.dirdisk[i - 1]) return LoadOutcome::kReadError;
     if (!getln(in_, kLineBytes, &line_)) return LoadOutcome::kReadError;
     if (i == 0 && line_ != "Root") return LoadOutcome::kReadError;
-    Text path = make_text(core_, line_);
+    Text path = make_text_in(arena_.get(), core_, line_);
     if (!path) return LoadOutcome::kOutOfCore;
     fresh_.paths.push_back(std::move(path));
     fresh_.dirdisk.push_back(disk);
@@ -121,7 +124,7 @@ LoadOutcome Loader::read_subdirs() {
 // a subdirectory of another disk, is a read error.
 LoadOutcome Loader::read_files() {
   for (uint16_t i = 0; i < r_.nf; ++i) {
-    Owned<FileRec> rec = make_owned<FileRec>(core_);
+    Owned<FileRec> rec = make_owned_in<FileRec>(arena_.get(), core_, sizeof(FileRec));
     if (!rec) return LoadOutcome::kOutOfCore;
     FileRec& f = *rec;
     fresh_.files.push_back(std::move(rec));
@@ -148,7 +151,7 @@ LoadOutcome Loader::read_text(Text* text) {
   if (marker < 0) return LoadOutcome::kReadError;
   if (marker == kMarkerNone) return LoadOutcome::kComplete;
   if (!getln(in_, kLineBytes, &line_)) return LoadOutcome::kReadError;
-  *text = make_text(core_, line_);
+  *text = make_text_in(arena_.get(), core_, line_);
   return *text ? LoadOutcome::kComplete : LoadOutcome::kOutOfCore;
 }
 

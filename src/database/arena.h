@@ -1,0 +1,56 @@
+#pragma once
+// Storage that many records and texts made one after another (the records
+// of a load) are carved from, so that none of them costs an allocation of
+// its own: a load of thousands of files is then mostly the reading. An
+// arena lives while anything made in it lives, or a handle holds it.
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace disklore {
+
+class Arena {
+ public:
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+
+  // n bytes, aligned for any of the records; each piece taken counts as
+  // one holder of the arena until it is given back.
+  void* take(size_t n) {
+    n = (n + kAlign - 1) / kAlign * kAlign;
+    ++holders_;
+    if (used_ + n > kChunk) return take_new(n);
+    void* p = chunks_.back().get() + used_;
+    used_ += n;
+    return p;
+  }
+  // A piece given back; the last holder gone, the arena goes.
+  void give_back();
+
+  // A handle that holds an arena for as long as it lives.
+  struct Handle {
+    Handle() : arena(new Arena) {}
+    ~Handle() { arena->give_back(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    Arena* get() const { return arena; }
+    Arena* arena;
+  };
+
+ private:
+  Arena() = default;
+  ~Arena() = default;
+
+  // A piece that does not fit in the chunk begun: a new chunk, or for a
+  // large piece storage of its own.
+  void* take_new(size_t n);
+
+  static constexpr size_t kAlign = alignof(std::max_align_t);
+  static constexpr size_t kChunk = 64 * 1024;
+  std::vector<std::unique_ptr<char[]>> chunks_, large_;
+  size_t used_ = kChunk;  // of the last chunk; none yet
+  size_t holders_ = 1;    // the handle that made it
+};
+
+}  // namespace disklore
