@@ -47,7 +47,7 @@ class Arena {
   void* take_new(size_t n);
 
   static constexpr size_t kAlign = alignof(std::max_align_t);
-  static constexpr size_t kChunk = 64 * 1024;
+  static constexpr size_t kChunk = size_t{64} * 1024;
   std::vector<std::unique_ptr<char[]>> chunks_, large_;
   size_t used_ = kChunk;  // of the last chunk; none yet
   size_t holders_ = 1;    // the handle that made it

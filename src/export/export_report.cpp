@@ -61,7 +61,7 @@ class Output {
   bool finish() { return pass(true) && out_.drain(); }
 
  private:
-  static constexpr size_t kPiece = 32 * 1024;
+  static constexpr size_t kPiece = size_t{32} * 1024;
   ExportFormat format_;
   Writer& out_;
   std::string row_;
@@ -83,7 +83,8 @@ bool write_files(const LoadedTables& t, ExportFormat format, Output& o) {
   // Every disk's name and every path, made once for all their files.
   std::vector<std::string> disks, paths;
   for (const Owned<DiskRec>& d : t.disks) disks.push_back(encoded(format, disk_name(*d)));
-  for (uint16_t k = 0; k < t.paths.size(); ++k) paths.push_back(encoded(format, path_of(t, k)));
+  for (size_t k = 0; k < t.paths.size(); ++k)
+    paths.push_back(encoded(format, path_of(t, static_cast<uint16_t>(k))));
   RecordBuilder& r = o.fields();
   for (const Owned<FileRec>& rec : t.files) {
     const FileRec& f = *rec;

@@ -79,14 +79,13 @@ std::string screen_host_text(std::string_view host_text, ScreenCharset charset) 
       ++i;
       continue;
     }
-    if (c < 0x80 && printable_ascii(static_cast<uint8_t>(c)))
+    const bool ascii = c < 0x80;
+    if (ascii && printable_ascii(static_cast<uint8_t>(c)))
       out.push_back(static_cast<char>(c));
-    else if (charset == ScreenCharset::kAscii)
-      out.push_back('?');
-    else if (c < 0x80)
+    else if (ascii && charset == ScreenCharset::kUtf8)
       append_utf8(out, cp437_char(static_cast<uint8_t>(c)));  // a control byte: its glyph
-    else if (c < 0xA0)
-      out.push_back('?');  // a C1 control, which a terminal may obey even encoded
+    else if (ascii || charset == ScreenCharset::kAscii || c < 0xA0)
+      out.push_back('?');  // nothing to show it by, or a C1 control a terminal may obey
     else
       out.append(host_text, i, n);
     i += n;
