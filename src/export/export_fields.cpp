@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "export/export_text.h"
+#include "platform/clock.h"
 
 namespace disklore {
 
@@ -26,7 +27,8 @@ void two_digits(char* p, int n) {
 }  // namespace
 
 std::optional<std::string> iso_date(uint16_t packed) {
-  const int y = 1980 + (packed >> 9), m = (packed >> 5) & 0xF, d = packed & 0x1F;
+  const int y = static_cast<int>(date_year(packed)), m = static_cast<int>(date_month(packed)),
+            d = static_cast<int>(date_day(packed));
   if (m < 1 || m > 12 || d < 1 || d > days_in(y, m)) return std::nullopt;
   char s[10] = {0, 0, 0, 0, '-', 0, 0, '-', 0, 0};
   two_digits(s, y / 100);
@@ -37,7 +39,8 @@ std::optional<std::string> iso_date(uint16_t packed) {
 }
 
 std::optional<std::string> iso_time(uint16_t packed) {
-  const int h = packed >> 11, m = (packed >> 5) & 0x3F, sec = (packed & 0x1F) * 2;
+  const int h = static_cast<int>(time_hours(packed)), m = static_cast<int>(time_minutes(packed)),
+            sec = static_cast<int>(time_seconds(packed));
   if (h > 23 || m > 59 || sec > 59) return std::nullopt;
   char s[8] = {0, 0, ':', 0, 0, ':', 0, 0};
   two_digits(s, h);

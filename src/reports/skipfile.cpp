@@ -1,4 +1,5 @@
 #include "indexing/wildmatch.h"
+#include "platform/clock.h"
 #include "reports/selection.h"
 
 namespace disklore {
@@ -13,12 +14,12 @@ const char* text_of(const Line& t) {
 }
 
 void decode_stamp(const FileRec& f, FileStamp& stamp) {
-  stamp.day = f.date & 0x1F;
-  stamp.month = (f.date >> 5) & 0x0F;
-  stamp.year = static_cast<uint16_t>(((f.date >> 9) + 80) % 100);
-  stamp.hours = f.time >> 11;
-  stamp.minutes = (f.time >> 5) & 0x3F;
-  stamp.seconds = static_cast<uint16_t>((f.time & 0x1F) * 2);  // DOS counts in twos
+  stamp.day = static_cast<uint16_t>(date_day(f.date));
+  stamp.month = static_cast<uint16_t>(date_month(f.date));
+  stamp.year = static_cast<uint16_t>(date_year(f.date) % 100);
+  stamp.hours = static_cast<uint16_t>(time_hours(f.time));
+  stamp.minutes = static_cast<uint16_t>(time_minutes(f.time));
+  stamp.seconds = static_cast<uint16_t>(time_seconds(f.time));  // DOS counts in twos
 }
 
 // The file's subdirectory path ("Root" for a root directory) and its

@@ -5,6 +5,7 @@
 #include <numeric>
 #include <vector>
 
+#include "platform/clock.h"
 #include "prompts/prompts.h"
 #include "reports/listing_layout.h"
 #include "reports/listing_output.h"
@@ -45,9 +46,9 @@ bool vollist_header(TextWriter& out, const Today& today, const char* leadin, uns
 
 bool write_row(TextWriter& out, const DiskRec& d) {
   std::string_view name = d.name11();
-  unsigned month = (d.indexed >> 5) & 0x0F;
-  unsigned day = d.indexed & 0x1F;
-  unsigned year = ((d.indexed >> 9) + 80) % 100;
+  unsigned month = date_month(d.indexed);
+  unsigned day = date_day(d.indexed);
+  unsigned year = date_year(d.indexed) % 100;
   return out.printf("%11.*s%11lu%13lu%9d%9d%6u/%2u/%2u      %c\n", static_cast<int>(name.size()),
                     name.data(), static_cast<unsigned long>(d.free),
                     static_cast<unsigned long>(d.total), d.nfiles, d.nsubdirs, month, day, year,
