@@ -8,6 +8,7 @@
 //   make_db DATABASE CONFIG
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "database/database.h"
@@ -39,14 +40,17 @@ bool save(const std::string& path, Write write) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_db DATABASE CONFIG\n");
+  // The benchmark catalogue, or the same spread over fewer files.
+  const long files = argc == 4 ? std::strtol(argv[3], nullptr, 10) : bench::kFiles;
+  if ((argc != 3 && argc != 4) || files < 1 || files > bench::kFiles) {
+    std::fprintf(stderr, "usage: make_db DATABASE CONFIG [FILES]\n");
     return 2;
   }
   CoreMeter core;
   Database db;
   std::string why;
-  if (!bench::build_catalogue(db, core) || !check_invariants(db, &why)) {
+  if (!bench::build_catalogue(db, core, static_cast<uint16_t>(files)) ||
+      !check_invariants(db, &why)) {
     std::fprintf(stderr, "make_db: the catalogue cannot be built %s\n", why.c_str());
     return 1;
   }

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core_meter.h"
+
 namespace disklore {
 
 class Arena {
@@ -28,9 +30,16 @@ class Arena {
   // A piece given back; the last holder gone, the arena goes.
   void give_back();
 
-  // A handle that holds an arena for as long as it lives.
+  // The budget every piece of the arena is charged to.
+  CoreMeter& core() const { return core_; }
+
+  // Pieces are aligned for every record and text, none of which needs more.
+  static constexpr size_t kAlign = 8;
+
+  // A handle that holds an arena, charging its pieces to `core`, for as
+  // long as it lives.
   struct Handle {
-    Handle() : arena(new Arena) {}
+    explicit Handle(CoreMeter& core) : arena(new Arena(core)) {}
     ~Handle() { arena->give_back(); }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
@@ -39,18 +48,18 @@ class Arena {
   };
 
  private:
-  Arena() = default;
+  explicit Arena(CoreMeter& core) : core_(core) {}
   ~Arena() = default;
 
   // A piece that does not fit in the chunk begun: a new chunk, or for a
   // large piece storage of its own.
   void* take_new(size_t n);
 
-  static constexpr size_t kAlign = alignof(std::max_align_t);
   static constexpr size_t kChunk = size_t{64} * 1024;
   std::vector<std::unique_ptr<char[]>> chunks_, large_;
   size_t used_ = kChunk;  // of the last chunk; none yet
   size_t holders_ = 1;    // the handle that made it
+  CoreMeter& core_;
 };
 
 }  // namespace disklore

@@ -9,6 +9,7 @@
 // a record carries for its comment and category would otherwise be three
 // words.
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,11 +24,19 @@
 
 namespace disklore {
 
+// The charge: whom the object is owed to and how many bytes. An object
+// carved from an arena is owed to the arena, which knows the budget; any
+// other to the budget itself.
 struct Charge {
-  CoreMeter* core;
-  size_t bytes;
-  Arena* arena;  // the arena the object was carved from; none: its own allocation
+  void* owner;  // the Arena when from_arena, else the CoreMeter
+  uint32_t bytes;
+  uint32_t from_arena;
 };
+
+inline void* charge_owner(Arena* arena, CoreMeter& core) {
+  assert(!arena || &arena->core() == &core);  // an arena charges its own budget
+  return arena ? static_cast<void*>(arena) : static_cast<void*>(&core);
+}
 
 // Storage for a charge and its object: from the arena when there is one.
 inline char* charged_block(Arena* arena, size_t n) {
@@ -35,10 +44,10 @@ inline char* charged_block(Arena* arena, size_t n) {
 }
 
 // Where the object of type T sits behind its charge; plain operator new
-// aligns the block for both.
+// and the arena align the block for both.
 template <class T>
 inline constexpr size_t kChargeHeader = [] {
-  static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  static_assert(alignof(T) <= Arena::kAlign && alignof(Charge) <= Arena::kAlign);
   return (sizeof(Charge) + alignof(T) - 1) / alignof(T) * alignof(T);
 }();
 
@@ -47,16 +56,16 @@ struct CoreRelease {
   void operator()(T* p) const {
     char* block = reinterpret_cast<char*>(p) - kChargeHeader<T>;
     Charge* charge = std::launder(reinterpret_cast<Charge*>(block));
-    CoreMeter* core = charge->core;
-    size_t bytes = charge->bytes;
-    Arena* arena = charge->arena;
+    const uint32_t bytes = charge->bytes;
+    Arena* arena = charge->from_arena ? static_cast<Arena*>(charge->owner) : nullptr;
+    CoreMeter* core = arena ? &arena->core() : static_cast<CoreMeter*>(charge->owner);
     p->~T();
     charge->~Charge();
+    core->give(bytes);
     if (arena)
-      arena->give_back();
+      arena->give_back();  // may be its last piece: the arena goes
     else
       ::operator delete(block);
-    core->give(bytes);
   }
 };
 
@@ -69,7 +78,7 @@ template <class T, class... Args>
 Owned<T> make_owned_in(Arena* arena, CoreMeter& core, size_t bytes, Args&&... args) {
   if (!core.take(bytes)) return Owned<T>();
   char* block = charged_block(arena, kChargeHeader<T> + sizeof(T));
-  new (block) Charge{&core, bytes, arena};
+  new (block) Charge{charge_owner(arena, core), static_cast<uint32_t>(bytes), arena != nullptr};
   return Owned<T>(new (block + kChargeHeader<T>) T(std::forward<Args>(args)...));
 }
 template <class T, class... Args>
@@ -120,7 +129,8 @@ inline Text make_text_in(Arena* arena, CoreMeter& core, std::string_view s) {
   if (!core.take(s.size() + 1)) return Text();
   char* block =
       charged_block(arena, kChargeHeader<TextBody> + offsetof(TextBody, chars_) + s.size() + 1);
-  new (block) Charge{&core, s.size() + 1, arena};
+  new (block)
+      Charge{charge_owner(arena, core), static_cast<uint32_t>(s.size() + 1), arena != nullptr};
   return Text(new (block + kChargeHeader<TextBody>) TextBody(s));
 }
 inline Text make_text(CoreMeter& core, std::string_view s) {

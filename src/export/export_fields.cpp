@@ -1,6 +1,7 @@
 #include "export/export_fields.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "export/export_text.h"
 #include "platform/clock.h"
@@ -55,13 +56,23 @@ void RecordBuilder::begin() {
 }
 
 void RecordBuilder::next(std::string_view key) {
-  if (!first_) out_.push_back(',');
+  const bool comma = !first_;
   first_ = false;
-  if (format_ == ExportFormat::kJson) {
-    out_.push_back('"');
-    out_ += key;
-    out_ += "\":";
+  if (format_ != ExportFormat::kJson || key.size() > kMaxKey) {
+    if (comma) out_.push_back(',');
+    if (format_ == ExportFormat::kJson) out_.append("\"").append(key).append("\":");
+    return;
   }
+  // The separator and the key in one piece: a record has a dozen of them.
+  char piece[kMaxKey + 4];
+  size_t n = 0;
+  if (comma) piece[n++] = ',';
+  piece[n++] = '"';
+  std::memcpy(piece + n, key.data(), key.size());
+  n += key.size();
+  piece[n++] = '"';
+  piece[n++] = ':';
+  out_.append(piece, n);
 }
 
 void RecordBuilder::text(std::string_view key, std::optional<std::string_view> bytes) {

@@ -33,6 +33,7 @@ class RecordBuilder {
 
  private:
   void next(std::string_view key);
+  static constexpr size_t kMaxKey = 28;  // the longest key written in one piece
   ExportFormat format_;
   std::string& out_;
   bool first_ = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -130,8 +131,16 @@ struct Group {
   int64_t wasted = 0;         // the bytes of every copy but one
 };
 
-auto key_of(const FileRec& f) {
-  return std::make_tuple(f.name_sv(), f.ext_sv(), f.size, f.date, f.time);
+// The order of the files' keys: name, extension, size, date, time. The
+// names compare up to their terminators (what a file holds after one is
+// no part of the name), byte by byte as unsigned values.
+int compare_keys(const FileRec& x, const FileRec& y) {
+  if (int c = std::strncmp(x.name.data(), y.name.data(), x.name.size())) return c;
+  if (int c = std::strncmp(x.ext.data(), y.ext.data(), x.ext.size())) return c;
+  if (x.size != y.size) return x.size < y.size ? -1 : 1;
+  if (x.date != y.date) return x.date < y.date ? -1 : 1;
+  if (x.time != y.time) return x.time < y.time ? -1 : 1;
+  return 0;
 }
 
 // The files in the order of their keys (table order within one key), and
@@ -141,13 +150,14 @@ std::vector<Group> find_duplicates(const LoadedTables& t, std::vector<uint32_t>&
   order.resize(t.files.size());
   for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&t](uint32_t a, uint32_t b) {
-    return std::make_tuple(key_of(*t.files[a]), a) < std::make_tuple(key_of(*t.files[b]), b);
+    const int c = compare_keys(*t.files[a], *t.files[b]);
+    return c != 0 ? c < 0 : a < b;
   });
   std::vector<Group> groups;
   for (size_t begin = 0, end; begin < order.size(); begin = end) {
     const FileRec& first = *t.files[order[begin]];
     bool other_disk = false;
-    for (end = begin + 1; end < order.size() && key_of(*t.files[order[end]]) == key_of(first);
+    for (end = begin + 1; end < order.size() && compare_keys(*t.files[order[end]], first) == 0;
          ++end)
       other_disk = other_disk || t.files[order[end]]->disk != first.disk;
     if (other_disk)

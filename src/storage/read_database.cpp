@@ -16,7 +16,7 @@ constexpr size_t kVersionSize = 7;
 class Loader {
  public:
   Loader(Reader& in, const LoadLimits& limits, CoreMeter& core, LoadResult& r)
-      : in_(in), limits_(limits), core_(core), r_(r), fresh_(r.tables) {}
+      : in_(in), limits_(limits), core_(core), r_(r), fresh_(r.tables), arena_(core) {}
 
   LoadOutcome run();
 

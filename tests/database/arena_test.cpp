@@ -18,7 +18,7 @@ TEST(Arena, PiecesOutliveTheHandleAndEachOther) {
   std::vector<Text> texts;
   std::vector<Owned<FileRec>> files;
   {
-    Arena::Handle arena;
+    Arena::Handle arena(core);
     for (int i = 0; i < 5000; ++i) {
       texts.push_back(make_text_in(arena.get(), core, "text " + std::to_string(i)));
       files.push_back(make_owned_in<FileRec>(arena.get(), core, sizeof(FileRec)));
