@@ -10,15 +10,6 @@ namespace disklore {
 
 namespace {
 
-bool leap(int y) {
-  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-int days_in(int y, int m) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && leap(y) ? 29 : kDays[m - 1];
-}
-
 // Two digits of `n` (below 100) at `p`.
 void two_digits(char* p, int n) {
   p[0] = static_cast<char>('0' + n / 10);
@@ -30,7 +21,7 @@ void two_digits(char* p, int n) {
 std::optional<std::string> iso_date(uint16_t packed) {
   const int y = static_cast<int>(date_year(packed)), m = static_cast<int>(date_month(packed)),
             d = static_cast<int>(date_day(packed));
-  if (m < 1 || m > 12 || d < 1 || d > days_in(y, m)) return std::nullopt;
+  if (m < 1 || m > 12 || d < 1 || d > days_in_month(y, m)) return std::nullopt;
   char s[10] = {0, 0, 0, 0, '-', 0, 0, '-', 0, 0};
   two_digits(s, y / 100);
   two_digits(s + 2, y % 100);

@@ -39,6 +39,13 @@ constexpr unsigned time_seconds(uint16_t time) {
   return 2 * (time & 0x1F);
 }
 
+// The days of month m (1..12) of year y in the Gregorian calendar.
+constexpr int days_in_month(int y, int m) {
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return m == 2 && leap ? 29 : kDays[m - 1];
+}
+
 class Clock {
  public:
   virtual ~Clock() = default;

@@ -9,15 +9,6 @@ namespace disklore {
 
 namespace {
 
-bool leap(int y) {
-  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-int days_in(int y, int m) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && leap(y) ? 29 : kDays[m - 1];
-}
-
 // "YYYY-MM-DD" with a real calendar date; false for anything else.
 bool parse_date(const char* s, int& y, int& m, int& d) {
   if (std::strlen(s) != 10 || s[4] != '-' || s[7] != '-') return false;
@@ -33,7 +24,7 @@ bool parse_date(const char* s, int& y, int& m, int& d) {
   y = v[0];
   m = v[1];
   d = v[2];
-  return y >= 1 && m >= 1 && m <= 12 && d >= 1 && d <= days_in(y, m);
+  return y >= 1 && m >= 1 && m <= 12 && d >= 1 && d <= days_in_month(y, m);
 }
 
 }  // namespace
