@@ -1,6 +1,7 @@
 #include "export/export_report.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -131,35 +132,67 @@ struct Group {
   int64_t wasted = 0;         // the bytes of every copy but one
 };
 
-// The order of the files' keys: name, extension, size, date, time. The
-// names compare up to their terminators (what a file holds after one is
-// no part of the name), byte by byte as unsigned values.
-int compare_keys(const FileRec& x, const FileRec& y) {
-  if (int c = std::strncmp(x.name.data(), y.name.data(), x.name.size())) return c;
-  if (int c = std::strncmp(x.ext.data(), y.ext.data(), x.ext.size())) return c;
-  if (x.size != y.size) return x.size < y.size ? -1 : 1;
-  if (x.date != y.date) return x.date < y.date ? -1 : 1;
-  if (x.time != y.time) return x.time < y.time ? -1 : 1;
-  return 0;
+// A file's key (name, extension, size, date, time) packed for sorting.
+// The names count up to their terminators (what a file holds after one is
+// no part of the name) and compare byte by byte as unsigned values, which
+// the big-endian packing keeps.
+struct FileKey {
+  uint64_t name = 0;  // the first eight bytes
+  uint32_t rest = 0;  // a ninth name byte, then the extension's three
+  int32_t size = 0;
+  uint32_t stamp = 0;  // date, then time
+  uint32_t file = 0;   // table order within one key
+
+  bool same(const FileKey& k) const {
+    return name == k.name && rest == k.rest && size == k.size && stamp == k.stamp;
+  }
+  bool operator<(const FileKey& k) const {
+    if (name != k.name) return name < k.name;
+    if (rest != k.rest) return rest < k.rest;
+    if (size != k.size) return size < k.size;
+    if (stamp != k.stamp) return stamp < k.stamp;
+    return file < k.file;
+  }
+};
+
+// The bytes of a terminated field, up to its terminator or its end, as a
+// big-endian number of `n` bytes.
+template <size_t N>
+uint64_t packed(const std::array<char, N>& field, size_t from, size_t n) {
+  uint64_t v = 0;
+  bool ended = false;
+  for (size_t i = 0; i < from + n; ++i) {
+    ended = ended || i >= N || field[i] == '\0';
+    if (i >= from) v = v << 8 | (ended ? 0 : static_cast<uint8_t>(field[i]));
+  }
+  return v;
+}
+
+FileKey key_of(const FileRec& f, uint32_t file) {
+  FileKey k;
+  k.name = packed(f.name, 0, 8);
+  k.rest = static_cast<uint32_t>(packed(f.name, 8, 1) << 24 | packed(f.ext, 0, 3));
+  k.size = f.size;
+  k.stamp = uint32_t{f.date} << 16 | f.time;
+  k.file = file;
+  return k;
 }
 
 // The files in the order of their keys (table order within one key), and
 // the groups among them, most bytes wasted first (key order within equal
 // bytes).
 std::vector<Group> find_duplicates(const LoadedTables& t, std::vector<uint32_t>& order) {
-  order.resize(t.files.size());
-  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&t](uint32_t a, uint32_t b) {
-    const int c = compare_keys(*t.files[a], *t.files[b]);
-    return c != 0 ? c < 0 : a < b;
-  });
+  std::vector<FileKey> keys(t.files.size());
+  for (uint32_t i = 0; i < keys.size(); ++i) keys[i] = key_of(*t.files[i], i);
+  std::sort(keys.begin(), keys.end());
+  order.resize(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].file;
   std::vector<Group> groups;
-  for (size_t begin = 0, end; begin < order.size(); begin = end) {
-    const FileRec& first = *t.files[order[begin]];
+  for (size_t begin = 0, end; begin < keys.size(); begin = end) {
+    const FileRec& first = *t.files[keys[begin].file];
     bool other_disk = false;
-    for (end = begin + 1; end < order.size() && compare_keys(*t.files[order[end]], first) == 0;
-         ++end)
-      other_disk = other_disk || t.files[order[end]]->disk != first.disk;
+    for (end = begin + 1; end < keys.size() && keys[end].same(keys[begin]); ++end)
+      other_disk = other_disk || t.files[keys[end].file]->disk != first.disk;
     if (other_disk)
       groups.push_back(
           Group{begin, end, int64_t{first.size} * static_cast<int64_t>(end - begin - 1)});
