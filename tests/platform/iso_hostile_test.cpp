@@ -115,6 +115,31 @@ TEST(IsoHostile, ARecordRunningPastItsSectorCutsTheDirectory) {
   EXPECT_EQ(Names(s.names.begin(), s.names.begin() + 3), (Names{"A.TXT", "LOOP", "X"}));
 }
 
+TEST(IsoHostile, ARecordTooShortForItsFixedPartAtTheEndOfTheDirectoryCutsIt) {
+  Hostile h;
+  // Records of files X from the end of LOOP's record, the last one sized so
+  // that a record of 5 bytes, too short to hold even its name's length,
+  // ends the root's one sector, where nothing after it may be read.
+  uint64_t at = h.loop + read_all(h.img.path())[h.loop];
+  const uint64_t sector_end = uint64_t{h.extent_of(h.root)} * 2048 + 2048;
+  std::vector<uint8_t> x(255, 0);
+  x[32] = 1;
+  x[33] = 'X';
+  while (at < sector_end - 5) {
+    const uint64_t left = sector_end - 5 - at;
+    x[0] = static_cast<uint8_t>(left > 255 + 34 ? 255 : left > 255 ? 34 : left);
+    write_at(h.img.path(), at, x.data(), x[0]);
+    at += x[0];
+  }
+  ASSERT_EQ(at, sector_end - 5);
+  const uint8_t tiny[5] = {5, 0, 0, 0, 0};
+  write_at(h.img.path(), at, tiny, sizeof tiny);
+  const Seen s = list(h.img.path(), "\\");
+  EXPECT_EQ(s.reach, Reach::kCut);
+  ASSERT_GE(s.names.size(), 2u);
+  EXPECT_EQ(Names(s.names.begin(), s.names.begin() + 2), (Names{"A.TXT", "LOOP"}));
+}
+
 TEST(IsoHostile, AFileWhoseSizeRunsPastTheImageCutsItsDirectory) {
   Hostile h;
   put_both32(h.img.path(), h.a + 10, 0xFFFFFF00u);

@@ -13,6 +13,7 @@ constexpr size_t kRecordHead = 33;  // the fixed part, before the identifier
 // The record at `r` (of `len` bytes, already known to fit its sector), or
 // none when its identifier does not fit it.
 bool parse_record(const Image& image, const uint8_t* r, size_t len, Record& out) {
+  if (len < kRecordHead + 1) return false;  // too short for its fixed part and a name
   const size_t id_len = r[32];
   if (id_len == 0 || kRecordHead + id_len > len) return false;
   out.id.assign(reinterpret_cast<const char*>(r + kRecordHead), id_len);
