@@ -39,7 +39,7 @@ struct Walk {
 
 // A directory shown in a notice: the path without its closing backslash,
 // "A:\\" for the root.
-std::string_view shown(std::string_view path) {
+std::string_view trimmed(std::string_view path) {
   if (path.size() > 3 && path.back() == '\\') path.remove_suffix(1);
   return path;
 }
@@ -52,7 +52,8 @@ void not_read(Scan& scan, Walk& w, Reach why, std::string_view dir) {
   bool& told = w.told[static_cast<size_t>(why)];
   if (told) return;
   told = true;
-  const std::string d(shown(dir));
+  // The path comes from the disk: shown, never obeyed.
+  const std::string d = ctx.con().shown(trimmed(dir));
   switch (why) {
     case Reach::kCut:
       ctx.con().printf("Directory %s not read in full\n", d.c_str());

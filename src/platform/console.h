@@ -64,6 +64,12 @@ class Console {
   void show_host(std::string_view text) { write(shown_host(text)); }
   std::string shown_host(std::string_view text) const { return screen_host_text(text, charset_); }
 
+  // What a program writes to the CON device (a listing to the screen, a
+  // file saved under the name CON): line ends and form feeds as they are,
+  // every other byte as outside text, since whatever goes to CON is data
+  // and never the program's own escape sequences.
+  void write_device(std::string_view bytes);
+
   // What the screen takes bytes as; UTF-8 unless told (the terminal
   // console asks the locale).
   void set_charset(ScreenCharset charset) { charset_ = charset; }

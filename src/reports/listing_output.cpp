@@ -4,40 +4,6 @@
 
 namespace disklore {
 
-namespace {
-
-// The screen's side of a listing. The listing's own bytes are printable
-// ASCII, line ends and form feeds; every other byte came from a disk or the
-// catalogue, and is shown as the console shows outside text, once the
-// columns have been laid out on the bytes themselves.
-class ScreenText : public Stream {
- public:
-  ScreenText(std::unique_ptr<Stream> inner, const Console& con)
-      : inner_(std::move(inner)), con_(con) {}
-  size_t read(void*, size_t) override { return 0; }
-  size_t write(const void* buffer, size_t n) override {
-    std::string_view bytes(static_cast<const char*>(buffer), n);
-    shown_.clear();
-    size_t start = 0;
-    for (size_t i = 0; i <= n; ++i) {
-      if (i < n && bytes[i] != '\n' && bytes[i] != '\r' && bytes[i] != '\f') continue;
-      shown_ += con_.shown(bytes.substr(start, i - start));
-      if (i < n) shown_.push_back(bytes[i]);
-      start = i + 1;
-    }
-    return inner_->write(shown_.data(), shown_.size()) == shown_.size() ? n : 0;
-  }
-  bool flush() override { return inner_->flush(); }
-  bool close() override { return inner_->close(); }
-
- private:
-  std::unique_ptr<Stream> inner_;
-  const Console& con_;
-  std::string shown_;
-};
-
-}  // namespace
-
 std::optional<OutputKind> output_kind(int key) {
   switch (key) {
     case 'P':
@@ -74,8 +40,6 @@ bool ListingOutput::choose_name(Context& ctx) {
 bool ListingOutput::open(Context& ctx) {
   stream_ = ctx.platform.files.open(name_, OpenMode::kWriteText);
   if (!stream_) return false;
-  if (kind_ == OutputKind::kScreen)
-    stream_ = std::make_unique<ScreenText>(std::move(stream_), ctx.con());
   writer_ = std::make_unique<TextWriter>(*stream_);
   return true;
 }

@@ -2,9 +2,9 @@
 // Where a listing goes, shared by the directory and the volume listing: the
 // printer "PRN:", the screen "CON:" or a disk file, opened as a text stream
 // (CR LF line ends, the form feed unchanged) and written through a writer
-// that keeps the stream's error state. On the screen, the names and texts
-// from disks and the catalogue are shown as the console shows outside text;
-// the printer and a file get their bytes exactly.
+// that keeps the stream's error state. On the screen (the CON device), the
+// names and texts from disks and the catalogue are shown as the console
+// shows outside text; the printer and a file get their bytes exactly.
 
 #include <memory>
 #include <optional>

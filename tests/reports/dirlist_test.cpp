@@ -335,6 +335,19 @@ TEST(Dirlist, OutsideBytesHarmlessOnTheScreenExactInAFile) {
   }
 }
 
+TEST(Dirlist, ADiskFileNamedConIsTheScreenAndShowsOutsideBytesHarmlessly) {
+  for (const char* name : {"CON", "CON.TXT", "A:\\X\\CON"}) {
+    Listing l("0<ret>d" + std::string(name) + "<ret>0<ret><space>");
+    l.t.console.set_charset(ScreenCharset::kAscii);
+    add_disk(l.t.ctx, "W          ", 1, 1, 1, 0, 0, 'N');
+    add_file(l.t.ctx, {"A", "", pack_date(2000, 1, 1), 0, 1, 0, 0,
+                       std::string_view("\x1b]0;owned\x07"), std::nullopt});
+    dirlist(l.t.ctx, l.reports, 1);
+    EXPECT_NE(l.t.out().find("  ?]0;owned?\n"), std::string::npos) << name;
+    EXPECT_EQ(l.t.out().find("\x1b]0;"), std::string::npos) << name;
+  }
+}
+
 TEST(Dirlist, OutsideBytesOnAUtf8ScreenAreTheirCodePageCharacters) {
   Listing l("0<ret><space>");
   add_disk(l.t.ctx, "W\x1b[H       ", 1, 1, 1, 0, 0, 'N');

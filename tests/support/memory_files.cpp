@@ -153,7 +153,7 @@ class MemoryStream : public Stream {
     size_t done = 0;
     const auto* in = static_cast<const char*>(buffer);
     if (ok && file_->console) {
-      file_->console->write(std::string_view(in, n));
+      file_->console->write_device(std::string_view(in, n));
       done = n;
     }
     for (; ok && done < n; ++done) {

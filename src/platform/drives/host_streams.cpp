@@ -53,7 +53,7 @@ class ConsoleStream : public Stream {
   explicit ConsoleStream(Console& console) : console_(console) {}
   size_t read(void*, size_t) override { return 0; }
   size_t write(const void* buffer, size_t n) override {
-    console_.write(std::string_view(static_cast<const char*>(buffer), n));
+    console_.write_device(std::string_view(static_cast<const char*>(buffer), n));
     return n;
   }
   bool flush() override { return true; }
