@@ -46,7 +46,7 @@ Line name_unlabelled(Context& ctx, char* option, Next* next) {
   con.write("    \x1b[1mE\x1b[0m - to enter a name to use without writing on disk\n");
   con.write("    \x1b[1mENTER\x1b[0m - to skip\n");
   con.write("Enter option L,E,ENTER: ");
-  *option = static_cast<char>(read_key(con, Echo::kYes) & 0xDF);
+  *option = static_cast<char>(fold_key(read_key(con, Echo::kYes)));
   con.write("\n");
   *next = Next::kDone;
   if (*option == 'L') return setlabel(ctx, ctx.settings.idxdrive);

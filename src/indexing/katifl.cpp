@@ -194,8 +194,13 @@ void walk(Scan& scan, Walk& w, std::string_view path, std::unique_ptr<DirSearch>
 void katifl(Scan& scan, std::string_view path) {
   Walk w;
   Context& ctx = scan.ctx;
-  // The directory the walk begins in is walked whatever its search says.
-  walk(scan, w, path, begin_search(ctx, std::string(path) + "*.*"));
+  // The directory the walk begins in is walked whatever its search says;
+  // but a disk whose root could not be read at all (no medium in the
+  // drive, an image that no longer opens) is no disk read in full, so that
+  // its empty walk never takes the place of a disk already catalogued.
+  std::unique_ptr<DirSearch> root = begin_search(ctx, std::string(path) + "*.*");
+  if (root && root->reach() == Reach::kNoDirectory) scan.cut = true;
+  walk(scan, w, path, std::move(root));
 }
 
 }  // namespace disklore

@@ -81,7 +81,7 @@ int32_t getnum(Context& ctx, int32_t def) {
 
 char getyn(Context& ctx) {
   for (;;) {
-    int c = read_key(ctx.con(), Echo::kYes) & ~0x20;
+    int c = fold_key(read_key(ctx.con(), Echo::kYes));
     if (c == 'Y' || c == 'N') {
       ctx.con().write("\n");
       return static_cast<char>(c);

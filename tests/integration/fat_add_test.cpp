@@ -108,6 +108,29 @@ TEST(FatAdd, AddsAndReaddsARealDiskette) {
   EXPECT_TRUE(check_invariants(db, &why)) << why;
 }
 
+TEST(FatAdd, AnEmptyDriveNeverTakesThePlaceOfADiskCatalogued) {
+  RealDrives real({fixture("idx_work.img")});
+  TestPlatform t("", &real.drives);
+  t.make_tables();
+  t.console.feed("<space>x");
+  diskadd(t.ctx);
+  const std::vector<std::string> work = files_of(t.ctx.db);
+  ASSERT_FALSE(work.empty());
+  // The diskette taken out (its image gone): read as WORK again, the walk
+  // finds no disk, and WORK keeps its files.
+  std::vector<std::unique_ptr<DiskSource>> gone;
+  gone.push_back(make_fat_source(fixture("no-such-image.img")));
+  real.table.set('A', std::move(gone), false);
+  t.console.clear_output();
+  t.console.feed("<space>eWORK<ret>y");
+  diskadd(t.ctx);
+  EXPECT_NE(t.out().find("Volume WORK        not read in full, the old entry is kept"),
+            std::string::npos)
+      << t.out();
+  EXPECT_EQ(t.ctx.db.nv, 1);
+  EXPECT_EQ(files_of(t.ctx.db), work);
+}
+
 TEST(FatAdd, WritesALabelOntoAnUnlabelledImage) {
   const std::string image = scratch_copy("idx_blank.img");
   RealDrives real({image});

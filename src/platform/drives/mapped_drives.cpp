@@ -4,6 +4,7 @@
 
 #include "platform/dos_chars.h"
 #include "platform/drives/dos_search.h"
+#include "platform/list_search.h"
 
 namespace disklore {
 
@@ -89,7 +90,11 @@ std::string label_as_name(std::string_view label11) {
 std::unique_ptr<DirSearch> MappedDrives::find_first(std::string_view spec, uint8_t attribute) {
   std::optional<SearchSpec> s = parse_search_spec(spec);
   DiskSource* medium = s ? table_.current(s->drive) : nullptr;
-  if (!medium) return std::make_unique<FilteredSearch>(nullptr, std::nullopt, "", attribute);
+  // An empty drive, or no drive at all, has no directory to search.
+  if (!medium)
+    return std::make_unique<FilteredSearch>(
+        std::make_unique<ListSearch>(std::vector<DirEntry>{}, Reach::kNoDirectory), std::nullopt,
+        "", attribute);
   std::optional<DirEntry> label;
   if ((attribute & attr::kLabel) && s->dir == "\\")
     if (std::optional<std::string> l = medium->label();

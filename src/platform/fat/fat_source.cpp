@@ -54,7 +54,8 @@ class FatSource : public DiskSource {
 
   std::unique_ptr<DirSearch> list(std::string_view dir) override {
     const auto v = Volume::open(path_, Access::kRead);
-    if (!v) return std::make_unique<ListSearch>();
+    // An image that does not open (gone, or no FAT disk) has no directory.
+    if (!v) return std::make_unique<ListSearch>(std::vector<DirEntry>{}, Reach::kNoDirectory);
     return list_directory(*v, dir);
   }
 
