@@ -1,6 +1,5 @@
 #include "comments/addcom.h"
 
-#include <array>
 #include <string>
 
 #include "comments/comment_screen.h"

@@ -1,12 +1,12 @@
 #pragma once
-// The program's state for the whole run, held in one place: the database,
-// the settings, today's date, the break flag and the scan's current
-// subdirectory, together with the platform they run on.
+// The state everyone shares for the whole run: the database, the settings,
+// today's date and the break flag, together with the platform they run on.
+// What one subsystem keeps for itself (the walk's state, the reports'
+// criteria and sort keys) stays with that subsystem.
 
 #include <csignal>
 #include <cstdint>
-#include <string>
-#include <vector>
+#include <string_view>
 
 #include "database/database.h"
 #include "database/settings.h"

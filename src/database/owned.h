@@ -51,8 +51,10 @@ inline constexpr size_t kChargeHeader = [] {
   return (sizeof(Charge) + alignof(T) - 1) / alignof(T) * alignof(T);
 }();
 
+// The deleter of an Owned<T>: for T alone, so that no handle of one type
+// can take an object of another (its charge sits at T's own distance).
+template <class T>
 struct CoreRelease {
-  template <class T>
   void operator()(T* p) const {
     char* block = reinterpret_cast<char*>(p) - kChargeHeader<T>;
     Charge* charge = std::launder(reinterpret_cast<Charge*>(block));
@@ -70,13 +72,13 @@ struct CoreRelease {
 };
 
 template <class T>
-using Owned = std::unique_ptr<T, CoreRelease>;
+using Owned = std::unique_ptr<T, CoreRelease<T>>;
 
 // Makes a T costing `bytes` of core (its own size unless told), carved
 // from `arena` when one is given; none when the budget cannot give them.
 template <class T, class... Args>
 Owned<T> make_owned_in(Arena* arena, CoreMeter& core, size_t bytes, Args&&... args) {
-  if (!core.take(bytes)) return Owned<T>();
+  if (bytes > UINT32_MAX || !core.take(bytes)) return Owned<T>();  // a charge is 32 bits
   char* block = charged_block(arena, kChargeHeader<T> + sizeof(T));
   new (block) Charge{charge_owner(arena, core), static_cast<uint32_t>(bytes), arena != nullptr};
   return Owned<T>(new (block + kChargeHeader<T>) T(std::forward<Args>(args)...));
@@ -100,24 +102,26 @@ class TextBody {
 
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  const char* data() const { return chars_; }
-  const char* c_str() const { return chars_; }
-  char operator[](size_t i) const { return chars_[i]; }
-  std::string_view view() const { return {chars_, size_}; }
+  const char* data() const { return chars(); }
+  const char* c_str() const { return chars(); }
+  char operator[](size_t i) const { return chars()[i]; }
+  std::string_view view() const { return {chars(), size_}; }
   operator std::string_view() const { return view(); }
   std::string str() const { return std::string(view()); }
   friend bool operator==(const TextBody& a, std::string_view b) { return a.view() == b; }
   friend bool operator==(const TextBody& a, const TextBody& b) { return a.view() == b.view(); }
 
  private:
+  // The characters follow the object in the storage made for both.
   explicit TextBody(std::string_view s) : size_(static_cast<uint32_t>(s.size())) {
-    if (!s.empty()) std::memcpy(chars_, s.data(), s.size());
-    chars_[s.size()] = '\0';
+    char* c = reinterpret_cast<char*>(this) + sizeof(TextBody);
+    if (!s.empty()) std::memcpy(c, s.data(), s.size());
+    c[s.size()] = '\0';
   }
+  const char* chars() const { return reinterpret_cast<const char*>(this) + sizeof(TextBody); }
   friend Owned<TextBody> make_text_in(Arena* arena, CoreMeter& core, std::string_view s);
 
-  uint32_t size_;
-  char chars_[1];  // size_ characters and a terminator, allocated with it
+  uint32_t size_;  // then size_ characters and a terminator
 };
 
 // An owned text; none is an absent text, distinct from an empty one.
@@ -126,9 +130,8 @@ using Text = Owned<TextBody>;
 // Makes a text costing its length and a terminator, carved from `arena`
 // when one is given; none when the budget cannot give them.
 inline Text make_text_in(Arena* arena, CoreMeter& core, std::string_view s) {
-  if (!core.take(s.size() + 1)) return Text();
-  char* block =
-      charged_block(arena, kChargeHeader<TextBody> + offsetof(TextBody, chars_) + s.size() + 1);
+  if (s.size() >= UINT32_MAX || !core.take(s.size() + 1)) return Text();
+  char* block = charged_block(arena, kChargeHeader<TextBody> + sizeof(TextBody) + s.size() + 1);
   new (block)
       Charge{charge_owner(arena, core), static_cast<uint32_t>(s.size() + 1), arena != nullptr};
   return Text(new (block + kChargeHeader<TextBody>) TextBody(s));

@@ -138,17 +138,17 @@ struct Group {
 // the big-endian packing keeps.
 struct FileKey {
   uint64_t name = 0;  // the first eight bytes
-  uint32_t rest = 0;  // a ninth name byte, then the extension's three
+  uint32_t ext = 0;   // the extension's three bytes
   int32_t size = 0;
   uint32_t stamp = 0;  // date, then time
   uint32_t file = 0;   // table order within one key
 
   bool same(const FileKey& k) const {
-    return name == k.name && rest == k.rest && size == k.size && stamp == k.stamp;
+    return name == k.name && ext == k.ext && size == k.size && stamp == k.stamp;
   }
   bool operator<(const FileKey& k) const {
     if (name != k.name) return name < k.name;
-    if (rest != k.rest) return rest < k.rest;
+    if (ext != k.ext) return ext < k.ext;
     if (size != k.size) return size < k.size;
     if (stamp != k.stamp) return stamp < k.stamp;
     return file < k.file;
@@ -171,7 +171,7 @@ uint64_t packed(const std::array<char, N>& field, size_t from, size_t n) {
 FileKey key_of(const FileRec& f, uint32_t file) {
   FileKey k;
   k.name = packed(f.name, 0, 8);
-  k.rest = static_cast<uint32_t>(packed(f.name, 8, 1) << 24 | packed(f.ext, 0, 3));
+  k.ext = static_cast<uint32_t>(packed(f.ext, 0, 3));
   k.size = f.size;
   k.stamp = uint32_t{f.date} << 16 | f.time;
   k.file = file;

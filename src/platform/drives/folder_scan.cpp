@@ -18,13 +18,6 @@ bool is_dot_or_dotdot(const char* n) {
   return n[0] == '.' && (!n[1] || (n[1] == '.' && !n[2]));
 }
 
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (upcase(a[i]) != upcase(b[i])) return false;
-  return true;
-}
-
 // What kind of entry a directory slot is, as the drive shows it: a file, a
 // directory, or nothing (left out).
 enum class Kind { kFile, kDir, kNone };
@@ -242,7 +235,7 @@ std::optional<std::string> FolderTree::resolve(std::string_view dos_path, LastPa
     const FolderEntry* found = nullptr;
     if (names) {
       for (const FolderEntry& e : *names)
-        if (same_ignoring_case(e.short_name, part)) {
+        if (same_name(e.short_name, part)) {
           found = &e;
           break;
         }
@@ -254,7 +247,7 @@ std::optional<std::string> FolderTree::resolve(std::string_view dos_path, LastPa
           }
       if (!found)
         for (const FolderEntry& e : *names)
-          if (same_ignoring_case(e.host, part)) {
+          if (same_name(e.host, part)) {
             found = &e;
             break;
           }

@@ -6,19 +6,13 @@ namespace disklore {
 
 namespace {
 
-std::string upper_copy(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = upcase(c);
-  return u;
-}
-
 // The device a name's last part stands for, as DOS finds a device: by the
 // base of the name alone, whatever the extension or a colon after it
 // ("NUL", "nul:", "NUL.DIR", "NUL.$$$").
 Device device_named(std::string_view path) {
   size_t sep = path.find_last_of("\\/");
   std::string_view name = sep == std::string_view::npos ? path : path.substr(sep + 1);
-  std::string u = upper_copy(name.substr(0, name.find_first_of(".:")));
+  std::string u = upcased(name.substr(0, name.find_first_of(".:")));
   if (u == "CON") return Device::kCon;
   if (u == "PRN" || u == "LPT1") return Device::kPrn;
   if (u == "NUL") return Device::kNul;

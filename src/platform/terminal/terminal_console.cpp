@@ -266,8 +266,8 @@ void TerminalConsole::input_ended() {
   flush();
   if (end_of_input_) end_of_input_();
   static constexpr std::string_view kMessage = "disklore: the input has ended\n";
+  restore();  // first, so that the message is not written in the program's modes
   write_all(2, kMessage);
-  restore();
   std::exit(1);
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -181,6 +182,8 @@ bool enter_raw_mode(int fd) {
   g_raw_modes = t;
   static bool registered = false;
   if (!registered) registered = std::atexit(restore_at_exit) == 0;
+  // The modes are stored before the flag that tells a signal handler to use them.
+  std::atomic_signal_fence(std::memory_order_release);
   g_raw = 1;
   if (tcsetattr(fd, TCSANOW, &t) != 0) {
     g_raw = 0;
