@@ -23,12 +23,12 @@ TEST(Program, StartsInRawModeAndShowsTheMenu) {
   ASSERT_TRUE(s.wait_screen("Options: A - Add disks to database")) << s.screen().text();
   // The menu's letters are bold, as the program highlights them.
   const Screen& sc = s.screen();
-  for (int r = 0; r < sc.rows(); ++r) {
-    if (sc.row(r).starts_with("Options: A - Add")) {
-      EXPECT_TRUE(sc.bold(r, 13)) << "the A of Add";
-      EXPECT_FALSE(sc.bold(r, 14));
-    }
-  }
+  int menu = -1;
+  for (int r = 0; r < sc.rows(); ++r)
+    if (sc.row(r).starts_with("Options: A - Add")) menu = r;
+  ASSERT_GE(menu, 0) << sc.text();
+  EXPECT_TRUE(sc.bold(menu, 13)) << "the A of Add";
+  EXPECT_FALSE(sc.bold(menu, 14));
   // The prompt is on the last row with the cursor after it.
   auto [row, col] = sc.cursor();
   EXPECT_EQ(sc.row(row), std::string(kMenuPrompt));

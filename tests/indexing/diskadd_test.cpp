@@ -116,7 +116,7 @@ TEST(Diskadd, ReaddingCarriesCommentsByNameExtensionAndPath) {
                          "Volume WORK        replaced\n" + kHit);
   ASSERT_EQ(db.nv, 1);
   EXPECT_EQ(db.disk(0).nfiles, 6);
-  EXPECT_EQ(db.nf, 6);
+  ASSERT_EQ(db.nf, 6);
   EXPECT_TRUE(db.modified);
   struct Want {
     const char* name;

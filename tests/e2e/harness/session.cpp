@@ -37,17 +37,21 @@ bool given(const Options& o, std::string_view entry) {
 }
 
 // The environment of the program: ours, with TERM=xterm, LINES and COLUMNS
-// gone, and the test's own variables in place of ours.
+// gone, no configuration folder of the user's (so that a drive map of
+// one's own never reaches a test), and the test's own variables in place of
+// ours.
 std::vector<std::string> child_environment(const Options& o) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string_view v(*e);
     if (v.starts_with("TERM=") || v.starts_with("LINES=") || v.starts_with("COLUMNS=") ||
-        v.starts_with("DISKLORE_") || given(o, v))
+        v.starts_with("DISKLORE_") || v.starts_with("XDG_CONFIG_HOME=") || given(o, v))
       continue;
     env.emplace_back(v);
   }
   env.emplace_back("TERM=xterm");
+  if (!given(o, "XDG_CONFIG_HOME="))
+    env.emplace_back("XDG_CONFIG_HOME=/nonexistent/disklore-tests");
   for (const auto& [name, value] : o.env) env.push_back(name + "=" + value);
   return env;
 }
