@@ -67,6 +67,30 @@ TEST(FatHostile, DirectoryClusterPointingAtItselfEndsAfterIt) {
   EXPECT_TRUE(std::equal(got.begin(), got.end(), good.begin()));
 }
 
+TEST(FatHostile, ADirectoryChainBrokenBeforeItsEndMarkIsCut) {
+  // MANY's first cluster is full; its FAT entry made free, bad or looping
+  // back to itself ends the chain there, before the directory's end mark.
+  for (uint16_t broken : {uint16_t{0}, uint16_t{0xFFF7}, uint16_t{2}}) {
+    ImageCopy img("fat16.img");
+    const std::vector<std::string> good = names(list_all(*make_fat_source(img.path()), "\\MANY\\"));
+    fattest::set_fat16_entry(img.path(), fattest::layout_of(img.path()), 2, broken);
+    auto search = make_fat_source(img.path())->list("\\MANY\\");
+    std::vector<std::string> got;
+    DirEntry e;
+    while (search->next(e)) got.push_back(e.name);
+    EXPECT_EQ(search->reach(), Reach::kCut) << broken;
+    ASSERT_LT(got.size(), good.size());
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), good.begin()));
+  }
+  // Untouched, the directory is whole.
+  ImageCopy img("fat16.img");
+  auto search = make_fat_source(img.path())->list("\\MANY\\");
+  DirEntry e;
+  while (search->next(e)) {
+  }
+  EXPECT_EQ(search->reach(), Reach::kWhole);
+}
+
 TEST(FatHostile, FileChainLoopingBackGivesItsClustersOnce) {
   ImageCopy img("fat16.img");
   fattest::set_fat16_entry(img.path(), fattest::layout_of(img.path()), 140, 130);

@@ -87,7 +87,8 @@ DirSlots read_directory(Volume& v, DirRef dir, size_t max_slots,
   // One cluster more than the slots allowed can fill, to know whether the
   // directory goes on past them.
   const uint64_t most = (cap + g.cluster_bytes - 1) / g.cluster_bytes;
-  const std::vector<uint32_t> clusters = v.chain(dir.cluster, most + 1);
+  bool whole_chain = true;
+  const std::vector<uint32_t> clusters = v.chain(dir.cluster, most + 1, &whole_chain);
   for (size_t i = 0; i < clusters.size();) {
     size_t run = 1;
     while (i + run < clusters.size() && clusters[i + run] == clusters[i] + run &&
@@ -112,6 +113,9 @@ DirSlots read_directory(Volume& v, DirRef dir, size_t max_slots,
     }
     i += run;
   }
+  // A chain broken before the directory's end mark: what was read is kept,
+  // and the directory was not read in full.
+  if (!d.ended && !d.at_limit && !whole_chain) d.failed = true;
   return d;
 }
 

@@ -129,13 +129,21 @@ uint32_t Volume::fat_entry(uint32_t c) {
   return 0;
 }
 
-std::vector<uint32_t> Volume::chain(uint32_t first, uint64_t limit) {
+std::vector<uint32_t> Volume::chain(uint32_t first, uint64_t limit, bool* whole) {
   std::vector<uint32_t> out;
   std::unordered_set<uint32_t> seen;
   uint32_t c = first;
   while (out.size() < limit && g_.is_cluster(c) && seen.insert(c).second) {
     out.push_back(c);
     c = fat_entry(c);
+  }
+  // Whole when the chain ended at an end mark, or was only cut at the limit;
+  // a free, bad or out-of-range entry or a loop breaks it.
+  if (whole) {
+    const uint32_t end_mark = g_.type == FatType::kFat12   ? 0xFF8
+                              : g_.type == FatType::kFat16 ? 0xFFF8
+                                                           : 0x0FFFFFF8;
+    *whole = out.size() >= limit || (!out.empty() && c >= end_mark && !g_.is_cluster(c));
   }
   return out;
 }

@@ -48,8 +48,10 @@ class Volume {
   uint32_t fat_entry(uint32_t c);
 
   // The clusters of the chain that begins at `first`, at most `limit` of
-  // them; empty when `first` is no data cluster.
-  std::vector<uint32_t> chain(uint32_t first, uint64_t limit);
+  // them; empty when `first` is no data cluster. *whole, when asked, tells
+  // whether the chain ended at an end mark (or reached the limit) rather
+  // than at a free, bad or out-of-range entry or a loop.
+  std::vector<uint32_t> chain(uint32_t first, uint64_t limit, bool* whole = nullptr);
 
   // The number of free clusters (FAT entry 0) among 2 .. clusters + 1.
   uint32_t count_free();
