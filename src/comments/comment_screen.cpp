@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "comments/edit_field.h"
-#include "comments/screen_text.h"
+#include "comments/screen_field.h"
 
 namespace disklore {
 

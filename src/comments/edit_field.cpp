@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "comments/screen_text.h"
+#include "comments/screen_field.h"
 
 namespace disklore {
 

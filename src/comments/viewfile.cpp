@@ -1,6 +1,6 @@
 #include "comments/viewfile.h"
 
-#include "comments/screen_text.h"
+#include "comments/screen_field.h"
 #include "indexing/filedirx.h"
 #include "lineio/stream_io.h"
 

@@ -1,4 +1,4 @@
-#include "comments/screen_text.h"
+#include "comments/screen_field.h"
 
 namespace disklore {
 
