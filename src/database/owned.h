@@ -7,7 +7,8 @@
 // header in front of the object, in the same allocation, so that a handle
 // is one pointer: the tables hold thousands of them, and every handle that
 // a record carries for its comment and category would otherwise be three
-// words.
+// words. Records and texts made one after another (the records of a load)
+// may be carved from an arena (arena.h) instead of allocated one by one.
 
 #include <cassert>
 #include <cstddef>
