@@ -43,15 +43,8 @@ record "A of 16,200 files vs bare walk" "${add_us} us vs ${walk_us} us" \
 
 # Instructions of the A command alone and of the bare walk alone, each
 # collected only inside its own routine.
-instructions() {
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null --toggle-collect="$1" \
-    "$tool" "$img" 1 2>&1 >/dev/null | sed -n 's/.*Collected : *\([0-9]*\).*/\1/p'
-}
-if ! command -v valgrind >/dev/null; then
-  echo "add_fat16: instructions: valgrind not installed"
-elif ldd "$tool" | grep -q libasan; then
-  echo "add_fat16: instructions: $tool is built with sanitizers; use a Release build"
-else
+instructions() { instructions_of "$1" "$tool" "$img" 1; }
+if can_count add_fat16 "$tool"; then
   ia=$(instructions 'disklore::diskadd(*')
   iw=$(instructions '*walk_image(*')
   record "A vs bare walk, instructions" "$ia vs $iw" "$(ratio "$ia" "$iw")" "-"

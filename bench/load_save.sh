@@ -70,8 +70,7 @@ if command -v valgrind >/dev/null 2>&1; then
   instructions() {  # instructions of one run: INPUT COMMAND...
     input=$1
     shift
-    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" <"$input" 2>&1 >/dev/null |
-      sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' | tail -1
+    instructions_of - "$@" <"$input"
   }
   rm -f COPY.DIR
   copy_ir=$(instructions /dev/null cp BENCH.DIR COPY.DIR)

@@ -91,19 +91,6 @@ if ! cmp -s OUT.TXT PIPE.TXT; then
   exit 1
 fi
 
-best_us() {  # best wall time of $runs runs of a command, in microseconds
-  bestus=
-  i=0
-  while [ $i -lt "$runs" ]; do
-    t0=$(date +%s%N)
-    "$@" || true
-    t1=$(date +%s%N)
-    us=$(((t1 - t0) / 1000))
-    if [ -z "$bestus" ] || [ "$us" -lt "$bestus" ]; then bestus=$us; fi
-    i=$((i + 1))
-  done
-  echo "$bestus"
-}
 peak_kb() {  # peak resident memory of the program with keys from $1
   /usr/bin/time -f %M "$prog" <"$1" 2>&1 >/dev/null | tail -1
 }

@@ -24,19 +24,6 @@ trap 'rm -rf "$work"' EXIT INT TERM
 cd "$work"
 export DISKLORE_TODAY=2026-12-22
 
-best_us() {  # best wall time of $runs runs of a command, in microseconds
-  bestus=
-  i=0
-  while [ $i -lt "$runs" ]; do
-    t0=$(date +%s%N)
-    "$@" || true
-    t1=$(date +%s%N)
-    us=$(((t1 - t0) / 1000))
-    if [ -z "$bestus" ] || [ "$us" -lt "$bestus" ]; then bestus=$us; fi
-    i=$((i + 1))
-  done
-  echo "$bestus"
-}
 run_keys() { rm -f VOLS.TXT; "$prog" <"$1" >/dev/null 2>&1; }
 
 printf 'nNNGBENCH.DIR\rV1DVOLS.TXT\rQY' >list.keys

@@ -29,15 +29,9 @@ echo "replace_disk: a disk of $6 files, $runs runs of each"
 record "A again, Y, all files commented, vs A" "${replace_us} us vs ${add_us} us" \
   "$(ratio "$replace_us" "$add_us")" "<= 3"
 
-instructions() {  # instructions of one routine of one run
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null --toggle-collect="$1" \
-    "$tool" "$img" 1 2>&1 >/dev/null | sed -n 's/.*Collected : *\([0-9]*\).*/\1/p'
-}
-if ! command -v valgrind >/dev/null; then
-  echo "replace_disk: instructions: valgrind not installed"
-elif ldd "$tool" | grep -q libasan; then
-  echo "replace_disk: instructions: $tool is built with sanitizers; use a Release build"
-else
+# Instructions of one routine of one run.
+instructions() { instructions_of "$1" "$tool" "$img" 1; }
+if can_count replace_disk "$tool"; then
   ia=$(instructions '*add_plain(*')
   ir=$(instructions '*add_again(*')
   record "A again vs A, instructions" "$ir vs $ia" "$(ratio "$ir" "$ia")" "<= 3"

@@ -33,15 +33,8 @@ lines_theirs=$(mdir -/ -a -i "$img" ::/ | wc -l)
 echo "walk_fat: $lines_ours and $lines_theirs lines"
 record "FAT walk of 16,200 files vs mdir -/ -a" "$ours us vs $theirs us" "$(ratio "$ours" "$theirs")" "-"
 
-instructions() {
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
-    sed -n 's/.*Collected : *\([0-9]*\).*/\1/p'
-}
-if ! command -v valgrind >/dev/null; then
-  echo "walk_fat: instructions: valgrind not installed"
-elif ldd "$tool" | grep -q libasan; then
-  echo "walk_fat: instructions: $tool is built with sanitizers; use a Release build"
-else
+instructions() { instructions_of - "$@"; }
+if can_count walk_fat "$tool"; then
   io=$(instructions "$tool" "$img")
   it=$(instructions mdir -/ -a -i "$img" ::/)
   record "FAT walk vs mdir, instructions" "$io vs $it" "$(ratio "$io" "$it")" "-"

@@ -33,15 +33,9 @@ record "C walk backward per file, $large vs $small files" "${bl_pf} ns vs ${bs_p
 record "C walk to the last of $large files, forward and back" \
   "$(us "$fl") us and $(us "$bl") us" "-" "-"
 
-instructions() {  # instructions of one walk over $1 files, the catalogue's making left out
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null --toggle-collect='*walk_counted(*' \
-    "$tool" 0 "$1" 2>&1 >/dev/null | sed -n 's/.*Collected : *\([0-9]*\).*/\1/p'
-}
-if ! command -v valgrind >/dev/null; then
-  echo "walk_select: instructions: valgrind not installed"
-elif ldd "$tool" | grep -q libasan; then
-  echo "walk_select: instructions: $tool is built with sanitizers; use a Release build"
-else
+# Instructions of one walk over $1 files, the catalogue's making left out.
+instructions() { instructions_of '*walk_counted(*' "$tool" 0 "$1"; }
+if can_count walk_select "$tool"; then
   is=$(instructions "$small")
   il=$(instructions "$large")
   if [ "${is:-0}" -eq 0 ] || [ "${il:-0}" -eq 0 ]; then

@@ -24,3 +24,46 @@ record() {
     printf '%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" "$verdict" >>"$BENCH_RESULTS"
   fi
 }
+
+# best_us COMMAND...: the best wall time of $runs runs of a command, in
+# microseconds (for the measures the machine's noise would swamp as medians).
+best_us() {
+  bestus=
+  i=0
+  while [ $i -lt "$runs" ]; do
+    t0=$(date +%s%N)
+    "$@" || true
+    t1=$(date +%s%N)
+    us=$(((t1 - t0) / 1000))
+    if [ -z "$bestus" ] || [ "$us" -lt "$bestus" ]; then bestus=$us; fi
+    i=$((i + 1))
+  done
+  echo "$bestus"
+}
+
+# instructions_of ROUTINE COMMAND...: the instructions callgrind counts for
+# one run of the command (its standard input as given), inside ROUTINE (a
+# callgrind --toggle-collect pattern) or, with ROUTINE "-", in all of it.
+instructions_of() {
+  routine=$1
+  shift
+  if [ "$routine" = - ]; then
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null
+  else
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null --toggle-collect="$routine" "$@" \
+      2>&1 >/dev/null
+  fi | sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' | tail -1
+}
+
+# can_count NAME TOOL: whether callgrind can count TOOL's instructions
+# (valgrind there, TOOL built without sanitizers); says why not under NAME.
+can_count() {
+  if ! command -v valgrind >/dev/null 2>&1; then
+    echo "$1: instructions: valgrind not installed"
+    return 1
+  elif ldd "$2" | grep -q libasan; then
+    echo "$1: instructions: $2 is built with sanitizers; use a Release build"
+    return 1
+  fi
+  return 0
+}

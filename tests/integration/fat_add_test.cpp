@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "indexing/diskadd.h"
-#include "platform/drives/drive_table.h"
-#include "platform/drives/mapped_drives.h"
+#include "integration/real_drives.h"
 #include "shell/diskcmds.h"
 #include "support/test_platform.h"
 
@@ -23,10 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string fixture(const char* name) {
-  return std::string(DISKLORE_FIXTURES) + "/" + name;
-}
-
 // A copy of a fixture image that a test may write on.
 std::string scratch_copy(const char* name) {
   fs::path dir = fs::temp_directory_path() / ("disklore-index-" + std::to_string(::getpid()));
@@ -34,28 +29,6 @@ std::string scratch_copy(const char* name) {
   fs::path to = dir / name;
   fs::copy_file(fixture(name), to, fs::copy_options::overwrite_existing);
   return to.string();
-}
-
-struct RealDrives {
-  explicit RealDrives(std::vector<std::string> images) {
-    std::vector<std::unique_ptr<DiskSource>> media;
-    for (const std::string& i : images) media.push_back(make_fat_source(i));
-    table.set('A', std::move(media), true);
-  }
-  FixedClock clock;
-  DriveTable table;
-  MappedDrives drives{table, clock};
-};
-
-std::vector<std::string> files_of(const Database& db) {
-  std::vector<std::string> out;
-  for (uint16_t f = 0; f < db.nf; ++f) {
-    const FileRec& r = db.file(f);
-    std::string s(r.name_sv());
-    if (!r.ext_sv().empty()) s += "." + std::string(r.ext_sv());
-    out.push_back(std::to_string(r.disk) + ":" + db.dirnames[r.subdir]->str() + ":" + s);
-  }
-  return out;
 }
 
 TEST(FatAdd, AddsAndReaddsARealDiskette) {
@@ -73,7 +46,7 @@ TEST(FatAdd, AddsAndReaddsARealDiskette) {
   ASSERT_EQ(db.nv, 1);
   // The hidden file is left out, the read-only one recorded; a directory's
   // files before its subdirectories, depth first.
-  EXPECT_EQ(files_of(db),
+  EXPECT_EQ(files_by_disk(db),
             (std::vector<std::string>{"0:Root:LETTER.TXT", "0:Root:README", "0:Root:KEEP.TXT",
                                       "0:\\GAMES:PAC.EXE", "0:\\GAMES\\OLD:PONG.EXE",
                                       "0:\\DOS:COMMAND.COM"}));
@@ -96,14 +69,14 @@ TEST(FatAdd, AddsAndReaddsARealDiskette) {
   diskadd(t.ctx);
   EXPECT_NE(t.out().find("Volume WORK        replaced\n"), std::string::npos) << t.out();
   ASSERT_EQ(db.nv, 1);
-  EXPECT_EQ(files_of(db),
+  EXPECT_EQ(files_by_disk(db),
             (std::vector<std::string>{"0:Root:NEW.TXT", "0:Root:KEEP.TXT", "0:\\GAMES:PAC.EXE",
                                       "0:\\GAMES:LETTER.TXT", "0:\\GAMES\\OLD:PONG.EXE",
                                       "0:\\DOS:COMMAND.COM"}));
   // Comments stay with the files whose name, extension and path still match.
   const bool noted[] = {false, true, true, false, true, true};
   for (uint16_t f = 0; f < db.nf; ++f)
-    EXPECT_EQ(static_cast<bool>(db.file(f).comment), noted[f]) << files_of(db)[f];
+    EXPECT_EQ(static_cast<bool>(db.file(f).comment), noted[f]) << files_by_disk(db)[f];
   std::string why;
   EXPECT_TRUE(check_invariants(db, &why)) << why;
 }
@@ -114,7 +87,7 @@ TEST(FatAdd, AnEmptyDriveNeverTakesThePlaceOfADiskCatalogued) {
   t.make_tables();
   t.console.feed("<space>x");
   diskadd(t.ctx);
-  const std::vector<std::string> work = files_of(t.ctx.db);
+  const std::vector<std::string> work = files_by_disk(t.ctx.db);
   ASSERT_FALSE(work.empty());
   // The diskette taken out (its image gone): read as WORK again, the walk
   // finds no disk, and WORK keeps its files.
@@ -128,7 +101,7 @@ TEST(FatAdd, AnEmptyDriveNeverTakesThePlaceOfADiskCatalogued) {
             std::string::npos)
       << t.out();
   EXPECT_EQ(t.ctx.db.nv, 1);
-  EXPECT_EQ(files_of(t.ctx.db), work);
+  EXPECT_EQ(files_by_disk(t.ctx.db), work);
 }
 
 TEST(FatAdd, WritesALabelOntoAnUnlabelledImage) {

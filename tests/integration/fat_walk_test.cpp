@@ -15,8 +15,7 @@
 #include <vector>
 
 #include "indexing/diskadd.h"
-#include "platform/drives/drive_table.h"
-#include "platform/drives/mapped_drives.h"
+#include "integration/real_drives.h"
 #include "support/test_platform.h"
 
 namespace disklore::test {
@@ -26,10 +25,6 @@ namespace fs = std::filesystem;
 
 const std::string kHit = "\nHit SPACE bar to read next disk, any other key if done: ";
 const std::string kKept = "\n\aVolume DEEP        not read in full, the old entry is kept\n";
-
-std::string fixture(const std::string& name) {
-  return std::string(DISKLORE_FIXTURES) + "/" + name;
-}
 
 // A copy of a fixture image for a test to patch, removed with the test.
 class Scratch {
@@ -75,17 +70,6 @@ class Scratch {
   }
   fs::path dir_;
   std::string path_;
-};
-
-struct RealDrives {
-  explicit RealDrives(const std::vector<std::string>& images) {
-    std::vector<std::unique_ptr<DiskSource>> media;
-    for (const std::string& i : images) media.push_back(make_fat_source(i));
-    table.set('A', std::move(media), true);
-  }
-  FixedClock clock;
-  DriveTable table;
-  MappedDrives drives{table, clock};
 };
 
 std::vector<std::string> dirs_of(const Database& db) {

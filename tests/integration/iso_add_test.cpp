@@ -11,18 +11,13 @@
 #include <vector>
 
 #include "indexing/diskadd.h"
-#include "platform/drives/drive_table.h"
-#include "platform/drives/mapped_drives.h"
+#include "integration/real_drives.h"
 #include "support/test_platform.h"
 
 namespace disklore::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string fixture(const std::string& name) {
-  return std::string(DISKLORE_FIXTURES) + "/" + name;
-}
 
 // A scratch folder of its own for each test, removed at the end.
 struct Scratch {
@@ -41,28 +36,6 @@ struct Scratch {
   fs::path dir;
 };
 
-struct RealDrives {
-  explicit RealDrives(const std::vector<std::string>& images, bool advance = false) {
-    std::vector<std::unique_ptr<DiskSource>> media;
-    for (const std::string& i : images) media.push_back(make_image_source(i));
-    table.set('A', std::move(media), true, advance);
-  }
-  FixedClock clock;
-  DriveTable table;
-  MappedDrives drives{table, clock};
-};
-
-std::vector<std::string> files_of(const Database& db) {
-  std::vector<std::string> out;
-  for (uint16_t f = 0; f < db.nf; ++f) {
-    const FileRec& r = db.file(f);
-    std::string s(r.name_sv());
-    if (!r.ext_sv().empty()) s += "." + std::string(r.ext_sv());
-    out.push_back(std::to_string(r.disk) + ":" + db.dirnames[r.subdir]->str() + ":" + s);
-  }
-  return out;
-}
-
 TEST(IsoAdd, ACdRomImageIsCataloguedUnderItsVolumeIdentifier) {
   RealDrives real({fixture("iso_nested.iso")});
   TestPlatform t("", &real.drives);
@@ -73,7 +46,7 @@ TEST(IsoAdd, ACdRomImageIsCataloguedUnderItsVolumeIdentifier) {
   const Database& db = t.ctx.db;
   ASSERT_EQ(db.nv, 1);
   // The hidden file left out; long names in 8.3; files before subdirectories.
-  EXPECT_EQ(files_of(db),
+  EXPECT_EQ(files_by_disk(db),
             (std::vector<std::string>{"0:Root:NOEXT", "0:Root:README.TXT", "0:\\DOCS:LONG_N~1.TEX",
                                       "0:\\DOCS:LONG_N~2.TEX", "0:\\DOCS:MANUAL.TXT",
                                       "0:\\DOCS\\OLD:ANCIENT.TXT", "0:\\DOCS\\OLD\\DEEPEST:END.TXT",
@@ -111,7 +84,7 @@ TEST(IsoAdd, AnImageWithALoopIsNotReadInFull) {
             std::string::npos)
       << t.out();
   ASSERT_EQ(t.ctx.db.nv, 1);
-  EXPECT_EQ(files_of(t.ctx.db), (std::vector<std::string>{"0:Root:A.TXT", "0:\\LOOP:B.TXT"}));
+  EXPECT_EQ(files_by_disk(t.ctx.db), (std::vector<std::string>{"0:Root:A.TXT", "0:\\LOOP:B.TXT"}));
 }
 
 TEST(IsoAdd, ALabelCannotBeWrittenOnACdRom) {
