@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "reports/dialogue_texts.h"
 #include "reports/listing_fixture.h"
 #include "reports/listings.h"
 #include "support/sample_database.h"
@@ -11,20 +12,6 @@
 namespace disklore::test {
 namespace {
 
-const std::string kSortMenu =
-    "\nAvailable sorting options (change sign for decreasing order):\n"
-    "   1 - filename        5 - size\n"
-    "   2 - extension       6 - date and time\n"
-    "   3 - disk name       7 - category\n"
-    "   4 - subdirectory    8 - comment\n"
-    "Enter list of desired options separated by commas, 0 for unsorted:\n";
-const std::string kSelMenu =
-    "\nAvailable selection options (* and ? wildcards allowed in names):\n"
-    "   1 - file name and extension   5 - date range\n"
-    "   2 - subdirectory name         6 - size range\n"
-    "   3 - disk name                 7 - comment present or absent\n"
-    "   4 - category                  8 - exclude configured exceptions\n"
-    "Enter list of desired options, 0 for all files, ENTER to abort:\n";
 const std::string kOutputQuestion = "Output to printer, screen or disk (P/S/D)? ";
 const std::string kAnyKey = "Hit any key for main menu...\r\x1b[K";
 const std::string kReady = "Ready printer, hit any key... \r\x1b[K";

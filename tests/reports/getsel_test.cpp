@@ -3,24 +3,12 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "reports/dialogue_texts.h"
 #include "reports/selection.h"
 #include "support/test_platform.h"
 
 namespace disklore::test {
 namespace {
-
-const std::string kOptions =
-    "\nAvailable selection options (* and ? wildcards allowed in names):\n"
-    "   1 - file name and extension   5 - date range\n"
-    "   2 - subdirectory name         6 - size range\n"
-    "   3 - disk name                 7 - comment present or absent\n"
-    "   4 - category                  8 - exclude configured exceptions\n"
-    "Enter list of desired options, 0 for all files, ENTER to abort:\n";
-
-// What getname echoes for a typed line: the erase before the first key.
-std::string typed(const std::string& line) {
-  return line.empty() ? "\n" : "\x1b[K" + line + "\n";
-}
 
 struct DialogueCase {
   const char* name;
@@ -37,7 +25,7 @@ TEST_P(GetselTest, AsksAndAnswersExactly) {
   TestPlatform t(c.keys);
   SelCrit sel;
   EXPECT_EQ(getsel(t.ctx, sel), c.result);
-  EXPECT_EQ(t.out(), kOptions + c.output);
+  EXPECT_EQ(t.out(), kSelMenu + c.output);
   EXPECT_EQ(t.console.keys_left(), 0u);
   std::string chosen;
   for (int k = 0; k <= kMaxSelOptions; ++k)
@@ -129,7 +117,7 @@ TEST(Getsel, AnOptionTwiceTakesTheLaterAnswer) {
   TestPlatform t("3,3<ret>first<ret>second<ret>");
   SelCrit sel;
   ASSERT_EQ(getsel(t.ctx, sel), 1);
-  EXPECT_EQ(t.out(), kOptions + typed("3,3") + kDisk + typed("FIRST") + kDisk + typed("SECOND"));
+  EXPECT_EQ(t.out(), kSelMenu + typed("3,3") + kDisk + typed("FIRST") + kDisk + typed("SECOND"));
   EXPECT_EQ(*sel.disk, "SECOND     ");
 }
 
@@ -167,7 +155,7 @@ TEST(Getsel, SizesRepeatUntilANumber) {
   ASSERT_EQ(getsel(t.ctx, sel), 1);
   EXPECT_EQ(sel.minsize, -5);
   EXPECT_EQ(sel.maxsize, 12);
-  EXPECT_EQ(t.out(), kOptions + typed("6") + "Enter minimum size: 0       \x1b[8D" + typed("ABC") +
+  EXPECT_EQ(t.out(), kSelMenu + typed("6") + "Enter minimum size: 0       \x1b[8D" + typed("ABC") +
                          "\aMust enter a number (or just hit return for default)" +
                          ": 0       \x1b[8D" + typed("-5") + "Enter maximum file size" +
                          ": 1000000 \x1b[8D" + typed("12ABC"));
@@ -199,7 +187,7 @@ TEST(Getsel, NoCoreForTheLineIsAnEmptyLine) {
   t.core.set_budget(t.core.used() + 19);
   SelCrit sel;
   EXPECT_EQ(getsel(t.ctx, sel), 0);
-  EXPECT_EQ(t.out(), kOptions + "\aOut of memory in getname\n");
+  EXPECT_EQ(t.out(), kSelMenu + "\aOut of memory in getname\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "reports/dialogue_texts.h"
 #include "shell/program.h"
 #include "support/sample_database.h"
 
@@ -10,13 +11,6 @@ namespace disklore::test {
 namespace {
 
 const std::string kPrompt = "Enter option A,C,D,F,G,I,L,N,O,P,Q,R,S,V,W,X: ";
-const std::string kKeysMenu =
-    "\nAvailable sorting options (change sign for decreasing order):\n"
-    "   1 - filename        5 - size\n"
-    "   2 - extension       6 - date and time\n"
-    "   3 - disk name       7 - category\n"
-    "   4 - subdirectory    8 - comment\n"
-    "Enter list of desired options separated by commas, 0 for unsorted:\n";
 
 void run_menu(TestPlatform& t) {
   t.ctx.settings.expert = 1;
@@ -36,8 +30,8 @@ TEST(SortCommand, SortsAndTheOrderStaysForTheNextCommands) {
   t.make_tables();
   build_rich(t.ctx);
   run_menu(t);
-  EXPECT_EQ(t.out(), "\n" + kPrompt + "S\n" + kKeysMenu + "\x1b[K-6\nSorting...\n" + "\n" +
-                         kPrompt + "S\n" + kKeysMenu + "\x1b[K0\n" + "\n" + kPrompt);
+  EXPECT_EQ(t.out(), "\n" + kPrompt + "S\n" + kSortMenu + "\x1b[K-6\nSorting...\n" + "\n" +
+                         kPrompt + "S\n" + kSortMenu + "\x1b[K0\n" + "\n" + kPrompt);
   EXPECT_EQ(order_of(t.ctx.db), (std::vector<uint16_t>{3, 2, 1, 6, 4, 5, 0}));
   EXPECT_FALSE(t.ctx.db.modified) << "the order is not saved";
 }
@@ -48,8 +42,8 @@ TEST(SortCommand, AnAbandonedSortGoesBackToTheMenu) {
   build_rich(t.ctx);
   std::vector<uint16_t> before = order_of(t.ctx.db);
   run_menu(t);
-  EXPECT_EQ(t.out(), "\n" + kPrompt + "S\n" + kKeysMenu + "\n" + "\n" + kPrompt + "S\n" +
-                         kKeysMenu + "\x1b[K9\n\aIllegal sort option 9\n" + "\n" + kPrompt);
+  EXPECT_EQ(t.out(), "\n" + kPrompt + "S\n" + kSortMenu + "\n" + "\n" + kPrompt + "S\n" +
+                         kSortMenu + "\x1b[K9\n\aIllegal sort option 9\n" + "\n" + kPrompt);
   EXPECT_EQ(order_of(t.ctx.db), before);
 }
 

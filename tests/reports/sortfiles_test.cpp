@@ -4,23 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "reports/dialogue_texts.h"
 #include "reports/sorting.h"
 #include "support/sample_database.h"
 
 namespace disklore::test {
 namespace {
-
-const std::string kKeysMenu =
-    "\nAvailable sorting options (change sign for decreasing order):\n"
-    "   1 - filename        5 - size\n"
-    "   2 - extension       6 - date and time\n"
-    "   3 - disk name       7 - category\n"
-    "   4 - subdirectory    8 - comment\n"
-    "Enter list of desired options separated by commas, 0 for unsorted:\n";
-
-std::string typed(const std::string& line) {
-  return line.empty() ? "\n" : "\x1b[K" + line + "\n";
-}
 
 // The rich sample in the reverse of its name order, so that neither "left
 // alone" nor "file-number order" passes for the other.
@@ -50,7 +39,7 @@ TEST_P(SortfilesTest, SortsOrLeavesTheOrder) {
   for (uint16_t f = 0; f < t.ctx.db.nf; ++f) records.push_back(&t.ctx.db.file(f));
   SortKeys keys;
   EXPECT_EQ(sortfiles(t.ctx, keys), c.result);
-  EXPECT_EQ(t.out(), kKeysMenu + typed(c.line) + c.output);
+  EXPECT_EQ(t.out(), kSortMenu + typed(c.line) + c.output);
   EXPECT_EQ(order_of(t.ctx.db), c.order);
   for (uint16_t f = 0; f < t.ctx.db.nf; ++f)
     EXPECT_EQ(&t.ctx.db.file(f), records[f]) << "records never move";
@@ -113,7 +102,7 @@ TEST(Sortfiles, OneFileOrAllEqualStillSorts) {
   add_file(t.ctx, {"ONE", "", 0, 0, 0, 0, 0, std::nullopt, std::nullopt});
   SortKeys keys;
   EXPECT_EQ(sortfiles(t.ctx, keys), 0);
-  EXPECT_EQ(t.out(), kKeysMenu + typed("1") + kSorted);
+  EXPECT_EQ(t.out(), kSortMenu + typed("1") + kSorted);
   EXPECT_EQ(order_of(t.ctx.db), std::vector<uint16_t>{0});
 
   TestPlatform u("2<ret>");
