@@ -1,8 +1,18 @@
 #include <array>
+#include <string>
 
+#include "comments/addcom.h"
+#include "indexing/diskadd.h"
+#include "indexing/setdrive.h"
 #include "prompts/prompts.h"
-#include "shell/commands.h"
+#include "reports/listings.h"
+#include "reports/sorting.h"
+#include "shell/diskcmds.h"
 #include "shell/program.h"
+#include "shell/session.h"
+#include "storage/getkat.h"
+#include "storage/putkat.h"
+#include "storage/setconf.h"
 
 namespace disklore {
 
@@ -12,71 +22,127 @@ enum class Needs { kNothing, kFile, kDisk };
 
 enum class After { kContinue, kQuit };
 
+// What follows a command's menu line: L names the indexing drive's letter.
+enum class Tail { kNone, kDriveLetter };
+
+// One command of the menu: its key, its menu line (after "X - "), what the
+// database must hold for it, and its routine. The menu, the "Enter option"
+// prompt and the dispatch are all made from this one table.
 struct Command {
   char key;
+  const char* line;
+  Tail tail;
   Needs needs;
   After (*run)(Session&);
 };
 
-template <void (*F)(Session&)>
-After run(Session& s) {
-  F(s);
-  return After::kContinue;
-}
-
-After run_quit(Session& s) {
-  return quit(s.ctx) ? After::kQuit : After::kContinue;
-}
-
-void run_statistics(Session& s) {
-  statistics(s.ctx);
-}
-
-void toggle_expert(Session& s) {
-  s.ctx.settings.expert = s.ctx.settings.expert ? 0 : 1;
-}
-
-// The menu's commands: key, what the database must hold, routine.
 constexpr std::array kCommands{
-    Command{'A', Needs::kNothing, run<cmd_add>},
-    Command{'C', Needs::kFile, run<cmd_comments>},
-    Command{'D', Needs::kNothing, run<run_statistics>},
-    Command{'F', Needs::kFile, run<cmd_find>},
-    Command{'G', Needs::kNothing, run<cmd_get>},
-    Command{'I', Needs::kNothing, run<cmd_drive>},
-    Command{'L', Needs::kNothing, run<cmd_label>},
-    Command{'N', Needs::kDisk, run<cmd_rename>},
-    Command{'O', Needs::kNothing, run<cmd_config>},
-    Command{'P', Needs::kFile, run<cmd_print>},
-    Command{'Q', Needs::kNothing, run_quit},
-    Command{'R', Needs::kDisk, run<cmd_remove>},
-    Command{'S', Needs::kFile, run<cmd_sort>},
-    Command{'V', Needs::kDisk, run<cmd_volumes>},
-    Command{'W', Needs::kFile, run<cmd_write>},
-    Command{'X', Needs::kNothing, run<toggle_expert>},
+    Command{'A', "\x1b[1mA\x1b[0mdd disks to database", Tail::kNone, Needs::kNothing,
+            [](Session& s) {
+              diskadd(s.ctx);
+              return After::kContinue;
+            }},
+    Command{'C', "add or modify \x1b[1mC\x1b[0momments for files", Tail::kNone, Needs::kFile,
+            [](Session& s) {
+              addcom(s.ctx, s.reports);
+              return After::kContinue;
+            }},
+    Command{'D', "\x1b[1mD\x1b[0misplay statistics", Tail::kNone, Needs::kNothing,
+            [](Session& s) {
+              statistics(s.ctx);
+              return After::kContinue;
+            }},
+    Command{'F', "\x1b[1mF\x1b[0mind a file in the database", Tail::kNone, Needs::kFile,
+            [](Session& s) {
+              dirlist(s.ctx, s.reports, 0);
+              return After::kContinue;
+            }},
+    Command{'G', "\x1b[1mG\x1b[0met a database from disk", Tail::kNone, Needs::kNothing,
+            [](Session& s) {
+              getkat(s.ctx);
+              return After::kContinue;
+            }},
+    Command{'I', "change \x1b[1mI\x1b[0mndexing disk drive", Tail::kNone, Needs::kNothing,
+            [](Session& s) {
+              setdrive(s.ctx);
+              return After::kContinue;
+            }},
+    Command{'L', "\x1b[1mL\x1b[0mabel a disk on drive ", Tail::kDriveLetter, Needs::kNothing,
+            [](Session& s) {
+              label_disk(s.ctx);
+              return After::kContinue;
+            }},
+    Command{'N', "re\x1b[1mN\x1b[0mame a disk in the database", Tail::kNone, Needs::kDisk,
+            [](Session& s) {
+              rename_disk(s.ctx);
+              return After::kContinue;
+            }},
+    Command{'O', "change c\x1b[1mO\x1b[0mnfiguration info", Tail::kNone, Needs::kNothing,
+            [](Session& s) {
+              setconf(s.ctx, SetconfMode::kMenu);
+              return After::kContinue;
+            }},
+    Command{'P', "\x1b[1mP\x1b[0mrint (and sort)", Tail::kNone, Needs::kFile,
+            [](Session& s) {
+              dirlist(s.ctx, s.reports, 1);
+              return After::kContinue;
+            }},
+    Command{'Q', "\x1b[1mQ\x1b[0muit", Tail::kNone, Needs::kNothing,
+            [](Session& s) { return quit(s.ctx) ? After::kQuit : After::kContinue; }},
+    Command{'R', "\x1b[1mR\x1b[0memove disk from database", Tail::kNone, Needs::kDisk,
+            [](Session& s) {
+              remove_disks(s.ctx);
+              return After::kContinue;
+            }},
+    // The order is all S leaves; whether the user went on does not matter.
+    Command{'S', "\x1b[1mS\x1b[0mort without printing (sets order for adding comments)",
+            Tail::kNone, Needs::kFile,
+            [](Session& s) {
+              (void)sortfiles(s.ctx, s.reports.sortkeys);
+              return After::kContinue;
+            }},
+    Command{'V', "List \x1b[1mV\x1b[0molumes in database", Tail::kNone, Needs::kDisk,
+            [](Session& s) {
+              vollist(s.ctx);
+              return After::kContinue;
+            }},
+    Command{'W', "\x1b[1mW\x1b[0mrite database to disk", Tail::kNone, Needs::kFile,
+            [](Session& s) {
+              putkat(s.ctx);
+              return After::kContinue;
+            }},
+    Command{'X', "toggle e\x1b[1mX\x1b[0mpert mode (don't print this menu)", Tail::kNone,
+            Needs::kNothing,
+            [](Session& s) {
+              s.ctx.settings.expert = s.ctx.settings.expert ? 0 : 1;
+              return After::kContinue;
+            }},
 };
 
 void show_menu(Context& ctx) {
   Console& con = ctx.con();
-  con.write("Options: A - \x1b[1mA\x1b[0mdd disks to database\n");
-  con.write("         C - add or modify \x1b[1mC\x1b[0momments for files\n");
-  con.write("         D - \x1b[1mD\x1b[0misplay statistics\n");
-  con.write("         F - \x1b[1mF\x1b[0mind a file in the database\n");
-  con.write("         G - \x1b[1mG\x1b[0met a database from disk\n");
-  con.write("         I - change \x1b[1mI\x1b[0mndexing disk drive\n");
-  // The drive's letter, from the configuration file (a blank for none).
-  std::string_view drive = ctx.settings.idxdrive;
-  drive = drive.empty() ? " " : drive.substr(0, 1);
-  con.printf("         L - \x1b[1mL\x1b[0mabel a disk on drive %s\n", con.shown(drive).c_str());
-  con.write("         N - re\x1b[1mN\x1b[0mame a disk in the database\n");
-  con.write("         O - change c\x1b[1mO\x1b[0mnfiguration info\n");
-  con.write("         P - \x1b[1mP\x1b[0mrint (and sort)\n");
-  con.write("         Q - \x1b[1mQ\x1b[0muit\n");
-  con.write("         R - \x1b[1mR\x1b[0memove disk from database\n");
-  con.write("         S - \x1b[1mS\x1b[0mort without printing (sets order for adding comments)\n");
-  con.write("         V - List \x1b[1mV\x1b[0molumes in database\n");
-  con.write("         W - \x1b[1mW\x1b[0mrite database to disk\n");
-  con.write("         X - toggle e\x1b[1mX\x1b[0mpert mode (don't print this menu)\n");
+  const char* lead = "Options: ";
+  for (const Command& c : kCommands) {
+    con.printf("%s%c - %s", lead, c.key, c.line);
+    if (c.tail == Tail::kDriveLetter) {
+      // The drive's letter, from the configuration file (a blank for none).
+      std::string_view drive = ctx.settings.idxdrive;
+      drive = drive.empty() ? " " : drive.substr(0, 1);
+      con.show(drive);
+    }
+    con.write("\n");
+    lead = "         ";
+  }
+}
+
+// "Enter option A,C,D,...,X: ", the keys of the table in its order.
+std::string option_prompt() {
+  std::string prompt = "Enter option ";
+  for (const Command& c : kCommands) {
+    if (c.key != kCommands.front().key) prompt += ',';
+    prompt += c.key;
+  }
+  return prompt + ": ";
 }
 
 // Runs the command of one key; kQuit when the user chose to leave.
@@ -105,11 +171,12 @@ After dispatch(Session& s, int key) {
 void menu_loop(Context& ctx) {
   Session session(ctx);
   Console& con = ctx.con();
+  const std::string prompt = option_prompt();
   for (;;) {
     con.write("\n");
     if (!ctx.settings.expert) show_menu(ctx);
     warn_low_core(ctx);
-    con.write("Enter option A,C,D,F,G,I,L,N,O,P,Q,R,S,V,W,X: ");
+    con.write(prompt);
     // A function or cursor key is no command, taken whole: its scan code
     // must not run the command of a letter (the down arrow as P).
     int key = fold_key(read_key(con, Echo::kYes));
