@@ -193,7 +193,9 @@ void walk(Run& run, const SelCrit& sel, FileStamp& stamp) {
   int pos = 0;
   while (pos >= 0 && pos < db.nf) {
     const uint16_t file = db.fileorder[static_cast<size_t>(pos)];
-    if (skipfile(run.ctx, sel, file, stamp) == 0 && edit_file(run, file) == Next::kLeave) return;
+    if (skipfile(run.ctx, sel, file, stamp) == Verdict::kSelected &&
+        edit_file(run, file) == Next::kLeave)
+      return;
     pos += run.direction;
   }
   run.ctx.con().write("\x1b[24;1HNo more files match specification, returning to main menu\n");
@@ -204,7 +206,7 @@ void walk(Run& run, const SelCrit& sel, FileStamp& stamp) {
 void addcom(Context& ctx, Reports& reports) {
   Console& con = ctx.con();
   if (!screen_fits(con)) return;
-  if (getsel(ctx, reports.selcrit) == 0) return;
+  if (getsel(ctx, reports.selcrit) == Proceed::kStop) return;
   draw_fixed_texts(con);
   pfhelp(con);
   {

@@ -23,7 +23,7 @@ class DirPrinter {
     const Database& db = ctx_.db;
     for (uint16_t pos = 0; pos < db.nf; ++pos) {
       uint16_t f = db.fileorder[pos];
-      if (skipfile(ctx_, rep_.selcrit, f, rep_.filestamp) != 0) continue;
+      if (skipfile(ctx_, rep_.selcrit, f, rep_.filestamp) == Verdict::kSkipped) continue;
       if (!page_break_for(f)) return Printed::kFailed;
       if (abort_printing(ctx_)) return Printed::kAborted;
       if (!write_file(f)) return Printed::kFailed;
@@ -95,7 +95,7 @@ std::optional<OutputKind> ask_output(Context& ctx, uint16_t print) {
 }  // namespace
 
 void dirlist(Context& ctx, Reports& rep, uint16_t print) {
-  if (print && sortfiles(ctx, rep.sortkeys) != 0) return;
+  if (print && sortfiles(ctx, rep.sortkeys) == Proceed::kStop) return;
   std::optional<OutputKind> kind = ask_output(ctx, print);
   if (!kind) {
     what(ctx);
@@ -112,7 +112,7 @@ void dirlist(Context& ctx, Reports& rep, uint16_t print) {
     return;
   }
   output.out().clear_error();
-  if (getsel(ctx, rep.selcrit) == 0) {
+  if (getsel(ctx, rep.selcrit) == Proceed::kStop) {
     output.close();
     return;
   }

@@ -88,31 +88,31 @@ int16_t as_stored(int32_t option) {
 
 }  // namespace
 
-uint16_t getsel(Context& ctx, SelCrit& sel) {
+Proceed getsel(Context& ctx, SelCrit& sel) {
   show_options(ctx.con());
   NumberList options;
   {
     Line line = getname(ctx, kOptionLineSize);
-    if (!line) return 0;
+    if (!line) return Proceed::kStop;
     options = read_option_list(*line);
   }
   sel.count = options.count;
   for (uint16_t i = 0; i < options.count; ++i) sel.list[i] = as_stored(options.value[i]);
   if (options.count == 0) {
     what(ctx);
-    return 0;
+    return Proceed::kStop;
   }
   sel.on.fill(false);
   for (uint16_t i = 0; i < options.count; ++i) {
     int32_t option = options.value[i];
     if (option < 0 || option > kMaxSelOptions) {
       ctx.con().printf("%cIllegal selection option %d\n", kBell, static_cast<int>(option));
-      return 0;
+      return Proceed::kStop;
     }
     if (option > 0) sel.on[option] = true;
-    if (!ask_value(ctx, sel, static_cast<int>(option))) return 0;
+    if (!ask_value(ctx, sel, static_cast<int>(option))) return Proceed::kStop;
   }
-  return 1;
+  return Proceed::kGoOn;
 }
 
 }  // namespace disklore

@@ -11,6 +11,13 @@
 
 namespace disklore {
 
+// Whether the caller of a dialogue goes on: the dialogue was answered, or
+// it was abandoned and the command stops.
+enum class Proceed { kStop, kGoOn };
+
+// The selection test's verdict on one file.
+enum class Verdict { kSelected, kSkipped };
+
 inline constexpr int kMaxSelOptions = 8;
 inline constexpr int kMaxSortKeys = 8;
 

@@ -10,13 +10,13 @@
 namespace disklore {
 
 // The selection dialogue: shows the eight options, reads the list and asks
-// each chosen option's value into `sel`. 1 to go on, 0 when the dialogue
-// was abandoned (the caller then stops).
-uint16_t getsel(Context& ctx, SelCrit& sel);
+// each chosen option's value into `sel`; kStop when the dialogue was
+// abandoned.
+Proceed getsel(Context& ctx, SelCrit& sel);
 
-// The selection test of file `file` (an index into filetab): 0 when it
-// passes every chosen criterion, 1 when it fails one. Always decodes the
-// file's date and time into `stamp` first.
-uint16_t skipfile(const Context& ctx, const SelCrit& sel, uint16_t file, FileStamp& stamp);
+// The selection test of file `file` (an index into filetab): kSkipped when
+// it fails a chosen criterion. Always decodes the file's date and time into
+// `stamp` first.
+Verdict skipfile(const Context& ctx, const SelCrit& sel, uint16_t file, FileStamp& stamp);
 
 }  // namespace disklore

@@ -41,21 +41,21 @@ bool is_exception(const Settings& settings, const FileRec& f) {
 
 }  // namespace
 
-uint16_t skipfile(const Context& ctx, const SelCrit& sel, uint16_t file, FileStamp& stamp) {
+Verdict skipfile(const Context& ctx, const SelCrit& sel, uint16_t file, FileStamp& stamp) {
   const Database& db = ctx.db;
   const FileRec& f = db.file(file);
   decode_stamp(f, stamp);
   if (sel.on[1] &&
       !(wildmatch(sel.name.c_str(), f.name.data()) && wildmatch(sel.ext.c_str(), f.ext.data())))
-    return 1;
-  if (sel.on[2] && !wildmatch(text_of(sel.subdir), subdir_of(db, f))) return 1;
-  if (sel.on[3] && !wildmatch(text_of(sel.disk), disk_name_of(db, f))) return 1;
-  if (sel.on[4] && !wildmatch(text_of(sel.category), text_of(f.category))) return 1;
-  if (sel.on[5] && !(sel.earliest <= f.date && f.date <= sel.latest)) return 1;
-  if (sel.on[6] && !(sel.minsize <= f.size && f.size <= sel.maxsize)) return 1;
-  if (sel.on[7] && (sel.comment == 'Y') != static_cast<bool>(f.comment)) return 1;
-  if (sel.on[8] && is_exception(ctx.settings, f)) return 1;
-  return 0;
+    return Verdict::kSkipped;
+  if (sel.on[2] && !wildmatch(text_of(sel.subdir), subdir_of(db, f))) return Verdict::kSkipped;
+  if (sel.on[3] && !wildmatch(text_of(sel.disk), disk_name_of(db, f))) return Verdict::kSkipped;
+  if (sel.on[4] && !wildmatch(text_of(sel.category), text_of(f.category))) return Verdict::kSkipped;
+  if (sel.on[5] && !(sel.earliest <= f.date && f.date <= sel.latest)) return Verdict::kSkipped;
+  if (sel.on[6] && !(sel.minsize <= f.size && f.size <= sel.maxsize)) return Verdict::kSkipped;
+  if (sel.on[7] && (sel.comment == 'Y') != static_cast<bool>(f.comment)) return Verdict::kSkipped;
+  if (sel.on[8] && is_exception(ctx.settings, f)) return Verdict::kSkipped;
+  return Verdict::kSelected;
 }
 
 }  // namespace disklore

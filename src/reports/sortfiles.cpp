@@ -74,24 +74,24 @@ void sort_order(const Database& db, const SortKeys& keys, Order first, Order las
 
 }  // namespace
 
-uint16_t sortfiles(Context& ctx, SortKeys& keys) {
+Proceed sortfiles(Context& ctx, SortKeys& keys) {
   show_keys(ctx.con());
   NumberList typed;
   {
     Line line = getname(ctx, kKeyLineSize);
-    if (!line) return 1;
+    if (!line) return Proceed::kStop;
     typed = read_option_list(*line);
   }
   if (typed.count == 0) {
     what(ctx);
-    return 1;
+    return Proceed::kStop;
   }
   // The keys change only when every number names one, so that they never
   // hold a key the comparator does not know.
   SortKeys read;
-  if (!take_keys(ctx, typed, read)) return 1;
+  if (!take_keys(ctx, typed, read)) return Proceed::kStop;
   keys = read;
-  if (keys.key[0] == 0) return 0;  // unsorted: the current order stays
+  if (keys.key[0] == 0) return Proceed::kGoOn;  // unsorted: the current order stays
 
   Database& db = ctx.db;
   auto first = db.fileorder.begin(), last = first + db.nf;
@@ -99,7 +99,7 @@ uint16_t sortfiles(Context& ctx, SortKeys& keys) {
   ctx.con().write("Sorting...");
   sort_order(db, keys, first, last);
   ctx.con().write("\n");
-  return 0;
+  return Proceed::kGoOn;
 }
 
 }  // namespace disklore

@@ -9,9 +9,9 @@
 namespace disklore {
 
 // The sort dialogue: reads up to eight keys into `keys` and rearranges
-// fileorder in place. 0 when the caller may go on (sorted, or the list 0),
-// 1 when the dialogue was abandoned.
-uint16_t sortfiles(Context& ctx, SortKeys& keys);
+// fileorder in place. kGoOn when sorted or the list is 0 (the order stays),
+// kStop when the dialogue was abandoned.
+Proceed sortfiles(Context& ctx, SortKeys& keys);
 
 // -1 when file a goes before file b by the keys, +1 when after, 0 when
 // every key compares equal.

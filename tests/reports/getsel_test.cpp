@@ -13,7 +13,7 @@ namespace {
 struct DialogueCase {
   const char* name;
   const char* keys;
-  uint16_t result;
+  Proceed result;
   std::string output;  // after the options
   const char* chosen;  // the switches set, as option digits
 };
@@ -39,38 +39,39 @@ const std::string kDisk = "Enter disk name: ";
 INSTANTIATE_TEST_SUITE_P(
     Dialogues, GetselTest,
     ::testing::Values(
-        DialogueCase{"empty_line_abandons_quietly", "<ret>", 0, typed(""), ""},
-        DialogueCase{"no_number_says_what", "abc<ret>", 0, typed("ABC") + "\n\aWhat?\n", ""},
-        DialogueCase{"zero_alone_selects_all", "0<ret>", 1, typed("0"), ""},
-        DialogueCase{"nine_is_illegal", "9<ret>", 0, typed("9") + "\aIllegal selection option 9\n",
-                     ""},
-        DialogueCase{"minus_one_is_illegal", "-1<ret>", 0,
+        DialogueCase{"empty_line_abandons_quietly", "<ret>", Proceed::kStop, typed(""), ""},
+        DialogueCase{"no_number_says_what", "abc<ret>", Proceed::kStop,
+                     typed("ABC") + "\n\aWhat?\n", ""},
+        DialogueCase{"zero_alone_selects_all", "0<ret>", Proceed::kGoOn, typed("0"), ""},
+        DialogueCase{"nine_is_illegal", "9<ret>", Proceed::kStop,
+                     typed("9") + "\aIllegal selection option 9\n", ""},
+        DialogueCase{"minus_one_is_illegal", "-1<ret>", Proceed::kStop,
                      typed("-1") + "\aIllegal selection option -1\n", ""},
-        DialogueCase{"huge_number_is_illegal_not_wrapped", "65537<ret>", 0,
+        DialogueCase{"huge_number_is_illegal_not_wrapped", "65537<ret>", Proceed::kStop,
                      typed("65537") + "\aIllegal selection option 65537\n", ""},
-        DialogueCase{"illegal_stops_before_later_options", "8,9,3<ret>", 0,
+        DialogueCase{"illegal_stops_before_later_options", "8,9,3<ret>", Proceed::kStop,
                      typed("8,9,3") + "Configured exceptions will be excluded\n" +
                          "\aIllegal selection option 9\n",
                      "8"},
-        DialogueCase{"zero_and_three", "0,3<ret>work<ret>", 1, typed("0,3") + kDisk + typed("WORK"),
-                     "3"},
+        DialogueCase{"zero_and_three", "0,3<ret>work<ret>", Proceed::kGoOn,
+                     typed("0,3") + kDisk + typed("WORK"), "3"},
         DialogueCase{
-            "blank_after_comma_reads_both", "8, 3<ret>w<ret>", 1,
+            "blank_after_comma_reads_both", "8, 3<ret>w<ret>", Proceed::kGoOn,
             typed("8, 3") + "Configured exceptions will be excluded\n" + kDisk + typed("W"), "38"},
-        DialogueCase{"no_comma_reads_only_the_first", "8<space>3<ret>", 1,
+        DialogueCase{"no_comma_reads_only_the_first", "8<space>3<ret>", Proceed::kGoOn,
                      typed("8 3") + "Configured exceptions will be excluded\n", "8"},
-        DialogueCase{"double_comma_reads_only_the_first", "8,,3<ret>", 1,
+        DialogueCase{"double_comma_reads_only_the_first", "8,,3<ret>", Proceed::kGoOn,
                      typed("8,,3") + "Configured exceptions will be excluded\n", "8"},
-        DialogueCase{"ninth_number_ignored", "0,0,0,0,0,0,0,0,3<ret>", 1,
+        DialogueCase{"ninth_number_ignored", "0,0,0,0,0,0,0,0,3<ret>", Proceed::kGoOn,
                      typed("0,0,0,0,0,0,0,0,3"), ""},
-        DialogueCase{"twentieth_key_bells", "0,0,0,0,0,0,0,0,0,03<ret>", 1,
+        DialogueCase{"twentieth_key_bells", "0,0,0,0,0,0,0,0,0,03<ret>", Proceed::kGoOn,
                      "\x1b[K0,0,0,0,0,0,0,0,0,0\a\n", ""},
-        DialogueCase{"empty_file_spec_abandons", "1<ret><ret>", 0, typed("1") + kSpec + typed(""),
-                     "1"},
+        DialogueCase{"empty_file_spec_abandons", "1<ret><ret>", Proceed::kStop,
+                     typed("1") + kSpec + typed(""), "1"},
         DialogueCase{"each_prompt_in_turn",
                      "1,2,3,4,5,6,7,8<ret>*.com<ret>\\util*<ret>work<ret>"
                      "games<ret>1/1/85<ret>12/31/85<ret>100<ret><ret>n",
-                     1,
+                     Proceed::kGoOn,
                      typed("1,2,3,4,5,6,7,8") + kSpec + typed("*.COM") +
                          "Enter subdirectory name (with leading \\): " + typed("\\UTIL*") + kDisk +
                          typed("WORK") + "Enter category: " + typed("GAMES") +
@@ -88,7 +89,7 @@ TEST(Getsel, StoresEveryAnswer) {
       "1,2,3,4,5,6,7,8<ret>*.com<ret>\\util*<ret>work<ret>games<ret>1/1/85<ret>12/31/85<ret>"
       "100<ret><ret>n");
   SelCrit sel;
-  ASSERT_EQ(getsel(t.ctx, sel), 1);
+  ASSERT_EQ(getsel(t.ctx, sel), Proceed::kGoOn);
   EXPECT_EQ(sel.count, 8);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(sel.list[i], i + 1);
   EXPECT_EQ(sel.name, "*");
@@ -107,7 +108,7 @@ TEST(Getsel, StoresEveryAnswer) {
 TEST(Getsel, EmptyPatternAnswersHoldNoPattern) {
   TestPlatform t("2,3,4<ret><ret><ret><ret>");
   SelCrit sel;
-  ASSERT_EQ(getsel(t.ctx, sel), 1);
+  ASSERT_EQ(getsel(t.ctx, sel), Proceed::kGoOn);
   EXPECT_FALSE(sel.subdir);
   EXPECT_FALSE(sel.disk) << "nothing is appended to an empty disk name";
   EXPECT_FALSE(sel.category);
@@ -116,7 +117,7 @@ TEST(Getsel, EmptyPatternAnswersHoldNoPattern) {
 TEST(Getsel, AnOptionTwiceTakesTheLaterAnswer) {
   TestPlatform t("3,3<ret>first<ret>second<ret>");
   SelCrit sel;
-  ASSERT_EQ(getsel(t.ctx, sel), 1);
+  ASSERT_EQ(getsel(t.ctx, sel), Proceed::kGoOn);
   EXPECT_EQ(t.out(), kSelMenu + typed("3,3") + kDisk + typed("FIRST") + kDisk + typed("SECOND"));
   EXPECT_EQ(*sel.disk, "SECOND     ");
 }
@@ -124,7 +125,7 @@ TEST(Getsel, AnOptionTwiceTakesTheLaterAnswer) {
 TEST(Getsel, AFullDiskNameGetsNoBlanks) {
   TestPlatform t("3<ret>abcdefghijk<ret>");
   SelCrit sel;
-  ASSERT_EQ(getsel(t.ctx, sel), 1);
+  ASSERT_EQ(getsel(t.ctx, sel), Proceed::kGoOn);
   EXPECT_EQ(*sel.disk, "ABCDEFGHIJK");
 }
 
@@ -143,7 +144,7 @@ TEST(Getsel, DatesThatGiveNoDateLeaveTheRangeOpen) {
   for (const Case& c : cases) {
     TestPlatform t(std::string("5<ret>") + c.keys);
     SelCrit sel;
-    EXPECT_EQ(getsel(t.ctx, sel), 1) << c.keys;
+    EXPECT_EQ(getsel(t.ctx, sel), Proceed::kGoOn) << c.keys;
     EXPECT_EQ(sel.earliest, c.earliest) << c.keys;
     EXPECT_EQ(sel.latest, c.latest) << c.keys;
   }
@@ -152,7 +153,7 @@ TEST(Getsel, DatesThatGiveNoDateLeaveTheRangeOpen) {
 TEST(Getsel, SizesRepeatUntilANumber) {
   TestPlatform t("6<ret>abc<ret>-5<ret>12abc<ret>");
   SelCrit sel;
-  ASSERT_EQ(getsel(t.ctx, sel), 1);
+  ASSERT_EQ(getsel(t.ctx, sel), Proceed::kGoOn);
   EXPECT_EQ(sel.minsize, -5);
   EXPECT_EQ(sel.maxsize, 12);
   EXPECT_EQ(t.out(), kSelMenu + typed("6") + "Enter minimum size: 0       \x1b[8D" + typed("ABC") +
@@ -166,9 +167,9 @@ TEST(Getsel, EachDialogueClearsTheSwitchesAndKeepsOldValues) {
       "3,7<ret>work<ret>y"
       "0<ret>");
   SelCrit sel;
-  ASSERT_EQ(getsel(t.ctx, sel), 1);
+  ASSERT_EQ(getsel(t.ctx, sel), Proceed::kGoOn);
   EXPECT_TRUE(sel.on[3] && sel.on[7]);
-  ASSERT_EQ(getsel(t.ctx, sel), 1);
+  ASSERT_EQ(getsel(t.ctx, sel), Proceed::kGoOn);
   for (bool on : sel.on) EXPECT_FALSE(on);
   EXPECT_EQ(*sel.disk, "WORK       ");
   EXPECT_EQ(sel.count, 1);
@@ -178,7 +179,7 @@ TEST(Getsel, TheOptionLineIsReleased) {
   TestPlatform t("0<ret>");
   SelCrit sel;
   size_t before = t.core.used();
-  ASSERT_EQ(getsel(t.ctx, sel), 1);
+  ASSERT_EQ(getsel(t.ctx, sel), Proceed::kGoOn);
   EXPECT_EQ(t.core.used(), before);
 }
 
@@ -186,7 +187,7 @@ TEST(Getsel, NoCoreForTheLineIsAnEmptyLine) {
   TestPlatform t("0<ret>");
   t.core.set_budget(t.core.used() + 19);
   SelCrit sel;
-  EXPECT_EQ(getsel(t.ctx, sel), 0);
+  EXPECT_EQ(getsel(t.ctx, sel), Proceed::kStop);
   EXPECT_EQ(t.out(), kSelMenu + "\aOut of memory in getname\n");
 }
 

@@ -39,7 +39,7 @@ struct SkipCase {
   const char* name;
   Setup setup;
   uint16_t file;
-  uint16_t skipped;  // 1: fails a criterion
+  Verdict skipped;
 };
 
 class SkipfileTest : public ::testing::TestWithParam<SkipCase> {};
@@ -91,131 +91,131 @@ constexpr uint16_t k85 = pack_date(1985, 1, 1), k85end = pack_date(1985, 12, 31)
 INSTANTIATE_TEST_SUITE_P(
     Criteria, SkipfileTest,
     ::testing::Values(
-        SkipCase{"nothing_chosen_selects", [](SelCrit&, Context&) {}, kReadme, 0},
+        SkipCase{"nothing_chosen_selects", [](SelCrit&, Context&) {}, kReadme, Verdict::kSelected},
         SkipCase{"values_without_switch_ignored",
                  [](SelCrit& s, Context&) {
                    sizes(s, 9, 1);
                    s.on[6] = false;
                  },
-                 kReadme, 0},
+                 kReadme, Verdict::kSelected},
         // File name and extension.
         SkipCase{"star_dot_star_takes_no_extension",
-                 [](SelCrit& s, Context&) { spec(s, "*", "*"); }, kReadme, 0},
+                 [](SelCrit& s, Context&) { spec(s, "*", "*"); }, kReadme, Verdict::kSelected},
         SkipCase{"star_alone_leaves_extensions",
-                 [](SelCrit& s, Context&) { spec(s, "*", ""); }, kPlay, 1},
+                 [](SelCrit& s, Context&) { spec(s, "*", ""); }, kPlay, Verdict::kSkipped},
         SkipCase{"star_alone_takes_no_extension",
-                 [](SelCrit& s, Context&) { spec(s, "*", ""); }, kReadme, 0},
+                 [](SelCrit& s, Context&) { spec(s, "*", ""); }, kReadme, Verdict::kSelected},
         SkipCase{"star_com_takes_com", [](SelCrit& s, Context&) { spec(s, "*", "COM"); },
-                 kCommand, 0},
+                 kCommand, Verdict::kSelected},
         SkipCase{"star_com_leaves_exe", [](SelCrit& s, Context&) { spec(s, "*", "COM"); }, kPlay,
-                 1},
+                 Verdict::kSkipped},
         SkipCase{"name_must_match_too", [](SelCrit& s, Context&) { spec(s, "PLAY", "COM"); },
-                 kCommand, 1},
+                 kCommand, Verdict::kSkipped},
         SkipCase{"question_mark_at_end_takes_shorter",
-                 [](SelCrit& s, Context&) { spec(s, "DATA?", "*"); }, kData1, 0},
+                 [](SelCrit& s, Context&) { spec(s, "DATA?", "*"); }, kData1, Verdict::kSelected},
         SkipCase{"question_mark_at_end_not_longer",
-                 [](SelCrit& s, Context&) { spec(s, "DATA?", "*"); }, kData12, 1},
+                 [](SelCrit& s, Context&) { spec(s, "DATA?", "*"); }, kData12, Verdict::kSkipped},
         SkipCase{"typed_capitals_miss_lower_case",
-                 [](SelCrit& s, Context&) { spec(s, "LOWER", "TXT"); }, kLower, 1},
+                 [](SelCrit& s, Context&) { spec(s, "LOWER", "TXT"); }, kLower, Verdict::kSkipped},
         // Subdirectory.
         SkipCase{"subdir_exact", [](SelCrit& s, Context& c) { subdir(s, c, "\\UTIL"); }, kPlay,
-                 0},
+                 Verdict::kSelected},
         SkipCase{"subdir_exact_leaves_deeper",
-                 [](SelCrit& s, Context& c) { subdir(s, c, "\\UTIL"); }, kReadme, 1},
+                 [](SelCrit& s, Context& c) { subdir(s, c, "\\UTIL"); }, kReadme, Verdict::kSkipped},
         SkipCase{"subdir_star_takes_deeper",
-                 [](SelCrit& s, Context& c) { subdir(s, c, "\\UTIL*"); }, kReadme, 0},
+                 [](SelCrit& s, Context& c) { subdir(s, c, "\\UTIL*"); }, kReadme, Verdict::kSelected},
         SkipCase{"subdir_star_takes_same_beginning",
-                 [](SelCrit& s, Context& c) { subdir(s, c, "\\UTIL*"); }, kData1, 0},
+                 [](SelCrit& s, Context& c) { subdir(s, c, "\\UTIL*"); }, kData1, Verdict::kSelected},
         SkipCase{"root_in_capitals_never_matches",
-                 [](SelCrit& s, Context& c) { subdir(s, c, "ROOT"); }, kCommand, 1},
+                 [](SelCrit& s, Context& c) { subdir(s, c, "ROOT"); }, kCommand, Verdict::kSkipped},
         SkipCase{"r_star_takes_root", [](SelCrit& s, Context& c) { subdir(s, c, "R*"); },
-                 kCommand, 0},
+                 kCommand, Verdict::kSelected},
         SkipCase{"no_subdir_pattern_matches_nothing",
-                 [](SelCrit& s, Context& c) { subdir(s, c, nullptr); }, kCommand, 1},
+                 [](SelCrit& s, Context& c) { subdir(s, c, nullptr); }, kCommand, Verdict::kSkipped},
         // Disk name, blank-filled.
-        SkipCase{"disk_exact", [](SelCrit& s, Context& c) { disk(s, c, "WORK"); }, kCommand, 0},
+        SkipCase{"disk_exact", [](SelCrit& s, Context& c) { disk(s, c, "WORK"); }, kCommand, Verdict::kSelected},
         SkipCase{"disk_exact_leaves_longer",
-                 [](SelCrit& s, Context& c) { disk(s, c, "WORK"); }, kPlay, 1},
+                 [](SelCrit& s, Context& c) { disk(s, c, "WORK"); }, kPlay, Verdict::kSkipped},
         SkipCase{"disk_star_takes_work2", [](SelCrit& s, Context& c) { disk(s, c, "WORK*"); },
-                 kPlay, 0},
+                 kPlay, Verdict::kSelected},
         SkipCase{"disk_star_takes_workdisk",
-                 [](SelCrit& s, Context& c) { disk(s, c, "WORK*"); }, kReadme, 0},
+                 [](SelCrit& s, Context& c) { disk(s, c, "WORK*"); }, kReadme, Verdict::kSelected},
         SkipCase{"disk_star_leaves_others", [](SelCrit& s, Context& c) { disk(s, c, "WORK*"); },
-                 kData1, 1},
+                 kData1, Verdict::kSkipped},
         SkipCase{"no_disk_pattern_matches_nothing",
-                 [](SelCrit& s, Context& c) { disk(s, c, nullptr); }, kCommand, 1},
+                 [](SelCrit& s, Context& c) { disk(s, c, nullptr); }, kCommand, Verdict::kSkipped},
         // Category, as typed in the editor.
         SkipCase{"category_exact", [](SelCrit& s, Context& c) { category(s, c, "System"); },
-                 kCommand, 0},
+                 kCommand, Verdict::kSelected},
         SkipCase{"capitals_miss_lower_case_category",
-                 [](SelCrit& s, Context& c) { category(s, c, "GAMES"); }, kPlay, 1},
+                 [](SelCrit& s, Context& c) { category(s, c, "GAMES"); }, kPlay, Verdict::kSkipped},
         SkipCase{"wildcards_cover_lower_case",
-                 [](SelCrit& s, Context& c) { category(s, c, "?????"); }, kPlay, 0},
+                 [](SelCrit& s, Context& c) { category(s, c, "?????"); }, kPlay, Verdict::kSelected},
         SkipCase{"star_takes_empty_category",
-                 [](SelCrit& s, Context& c) { category(s, c, "*"); }, kData1, 0},
+                 [](SelCrit& s, Context& c) { category(s, c, "*"); }, kData1, Verdict::kSelected},
         SkipCase{"no_category_fails_even_star",
-                 [](SelCrit& s, Context& c) { category(s, c, "*"); }, kReadme, 1},
+                 [](SelCrit& s, Context& c) { category(s, c, "*"); }, kReadme, Verdict::kSkipped},
         SkipCase{"no_category_pattern_matches_nothing",
-                 [](SelCrit& s, Context& c) { category(s, c, nullptr); }, kCommand, 1},
+                 [](SelCrit& s, Context& c) { category(s, c, nullptr); }, kCommand, Verdict::kSkipped},
         // Dates, both ends included.
         SkipCase{"first_day_included", [](SelCrit& s, Context&) { dates(s, k85, k85end); },
-                 kCommand, 0},
+                 kCommand, Verdict::kSelected},
         SkipCase{"last_day_included", [](SelCrit& s, Context&) { dates(s, k85, k85end); }, kPlay,
-                 0},
+                 Verdict::kSelected},
         SkipCase{"day_before_left_out", [](SelCrit& s, Context&) { dates(s, k85, k85end); },
-                 kReadme, 1},
+                 kReadme, Verdict::kSkipped},
         SkipCase{"day_after_left_out", [](SelCrit& s, Context&) { dates(s, k85, k85end); },
-                 kData1, 1},
+                 kData1, Verdict::kSkipped},
         SkipCase{"earliest_after_latest_selects_nothing",
-                 [](SelCrit& s, Context&) { dates(s, k85end, k85); }, kCommand, 1},
+                 [](SelCrit& s, Context&) { dates(s, k85end, k85); }, kCommand, Verdict::kSkipped},
         SkipCase{"open_range_takes_undated",
-                 [](SelCrit& s, Context&) { dates(s, 0, 0xFFFF); }, kLower, 0},
+                 [](SelCrit& s, Context&) { dates(s, 0, 0xFFFF); }, kLower, Verdict::kSelected},
         // Sizes, signed, both ends included.
         SkipCase{"size_at_minimum", [](SelCrit& s, Context&) { sizes(s, 0, 1000000); }, kCommand,
-                 0},
-        SkipCase{"size_at_maximum", [](SelCrit& s, Context&) { sizes(s, 0, 1000000); }, kPlay, 0},
+                 Verdict::kSelected},
+        SkipCase{"size_at_maximum", [](SelCrit& s, Context&) { sizes(s, 0, 1000000); }, kPlay, Verdict::kSelected},
         SkipCase{"size_above_maximum", [](SelCrit& s, Context&) { sizes(s, 0, 1000000); },
-                 kReadme, 1},
+                 kReadme, Verdict::kSkipped},
         SkipCase{"negative_size_below_zero", [](SelCrit& s, Context&) { sizes(s, 0, 1000000); },
-                 kData12, 1},
+                 kData12, Verdict::kSkipped},
         SkipCase{"negative_minimum_takes_it",
-                 [](SelCrit& s, Context&) { sizes(s, -1, 1000000); }, kData12, 0},
+                 [](SelCrit& s, Context&) { sizes(s, -1, 1000000); }, kData12, Verdict::kSelected},
         SkipCase{"minimum_above_maximum_selects_nothing",
-                 [](SelCrit& s, Context&) { sizes(s, 6, 4); }, kData1, 1},
+                 [](SelCrit& s, Context&) { sizes(s, 6, 4); }, kData1, Verdict::kSkipped},
         // Comments: an empty one is present.
         SkipCase{"with_comment_takes_it", [](SelCrit& s, Context&) { comment(s, 'Y'); }, kCommand,
-                 0},
+                 Verdict::kSelected},
         SkipCase{"with_comment_takes_empty", [](SelCrit& s, Context&) { comment(s, 'Y'); },
-                 kReadme, 0},
+                 kReadme, Verdict::kSelected},
         SkipCase{"with_comment_leaves_none", [](SelCrit& s, Context&) { comment(s, 'Y'); }, kPlay,
-                 1},
+                 Verdict::kSkipped},
         SkipCase{"without_comment_takes_none", [](SelCrit& s, Context&) { comment(s, 'N'); },
-                 kPlay, 0},
+                 kPlay, Verdict::kSelected},
         SkipCase{"without_comment_leaves_empty", [](SelCrit& s, Context&) { comment(s, 'N'); },
-                 kReadme, 1},
+                 kReadme, Verdict::kSkipped},
         // Exceptions.
         SkipCase{"default_exception_leaves_command_com",
-                 [](SelCrit& s, Context&) { s.on[8] = true; }, kCommand, 1},
+                 [](SelCrit& s, Context&) { s.on[8] = true; }, kCommand, Verdict::kSkipped},
         SkipCase{"default_exception_only_that",
-                 [](SelCrit& s, Context&) { s.on[8] = true; }, kPlay, 0},
+                 [](SelCrit& s, Context&) { s.on[8] = true; }, kPlay, Verdict::kSelected},
         SkipCase{"no_exceptions_leave_nothing",
                  [](SelCrit& s, Context& c) {
                    s.on[8] = true;
                    c.settings.exceptions.clear();
                  },
-                 kCommand, 0},
+                 kCommand, Verdict::kSelected},
         SkipCase{"exception_needs_both_patterns",
                  [](SelCrit& s, Context& c) {
                    s.on[8] = true;
                    c.settings.exceptions = {{"DATA?", "C"}, {"DATA*", "EXE"}};
                  },
-                 kData1, 0},
+                 kData1, Verdict::kSelected},
         SkipCase{"any_entry_of_the_list",
                  [](SelCrit& s, Context& c) {
                    s.on[8] = true;
                    c.settings.exceptions = {{"X", "X"}, {"DATA*", "C"}};
                  },
-                 kData12, 1},
+                 kData12, Verdict::kSkipped},
         // Several criteria: every one must pass.
         SkipCase{"all_pass",
                  [](SelCrit& s, Context& c) {
@@ -223,14 +223,14 @@ INSTANTIATE_TEST_SUITE_P(
                    disk(s, c, "W*");
                    comment(s, 'N');
                  },
-                 kPlay, 0},
+                 kPlay, Verdict::kSelected},
         SkipCase{"one_fails",
                  [](SelCrit& s, Context& c) {
                    spec(s, "*", "*");
                    disk(s, c, "W*");
                    comment(s, 'Y');
                  },
-                 kPlay, 1}),
+                 kPlay, Verdict::kSkipped}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 struct StampCase {
@@ -251,7 +251,7 @@ TEST_P(FileStampTest, DecodedEvenWhenTheFileFails) {
     SelCrit sel;
     sel.on[7] = fails;  // PLAY has no comment
     FileStamp stamp;
-    EXPECT_EQ(skipfile(t.ctx, sel, kPlay, stamp), fails ? 1 : 0);
+    EXPECT_EQ(skipfile(t.ctx, sel, kPlay, stamp), fails ? Verdict::kSkipped : Verdict::kSelected);
     EXPECT_EQ(stamp.month, c.stamp.month);
     EXPECT_EQ(stamp.day, c.stamp.day);
     EXPECT_EQ(stamp.year, c.stamp.year);

@@ -22,7 +22,7 @@ std::vector<uint16_t> order_of(const Database& db) {
 struct SortCase {
   const char* name;
   const char* line;  // typed, upper case
-  uint16_t result;
+  Proceed result;
   std::string output;  // after the echo of the line
   std::vector<uint16_t> order;
 };
@@ -50,25 +50,32 @@ const std::string kSorted = "Sorting...\n";
 INSTANTIATE_TEST_SUITE_P(
     Dialogues, SortfilesTest,
     ::testing::Values(
-        SortCase{"empty_line_abandons", "", 1, "", kStart},
-        SortCase{"no_number_says_what", "NAME", 1, "\n\aWhat?\n", kStart},
-        SortCase{"nine_is_illegal", "9", 1, "\aIllegal sort option 9\n", kStart},
-        SortCase{"minus_nine_is_illegal", "-9", 1, "\aIllegal sort option -9\n", kStart},
-        SortCase{"illegal_after_legal_changes_nothing", "1,2,10", 1, "\aIllegal sort option 10\n",
+        SortCase{"empty_line_abandons", "", Proceed::kStop, "", kStart},
+        SortCase{"no_number_says_what", "NAME", Proceed::kStop, "\n\aWhat?\n", kStart},
+        SortCase{"nine_is_illegal", "9", Proceed::kStop, "\aIllegal sort option 9\n", kStart},
+        SortCase{"minus_nine_is_illegal", "-9", Proceed::kStop, "\aIllegal sort option -9\n",
                  kStart},
-        SortCase{"huge_is_illegal_not_wrapped", "65537", 1, "\aIllegal sort option 65537\n",
-                 kStart},
-        SortCase{"zero_leaves_the_order", "0", 0, "", kStart},
-        SortCase{"zero_first_leaves_the_order", "0,1", 0, "", kStart},
-        SortCase{"by_name", "1", 0, kSorted, {3, 6, 0, 1, 2, 5, 4}},
-        SortCase{"newest_first", "-6", 0, kSorted, {3, 2, 1, 6, 4, 5, 0}},
-        SortCase{"zero_in_the_middle_skipped", "3,0,-5", 0, kSorted, {3, 1, 0, 2, 5, 4, 6}},
-        SortCase{"no_category_first", "7,1", 0, kSorted, {3, 1, 5, 2, 4, 6, 0}},
-        SortCase{"no_category_last", "-7,1", 0, kSorted, {6, 0, 4, 2, 3, 1, 5}},
-        SortCase{"root_first", "4,1", 0, kSorted, {3, 6, 0, 5, 1, 2, 4}},
-        SortCase{"blanks_after_commas", "4, 1", 0, kSorted, {3, 6, 0, 5, 1, 2, 4}},
-        SortCase{"ninth_ignored", "4,1,0,0,0,0,0,0,9", 0, kSorted, {3, 6, 0, 5, 1, 2, 4}},
-        SortCase{"comments_none_first_then_bytes", "8,1", 0, kSorted, {3, 4, 2, 1, 5, 6, 0}}),
+        SortCase{"illegal_after_legal_changes_nothing", "1,2,10", Proceed::kStop,
+                 "\aIllegal sort option 10\n", kStart},
+        SortCase{"huge_is_illegal_not_wrapped", "65537", Proceed::kStop,
+                 "\aIllegal sort option 65537\n", kStart},
+        SortCase{"zero_leaves_the_order", "0", Proceed::kGoOn, "", kStart},
+        SortCase{"zero_first_leaves_the_order", "0,1", Proceed::kGoOn, "", kStart},
+        SortCase{"by_name", "1", Proceed::kGoOn, kSorted, {3, 6, 0, 1, 2, 5, 4}},
+        SortCase{"newest_first", "-6", Proceed::kGoOn, kSorted, {3, 2, 1, 6, 4, 5, 0}},
+        SortCase{
+            "zero_in_the_middle_skipped", "3,0,-5", Proceed::kGoOn, kSorted, {3, 1, 0, 2, 5, 4, 6}},
+        SortCase{"no_category_first", "7,1", Proceed::kGoOn, kSorted, {3, 1, 5, 2, 4, 6, 0}},
+        SortCase{"no_category_last", "-7,1", Proceed::kGoOn, kSorted, {6, 0, 4, 2, 3, 1, 5}},
+        SortCase{"root_first", "4,1", Proceed::kGoOn, kSorted, {3, 6, 0, 5, 1, 2, 4}},
+        SortCase{"blanks_after_commas", "4, 1", Proceed::kGoOn, kSorted, {3, 6, 0, 5, 1, 2, 4}},
+        SortCase{
+            "ninth_ignored", "4,1,0,0,0,0,0,0,9", Proceed::kGoOn, kSorted, {3, 6, 0, 5, 1, 2, 4}},
+        SortCase{"comments_none_first_then_bytes",
+                 "8,1",
+                 Proceed::kGoOn,
+                 kSorted,
+                 {3, 4, 2, 1, 5, 6, 0}}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(Sortfiles, KeysKeptForTheComparator) {
@@ -76,7 +83,7 @@ TEST(Sortfiles, KeysKeptForTheComparator) {
   t.make_tables();
   build_rich(t.ctx);
   SortKeys keys;
-  ASSERT_EQ(sortfiles(t.ctx, keys), 0);
+  ASSERT_EQ(sortfiles(t.ctx, keys), Proceed::kGoOn);
   EXPECT_EQ(keys.count, 2);
   EXPECT_EQ(keys.key[0], 6);
   EXPECT_EQ(keys.dir[0], -1);
@@ -89,8 +96,8 @@ TEST(Sortfiles, AnAbandonedDialogueKeepsTheKeys) {
   t.make_tables();
   build_rich(t.ctx);
   SortKeys keys;
-  ASSERT_EQ(sortfiles(t.ctx, keys), 0);
-  ASSERT_EQ(sortfiles(t.ctx, keys), 1);
+  ASSERT_EQ(sortfiles(t.ctx, keys), Proceed::kGoOn);
+  ASSERT_EQ(sortfiles(t.ctx, keys), Proceed::kStop);
   EXPECT_EQ(keys.count, 1);
   EXPECT_EQ(keys.key[0], 5);
 }
@@ -101,7 +108,7 @@ TEST(Sortfiles, OneFileOrAllEqualStillSorts) {
   add_disk(t.ctx, "WORK       ", 0, 0, 1, 0, 0, 'N');
   add_file(t.ctx, {"ONE", "", 0, 0, 0, 0, 0, std::nullopt, std::nullopt});
   SortKeys keys;
-  EXPECT_EQ(sortfiles(t.ctx, keys), 0);
+  EXPECT_EQ(sortfiles(t.ctx, keys), Proceed::kGoOn);
   EXPECT_EQ(t.out(), kSortMenu + typed("1") + kSorted);
   EXPECT_EQ(order_of(t.ctx.db), std::vector<uint16_t>{0});
 
@@ -111,7 +118,7 @@ TEST(Sortfiles, OneFileOrAllEqualStillSorts) {
   for (int i = 0; i < 40; ++i)
     add_file(u.ctx, {"SAME", "TXT", 0, 0, 0, 0, 0, std::nullopt, std::nullopt});
   std::reverse(u.ctx.db.fileorder.begin(), u.ctx.db.fileorder.begin() + 40);
-  EXPECT_EQ(sortfiles(u.ctx, keys), 0);
+  EXPECT_EQ(sortfiles(u.ctx, keys), Proceed::kGoOn);
   std::vector<uint16_t> order = order_of(u.ctx.db);
   std::sort(order.begin(), order.end());
   for (uint16_t i = 0; i < 40; ++i) EXPECT_EQ(order[i], i) << "a permutation";
@@ -127,7 +134,7 @@ TEST(Sortfiles, EveryFirstKeyOrdersAsFilecmp) {
     t.make_tables();
     build_rich(t.ctx);
     SortKeys keys;
-    ASSERT_EQ(sortfiles(t.ctx, keys), 0) << line;
+    ASSERT_EQ(sortfiles(t.ctx, keys), Proceed::kGoOn) << line;
     const Database& db = t.ctx.db;
     std::vector<uint16_t> order = order_of(db);
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end(), [&](uint16_t a, uint16_t b) {
@@ -144,7 +151,7 @@ TEST(Sortfiles, TheKeyLineIsReleased) {
   build_rich(t.ctx);
   size_t before = t.core.used();
   SortKeys keys;
-  ASSERT_EQ(sortfiles(t.ctx, keys), 0);
+  ASSERT_EQ(sortfiles(t.ctx, keys), Proceed::kGoOn);
   EXPECT_EQ(t.core.used(), before);
 }
 
