@@ -1,7 +1,6 @@
 #include "lineio/text_writer.h"
 
-#include <cstdio>
-#include <string>
+#include "platform/format_text.h"
 
 namespace disklore {
 
@@ -22,21 +21,9 @@ bool TextWriter::printf(const char* format, ...) {
 }
 
 bool TextWriter::vprintf(const char* format, va_list args) {
-  char small[512];
-  va_list copy;
-  va_copy(copy, args);
-  int n = std::vsnprintf(small, sizeof small, format, copy);
-  va_end(copy);
-  if (n < 0) {
-    error_ = true;
-    return false;
-  }
-  if (static_cast<size_t>(n) < sizeof small)
-    return write(std::string_view(small, static_cast<size_t>(n)));
-  std::string big(static_cast<size_t>(n) + 1, '\0');
-  std::vsnprintf(big.data(), big.size(), format, args);
-  big.resize(static_cast<size_t>(n));
-  return write(big);
+  if (format_text(format, args, [this](std::string_view text) { write(text); })) return !error_;
+  error_ = true;
+  return false;
 }
 
 }  // namespace disklore

@@ -1,7 +1,8 @@
 #include "platform/console.h"
 
-#include <cstdio>
 #include <string>
+
+#include "platform/format_text.h"
 
 namespace disklore {
 
@@ -51,20 +52,7 @@ void Console::printf(const char* format, ...) {
 }
 
 void Console::vprintf(const char* format, va_list args) {
-  char small[512];
-  va_list copy;
-  va_copy(copy, args);
-  int n = std::vsnprintf(small, sizeof small, format, copy);
-  va_end(copy);
-  if (n < 0) return;
-  if (static_cast<size_t>(n) < sizeof small) {
-    write(std::string_view(small, static_cast<size_t>(n)));
-    return;
-  }
-  std::string big(static_cast<size_t>(n) + 1, '\0');
-  std::vsnprintf(big.data(), big.size(), format, args);
-  big.resize(static_cast<size_t>(n));
-  write(big);
+  format_text(format, args, [this](std::string_view text) { write(text); });
 }
 
 void Console::write_device(std::string_view bytes) {
