@@ -63,39 +63,26 @@ Line name_unlabelled(Context& ctx, char* option, Next* next) {
   return Line();
 }
 
-// One pass: one disk read and recorded. kNextDisk to ask for another.
-Next add_one(Context& ctx) {
-  Console& con = ctx.con();
-  Database& db = ctx.db;
-  char option = ' ';
-  con.write("\n");
+// The disk's name: its label, or what the user gives a disk without one.
+// None, with `next` set, when the pass ends here.
+Line name_disk(Context& ctx, char* option, Next* next) {
   Line name = FILEDIRX_label(ctx, ctx.settings.idxpattern);
-  if (!name) {
-    Next next;
-    name = name_unlabelled(ctx, &option, &next);
-    if (!name) return next;
-  }
-  con.printf("Volume name: %s\n", con.shown(*name).c_str());
+  if (!name) name = name_unlabelled(ctx, option, next);
+  return name;
+}
 
-  const uint16_t first_file = db.nf;
-  const uint16_t first_subdir = db.ns;
-  const int replaced = find_disk(db, *name);
-  if (replaced >= 0) {
-    con.write("This volume is already in the database, replace it (Y/N)? ");
-    if (getyn(ctx) == 'N') return Next::kDone;
-  }
-
+// The new disk's record at the end of disktab, stamped with today and the
+// drive's space figures; none when core ran out.
+DiskRec* new_disk(Context& ctx, const std::string& name) {
+  Database& db = ctx.db;
   Owned<DiskRec> rec = make_owned<DiskRec>(ctx.core());
   if (!rec) {
     out_of_core(ctx);
-    return Next::kDone;
+    return nullptr;
   }
-  rec->set_name(*name);
-  const std::string name11 = *name;
-  name.reset();
+  rec->set_name(name);
   db.disktab[db.nv] = std::move(rec);
   DiskRec& disk = db.disk(db.nv);
-
   disk.indexed = pack_date(ctx.today.year, ctx.today.month, ctx.today.day);
   const char letter = drive_letter(ctx.settings.idxdrive);
   std::optional<FreeSpace> fs;
@@ -103,10 +90,17 @@ Next add_one(Context& ctx) {
   // An invalid drive gives no figures: the disk is recorded with none.
   disk.total = fs ? bytes_of(fs->total_clusters, *fs) : 0;
   disk.free = fs ? bytes_of(fs->free_clusters, *fs) : 0;
+  return &disk;
+}
 
+// Walks the disk's tree into the tables and counts what it found; true
+// when the walk was cut short.
+bool walk_disk(Context& ctx, DiskRec& disk) {
+  Database& db = ctx.db;
+  const uint16_t first_file = db.nf;
+  const uint16_t first_subdir = db.ns;
   Scan scan(ctx);
   katifl(scan, ctx.settings.idxdrive);
-
   disk.nfiles = static_cast<uint16_t>(db.nf - first_file);
   disk.nsubdirs = static_cast<uint16_t>(db.ns - first_subdir);
   disk.bootable = 'N';
@@ -118,24 +112,58 @@ Next add_one(Context& ctx) {
     }
   }
   ++db.nv;
+  return scan.cut;
+}
 
-  if (replaced >= 0 && scan.cut) {
+// The disk just read takes the place of disk `replaced`: the comments and
+// categories carry over and the old disk goes. False when the new disk
+// could not take its place (read in part, or out of core).
+bool replace_disk(Context& ctx, uint16_t replaced, uint16_t first_file, bool cut,
+                  const std::string& name11) {
+  Console& con = ctx.con();
+  if (cut) {
     // A disk read only in part must not take the place of its whole
     // record: that would lose the files not read, and their comments. The
     // part just read goes again and the old disk stays as it was.
-    remove_disk(db, static_cast<uint16_t>(db.nv - 1));
+    remove_disk(ctx.db, static_cast<uint16_t>(ctx.db.nv - 1));
     con.printf("\n%cVolume %s not read in full, the old entry is kept\n", kBell,
                con.shown(name11).c_str());
-    return Next::kDone;
+    return false;
   }
+  if (!carry_over(ctx, replaced, first_file)) {
+    out_of_core(ctx);
+    return false;
+  }
+  if (diskdel(ctx, name11, "replaced") == 0)
+    con.printf("\n\n%cInternal error, unable to remove old disk from database\n\n", kBell);
+  return true;
+}
+
+// One pass: one disk read and recorded. kNextDisk to ask for another.
+Next add_one(Context& ctx) {
+  Console& con = ctx.con();
+  Database& db = ctx.db;
+  char option = ' ';
+  con.write("\n");
+  Next next = Next::kDone;
+  Line name = name_disk(ctx, &option, &next);
+  if (!name) return next;
+  con.printf("Volume name: %s\n", con.shown(*name).c_str());
+
+  const uint16_t first_file = db.nf;
+  const int replaced = find_disk(db, *name);
   if (replaced >= 0) {
-    if (!carry_over(ctx, static_cast<uint16_t>(replaced), first_file)) {
-      out_of_core(ctx);
-      return Next::kDone;
-    }
-    if (diskdel(ctx, name11, "replaced") == 0)
-      con.printf("\n\n%cInternal error, unable to remove old disk from database\n\n", kBell);
+    con.write("This volume is already in the database, replace it (Y/N)? ");
+    if (getyn(ctx) == 'N') return Next::kDone;
   }
+  // The record is made while the typed or read name still holds its core.
+  DiskRec* disk = new_disk(ctx, *name);
+  if (!disk) return Next::kDone;
+  const std::string name11 = *name;
+  name.reset();
+  const bool cut = walk_disk(ctx, *disk);
+  if (replaced >= 0 && !replace_disk(ctx, static_cast<uint16_t>(replaced), first_file, cut, name11))
+    return Next::kDone;
   db.modified = true;
   if (option == 'E') con.write("Name used but not written to disk\n");
   warn_low_core(ctx);
