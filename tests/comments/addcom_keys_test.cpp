@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "comment_screen_support.h"
@@ -60,6 +61,11 @@ struct KeyCase {
   std::optional<std::string> comment;   // README's after PF5
   std::optional<std::string> category;  // README's after PF5
 };
+
+// A case prints as its name, never as the bytes of its struct.
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class AddcomKeys : public ::testing::TestWithParam<KeyCase> {};
 

@@ -116,6 +116,36 @@ TEST(Addcom, PF1CopiesTheFilesCommentElseTheCopyBuffer) {
   EXPECT_EQ(*own.file(1).comment, "fun!");
 }
 
+// PF3 fills each field from its own text: the comment field from the
+// file's comment, the category field from the file's category, and from
+// the copy buffer's comment and category when the file has none.
+TEST(Addcom, PF3FillsEachFieldFromItsOwnText) {
+  {
+    Editor e("0<ret><f4><f3>!<ret>?<f5><f10>", false);
+    e.file(1).category = make_text(e.t.core, "games");
+    e.run();
+    const Shown play{"WORK", "\\GAMES", "PLAY", "EXE", "", "", "fun", "games"};
+    EXPECT_NE(e.t.out().find(shown(play) + "\x1b[13;14Hgames\x1b[K\x1b[12;14Hfun\x1b[K!" +
+                             "\x1b[13;19H?" + kNoMore),
+              std::string::npos);
+    EXPECT_EQ(*e.file(1).comment, "fun!");
+    EXPECT_EQ(*e.file(1).category, "games?");
+  }
+  Editor e("0<ret>mine<ret>Mail<f5><f3><f5><f10>", false);
+  e.file(1).comment.reset();
+  e.file(1).category.reset();
+  e.run();
+  Shown play = kPlay;
+  play.cbcomment = "mine";
+  play.cbcategory = "Mail";
+  play.comment = nullptr;
+  play.category = nullptr;
+  EXPECT_NE(e.t.out().find(shown(play) + "\x1b[13;14HMail\x1b[K\x1b[12;14Hmine\x1b[K" + kNoMore),
+            std::string::npos);
+  EXPECT_EQ(*e.file(1).comment, "mine");
+  EXPECT_EQ(*e.file(1).category, "Mail");
+}
+
 TEST(Addcom, PF6AndPF7DeleteAtOnceEvenWhenTheUserLeaves) {
   Editor e("0<ret><f4>ab<left><f6><f7><f10>");
   EXPECT_FALSE(e.file(1).comment);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "comment_screen_support.h"
@@ -65,6 +66,11 @@ struct PageCase {
   const char* keys;
   std::string shown;  // after the first prompt and the cleared window
 };
+
+// A case prints as its name, never as the bytes of its struct.
+void PrintTo(const PageCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ViewPages : public ::testing::TestWithParam<PageCase> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -118,7 +119,23 @@ const Case kFamilies[] = {
     {"a sequence and text", "\x1b[Ax", "<up>x"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Families, Sequences, testing::ValuesIn(kFamilies));
+// Each case is named by its terminal and the keys it decodes to, their
+// letters and digits kept and every other run of characters one "_":
+// "xterm_f1_f2_f3_f4".
+std::string case_name(const testing::TestParamInfo<Case>& info) {
+  std::string name;
+  for (char c : std::string(info.param.terminal) + " " + info.param.keys) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      name += c;
+    } else if (!name.empty() && name.back() != '_') {
+      name += '_';
+    }
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, Sequences, testing::ValuesIn(kFamilies), case_name);
 
 TEST(KeyDecoder, WaitsOnlyWhileASequenceIsOpen) {
   KeyDecoder d;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "support/test_platform.h"
@@ -17,6 +18,11 @@ struct LineCase {
   const char* line;  // null: none
   const char* echo;  // every byte written
 };
+
+// A case prints as its name, never as the bytes of its struct.
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class GetnameTest : public ::testing::TestWithParam<LineCase> {};
 
@@ -76,6 +82,11 @@ struct NumCase {
   int32_t result;
   const char* output;
 };
+
+// A case prints as its name, never as the bytes of its struct.
+void PrintTo(const NumCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class GetnumTest : public ::testing::TestWithParam<NumCase> {};
 

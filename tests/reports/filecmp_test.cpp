@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,11 @@ struct CmpCase {
   uint16_t a, b;
   int result;
 };
+
+// A case prints as its name, never as the bytes of its struct.
+void PrintTo(const CmpCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FilecmpTest : public ::testing::TestWithParam<CmpCase> {};
 

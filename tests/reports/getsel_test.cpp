@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/clock.h"
@@ -17,6 +18,11 @@ struct DialogueCase {
   std::string output;  // after the options
   const char* chosen;  // the switches set, as option digits
 };
+
+// A case prints as its name, never as the bytes of its struct.
+void PrintTo(const DialogueCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class GetselTest : public ::testing::TestWithParam<DialogueCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,11 @@ struct ListCase {
   const char* line;
   std::vector<int32_t> numbers;
 };
+
+// A case prints as its name, never as the bytes of its struct.
+void PrintTo(const ListCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class OptionListTest : public ::testing::TestWithParam<ListCase> {};
 

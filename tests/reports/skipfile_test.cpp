@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/clock.h"
@@ -41,6 +42,11 @@ struct SkipCase {
   uint16_t file;
   Verdict skipped;
 };
+
+// A case prints as its name, never as the bytes of its struct.
+void PrintTo(const SkipCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SkipfileTest : public ::testing::TestWithParam<SkipCase> {};
 
@@ -238,6 +244,11 @@ struct StampCase {
   uint16_t date, time;
   FileStamp stamp;  // month, day, year, hours, minutes, seconds
 };
+
+// A case prints as its name, never as the bytes of its struct.
+void PrintTo(const StampCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FileStampTest : public ::testing::TestWithParam<StampCase> {};
 

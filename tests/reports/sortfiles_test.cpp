@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ struct SortCase {
   std::string output;  // after the echo of the line
   std::vector<uint16_t> order;
 };
+
+// A case prints as its name, never as the bytes of its struct.
+void PrintTo(const SortCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SortfilesTest : public ::testing::TestWithParam<SortCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/clock.h"
@@ -15,6 +16,11 @@ struct DateCase {
   uint16_t open;
   uint16_t packed;
 };
+
+// A case prints as its name, never as the bytes of its struct.
+void PrintTo(const DateCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TypedDateTest : public ::testing::TestWithParam<DateCase> {};
 
