@@ -173,8 +173,8 @@ TEST_F(HostDrivesTest, ProblemsAreReportedAndTheRestApplies) {
   EXPECT_EQ(
       h->diagnostics(),
       (std::vector<std::string>{
-          "DISKLORE.DRV line 2: expected a drive letter and colon (A: to Z:) or PRN:: GARBAGE",
-          "DISKLORE.DRV line 1: nothing matches " + f.at("home") + "/nothing/*.img"}));
+          "DISKLORE.DRV line 1: nothing matches " + f.at("home") + "/nothing/*.img",
+          "DISKLORE.DRV line 2: expected a drive letter and colon (A: to Z:) or PRN:: GARBAGE"}));
   // A: was named by the map, so it is empty rather than the floppy drive.
   EXPECT_FALSE(h->drives().read_label('A'));
   EXPECT_EQ(h->title(), "B: a.img");

@@ -16,7 +16,7 @@ std::string describe(const DriveMap& m) {
   }
   if (m.printer)
     s += std::string("PRN: ") + (m.printer->command ? "|" : "") + "[" + m.printer->target + "]\n";
-  for (const std::string& d : m.diagnostics) s += "! " + d + "\n";
+  for (const MapNotice& d : m.diagnostics) s += "! " + d.text + "\n";
   return s;
 }
 
