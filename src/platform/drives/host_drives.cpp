@@ -82,11 +82,10 @@ LineMedia media_of(const DriveLine& d, const HostDrives::Setup& setup,
     labels = make_file_labels(names);
   }
   for (size_t i = 0; i < paths.size(); ++i)
-    out.media.push_back(d.label_from_file ? std::make_unique<PathSource>(paths[i], labels[i],
-                                                                     setup.open_image,
-                                                                     LabelRule::kFixed)
-                                      : std::make_unique<PathSource>(paths[i], d.label,
-                                                                     setup.open_image));
+    out.media.push_back(
+        d.label_from_file
+            ? std::make_unique<PathSource>(paths[i], labels[i], setup.open_image, LabelRule::kFixed)
+            : std::make_unique<PathSource>(paths[i], d.label, setup.open_image));
   return out;
 }
 
@@ -98,11 +97,11 @@ std::unique_ptr<HostDrives> HostDrives::build(const Setup& setup, Clock& clock, 
   bool use_map_printer = map.printer.has_value();
   std::vector<MapNotice> notices = std::move(map.diagnostics);
   if (map.printer && map.printer->command && !setup.map_is_own) {
-    notices.push_back({map.printer->line,
-                       setup.map_name + " line " + std::to_string(map.printer->line) +
-                           ": a printer command is taken only from a map of your own that "
-                           "no one else may change; listings go to " +
-                           printer.target});
+    notices.push_back(
+        {map.printer->line, setup.map_name + " line " + std::to_string(map.printer->line) +
+                                ": a printer command is taken only from a map of your own that "
+                                "no one else may change; listings go to " +
+                                printer.target});
     use_map_printer = false;
   }
   if (use_map_printer) {

@@ -41,8 +41,7 @@ bool PathSource::create_label(std::string_view name11, const DateTime& now) {
   return !fixed_label_ && medium().create_label(name11, now);
 }
 
-bool PathSource::rename_label(std::string_view old11, std::string_view new11,
-                              const DateTime& now) {
+bool PathSource::rename_label(std::string_view old11, std::string_view new11, const DateTime& now) {
   return !fixed_label_ && medium().rename_label(old11, new11, now);
 }
 
