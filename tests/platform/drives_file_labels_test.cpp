@@ -20,13 +20,15 @@ TEST(FileLabels, MadeFromTheFileNamesAllDifferent) {
     Names labels;
   };
   const Case cases[] = {
-      {"the extension is dropped, the rest upper-cased", {"rescue.iso", "037.img"},
+      {"the extension is dropped, the rest upper-cased",
+       {"rescue.iso", "037.img"},
        {"RESCUE", "037"}},
       {"a valid label of 11 keeps its form", {"disk-2019_a.img"}, {"DISK-2019_A"}},
       {"no extension", {"floppy"}, {"FLOPPY"}},
       {"only the last extension goes", {"backup.tar.gz"}, {"BACKUPTAR~1"}},
       {"blanks dropped, cut for the tail", {"Rescue Disk 2019.iso"}, {"RESCUEDIS~1"}},
-      {"longer than 11", {"installation_disk_one.img", "installation_disk_two.img"},
+      {"longer than 11",
+       {"installation_disk_one.img", "installation_disk_two.img"},
        {"INSTALLAT~1", "INSTALLAT~2"}},
       {"refused and non-ASCII characters", {"a+b.img", "caf\xc3\xa9.img"}, {"A_B~1", "CAF_~1"}},
       {"one name, two extensions: the first keeps it", {"a.img", "a.iso"}, {"A", "A~1"}},
