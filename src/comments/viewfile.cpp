@@ -90,12 +90,21 @@ std::string view_line(std::string_view line) {
 
 void viewfile(Context& ctx, uint16_t file) {
   Console& con = ctx.con();
+  const std::string path = view_path(ctx, file);
+  const std::string_view disk = ctx.db.disk(ctx.db.file(file).disk).name11();
+  // A swap list may hold the disk the file was catalogued from: the
+  // drive puts it in by itself (the first of the list with the disk's
+  // label that holds the file).
+  bool inserted = false;
   {
     Line label = FILEDIRX_label(ctx, ctx.settings.idxpattern);
     // A diskette without a label passes: the file is looked for on it.
-    if (label && *label != ctx.db.disk(ctx.db.file(file).disk).name11()) {
-      fail_and_wait(con, "Wrong disk, label is " + con.shown(*label) + "   Hit any key..");
-      return;
+    if (label && *label != disk) {
+      inserted = ctx.platform.drives.insert_disk_holding(path, disk);
+      if (!inserted) {
+        fail_and_wait(con, "Wrong disk, label is " + con.shown(*label) + "   Hit any key..");
+        return;
+      }
     }
   }
   WorkBuffer buffer(ctx.core());
@@ -103,8 +112,11 @@ void viewfile(Context& ctx, uint16_t file) {
     fail_and_wait(con, "Out of memory, hit any key..");
     return;
   }
-  const std::string path = view_path(ctx, file);
   std::unique_ptr<Stream> stream = ctx.platform.files.open(path, OpenMode::kReadText);
+  // Disks of one label may be many: the one in the drive may lack the file
+  // that another of the list holds.
+  if (!stream && !inserted && ctx.platform.drives.insert_disk_holding(path, disk))
+    stream = ctx.platform.files.open(path, OpenMode::kReadText);
   if (!stream) {
     fail_and_wait(con, "File " + con.shown(path) + " not found, hit any key..");
     return;

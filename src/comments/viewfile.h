@@ -2,7 +2,9 @@
 // The file viewer of the add-comments screen (PF9): the file read from the
 // diskette in the indexing drive, after a check that it is the diskette the
 // file was recorded from, paged nine lines at a time through the window of
-// rows 15 to 23, row 24 holding its prompts.
+// rows 15 to 23, row 24 holding its prompts. When another diskette is in a
+// drive with a swap list, the drive is asked for the right one
+// (Drives::insert_disk_holding); only when none fits is it the wrong disk.
 
 #include <cstdint>
 #include <string>

@@ -93,6 +93,14 @@ class Drives {
   // DOS 36h; none for an invalid drive (DOS's AX = FFFFh).
   virtual std::optional<FreeSpace> free_space(char drive) = 0;
 
+  // Puts into the drive of `path` ("A:\\DOCS\\NOTES.TXT") the first disk of
+  // its swap list whose label is `label11` and which holds the file at
+  // `path`, so that the file viewer finds the disk a file was catalogued
+  // from; false, nothing changed, when no disk of the drive fits.
+  virtual bool insert_disk_holding(std::string_view /*path*/, std::string_view /*label11*/) {
+    return false;
+  }
+
   // The program has finished reading the disk in `drive` (it was added,
   // replaced, skipped or declined): a drive that feeds itself the next disk
   // may do so now.

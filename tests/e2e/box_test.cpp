@@ -82,5 +82,82 @@ TEST(Box, SpaceAgainAndAgainCataloguesAFolderOfDisketteAndCdImages) {
   EXPECT_EQ(s.wait_exit(), 0);
 }
 
+// Rescue media of one maker, all labelled ISOIMAGE: a diskette image
+// (NOTE.TXT) and a CD-ROM image (README.TXT), in a box whose drive labels
+// each image by its file name.
+class SharedLabelBox {
+ public:
+  SharedLabelBox() {
+    std::string tmpl = (fs::temp_directory_path() / "disklore-shared-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return;
+    dir = tmpl;
+    fs::create_directories(dir + "/box");
+    fs::create_directories(dir + "/cd");
+    std::ofstream(dir + "/note.txt") << "on the diskette\r\n";
+    std::ofstream(dir + "/cd/README.TXT") << "on the disc\r\n";
+    for (const std::string& cmd :
+         {"mkfs.fat -C -n ISOIMAGE '" + dir + "/box/rescue-a.img' 360 >/dev/null",
+          "MTOOLS_SKIP_CHECK=1 mcopy -i '" + dir + "/box/rescue-a.img' '" + dir +
+              "/note.txt' ::/NOTE.TXT",
+          "genisoimage -quiet -V ISOIMAGE -o '" + dir + "/box/rescue-b.iso' '" + dir + "/cd'"})
+      if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
+    std::ofstream(dir + "/DISKLORE.DRV") << "A: box/* advance label=file\n";
+  }
+  ~SharedLabelBox() {
+    std::error_code ec;
+    if (!dir.empty()) fs::remove_all(dir, ec);
+  }
+  std::string dir;
+};
+
+TEST(Box, ImagesSharingALabelAreCataloguedInOnePassAndViewedFromTheirOwnImage) {
+  SharedLabelBox box;
+  ASSERT_FALSE(box.dir.empty());
+  Session s({.dir = box.dir});
+  ASSERT_TRUE(start_to_menu(s)) << s.output();
+  EXPECT_EQ(s.title(), "A: rescue-a.img  image 1 of 2");
+  s.send_keys("A");
+  for (const char* name : {"RESCUE-A", "RESCUE-B"}) {
+    ASSERT_TRUE(s.expect("Hit SPACE bar to read next disk")) << s.output();
+    s.send_keys("<space>");
+    ASSERT_TRUE(s.expect(std::string("Volume name: ") + name)) << s.output();
+  }
+  ASSERT_TRUE(s.expect("Hit SPACE bar to read next disk")) << s.output();
+  EXPECT_EQ(s.before().find("replace it"), std::string::npos) << s.before();
+  EXPECT_EQ(s.title(), "A: empty  all 2 images read");
+  s.send_keys("x");
+  ASSERT_TRUE(s.expect(kMenuPrompt)) << s.output();
+
+  // PF9 finds each file's own image, though the drive is empty or holds
+  // the other.
+  const Screen& screen = s.screen();
+  s.send_keys("C");
+  ASSERT_TRUE(s.expect("ENTER to abort:")) << s.output();
+  s.send_keys("0<ret>");
+  ASSERT_TRUE(s.wait_screen("NOTE.TXT")) << screen.text();
+  s.send_keys("<f9>");
+  ASSERT_TRUE(s.wait_screen("on the diskette")) << screen.text();
+  EXPECT_EQ(s.title(), "A: rescue-a.img  put in for the viewer  image 1 of 2");
+  s.send_keys("<f10>");
+  ASSERT_TRUE(s.wait_screen("PF9 - view file")) << screen.text();
+  s.send_keys("<f4>");
+  ASSERT_TRUE(s.wait_screen("README.TXT")) << screen.text();
+  s.send_keys("<f9>");
+  ASSERT_TRUE(s.wait_screen("on the disc")) << screen.text();
+  EXPECT_EQ(s.title(), "A: rescue-b.iso  put in for the viewer  image 2 of 2");
+  s.send_keys("<f10>");
+  ASSERT_TRUE(s.wait_screen("PF9 - view file")) << screen.text();
+  s.send_keys("<f10>");
+  ASSERT_TRUE(s.expect(kMenuPrompt)) << s.output();
+
+  // The label is the file's: L cannot change it.
+  s.send_keys("L");
+  ASSERT_TRUE(s.expect("Enter desired volume name: ")) << s.output();
+  s.send_keys("OTHER<ret>");
+  ASSERT_TRUE(s.expect("Unable to change volume name")) << s.output();
+  s.send_keys("QY");
+  EXPECT_EQ(s.wait_exit(), 0);
+}
+
 }  // namespace
 }  // namespace disklore::e2e

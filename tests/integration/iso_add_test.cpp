@@ -131,9 +131,16 @@ TEST(IsoAdd, SpaceAgainAndAgainCataloguesAnAdvancingSwapListInOrder) {
   // After the last image the drive is empty, and the list does not wrap.
   EXPECT_EQ(real.table.title(), "A: empty  all 4 images read  not a disk: 03.txt");
   EXPECT_FALSE(real.drives.read_label('A'));
-  // Inserting the next by hand starts again from the first.
+  // Inserting the next by hand starts again from the first, a new pass
+  // with no notes of the last one; the image that is no disk is named once
+  // more when this pass comes to it, not twice.
   EXPECT_TRUE(real.table.insert_next('A'));
-  EXPECT_EQ(real.table.title(), "A: 01.img  image 1 of 4  not a disk: 03.txt");
+  EXPECT_EQ(real.table.title(), "A: 01.img  image 1 of 4");
+  for (int i = 0; i < 2; ++i) {
+    t.console.feed("<space>n");  // declined, as each is in the database
+    diskadd(t.ctx);
+  }
+  EXPECT_EQ(real.table.title(), "A: 04.bin  image 4 of 4  not a disk: 03.txt");
 }
 
 TEST(IsoAdd, AnAdvancingListNamesTheImagesNotReadInFullAndGoesOn) {
@@ -157,11 +164,11 @@ TEST(IsoAdd, AnAdvancingListNamesTheImagesNotReadInFullAndGoesOn) {
   t.console.feed("<space>x");
   diskadd(t.ctx);
   t.console.feed("<space>n");
-  real.table.insert_next('A');
-  real.table.insert_next('A');  // back to next.iso, already in the database
+  real.table.insert_next('A');  // a new pass: its notes begin afresh
+  real.table.insert_next('A');  // on to next.iso, already in the database
   diskadd(t.ctx);
   EXPECT_NE(t.out().find("already in the database, replace it (Y/N)? "), std::string::npos);
-  EXPECT_EQ(real.table.title(), "A: empty  all 2 images read  not read in full: cut.iso");
+  EXPECT_EQ(real.table.title(), "A: empty  all 2 images read");
 }
 
 }  // namespace

@@ -25,13 +25,29 @@
 namespace disklore::test {
 namespace {
 
+std::vector<std::unique_ptr<DiskSource>> one(std::unique_ptr<DiskSource> medium) {
+  std::vector<std::unique_ptr<DiskSource>> media;
+  media.push_back(std::move(medium));
+  return media;
+}
+
+// A swap list of fixture images, the first in the drive.
+std::vector<std::unique_ptr<DiskSource>> images(const std::vector<std::string>& names) {
+  std::vector<std::unique_ptr<DiskSource>> media;
+  for (const std::string& n : names)
+    media.push_back(make_image_source(std::string(DISKLORE_FIXTURES) + "/" + n));
+  return media;
+}
+
+// The catalogue of view.img (VIEWDISK): \DOCS\NOTES.TXT, README,
+// \DOCS\EMPTY.TXT and \DOCS\GONE.TXT, which the diskette lacks.
 struct ImageViewer {
   explicit ImageViewer(const std::string& keys, const char* image = "view.img")
       : ImageViewer(keys, make_fat_source(std::string(DISKLORE_FIXTURES) + "/" + image)) {}
   ImageViewer(const std::string& keys, std::unique_ptr<DiskSource> medium)
+      : ImageViewer(keys, one(std::move(medium))) {}
+  ImageViewer(const std::string& keys, std::vector<std::unique_ptr<DiskSource>> media)
       : t(keys, &drives, &files) {
-    std::vector<std::unique_ptr<DiskSource>> media;
-    media.push_back(std::move(medium));
     table.set('A', std::move(media), true);
     t.make_tables();
     add_disk(t.ctx, "VIEWDISK   ", 0, 0, 3, 1, 0, 'N');
@@ -91,6 +107,91 @@ TEST(ViewfileImage, AnotherDisketteInTheDriveIsTheWrongDisk) {
   ImageViewer v("q", "fd360.img");
   viewfile(v.t.ctx, 0);
   EXPECT_EQ(v.t.out(), "\x1b[24;1H\x1b[1mWrong disk, label is DISK360       Hit any key..\x1b[K");
+}
+
+std::string first_page() {
+  std::string page;
+  for (int i = 1; i <= 9; ++i) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "Note %02d", i);
+    page += line(buf);
+  }
+  return page;
+}
+
+// In a swap list the viewer finds the disk itself: the first image of the
+// list that has the disk's label and holds the file goes into the drive,
+// and the title says so.
+TEST(ViewfileSwapList, TheRightImageIsPutInAndTheTitleSaysSo) {
+  ImageViewer v("<f10>", images({"fd360.img", "view.img"}));
+  EXPECT_EQ(v.table.title(), "A: fd360.img");
+  viewfile(v.t.ctx, 0);
+  EXPECT_EQ(v.t.out(), kContinue + first_page());
+  EXPECT_EQ(v.table.title(), "A: view.img  put in for the viewer");
+  EXPECT_EQ(v.drives.read_label('A'), "VIEWDISK   ");
+  // Once in, it is simply the disk in the drive: the next file needs no swap.
+  v.t.console.clear_output();
+  v.t.console.feed("<f10>");
+  viewfile(v.t.ctx, 1);
+  EXPECT_EQ(v.t.out(), kContinue + line("first") + line("second") + line("third") + kEnd);
+  // The list moves on as ever, and the note goes.
+  EXPECT_TRUE(v.table.insert_next('A'));
+  EXPECT_EQ(v.table.title(), "A: fd360.img");
+}
+
+TEST(ViewfileSwapList, OfImagesSharingALabelTheOneThatHoldsTheFile) {
+  // The twin in the drive has the label but not \DOCS\NOTES.TXT.
+  ImageViewer v("<f10>", images({"view_twin.img", "view.img"}));
+  viewfile(v.t.ctx, 0);
+  EXPECT_EQ(v.t.out(), kContinue + first_page());
+  EXPECT_EQ(v.table.title(), "A: view.img  put in for the viewer");
+}
+
+TEST(ViewfileSwapList, TheFirstThatFitsAndNoSwapWhenTheDiskInTheDriveDoes) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> list;
+    int swaps;  // F12 presses before PF9
+    const char* shown;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"the disk in the drive holds the file",
+       {"view.img", "view_twin.img"},
+       1,
+       "twin",
+       "A: view_twin.img"},
+      {"the first of the list that fits",
+       {"view_twin.img", "fd360.img", "view.img"},
+       1,
+       "twin",
+       "A: view_twin.img  put in for the viewer"},
+      {"an image put in from further on",
+       {"fd360.img", "view_twin.img", "view.img"},
+       0,
+       "twin",
+       "A: view_twin.img  put in for the viewer"},
+  };
+  for (const Case& c : cases) {
+    ImageViewer v("<f10>", images(c.list));
+    for (int i = 0; i < c.swaps; ++i) EXPECT_TRUE(v.table.insert_next('A')) << c.what;
+    viewfile(v.t.ctx, 1);
+    EXPECT_EQ(v.t.out(), kContinue + line(c.shown) + kEnd) << c.what;
+    EXPECT_EQ(v.table.title(), c.title) << c.what;
+  }
+}
+
+TEST(ViewfileSwapList, WhenNoImageFitsItIsTheWrongDiskAndNothingMoves) {
+  ImageViewer v("q", images({"fd360.img", "view_twin.img"}));
+  viewfile(v.t.ctx, 0);
+  EXPECT_EQ(v.t.out(), "\x1b[24;1H\x1b[1mWrong disk, label is DISK360       Hit any key..\x1b[K");
+  EXPECT_EQ(v.table.title(), "A: fd360.img");
+  // With the label right but the file on no image of the list, the file is
+  // not found, on the disk in the drive.
+  ImageViewer w("q", images({"view_twin.img", "fd360.img"}));
+  viewfile(w.t.ctx, 0);
+  EXPECT_EQ(w.t.out(), "\x1b[24;1H\x1b[1mFile A:\\DOCS\\NOTES.TXT not found, hit any key..\x1b[K");
+  EXPECT_EQ(w.table.title(), "A: view_twin.img");
 }
 
 // A folder drive whose \DOCS\NOTES.TXT is something other than a file,

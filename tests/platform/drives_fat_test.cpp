@@ -83,11 +83,11 @@ TEST_F(FatDrives, MapInTheCurrentDirectoryWithASwapList) {
       << "A: disk*.img   # both diskettes\nB: /nonexistent/stick.img\nGARBAGE\n";
   std::ofstream(f.at("config/disklore/drives")) << "A: ignored.img\n";
   std::unique_ptr<HostDrives> h = HostDrives::load(clock, console);
-  EXPECT_EQ(h->diagnostics(), (std::vector<std::string>{
-                                  "DISKLORE.DRV line 3: expected a drive letter and colon (A: "
-                                  "to Z:) or PRN:: GARBAGE",
-                                  "DISKLORE.DRV line 2: no such file or device "
-                                  "/nonexistent/stick.img (an empty drive until it is there)"}));
+  EXPECT_EQ(h->diagnostics(),
+            (std::vector<std::string>{"DISKLORE.DRV line 2: no such file or device "
+                                      "/nonexistent/stick.img (an empty drive until it is there)",
+                                      "DISKLORE.DRV line 3: expected a drive letter and colon (A: "
+                                      "to Z:) or PRN:: GARBAGE"}));
   // The title names no image that is not there.
   EXPECT_EQ(h->title(), "A: disk1.img  B: empty");
   EXPECT_EQ(h->drives().read_label('A'), "DISK1      ");

@@ -16,7 +16,8 @@ namespace {
 using test::ScratchFolder;
 
 // Stands for a FAT image: its label is its file name, so a test sees which
-// image is in the drive.
+// image is in the drive; a file that says "no disk" is none. Label writes
+// succeed, as on a diskette.
 class FakeImage : public DiskSource {
  public:
   explicit FakeImage(std::string path) : path_(std::move(path)) {}
@@ -26,12 +27,18 @@ class FakeImage : public DiskSource {
     return n;
   }
   std::unique_ptr<DirSearch> list(std::string_view) override { return nullptr; }
-  bool create_label(std::string_view, const DateTime&) override { return false; }
-  bool rename_label(std::string_view, std::string_view, const DateTime&) override { return false; }
+  bool create_label(std::string_view, const DateTime&) override { return true; }
+  bool rename_label(std::string_view, std::string_view, const DateTime&) override { return true; }
   std::optional<FreeSpace> free_space() override { return std::nullopt; }
   std::unique_ptr<Stream> open_read(std::string_view) override { return nullptr; }
   std::optional<std::string> host_path(std::string_view) override { return std::nullopt; }
   std::string describe() const override { return path_.substr(path_.find_last_of('/') + 1); }
+  bool is_disk() override {
+    std::ifstream in(path_);
+    std::string first;
+    std::getline(in, first);
+    return first != "no disk";
+  }
 
  private:
   std::string path_;
@@ -137,6 +144,71 @@ TEST_F(HostDrivesTest, SwapListByPatternInNameOrder) {
             (std::vector<std::string>{f.at("home/floppies/C.img"), f.at("home/floppies/a.img")}));
 }
 
+TEST_F(HostDrivesTest, F12WithoutASwapListInTheIndexingDriveGoesToTheFirstDriveWithOne) {
+  // A: holds one image, B: a list: the first drive with a list is B:.
+  std::unique_ptr<HostDrives> h = build("A: ~/floppies/a.img\nB: ~/floppies/*.img\n");
+  EXPECT_FALSE(h->insert_next('A'));
+  EXPECT_FALSE(h->insert_next('C'));  // the folder drive
+  EXPECT_TRUE(h->insert_next());
+  EXPECT_EQ(h->title(), "A: a.img  B: a.img");
+  EXPECT_TRUE(h->insert_next());
+  EXPECT_EQ(h->title(), "A: a.img  B: b.img");
+}
+
+TEST_F(HostDrivesTest, ImagesLabelledByTheirFileNames) {
+  f.file("home/floppies/C.iso");
+  f.file("home/floppies/Long Name Of A Disc.iso");
+  f.file("home/floppies/blank.img", "no disk\n");
+  std::unique_ptr<HostDrives> h = build(
+      "A: ~/floppies/C.img ~/floppies/C.iso ~/floppies/blank.img ~/floppies/gone.img "
+      "~/floppies/\"Long Name Of A Disc.iso\" label=file\n"
+      "B: ~/floppies/a.img\n");
+  const std::vector<std::optional<std::string>> labels = {
+      "C          ", "C~1        ", std::nullopt, std::nullopt, "LONGNAMEO~1"};
+  for (size_t i = 0; i < labels.size(); ++i) {
+    EXPECT_EQ(h->drives().read_label('A'), labels[i]) << i;
+    // The label search of the A command finds it too.
+    DirEntry e;
+    EXPECT_EQ(h->drives().find_first("A:*.*", attr::kLabel)->next(e), labels[i].has_value()) << i;
+    // A label that is the file's is not written: the drive refuses, as a
+    // write-protected diskette does.
+    EXPECT_FALSE(h->drives().create_label('A', "NEW        ")) << i;
+    EXPECT_FALSE(h->drives().rename_label('A', labels[i].value_or("C          "), "NEW        "))
+        << i;
+    EXPECT_TRUE(h->insert_next('A'));
+  }
+  // The title names each image by its own file name, as ever.
+  EXPECT_EQ(h->title(), "A: C.img  B: a.img");
+  // Another drive keeps its images' own labels, and their writes.
+  EXPECT_EQ(h->drives().read_label('B'), "a.img      ");
+  EXPECT_TRUE(h->drives().create_label('B', "NEW        "));
+}
+
+TEST_F(HostDrivesTest, ControlBytesInImageNamesShowAsTheirGlyphs) {
+  f.file("home/floppies/a\x1b]0;x\x07\x01.img");
+  std::unique_ptr<HostDrives> h = build("A: ~/floppies/a?*.img\n");
+  EXPECT_EQ(h->title(), "A: a\u2190]0;x\u2022\u263a.img");
+  // A screen that takes bytes as ASCII sees a "?" for each.
+  console.set_charset(ScreenCharset::kAscii);
+  EXPECT_EQ(h->title(), "A: a?]0;x??.img");
+}
+
+TEST_F(HostDrivesTest, AnAdvancingListNamesTheImagesNotThereByName) {
+  // A file named "empty" that is no disk is named as any other.
+  f.file("home/floppies/empty", "no disk\n");
+  std::unique_ptr<HostDrives> h = build(
+      "A: ~/floppies/gone.img ~/floppies/a.img ~/floppies/lost.img ~/floppies/empty "
+      "~/floppies/b.img advance\n");
+  EXPECT_EQ(h->title(), "A: empty  image 1 of 5");
+  h->drives().disk_done('A');  // nothing was there: skipped at the option question
+  EXPECT_EQ(h->title(), "A: a.img  image 2 of 5  not there: gone.img");
+  h->drives().disk_done('A');
+  EXPECT_EQ(h->title(), "A: b.img  image 5 of 5  not a disk: empty  not there: gone.img lost.img");
+  h->drives().disk_done('A');
+  EXPECT_EQ(h->title(),
+            "A: empty  all 5 images read  not a disk: empty  not there: gone.img lost.img");
+}
+
 TEST_F(HostDrivesTest, ListedSwapListRelativePathsAndLiteralBrackets) {
   std::unique_ptr<HostDrives> h =
       build("A: \"Game [1].img\" ../home/floppies/b.img\nB: ~/floppies/a.img\n");
@@ -173,12 +245,30 @@ TEST_F(HostDrivesTest, ProblemsAreReportedAndTheRestApplies) {
   EXPECT_EQ(
       h->diagnostics(),
       (std::vector<std::string>{
-          "DISKLORE.DRV line 2: expected a drive letter and colon (A: to Z:) or PRN:: GARBAGE",
-          "DISKLORE.DRV line 1: nothing matches " + f.at("home") + "/nothing/*.img"}));
+          "DISKLORE.DRV line 1: nothing matches " + f.at("home") + "/nothing/*.img",
+          "DISKLORE.DRV line 2: expected a drive letter and colon (A: to Z:) or PRN:: GARBAGE"}));
   // A: was named by the map, so it is empty rather than the floppy drive.
   EXPECT_FALSE(h->drives().read_label('A'));
   EXPECT_EQ(h->title(), "B: a.img");
   EXPECT_EQ(h->drives().read_label('B'), "a.img      ");
+}
+
+TEST_F(HostDrivesTest, NoticesComeInTheOrderOfTheLines) {
+  std::unique_ptr<HostDrives> h = build(
+      "A: ~/gone1.img\n"
+      "HELLO\n"
+      "B: ~/nothing/*.img\n"
+      "A: ~/gone2.img\n"
+      "C:\n");
+  const std::string map = "DISKLORE.DRV line ";
+  EXPECT_EQ(h->diagnostics(),
+            (std::vector<std::string>{
+                map + "2: expected a drive letter and colon (A: to Z:) or PRN:: HELLO",
+                map + "3: nothing matches " + f.at("home") + "/nothing/*.img",
+                map + "4: drive A: is given again; this line replaces line 1: A: ~/gone2.img",
+                map + "4: no such file or device " + f.at("home") +
+                    "/gone2.img (an empty drive until it is there)",
+                map + "5: no source given for the drive: C:"}));
 }
 
 TEST_F(HostDrivesTest, ASourceThatAppearsLaterIsSeen) {

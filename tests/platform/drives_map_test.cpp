@@ -11,12 +11,13 @@ std::string describe(const DriveMap& m) {
     s += std::string(1, d.drive) + ":";
     for (const std::string& p : d.paths) s += " [" + p + "]";
     if (d.label) s += " label[" + *d.label + "]";
+    if (d.label_from_file) s += " label=file";
     if (d.advance) s += " advance";
     s += " @" + std::to_string(d.line) + "\n";
   }
   if (m.printer)
     s += std::string("PRN: ") + (m.printer->command ? "|" : "") + "[" + m.printer->target + "]\n";
-  for (const std::string& d : m.diagnostics) s += "! " + d + "\n";
+  for (const MapNotice& d : m.diagnostics) s += "! " + d.text + "\n";
   return s;
 }
 
@@ -77,12 +78,28 @@ TEST(DriveMapParser, LinesAsWritten) {
        "D: /d label=A\x1b[2J\nE: /e label=\"B\x7f\"\n",
        "! MAP line 1: label= holds a control character: D: /d label=A\x1b[2J\n"
        "! MAP line 2: label= holds a control character: E: /e label=\"B\x7f\"\n"},
+      {"labels from the file names", "A: ~/box/*.iso label=file advance\n",
+       "A: [/home/me/box/*.iso] label=file advance @1\n"},
+      {"label=file in any case", "A: a.img LABEL=File\n", "A: [a.img] label=file @1\n"},
+      {"a folder labelled FILE is quoted", "D: /d label=\"FILE\"\nE: /e \"label=file\"\n",
+       "D: [/d] label[FILE] @1\nE: [/e] label[file] @2\n"},
+      {"the last label word counts", "D: /d label=file label=X\nE: /e label=X label=file\n",
+       "D: [/d] label[X] @1\nE: [/e] label=file @2\n"},
       {"a label with bytes from 80h is taken", "D: /d label=CAF\x90\n",
        "D: [/d] label[CAF\x90] @1\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(describe(parse_drive_map(c.text, "/home/me", "MAP")), c.parsed) << c.what;
   }
+}
+
+// Each notice carries the number of its line, so that those found later,
+// when the drives are set up, can join them in line order.
+TEST(DriveMapParser, NoticesKeepTheirLineNumbers) {
+  DriveMap m = parse_drive_map("C: .\nHELLO\n\nB:\nA: a\nA: b\n", "/home/me", "MAP");
+  std::vector<int> lines;
+  for (const MapNotice& n : m.diagnostics) lines.push_back(n.line);
+  EXPECT_EQ(lines, (std::vector<int>{2, 4, 6}));
 }
 
 }  // namespace

@@ -48,6 +48,11 @@ class DiskSource {
 
   // What the window title shows for this medium (an image's file name).
   virtual std::string describe() const = 0;
+  // The medium's name whether or not it is there (an image's file name),
+  // for the title's notes on the images of a list.
+  virtual std::string file_name() const { return describe(); }
+  // Whether nothing at all is where the medium should be (a missing image).
+  virtual bool missing() const { return false; }
 
   // Whether there is a disk to read: false for an image that is neither a
   // FAT disk nor an ISO 9660 image (a blank or damaged file), and for a

@@ -42,6 +42,11 @@ bool present(const std::string& path) {
 
 }  // namespace
 
+bool holds_file(DiskSource& medium, std::string_view path) {
+  if (std::optional<std::string> host = medium.host_path(path)) return regular_file(*host);
+  return medium.open_read(upcased(path)) != nullptr;  // an image: DOS names are upper case
+}
+
 std::unique_ptr<Stream> DosFiles::open_printer(OpenMode mode) {
   if (is_read_mode(mode)) return nullptr;
   std::unique_ptr<Stream> raw = printer_.kind == PrinterSink::Kind::kCommand
@@ -101,9 +106,7 @@ bool DosFiles::exists(std::string_view name) {
   std::optional<TypedName> t = parse_typed_name(name, logged_);
   if (!t || t->device != Device::kNone) return false;
   DiskSource* medium = drives_.current(t->drive);
-  if (!medium) return false;
-  if (std::optional<std::string> host = medium->host_path(t->path)) return regular_file(*host);
-  return medium->open_read(upcased(t->path)) != nullptr;
+  return medium && holds_file(*medium, t->path);
 }
 
 bool DosFiles::remove(std::string_view name) {

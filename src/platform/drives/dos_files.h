@@ -36,6 +36,10 @@
 
 namespace disklore {
 
+// Whether `medium` holds a file at the DOS path `path` ("\\DOCS\\X.TXT"):
+// a regular host file on a folder, a file to read on an image.
+bool holds_file(DiskSource& medium, std::string_view path);
+
 struct PrinterSink {
   enum class Kind { kFile, kCommand };
   Kind kind = Kind::kFile;

@@ -80,8 +80,8 @@ DriveMap parse_drive_map(std::string_view text, std::string_view home, std::stri
     ++number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     auto report = [&](std::string_view what) {
-      map.diagnostics.push_back(std::string(map_name) + " line " + std::to_string(number) + ": " +
-                                std::string(what) + ": " + std::string(line));
+      map.diagnostics.push_back({number, std::string(map_name) + " line " + std::to_string(number) +
+                                             ": " + std::string(what) + ": " + std::string(line)});
     };
 
     std::vector<Word> words;
@@ -139,7 +139,13 @@ DriveMap parse_drive_map(std::string_view text, std::string_view home, std::stri
           bad = true;
           break;
         }
-        d.label = t.substr(6);
+        // Unquoted, "label=file" asks for labels from the file names; a
+        // folder that should answer to FILE is given label="FILE".
+        d.label_from_file = !words[k].quoted && upcased(t.substr(6)) == "FILE";
+        if (d.label_from_file)
+          d.label.reset();
+        else
+          d.label = t.substr(6);
       } else if (!words[k].quoted && upcased(t) == "ADVANCE") {
         d.advance = true;
       } else if (t.empty()) {

@@ -7,13 +7,15 @@
 //   A: ~/box/*.img ~/box/*.iso advance # a swap list that advances by itself
 //   B: /dev/sdb                        # an image or a device
 //   D: "/media/me/My Backup" label=BACKUP
+//   E: ~/rescue/*.iso label=file       # each image labelled by its file name
 //   PRN: |lp                           # or PRN: listings.txt
 //
 // "#" at the start of a word begins a comment; double quotes hold a path
 // with blanks (quoted and bare pieces of one word join up); "~" or "~/" at
 // the start of a path is the home folder. A drive line is a letter and a
 // colon, one or more paths, "label=NAME" for the label of a folder (no
-// control characters in it), and
+// control characters in it) or "label=file" (any case, unquoted) for a
+// label made from the file name of each image (host_drives.h), and
 // the word "advance" (any case) for a swap list that puts the next image in
 // the drive each time a disk has been read from it (drive_table.h); a file
 // of that very name is written "./advance" or in quotes. The
@@ -36,6 +38,7 @@ struct DriveLine {
   char drive = 0;                  // 'A'..'Z'
   std::vector<std::string> paths;  // "~" expanded, patterns as written
   std::optional<std::string> label;
+  bool label_from_file = false;  // "label=file"
   bool advance = false;
   int line = 0;
 };
@@ -46,10 +49,18 @@ struct PrinterLine {
   int line = 0;
 };
 
+// A line of the map that needs the user's eye, with its number, so that
+// notices found later (when the drives are set up) can join them in line
+// order.
+struct MapNotice {
+  int line = 0;
+  std::string text;  // "<map> line N: <what>: <the line>"
+};
+
 struct DriveMap {
   std::vector<DriveLine> drives;  // in the order of the text, each letter once
   std::optional<PrinterLine> printer;
-  std::vector<std::string> diagnostics;  // "<map> line N: <what>: <the line>"
+  std::vector<MapNotice> diagnostics;  // in line order
 };
 
 // `map_name` names the map in the diagnostics; `home` replaces "~".

@@ -52,15 +52,46 @@ bool DriveTable::insert_next(char drive) {
   if (i < 0) return false;
   Slot& s = slots_[static_cast<size_t>(i)];
   if (s.past_end && !s.media.empty()) {
+    // A new pass: what the last one found is no news of this one.
     s.past_end = false;
     s.in_drive = 0;
+    s.not_in_full.clear();
+    s.not_disks.clear();
+    s.not_there.clear();
   } else if (s.media.size() >= 2) {
     s.in_drive = (s.in_drive + 1) % s.media.size();
   } else {
     return false;
   }
   s.trouble = false;
+  s.fitted = false;
   return true;
+}
+
+bool DriveTable::insert_fitting(char drive, std::string_view label11,
+                                const std::function<bool(DiskSource&)>& holds) {
+  int i = index(drive);
+  if (i < 0) return false;
+  Slot& s = slots_[static_cast<size_t>(i)];
+  for (size_t k = 0; k < s.media.size(); ++k) {
+    DiskSource& m = *s.media[k];
+    if (m.label() != label11 || !holds(m)) continue;
+    if (k == s.in_drive && !s.past_end) return true;  // it is in the drive already
+    s.in_drive = k;
+    s.past_end = false;
+    s.trouble = false;
+    s.fitted = true;
+    if (changed_) changed_();
+    return true;
+  }
+  return false;
+}
+
+void DriveTable::pass_over(Slot& s, DiskSource& m) {
+  if (m.missing())
+    s.not_there.push_back(m.file_name());
+  else if (!m.is_disk())
+    s.not_disks.push_back(m.file_name());
 }
 
 void DriveTable::disk_done(char drive) {
@@ -70,15 +101,15 @@ void DriveTable::disk_done(char drive) {
   if (!s.advance || s.past_end || s.media.empty()) return;
   DiskSource& read = *s.media[s.in_drive];
   if (!read.is_disk())
-    s.not_disks.push_back(read.describe());
+    pass_over(s, read);
   else if (s.trouble)
-    s.not_in_full.push_back(read.describe());
+    s.not_in_full.push_back(read.file_name());
   s.trouble = false;
+  s.fitted = false;
   size_t next = s.in_drive + 1;
-  // Images that are no disk are passed over, and named; one that is not
-  // there at all is an empty place in the list, passed over too.
-  for (; next < s.media.size() && !s.media[next]->is_disk(); ++next)
-    if (s.media[next]->describe() != "empty") s.not_disks.push_back(s.media[next]->describe());
+  // Images that are no disk, or not there at all, are passed over, and
+  // named.
+  for (; next < s.media.size() && !s.media[next]->is_disk(); ++next) pass_over(s, *s.media[next]);
   if (next < s.media.size())
     s.in_drive = next;
   else
@@ -97,10 +128,11 @@ std::string DriveTable::progress(const Slot& s) {
                              : "image " + std::to_string(s.in_drive + 1) + " of " + of;
   if (!s.not_in_full.empty()) p += "  not read in full: " + some_names(s.not_in_full);
   if (!s.not_disks.empty()) p += "  not a disk: " + some_names(s.not_disks);
+  if (!s.not_there.empty()) p += "  not there: " + some_names(s.not_there);
   return p;
 }
 
-std::string DriveTable::title() const {
+std::string DriveTable::title(ScreenCharset charset) const {
   std::string t;
   for (size_t i = 0; i < slots_.size(); ++i) {
     const Slot& s = slots_[i];
@@ -109,9 +141,11 @@ std::string DriveTable::title() const {
     t.push_back(static_cast<char>('A' + i));
     t += ": ";
     t += s.past_end ? "empty" : s.media[s.in_drive]->describe();
+    if (s.fitted) t += "  put in for the viewer";
     if (s.advance) t += "  " + progress(s);
   }
-  return t;
+  // Only the names are host text; the rest is plain ASCII, shown as it is.
+  return screen_host_text(t, charset);
 }
 
 }  // namespace disklore

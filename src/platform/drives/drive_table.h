@@ -9,9 +9,10 @@
 // list in order. Images that are no disk at all are passed over on the
 // way. After the last one the drive is empty: the list does not wrap round
 // by itself (inserting the next medium by hand starts it again from the
-// first). The title tells how far the list has come ("image 37 of 300",
-// "all 300 images read") and names the images that were not read in full
-// (a search of them said so) or were no disk.
+// first, its notes of the pass before cleared). The title tells how far
+// the list has come ("image 37 of 300", "all 300 images read") and names
+// the images that were not read in full (a search of them said so), were
+// no disk, or were not there.
 
 #include <array>
 #include <functional>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "platform/drives/disk_source.h"
+#include "platform/screen_text.h"
 
 namespace disklore {
 
@@ -42,6 +44,12 @@ class DriveTable {
   // again from its first medium.
   bool insert_next(char drive = 0);
 
+  // Puts into `drive` the first medium of its list whose label is
+  // `label11` and for which `holds` is true; false (nothing changed) when
+  // none is. The title says that the medium was put in (see title()).
+  bool insert_fitting(char drive, std::string_view label11,
+                      const std::function<bool(DiskSource&)>& holds);
+
   // The program has read a disk from `drive`: an advancing list moves on.
   void disk_done(char drive);
   // A search of `medium`, in `drive`, could not read all it was asked for.
@@ -52,8 +60,11 @@ class DriveTable {
   // Which medium is in which drive, for the window title:
   // "A: DISK1.IMG  B: fd0" (the media's own descriptions, two blanks
   // between drives); empty when no drive is to be named. An advancing list
-  // adds its progress and the images it could not read.
-  std::string title() const;
+  // adds its progress and the images it could not read; a medium put in by
+  // insert_fitting is "put in for the viewer" until the list moves again.
+  // Names are host text, shown as the screen shows such text for
+  // `charset`: a control byte in a file name is its glyph, never a command.
+  std::string title(ScreenCharset charset = ScreenCharset::kUtf8) const;
 
  private:
   struct Slot {
@@ -63,8 +74,11 @@ class DriveTable {
     bool advance = false;
     bool past_end = false;  // an advancing list after its last medium
     bool trouble = false;   // the medium in the drive was not read in full
-    std::vector<std::string> not_in_full, not_disks;  // images so far, by name
+    bool fitted = false;    // the medium in the drive was put in by insert_fitting
+    std::vector<std::string> not_in_full, not_disks, not_there;  // images so far, by name
   };
+  // Notes the medium `m` of an advancing list as passed over.
+  static void pass_over(Slot& s, DiskSource& m);
   static int index(char drive);
   static std::string progress(const Slot& s);
   std::array<Slot, 26> slots_;

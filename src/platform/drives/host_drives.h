@@ -18,12 +18,14 @@
 // drive, where names without a drive letter go), A: /dev/fd0 when the
 // machine has that floppy drive; the printer appends to PRN.TXT in the
 // current directory. Relative paths in the map are taken from the current
-// directory at start-up. A "|command" printer is taken only from a map
+// directory at start-up. On a drive with "label=file", every image answers
+// with a label made from its file name, all different within the list
+// (make_file_labels), and refuses a label write. A "|command" printer is taken only from a map
 // owned by the user that no one else may write. The diagnostics are whole lines without a line
 // end, one for each map line that was not understood, pattern that
-// matched nothing, or image, device or folder that is not there; they are
-// for the user to see before the program starts (the banner clears the
-// screen).
+// matched nothing, or image, device or folder that is not there, in the
+// order of the map's lines; they are for the user to see before the
+// program starts (the banner clears the screen).
 
 #include <functional>
 #include <memory>
@@ -64,8 +66,9 @@ class HostDrives {
   const std::vector<std::string>& diagnostics() const { return diagnostics_; }
 
   // "A: DISK1.IMG  B: fd0": the image in each image drive (folders are
-  // not named), "A: empty" while the image or device is not there.
-  std::string title() const { return table_.title(); }
+  // not named), "A: empty" while the image or device is not there; names
+  // shown as the console shows host text.
+  std::string title() const { return table_.title(console_.charset()); }
   // The next image of the swap list of `drive` (0: the first drive with a
   // swap list); false when there is none to insert.
   bool insert_next(char drive = 0) { return table_.insert_next(drive); }
@@ -73,9 +76,10 @@ class HostDrives {
   void when_changed(std::function<void()> changed) { table_.when_changed(std::move(changed)); }
 
   HostDrives(Clock& clock, Console& console, PrinterSink printer)
-      : drives_(table_, clock), files_(table_, console, std::move(printer)) {}
+      : console_(console), drives_(table_, clock), files_(table_, console, std::move(printer)) {}
 
  private:
+  Console& console_;
   DriveTable table_;
   MappedDrives drives_;
   DosFiles files_;

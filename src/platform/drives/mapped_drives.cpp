@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "platform/dos_chars.h"
+#include "platform/drives/dos_files.h"
 #include "platform/drives/dos_search.h"
+#include "platform/drives/typed_names.h"
 #include "platform/list_search.h"
 
 namespace disklore {
@@ -122,6 +124,13 @@ bool MappedDrives::create_label(char drive, std::string_view name11) {
 bool MappedDrives::rename_label(char drive, std::string_view old11, std::string_view new11) {
   DiskSource* medium = table_.current(drive);
   return medium && medium->rename_label(old11, new11, clock_.now());
+}
+
+bool MappedDrives::insert_disk_holding(std::string_view path, std::string_view label11) {
+  std::optional<TypedName> t = parse_typed_name(path);
+  if (!t || t->device != Device::kNone) return false;
+  return table_.insert_fitting(t->drive, label11,
+                               [&](DiskSource& m) { return holds_file(m, t->path); });
 }
 
 std::optional<FreeSpace> MappedDrives::free_space(char drive) {

@@ -2,6 +2,7 @@
 
 #include "platform/dos_chars.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -65,7 +66,62 @@ std::string with_tail(const Shortened& s, unsigned n) {
   return name;
 }
 
+constexpr size_t kLabelLength = 11;
+
+// A file name without its extension; leading dots are no extension's.
+std::string_view label_base(std::string_view file_name) {
+  const size_t start = file_name.find_first_not_of('.');
+  const size_t dot = file_name.rfind('.');
+  if (start == std::string_view::npos || dot == std::string_view::npos || dot < start)
+    return file_name;
+  return file_name.substr(0, dot);
+}
+
+std::optional<std::string> exact_label(std::string_view base) {
+  if (base.empty() || base.size() > kLabelLength) return std::nullopt;
+  std::string label;
+  for (char c : base) {
+    const char u = upcase(c);
+    if (!short_name_char(u)) return std::nullopt;
+    label.push_back(u);
+  }
+  return label;
+}
+
+std::string label_with_tail(const std::string& cleaned, unsigned n) {
+  const std::string tail = "~" + std::to_string(n);
+  return cleaned.substr(0, tail.size() >= kLabelLength ? 0 : kLabelLength - tail.size()) + tail;
+}
+
 }  // namespace
+
+std::vector<std::string> make_file_labels(const std::vector<std::string>& file_names) {
+  std::vector<std::string> labels(file_names.size());
+  std::unordered_set<std::string> taken;
+  std::vector<size_t> lossy;
+  for (size_t i = 0; i < file_names.size(); ++i) {
+    std::optional<std::string> exact = exact_label(label_base(file_names[i]));
+    if (exact && taken.insert(*exact).second)
+      labels[i] = std::move(*exact);
+    else
+      lossy.push_back(i);
+  }
+  // Names alike in their first 9 characters make the same labels at every
+  // tail: the search for a free one goes on where it stopped for them.
+  std::unordered_map<std::string, unsigned> next_tail;
+  for (size_t i : lossy) {
+    std::string cleaned;
+    clean_into(label_base(file_names[i]), cleaned);
+    if (cleaned.empty()) cleaned.push_back('_');
+    cleaned.resize(std::min(cleaned.size(), kLabelLength - 2));
+    unsigned& n = next_tail.try_emplace(cleaned, 1u).first->second;
+    std::string label = label_with_tail(cleaned, n);
+    while (!taken.insert(label).second) label = label_with_tail(cleaned, ++n);
+    ++n;
+    labels[i] = std::move(label);
+  }
+  return labels;
+}
 
 bool short_name_char(char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;

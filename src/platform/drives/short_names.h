@@ -34,6 +34,28 @@ std::optional<std::string> exact_short_name(std::string_view host_name);
 // `host_names` must be sorted bytewise and hold no duplicates.
 std::vector<std::string> make_short_names(const std::vector<std::string>& host_names);
 
+// The labels of a swap list whose images answer with labels made from
+// their file names (the drive map's "label=file"), one for each name of
+// `file_names`, in list order, by the rule of short names adapted to
+// labels of up to 11 characters:
+//
+// - The extension (what follows the last dot) is dropped: rescue.iso
+//   gives RESCUE.
+// - A name whose rest is a valid label once upper-cased (1 to 11
+//   characters DOS allows, no dot, no leading dot) keeps that form:
+//   disk-2019.img is DISK-2019.
+// - Any other is shortened as a short name's base is (leading dots,
+//   blanks and dots dropped, refused characters and each non-ASCII
+//   character as "_") and cut so that a tail ~N fits in 11:
+//   "Rescue Disk 2019.iso" is RESCUEDIS~1.
+// - Names that keep their form take it first, in list order (of a.img and
+//   a.iso the first is A, the second A~1); then the shortened ones take
+//   the smallest tail not yet taken, in list order.
+//
+// So the labels of a list are all different, and the same on every run
+// for the same names in the same order.
+std::vector<std::string> make_file_labels(const std::vector<std::string>& file_names);
+
 // True for a character DOS allows in a short name (upper case, digits and
 // ! # $ % & ' ( ) - @ ^ _ ` { } ~).
 bool short_name_char(char c);
