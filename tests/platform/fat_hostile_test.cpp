@@ -31,6 +31,15 @@ std::vector<DirEntry> list_all(DiskSource& src, std::string_view dir) {
   return out;
 }
 
+// What a search of `dir` could read, once it has been read to its end.
+Reach reach_when_read(DiskSource& src, std::string_view dir) {
+  auto s = src.list(dir);
+  DirEntry e;
+  while (s->next(e)) {
+  }
+  return s->reach();
+}
+
 std::vector<std::string> names(const std::vector<DirEntry>& v) {
   std::vector<std::string> n;
   for (const DirEntry& e : v) n.push_back(e.name);
@@ -241,8 +250,8 @@ TEST(FatHostile, DirectoryOfMoreThan65536SlotsIsCut) {
   // the 65536.
   ASSERT_EQ(v.size(), 65535u);
   EXPECT_EQ(v.back().name, "X0065471.TXT");
-  EXPECT_EQ(src->list("\\MANY\\")->reach(), Reach::kCut) << "the rest is not read";
-  EXPECT_EQ(src->list("\\SRC\\")->reach(), Reach::kWhole);
+  EXPECT_EQ(reach_when_read(*src, "\\MANY\\"), Reach::kCut) << "the rest is not read";
+  EXPECT_EQ(reach_when_read(*src, "\\SRC\\"), Reach::kWhole);
 }
 
 // A DOS path of 128 levels: the deepest directory a search goes into is
