@@ -397,15 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
 namespace disklore {
 namespace {
 
-// The bytes this process has read so far (all read and pread calls).
-uint64_t bytes_read_so_far() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  uint64_t value = 0;
-  while (io >> key >> value)
-    if (key == "rchar:") return value;
-  return 0;
-}
+using fattest::bytes_read_so_far;
 
 // A diamond of cross-linked directories on a 1.44 MB diskette: the root
 // holds X01..X60, entering level j; every level is one cluster of its own
@@ -499,6 +491,55 @@ TEST(FatHostile, CrossLinkedDirectoriesCostEachSearchABoundedRead) {
   // One directory's slots and those of the way down, 2 MiB each at most,
   // and the FAT: a search reads that much however deep the path.
   EXPECT_LE(worst, 5u << 20);
+}
+
+// What a search of `dir` reads from the disk when it is only begun, and
+// when it is read to its end.
+struct SearchCost {
+  uint64_t begun = 0, read = 0;
+};
+
+SearchCost cost_of(DiskSource& src, std::string_view dir) {
+  SearchCost c;
+  const uint64_t before = bytes_read_so_far();
+  auto search = src.list(dir);
+  c.begun = bytes_read_so_far() - before;
+  DirEntry e;
+  while (search->next(e)) {
+  }
+  c.read = bytes_read_so_far() - before;
+  return c;
+}
+
+TEST(FatHostile, EntriesSharingADirectoryLeadToOnePlace) {
+  // P001 to P200 in \FAN all sent to BIG's cluster (300 files).
+  ImageCopy img("walk_fan.img");
+  const uint16_t big = fattest::first_cluster_of(img.path(), "BIG        ");
+  char name[12];
+  for (int i = 1; i <= 200; ++i) {
+    std::snprintf(name, sizeof name, "P%03d       ", i);
+    put_le16(img.path(), slot_offset(img.path(), name) + 0x1A, big);
+  }
+  auto src = make_fat_source(img.path());
+  const std::vector<std::string> in_big = names(list_all(*src, "\\FAN\\BIG\\"));
+  ASSERT_EQ(in_big.size(), 302u);
+  EXPECT_EQ(names(list_all(*src, "\\FAN\\P150\\")), in_big);
+  EXPECT_EQ(src->list("\\FAN\\P150\\")->place(), big);
+  EXPECT_EQ(src->list("\\FAN\\BIG\\")->place(), big);
+  EXPECT_NE(src->list("\\FAN\\")->place(), big);
+  EXPECT_EQ(src->list("\\")->place(), 0u) << "the fixed root";
+  EXPECT_EQ(src->list("\\NONE\\")->place(), std::nullopt);
+  // Only asking for its entries reads the directory's slots: a walk that
+  // knows the place already pays for finding it, not for reading it.
+  const SearchCost c = cost_of(*src, "\\FAN\\P150\\");
+  EXPECT_GE(c.read - c.begun, 302u * 32);
+}
+
+TEST(FatHostile, TheRootOfFat32IsPlacedAtItsCluster) {
+  ImageCopy img("fat32.img");
+  auto src = make_fat_source(img.path());
+  EXPECT_EQ(src->list("\\")->place(), 2u);
+  EXPECT_EQ(src->list("\\ONE\\")->place(), fattest::first_cluster_of(img.path(), "ONE        "));
 }
 
 }  // namespace
