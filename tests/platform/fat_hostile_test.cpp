@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <tuple>
 
 #include "platform/drives/disk_source.h"
 #include "platform/fat_support.h"
@@ -76,29 +77,117 @@ TEST(FatHostile, DirectoryClusterPointingAtItselfEndsAfterIt) {
   EXPECT_TRUE(std::equal(got.begin(), got.end(), good.begin()));
 }
 
-TEST(FatHostile, ADirectoryChainBrokenBeforeItsEndMarkIsCut) {
-  // MANY's first cluster is full; its FAT entry made free, bad or looping
-  // back to itself ends the chain there, before the directory's end mark.
-  for (uint16_t broken : {uint16_t{0}, uint16_t{0xFFF7}, uint16_t{2}}) {
-    ImageCopy img("fat16.img");
-    const std::vector<std::string> good = names(list_all(*make_fat_source(img.path()), "\\MANY\\"));
-    fattest::set_fat16_entry(img.path(), fattest::layout_of(img.path()), 2, broken);
-    auto search = make_fat_source(img.path())->list("\\MANY\\");
-    std::vector<std::string> got;
-    DirEntry e;
-    while (search->next(e)) got.push_back(e.name);
-    EXPECT_EQ(search->reach(), Reach::kCut) << broken;
-    ASSERT_LT(got.size(), good.size());
-    EXPECT_TRUE(std::equal(got.begin(), got.end(), good.begin()));
+// A directory of several clusters on each kind of FAT, its first cluster
+// full: \FAN\BIG of walk_fan.img (FAT12), \MANY of fat16.img, \ONE of
+// fat32.img.
+struct ChainDisk {
+  const char* name;
+  const char* image;
+  const char* dir;
+  const char* name11;  // the directory's entry
+  int bits;            // of a FAT entry
+};
+
+const ChainDisk kChainDisks[] = {
+    {"fat12", "walk_fan.img", "\\FAN\\BIG\\", "BIG        ", 12},
+    {"fat16", "fat16.img", "\\MANY\\", "MANY       ", 16},
+    {"fat32", "fat32.img", "\\ONE\\", "ONE        ", 32},
+};
+
+// How the first cluster's FAT entry is made to end the chain before the
+// directory's end mark.
+enum class Break { kFree, kBad, kReserved, kItself, kPastTheEnd, kNone };
+
+struct BreakCase {
+  const char* name;
+  Break how;
+};
+
+const BreakCase kBreaks[] = {
+    {"free", Break::kFree},
+    {"bad", Break::kBad},
+    {"reserved", Break::kReserved},
+    {"to_itself", Break::kItself},
+    {"past_the_end", Break::kPastTheEnd},
+    {"untouched", Break::kNone},
+};
+
+void set_fat_entry(const std::string& image, int bits, uint32_t cluster, uint32_t value) {
+  const uint64_t fat = fattest::layout_of(image).fat_offset;
+  const std::vector<uint8_t> b = fattest::read_all(image);
+  if (bits == 12) {
+    const uint64_t at = fat + cluster * 3 / 2;
+    uint32_t w = static_cast<uint32_t>(b[at] | (b[at + 1] << 8));
+    w = (cluster & 1) ? ((w & 0x000F) | (value << 4)) : ((w & 0xF000) | value);
+    put_le16(image, at, static_cast<uint16_t>(w));
+  } else if (bits == 16) {
+    put_le16(image, fat + cluster * 2, static_cast<uint16_t>(value));
+  } else {
+    const uint64_t at = fat + cluster * 4;
+    const uint32_t top = static_cast<uint32_t>(b[at + 3] & 0xF0) << 24;
+    put_le32(image, at, top | value);
   }
-  // Untouched, the directory is whole.
-  ImageCopy img("fat16.img");
-  auto search = make_fat_source(img.path())->list("\\MANY\\");
-  DirEntry e;
-  while (search->next(e)) {
-  }
-  EXPECT_EQ(search->reach(), Reach::kWhole);
 }
+
+uint32_t broken_value(Break how, int bits, uint32_t cluster) {
+  const uint32_t all = bits == 12 ? 0xFFF : bits == 16 ? 0xFFFF : 0x0FFFFFFF;
+  switch (how) {
+    case Break::kFree:
+      return 0;
+    case Break::kBad:
+      return all - 8;  // FF7h
+    case Break::kReserved:
+      return all - 15;  // FF0h, below the end marks
+    case Break::kItself:
+      return cluster;
+    case Break::kPastTheEnd:
+      return bits == 12 ? 0xFE0 : bits == 16 ? 0xFFE0 : 0x0FFFFFE0;
+    case Break::kNone:
+      break;
+  }
+  return 0;
+}
+
+void PrintTo(const ChainDisk& d, std::ostream* os) {
+  *os << d.name;
+}
+
+void PrintTo(const BreakCase& b, std::ostream* os) {
+  *os << b.name;
+}
+
+class FatBrokenChain : public testing::TestWithParam<std::tuple<ChainDisk, BreakCase>> {};
+
+TEST_P(FatBrokenChain, ADirectoryChainBrokenBeforeItsEndMarkIsCut) {
+  const auto& [disk, brk] = GetParam();
+  ImageCopy img(disk.image);
+  const std::vector<std::string> good = names(list_all(*make_fat_source(img.path()), disk.dir));
+  ASSERT_GT(good.size(), 16u) << "more than its first cluster holds";
+  const uint32_t first = fattest::first_cluster_of(img.path(), disk.name11);
+  if (brk.how != Break::kNone)
+    set_fat_entry(img.path(), disk.bits, first, broken_value(brk.how, disk.bits, first));
+  auto search = make_fat_source(img.path())->list(disk.dir);
+  std::vector<std::string> got;
+  DirEntry e;
+  while (search->next(e)) got.push_back(e.name);
+  if (brk.how == Break::kNone) {
+    EXPECT_EQ(search->reach(), Reach::kWhole);
+    EXPECT_EQ(got, good);
+    return;
+  }
+  EXPECT_EQ(search->reach(), Reach::kCut);
+  ASSERT_LT(got.size(), good.size());
+  EXPECT_FALSE(got.empty());
+  EXPECT_TRUE(std::equal(got.begin(), got.end(), good.begin()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FatBrokenChain,
+                         testing::Combine(testing::ValuesIn(kChainDisks),
+                                          testing::ValuesIn(kBreaks)),
+                         [](const auto& i) {
+                           return std::string(std::get<0>(i.param).name) + "_" +
+                                  std::get<1>(i.param).name;
+                         });
 
 TEST(FatHostile, FileChainLoopingBackGivesItsClustersOnce) {
   ImageCopy img("fat16.img");
