@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "indexing/filedirx.h"
 #include "prompts/prompts.h"
@@ -35,6 +36,12 @@ void limit_reached(Scan& scan) {
 // directories it fits.
 struct Walk {
   std::array<bool, static_cast<size_t>(Reach::kNoDirectory) + 1> told{};  // by Reach
+  // Where the directories walked so far lie on the disk. Directories
+  // cross-linked on a damaged or hostile disk (many entries sharing one
+  // directory, at every level) would otherwise be walked once by every
+  // path to them: far more paths than directories.
+  std::unordered_set<uint64_t> walked;
+  bool told_walked = false;
 };
 
 // A directory shown in a notice: the path without its closing backslash,
@@ -70,6 +77,20 @@ void not_read(Scan& scan, Walk& w, Reach why, std::string_view dir) {
     case Reach::kWhole:
       break;
   }
+}
+
+// Whether the directory of `search` has been walked already, by another
+// path: then it is not walked again, and the disk was not read in full.
+bool walked_before(Scan& scan, Walk& w, const DirSearch& search, std::string_view dir) {
+  const std::optional<uint64_t> at = search.place();
+  if (!at || !w.walked.count(*at)) return false;
+  scan.cut = true;
+  if (!w.told_walked) {
+    w.told_walked = true;
+    scan.ctx.con().printf("Subdirectory %s leads to a directory already read, not read again\n",
+                          scan.ctx.con().shown(trimmed(dir)).c_str());
+  }
+  return true;
 }
 
 // FILEDIRX for files and then for subdirectories on one directory, read
@@ -138,6 +159,8 @@ void walk(Scan& scan, Walk& w, std::string_view path, std::unique_ptr<DirSearch>
   if (!spec || !child) return out_of_memory(scan);
   spec->assign(path);
   spec->append("*.*");
+  if (search)
+    if (const std::optional<uint64_t> at = search->place()) w.walked.insert(*at);
 
   std::optional<NameList> dirs = read_directory(scan, *spec, search.get());
   if (!dirs) return out_of_memory(scan);
@@ -182,6 +205,11 @@ void walk(Scan& scan, Walk& w, std::string_view path, std::unique_ptr<DirSearch>
       --db.ns;  // an entry that leads to no directory of its own is no subdirectory
       db.dirnames[db.ns].reset();
       not_read(scan, w, inside->reach(), *child);
+      return;
+    }
+    if (inside && walked_before(scan, w, *inside, *child)) {
+      --db.ns;  // listed already, under the path it was first met by
+      db.dirnames[db.ns].reset();
       return;
     }
     scan.cursubdir = static_cast<uint16_t>(db.ns - 1);

@@ -18,6 +18,8 @@ namespace disklore {
 // already on the path, a start cluster that is no cluster, a directory
 // nested deeper than the drive can follow) is recorded as no subdirectory,
 // and a directory the drive could read only in part keeps what was read.
+// A directory already walked by another path (directories cross-linked on
+// a damaged disk) is not walked again: recorded once, under the first path.
 // Each kind is told once a disk, and every one of them, like the limits and
 // running out of core, sets scan.cut: the disk was not read in full.
 void katifl(Scan& scan, std::string_view path);

@@ -58,6 +58,12 @@ class DirSearch {
   // as soon as the search is begun; a cut is known at the latest when next
   // has returned false.
   virtual Reach reach() const { return Reach::kWhole; }
+  // Where the directory lies on its disk, the same for every path that
+  // leads to it (a FAT directory's first cluster, a CD-ROM directory's
+  // extent), known as soon as the search is begun: a walk that meets a
+  // directory it has already read, by another path, need not read it again.
+  // None when the medium cannot tell (a folder).
+  virtual std::optional<uint64_t> place() const { return std::nullopt; }
 };
 
 // DOS 36h. Figures are full counts; the caller forms bytes = clusters ×

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -187,6 +188,94 @@ INSTANTIATE_TEST_SUITE_P(
         RingCase{"past_the_end_and_a_ring", nullptr, 3000, "RA         ", 0,
                  std::string(kNowhereNotice) + kLoop2Notice}),
     [](const auto& i) { return std::string(i.param.name); });
+
+// A walk of a cross-linked disk: the notices it gave, the directories and
+// files it recorded.
+struct Walked {
+  std::string out;
+  std::vector<std::string> dirs, files;
+};
+
+Walked walk_of(const std::string& image) {
+  RealDrives real({image});
+  TestPlatform t("", &real.drives);
+  t.make_tables();
+  t.console.feed("<space>x");
+  diskadd(t.ctx);
+  EXPECT_EQ(t.ctx.db.nv, 1);
+  return {t.out(), dirs_of(t.ctx.db), files_of(t.ctx.db)};
+}
+
+TEST(FatWalk, ADirectorySharedByManyEntriesIsWalkedOnce) {
+  // P001 to P200 all sent to BIG's cluster: 200 more paths to its 300 files.
+  Scratch img("walk_fan.img");
+  const uint16_t big = img.cluster_of("BIG        ");
+  char name[12];
+  for (int i = 1; i <= 200; ++i) {
+    std::snprintf(name, sizeof name, "P%03d       ", i);
+    img.set_cluster(name, big);
+  }
+  const Walked w = walk_of(img.path());
+  EXPECT_EQ(count(w.out, "not read"), 1u) << w.out;
+  EXPECT_NE(w.out.find("\nNo files found in A:\\FAN\\*.*\nSubdirectory A:\\FAN\\P001 leads to a "
+                       "directory already read, not read again\n" +
+                       kHit),
+            std::string::npos)
+      << w.out;
+  EXPECT_EQ(w.dirs, (std::vector<std::string>{"Root", "\\FAN", "\\FAN\\BIG"}));
+  ASSERT_EQ(w.files.size(), 300u);
+  EXPECT_EQ(w.files.front(), "\\FAN\\BIG:F001.TXT");
+  EXPECT_EQ(w.files.back(), "\\FAN\\BIG:F300.TXT");
+}
+
+TEST(FatWalk, ADirectoryLinkedTwiceFromEveryLevelIsWalkedOnce) {
+  // Each M beside an L sent to that L: 2^39 paths down to T.TXT.
+  Scratch img("walk_twice.img");
+  char m[12], l[12];
+  for (int i = 2; i <= 40; ++i) {
+    std::snprintf(m, sizeof m, "M%02d        ", i);
+    std::snprintf(l, sizeof l, "L%02d        ", i);
+    img.set_cluster(m, img.cluster_of(l));
+  }
+  const Walked w = walk_of(img.path());
+  // The first entry of each level, M, leads on; L beside it is met again.
+  std::vector<std::string> dirs{"Root", "\\L01"};
+  std::string deepest = "\\L01";
+  for (int i = 2; i <= 40; ++i) {
+    std::snprintf(m, sizeof m, "M%02d", i);
+    dirs.push_back(deepest += "\\" + std::string(m));
+  }
+  EXPECT_EQ(w.dirs, dirs);
+  EXPECT_EQ(w.files, (std::vector<std::string>{deepest + ":T.TXT"}));
+  const std::string first_again = "A:" + dirs[39] + "\\L40";
+  EXPECT_EQ(count(w.out, "not read"), 1u) << w.out;
+  EXPECT_TRUE(w.out.ends_with("\nSubdirectory " + first_again +
+                              " leads to a directory already read, not read again\n" + kHit))
+      << w.out;
+}
+
+TEST(FatWalk, ADiskWithADirectoryMetAgainIsNotReadInFull) {
+  // \RD sent to \RA\RB: read first under \RA, met again at the root.
+  Scratch img("walk_ring.img");
+  img.set_cluster("RD         ", img.cluster_of("RB         "));
+  RealDrives real({img.path()});
+  TestPlatform t("", &real.drives);
+  t.make_tables();
+  t.console.feed("<space>x");
+  diskadd(t.ctx);
+  ASSERT_EQ(t.ctx.db.nv, 1);
+  // Read again to replace its entry: the old entry is kept.
+  t.console.clear_output();
+  t.console.feed("<space>yx");
+  diskadd(t.ctx);
+  EXPECT_TRUE(t.out().ends_with("\n\aVolume RING        not read in full, the old entry is kept\n"))
+      << t.out();
+  EXPECT_NE(t.out().find("Subdirectory A:\\RD leads to a directory already read, not read again\n"),
+            std::string::npos);
+  EXPECT_EQ(dirs_of(t.ctx.db),
+            (std::vector<std::string>{"Root", "\\RA", "\\RA\\RB", "\\RA\\RB\\RC",
+                                      "\\RA\\RB\\RC\\BAD1", "\\RA\\RB\\RC\\BAD2"}));
+}
 
 }  // namespace
 }  // namespace disklore::test

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -169,6 +171,125 @@ TEST(IsoAdd, AnAdvancingListNamesTheImagesNotReadInFullAndGoesOn) {
   diskadd(t.ctx);
   EXPECT_NE(t.out().find("already in the database, replace it (Y/N)? "), std::string::npos);
   EXPECT_EQ(real.table.title(), "A: empty  all 2 images read");
+}
+
+// An image's bytes, for a test to find and patch its directory records.
+struct IsoBytes {
+  explicit IsoBytes(const std::string& image) : path(image) {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  uint32_t le32(size_t at) const {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(bytes[at + size_t(i)]);
+    return v;
+  }
+  // The offset of the record at `path` ("L01/M02"), by the test's own
+  // reading of the records, from the root's in the primary descriptor.
+  size_t record(const std::string& where) const {
+    size_t at = 16 * 2048 + 156;
+    for (size_t pos = 0; pos <= where.size();) {
+      const size_t end = std::min(where.find('/', pos), where.size());
+      const std::string id = where.substr(pos, end - pos);
+      pos = end + 1;
+      const size_t start = size_t{le32(at + 2)} * 2048, stop = start + le32(at + 10);
+      at = 0;
+      for (size_t r = start; r < stop && !at;) {
+        const uint8_t len = static_cast<uint8_t>(bytes[r]);
+        if (len == 0) {
+          r = (r / 2048 + 1) * 2048;
+          continue;
+        }
+        if (bytes.compare(r + 33, static_cast<uint8_t>(bytes[r + 32]), id) == 0 &&
+            static_cast<uint8_t>(bytes[r + 32]) == id.size())
+          at = r;
+        r += len;
+      }
+      if (!at) {
+        ADD_FAILURE() << "no record " << where;
+        return 16 * 2048 + 156;
+      }
+    }
+    return at;
+  }
+  // The record at `from` made to lead where the one at `to` does: its
+  // extent and size, both byte orders.
+  void point(const std::string& from, const std::string& to) {
+    const size_t f = record(from), t = record(to);
+    bytes.replace(f + 2, 16, bytes, t + 2, 16);
+    std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(f + 2));
+    out.write(bytes.data() + f + 2, 16);
+  }
+  std::string path;
+  std::string bytes;
+};
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(IsoAdd, ADirectorySharedByManyRecordsIsWalkedOnce) {
+  // P001 to P200 all sent to BIG: 200 more paths to its 300 files.
+  Scratch s;
+  IsoBytes iso(s.copy("iso_fan.iso", "fan.iso"));
+  char name[8];
+  for (int i = 1; i <= 200; ++i) {
+    std::snprintf(name, sizeof name, "P%03d", i);
+    iso.point(name, "BIG");
+  }
+  RealDrives real({iso.path});
+  TestPlatform t("", &real.drives);
+  t.make_tables();
+  t.console.feed("<space>x");
+  diskadd(t.ctx);
+  const std::string& out = t.out();
+  EXPECT_EQ(count(out, "not read"), 1u) << out;
+  EXPECT_NE(out.find("\nSubdirectory A:\\P001 leads to a directory already read, not read again\n"),
+            std::string::npos)
+      << out;
+  ASSERT_EQ(t.ctx.db.nv, 1);
+  EXPECT_EQ(t.ctx.db.ns, 2) << "Root and BIG";
+  const std::vector<std::string> files = files_by_disk(t.ctx.db);
+  ASSERT_EQ(files.size(), 300u);
+  EXPECT_EQ(files.back(), "0:\\BIG:F300.TXT");
+  EXPECT_EQ(t.ctx.db.disk(0).nsubdirs, 1);
+}
+
+TEST(IsoAdd, ADirectoryLinkedTwiceFromEveryLevelIsWalkedOnce) {
+  // Each M beside an L sent to that L: 2^39 paths down to T.TXT.
+  Scratch s;
+  IsoBytes iso(s.copy("iso_twice.iso", "twice.iso"));
+  std::string above = "L01";
+  char l[4], m[4];
+  for (int i = 2; i <= 40; ++i) {
+    std::snprintf(l, sizeof l, "L%02d", i);
+    std::snprintf(m, sizeof m, "M%02d", i);
+    iso.point(above + "/" + m, above + "/" + l);
+    above += "/" + std::string(l);
+  }
+  RealDrives real({iso.path});
+  TestPlatform t("", &real.drives);
+  t.make_tables();
+  t.console.feed("<space>x");
+  diskadd(t.ctx);
+  const std::string& out = t.out();
+  // L, first in each level, leads on; M after it is met again.
+  std::string deepest = "\\L01";
+  for (int i = 2; i <= 39; ++i) {
+    std::snprintf(l, sizeof l, "L%02d", i);
+    deepest += "\\" + std::string(l);
+  }
+  EXPECT_EQ(count(out, "not read"), 1u) << out;
+  EXPECT_NE(out.find("\nSubdirectory A:" + deepest +
+                     "\\M40 leads to a directory already read, not read again\n"),
+            std::string::npos)
+      << out;
+  ASSERT_EQ(t.ctx.db.nv, 1);
+  EXPECT_EQ(t.ctx.db.ns, 41) << "Root and L01 to L40";
+  EXPECT_EQ(files_by_disk(t.ctx.db), (std::vector<std::string>{"0:" + deepest + "\\L40:T.TXT"}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <tuple>
 
 #include "platform/drives/disk_source.h"
 #include "platform/fat_support.h"
@@ -29,6 +30,15 @@ std::vector<DirEntry> list_all(DiskSource& src, std::string_view dir) {
   DirEntry e;
   while (s->next(e)) out.push_back(e);
   return out;
+}
+
+// What a search of `dir` could read, once it has been read to its end.
+Reach reach_when_read(DiskSource& src, std::string_view dir) {
+  auto s = src.list(dir);
+  DirEntry e;
+  while (s->next(e)) {
+  }
+  return s->reach();
 }
 
 std::vector<std::string> names(const std::vector<DirEntry>& v) {
@@ -67,29 +77,117 @@ TEST(FatHostile, DirectoryClusterPointingAtItselfEndsAfterIt) {
   EXPECT_TRUE(std::equal(got.begin(), got.end(), good.begin()));
 }
 
-TEST(FatHostile, ADirectoryChainBrokenBeforeItsEndMarkIsCut) {
-  // MANY's first cluster is full; its FAT entry made free, bad or looping
-  // back to itself ends the chain there, before the directory's end mark.
-  for (uint16_t broken : {uint16_t{0}, uint16_t{0xFFF7}, uint16_t{2}}) {
-    ImageCopy img("fat16.img");
-    const std::vector<std::string> good = names(list_all(*make_fat_source(img.path()), "\\MANY\\"));
-    fattest::set_fat16_entry(img.path(), fattest::layout_of(img.path()), 2, broken);
-    auto search = make_fat_source(img.path())->list("\\MANY\\");
-    std::vector<std::string> got;
-    DirEntry e;
-    while (search->next(e)) got.push_back(e.name);
-    EXPECT_EQ(search->reach(), Reach::kCut) << broken;
-    ASSERT_LT(got.size(), good.size());
-    EXPECT_TRUE(std::equal(got.begin(), got.end(), good.begin()));
+// A directory of several clusters on each kind of FAT, its first cluster
+// full: \FAN\BIG of walk_fan.img (FAT12), \MANY of fat16.img, \ONE of
+// fat32.img.
+struct ChainDisk {
+  const char* name;
+  const char* image;
+  const char* dir;
+  const char* name11;  // the directory's entry
+  int bits;            // of a FAT entry
+};
+
+const ChainDisk kChainDisks[] = {
+    {"fat12", "walk_fan.img", "\\FAN\\BIG\\", "BIG        ", 12},
+    {"fat16", "fat16.img", "\\MANY\\", "MANY       ", 16},
+    {"fat32", "fat32.img", "\\ONE\\", "ONE        ", 32},
+};
+
+// How the first cluster's FAT entry is made to end the chain before the
+// directory's end mark.
+enum class Break { kFree, kBad, kReserved, kItself, kPastTheEnd, kNone };
+
+struct BreakCase {
+  const char* name;
+  Break how;
+};
+
+const BreakCase kBreaks[] = {
+    {"free", Break::kFree},
+    {"bad", Break::kBad},
+    {"reserved", Break::kReserved},
+    {"to_itself", Break::kItself},
+    {"past_the_end", Break::kPastTheEnd},
+    {"untouched", Break::kNone},
+};
+
+void set_fat_entry(const std::string& image, int bits, uint32_t cluster, uint32_t value) {
+  const uint64_t fat = fattest::layout_of(image).fat_offset;
+  const std::vector<uint8_t> b = fattest::read_all(image);
+  if (bits == 12) {
+    const uint64_t at = fat + cluster * 3 / 2;
+    uint32_t w = static_cast<uint32_t>(b[at] | (b[at + 1] << 8));
+    w = (cluster & 1) ? ((w & 0x000F) | (value << 4)) : ((w & 0xF000) | value);
+    put_le16(image, at, static_cast<uint16_t>(w));
+  } else if (bits == 16) {
+    put_le16(image, fat + cluster * 2, static_cast<uint16_t>(value));
+  } else {
+    const uint64_t at = fat + cluster * 4;
+    const uint32_t top = static_cast<uint32_t>(b[at + 3] & 0xF0) << 24;
+    put_le32(image, at, top | value);
   }
-  // Untouched, the directory is whole.
-  ImageCopy img("fat16.img");
-  auto search = make_fat_source(img.path())->list("\\MANY\\");
-  DirEntry e;
-  while (search->next(e)) {
-  }
-  EXPECT_EQ(search->reach(), Reach::kWhole);
 }
+
+uint32_t broken_value(Break how, int bits, uint32_t cluster) {
+  const uint32_t all = bits == 12 ? 0xFFF : bits == 16 ? 0xFFFF : 0x0FFFFFFF;
+  switch (how) {
+    case Break::kFree:
+      return 0;
+    case Break::kBad:
+      return all - 8;  // FF7h
+    case Break::kReserved:
+      return all - 15;  // FF0h, below the end marks
+    case Break::kItself:
+      return cluster;
+    case Break::kPastTheEnd:
+      return bits == 12 ? 0xFE0 : bits == 16 ? 0xFFE0 : 0x0FFFFFE0;
+    case Break::kNone:
+      break;
+  }
+  return 0;
+}
+
+void PrintTo(const ChainDisk& d, std::ostream* os) {
+  *os << d.name;
+}
+
+void PrintTo(const BreakCase& b, std::ostream* os) {
+  *os << b.name;
+}
+
+class FatBrokenChain : public testing::TestWithParam<std::tuple<ChainDisk, BreakCase>> {};
+
+TEST_P(FatBrokenChain, ADirectoryChainBrokenBeforeItsEndMarkIsCut) {
+  const auto& [disk, brk] = GetParam();
+  ImageCopy img(disk.image);
+  const std::vector<std::string> good = names(list_all(*make_fat_source(img.path()), disk.dir));
+  ASSERT_GT(good.size(), 16u) << "more than its first cluster holds";
+  const uint32_t first = fattest::first_cluster_of(img.path(), disk.name11);
+  if (brk.how != Break::kNone)
+    set_fat_entry(img.path(), disk.bits, first, broken_value(brk.how, disk.bits, first));
+  auto search = make_fat_source(img.path())->list(disk.dir);
+  std::vector<std::string> got;
+  DirEntry e;
+  while (search->next(e)) got.push_back(e.name);
+  if (brk.how == Break::kNone) {
+    EXPECT_EQ(search->reach(), Reach::kWhole);
+    EXPECT_EQ(got, good);
+    return;
+  }
+  EXPECT_EQ(search->reach(), Reach::kCut);
+  ASSERT_LT(got.size(), good.size());
+  EXPECT_FALSE(got.empty());
+  EXPECT_TRUE(std::equal(got.begin(), got.end(), good.begin()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FatBrokenChain,
+                         testing::Combine(testing::ValuesIn(kChainDisks),
+                                          testing::ValuesIn(kBreaks)),
+                         [](const auto& i) {
+                           return std::string(std::get<0>(i.param).name) + "_" +
+                                  std::get<1>(i.param).name;
+                         });
 
 TEST(FatHostile, FileChainLoopingBackGivesItsClustersOnce) {
   ImageCopy img("fat16.img");
@@ -241,8 +339,8 @@ TEST(FatHostile, DirectoryOfMoreThan65536SlotsIsCut) {
   // the 65536.
   ASSERT_EQ(v.size(), 65535u);
   EXPECT_EQ(v.back().name, "X0065471.TXT");
-  EXPECT_EQ(src->list("\\MANY\\")->reach(), Reach::kCut) << "the rest is not read";
-  EXPECT_EQ(src->list("\\SRC\\")->reach(), Reach::kWhole);
+  EXPECT_EQ(reach_when_read(*src, "\\MANY\\"), Reach::kCut) << "the rest is not read";
+  EXPECT_EQ(reach_when_read(*src, "\\SRC\\"), Reach::kWhole);
 }
 
 // A DOS path of 128 levels: the deepest directory a search goes into is
@@ -388,15 +486,7 @@ INSTANTIATE_TEST_SUITE_P(
 namespace disklore {
 namespace {
 
-// The bytes this process has read so far (all read and pread calls).
-uint64_t bytes_read_so_far() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  uint64_t value = 0;
-  while (io >> key >> value)
-    if (key == "rchar:") return value;
-  return 0;
-}
+using fattest::bytes_read_so_far;
 
 // A diamond of cross-linked directories on a 1.44 MB diskette: the root
 // holds X01..X60, entering level j; every level is one cluster of its own
@@ -490,6 +580,55 @@ TEST(FatHostile, CrossLinkedDirectoriesCostEachSearchABoundedRead) {
   // One directory's slots and those of the way down, 2 MiB each at most,
   // and the FAT: a search reads that much however deep the path.
   EXPECT_LE(worst, 5u << 20);
+}
+
+// What a search of `dir` reads from the disk when it is only begun, and
+// when it is read to its end.
+struct SearchCost {
+  uint64_t begun = 0, read = 0;
+};
+
+SearchCost cost_of(DiskSource& src, std::string_view dir) {
+  SearchCost c;
+  const uint64_t before = bytes_read_so_far();
+  auto search = src.list(dir);
+  c.begun = bytes_read_so_far() - before;
+  DirEntry e;
+  while (search->next(e)) {
+  }
+  c.read = bytes_read_so_far() - before;
+  return c;
+}
+
+TEST(FatHostile, EntriesSharingADirectoryLeadToOnePlace) {
+  // P001 to P200 in \FAN all sent to BIG's cluster (300 files).
+  ImageCopy img("walk_fan.img");
+  const uint16_t big = fattest::first_cluster_of(img.path(), "BIG        ");
+  char name[12];
+  for (int i = 1; i <= 200; ++i) {
+    std::snprintf(name, sizeof name, "P%03d       ", i);
+    put_le16(img.path(), slot_offset(img.path(), name) + 0x1A, big);
+  }
+  auto src = make_fat_source(img.path());
+  const std::vector<std::string> in_big = names(list_all(*src, "\\FAN\\BIG\\"));
+  ASSERT_EQ(in_big.size(), 302u);
+  EXPECT_EQ(names(list_all(*src, "\\FAN\\P150\\")), in_big);
+  EXPECT_EQ(src->list("\\FAN\\P150\\")->place(), big);
+  EXPECT_EQ(src->list("\\FAN\\BIG\\")->place(), big);
+  EXPECT_NE(src->list("\\FAN\\")->place(), big);
+  EXPECT_EQ(src->list("\\")->place(), 0u) << "the fixed root";
+  EXPECT_EQ(src->list("\\NONE\\")->place(), std::nullopt);
+  // Only asking for its entries reads the directory's slots: a walk that
+  // knows the place already pays for finding it, not for reading it.
+  const SearchCost c = cost_of(*src, "\\FAN\\P150\\");
+  EXPECT_GE(c.read - c.begun, 302u * 32);
+}
+
+TEST(FatHostile, TheRootOfFat32IsPlacedAtItsCluster) {
+  ImageCopy img("fat32.img");
+  auto src = make_fat_source(img.path());
+  EXPECT_EQ(src->list("\\")->place(), 2u);
+  EXPECT_EQ(src->list("\\ONE\\")->place(), fattest::first_cluster_of(img.path(), "ONE        "));
 }
 
 }  // namespace

@@ -120,6 +120,15 @@ void set_fat16_entry(const std::string& image, const Layout& l, uint32_t cluster
   put_le16(image, l.fat_offset + uint64_t{cluster} * 2, value);
 }
 
+uint64_t bytes_read_so_far() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
+}
+
 namespace {
 
 void walk_into(DiskSource& src, const std::string& dir, std::vector<Walked>& out, size_t most) {

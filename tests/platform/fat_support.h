@@ -62,6 +62,9 @@ Layout layout_of(const std::string& image, uint64_t base = 0);
 uint16_t first_cluster_of(const std::string& image, std::string_view name11);
 void set_fat16_entry(const std::string& image, const Layout& l, uint32_t cluster, uint16_t value);
 
+// The bytes this process has read so far (all read and pread calls).
+uint64_t bytes_read_so_far();
+
 // Every entry of the disk, depth first, each directory's entries in order
 // before its subdirectories, "." and ".." listed but not entered.
 struct Walked {

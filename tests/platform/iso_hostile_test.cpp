@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,36 @@ TEST(IsoHostile, APathDeeperThanADosPathIsOutOfReach) {
   std::string deep = "\\";
   for (int i = 0; i < 130; ++i) deep += "LOOP\\";
   EXPECT_EQ(list(h.img.path(), deep).reach, Reach::kTooDeep);
+}
+
+TEST(IsoHostile, RecordsSharingADirectoryLeadToOnePlace) {
+  // P001 to P200 all sent to BIG (300 files): its extent and its size.
+  ImageCopy img("iso_fan.iso");
+  const uint64_t root = kPvd + 156, big = record_of(img.path(), root, "BIG");
+  const std::vector<uint8_t> b = read_all(img.path());
+  char name[8];
+  for (int i = 1; i <= 200; ++i) {
+    std::snprintf(name, sizeof name, "P%03d", i);
+    write_at(img.path(), record_of(img.path(), root, name) + 2, &b[big + 2], 16);
+  }
+  auto src = make_image_source(img.path());
+  const Seen in_big = list(img.path(), "\\BIG\\");
+  ASSERT_EQ(in_big.names.size(), 302u);
+  EXPECT_EQ(list(img.path(), "\\P150\\").names, in_big.names);
+  const uint64_t at = uint64_t{le32_at(b, big + 2)} * 2048;
+  EXPECT_EQ(src->list("\\P150\\")->place(), at);
+  EXPECT_EQ(src->list("\\BIG\\")->place(), at);
+  EXPECT_EQ(src->list("\\")->place(), uint64_t{le32_at(b, root + 2)} * 2048);
+  EXPECT_EQ(src->list("\\NONE\\")->place(), std::nullopt);
+  // Only asking for its entries reads the directory's records: a walk that
+  // knows the place already pays for finding it, not for reading it.
+  const uint64_t before = fattest::bytes_read_so_far();
+  auto search = src->list("\\P151\\");
+  const uint64_t begun = fattest::bytes_read_so_far() - before;
+  DirEntry e;
+  while (search->next(e)) {
+  }
+  EXPECT_GE(fattest::bytes_read_so_far() - before - begun, le32_at(b, big + 10));
 }
 
 }  // namespace

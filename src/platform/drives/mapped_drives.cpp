@@ -34,6 +34,7 @@ class FilteredSearch : public DirSearch {
         every_name_(pattern_ == "???????????"),
         attribute_(attribute) {
     if (inner_) teller_.tell(inner_->reach());  // out of reach from the start
+    if (inner_) place_ = inner_->place();
   }
 
   bool next(DirEntry& out) override {
@@ -54,6 +55,7 @@ class FilteredSearch : public DirSearch {
   }
 
   Reach reach() const override { return inner_ ? inner_->reach() : reach_; }
+  std::optional<uint64_t> place() const override { return place_; }
 
  private:
   Teller teller_;
@@ -64,6 +66,7 @@ class FilteredSearch : public DirSearch {
   bool every_name_;  // "*.*", the pattern of every walk: no need to compare
   uint8_t attribute_;
   Reach reach_ = Reach::kWhole;  // the medium's answer, kept once its search is done
+  std::optional<uint64_t> place_;
 };
 
 }  // namespace

@@ -21,25 +21,52 @@ namespace {
 using fat::Access;
 using fat::Volume;
 
-// The entries of `dir`, and how much of it could be read: a directory too
-// deep, on a loop or missing gives none, one longer than a directory may
-// be, or partly unreadable, gives what could be read, as a cut.
-std::unique_ptr<DirSearch> list_directory(Volume& v, std::string_view dir) {
-  std::vector<DirEntry> out;
-  Reach why = Reach::kNoDirectory;
-  const std::optional<fat::DirRef> ref = fat::resolve_directory(v, dir, nullptr, &why);
-  if (!ref) return std::make_unique<ListSearch>(std::move(out), why);
-  const bool in_root = *ref == fat::root_directory(v.geometry());
-  const fat::DirSlots d = fat::read_directory(v, *ref);
-  out.reserve(d.count());
-  for (size_t i = 0; i < d.count(); ++i) {
-    const uint8_t* s = d.slot(i);
-    if (fat::slot_kind(s) != fat::Slot::kEntry || fat::has_unusable_name(s)) continue;
-    // "." and ".." belong to subdirectories; the root never shows them.
-    if (in_root && s[0] == '.') continue;
-    out.push_back(fat::to_dir_entry(s));
+// The search of one directory found on the disk. Its slots are read when
+// its first entry is asked for, so that a walk which already read the
+// directory by another path, and learns so from its place, costs no read
+// of it. A directory longer than a directory may be, or partly unreadable,
+// gives what could be read, as a cut.
+class FatSearch : public DirSearch {
+ public:
+  FatSearch(std::unique_ptr<Volume> v, fat::DirRef dir) : v_(std::move(v)), dir_(dir) {}
+
+  bool next(DirEntry& out) override {
+    if (v_) read();
+    while (at_ < slots_.count()) {
+      const uint8_t* s = slots_.slot(at_++);
+      if (fat::slot_kind(s) != fat::Slot::kEntry || fat::has_unusable_name(s)) continue;
+      // "." and ".." belong to subdirectories; the root never shows them.
+      if (in_root_ && s[0] == '.') continue;
+      out = fat::to_dir_entry(s);
+      return true;
+    }
+    return false;
   }
-  return std::make_unique<ListSearch>(std::move(out), d.cut() ? Reach::kCut : Reach::kWhole);
+  Reach reach() const override { return slots_.cut() ? Reach::kCut : Reach::kWhole; }
+  // The fixed root of FAT12/16 has no cluster: 0, which no other directory has.
+  std::optional<uint64_t> place() const override { return dir_.fixed_root ? 0 : dir_.cluster; }
+
+ private:
+  void read() {
+    in_root_ = dir_ == fat::root_directory(v_->geometry());
+    slots_ = fat::read_directory(*v_, dir_);
+    v_.reset();
+  }
+
+  std::unique_ptr<Volume> v_;  // until the slots are read
+  fat::DirRef dir_;
+  bool in_root_ = false;
+  fat::DirSlots slots_;
+  size_t at_ = 0;
+};
+
+// The search of `dir`: none, with the reason, for a directory too deep, on
+// a loop or missing.
+std::unique_ptr<DirSearch> list_directory(std::unique_ptr<Volume> v, std::string_view dir) {
+  Reach why = Reach::kNoDirectory;
+  const std::optional<fat::DirRef> ref = fat::resolve_directory(*v, dir, nullptr, &why);
+  if (!ref) return std::make_unique<ListSearch>(std::vector<DirEntry>{}, why);
+  return std::make_unique<FatSearch>(std::move(v), *ref);
 }
 
 class FatSource : public DiskSource {
@@ -53,10 +80,10 @@ class FatSource : public DiskSource {
   }
 
   std::unique_ptr<DirSearch> list(std::string_view dir) override {
-    const auto v = Volume::open(path_, Access::kRead);
+    auto v = Volume::open(path_, Access::kRead);
     // An image that does not open (gone, or no FAT disk) has no directory.
     if (!v) return std::make_unique<ListSearch>(std::vector<DirEntry>{}, Reach::kNoDirectory);
-    return list_directory(*v, dir);
+    return list_directory(std::move(v), dir);
   }
 
   bool create_label(std::string_view name11, const DateTime& now) override {

@@ -61,6 +61,44 @@ DirEntry entry_of(const Record& r, const std::string& name) {
   return e;
 }
 
+// The search of one directory whose place is known. Its records are read
+// when its first entry is asked for, so that a walk which already read the
+// directory by another path, and learns so from its place, costs no read
+// of it.
+class IsoSearch : public DirSearch {
+ public:
+  IsoSearch(std::shared_ptr<const Image> image, Extent at, bool root)
+      : image_(std::move(image)), at_(at), root_(root) {}
+
+  bool next(DirEntry& out) override {
+    if (image_) read();
+    while (i_ < dir_.records.size()) {
+      const Record& r = dir_.records[i_];
+      const std::string& name = names_[i_++];
+      if (root_ && (r.is_self() || r.is_parent())) continue;
+      out = entry_of(r, name);
+      return true;
+    }
+    return false;
+  }
+  Reach reach() const override { return dir_.cut ? Reach::kCut : Reach::kWhole; }
+  std::optional<uint64_t> place() const override { return at_.offset; }
+
+ private:
+  void read() {
+    dir_ = read_directory(*image_, at_);
+    names_ = dos_names(dir_.records);
+    image_.reset();
+  }
+
+  std::shared_ptr<const Image> image_;  // until the records are read
+  Extent at_;
+  bool root_;
+  Directory dir_;
+  std::vector<std::string> names_;
+  size_t i_ = 0;
+};
+
 }  // namespace
 
 const Image* IsoSource::image() {
@@ -142,23 +180,27 @@ const IsoSource::Place* IsoSource::place(const std::string& key, Reach& why, uin
   return &found->second;
 }
 
-std::optional<IsoSource::Listing> IsoSource::listing(const std::string& key, Reach& why) {
+const IsoSource::Place* IsoSource::find(const std::string& key, Reach& why) {
   if (!image()) {
     why = Reach::kNoDirectory;
-    return std::nullopt;
+    return nullptr;
   }
   if (!image_->usable()) {
     // No directory can be found: the root is there, unread.
     why = key == "\\" ? Reach::kCut : Reach::kNoDirectory;
-    return std::nullopt;
+    return nullptr;
   }
   const size_t depth = static_cast<size_t>(std::count(key.begin(), key.end(), '\\')) - 1;
   if (depth > kMaxDepth) {
     why = Reach::kTooDeep;
-    return std::nullopt;
+    return nullptr;
   }
   uint64_t budget = kWayBudget;
-  const Place* p = place(key, why, budget);
+  return place(key, why, budget);
+}
+
+std::optional<IsoSource::Listing> IsoSource::listing(const std::string& key, Reach& why) {
+  const Place* p = find(key, why);
   if (!p) return std::nullopt;
   return read_listing(key, *p);
 }
@@ -177,17 +219,9 @@ std::unique_ptr<DirSearch> IsoSource::list(std::string_view dir) {
   const std::vector<std::string> parts = components(dir);
   const std::string key = key_of(parts, parts.size());
   Reach why = Reach::kNoDirectory;
-  std::optional<Listing> l = listing(key, why);
-  if (!l) return std::make_unique<ListSearch>(std::vector<DirEntry>{}, why);
-  const bool root = key == "\\";
-  std::vector<DirEntry> out;
-  out.reserve(l->dir.records.size());
-  for (size_t i = 0; i < l->dir.records.size(); ++i) {
-    const Record& r = l->dir.records[i];
-    if (root && (r.is_self() || r.is_parent())) continue;
-    out.push_back(entry_of(r, l->names[i]));
-  }
-  return std::make_unique<ListSearch>(std::move(out), l->dir.cut ? Reach::kCut : Reach::kWhole);
+  const Place* p = find(key, why);
+  if (!p) return std::make_unique<ListSearch>(std::vector<DirEntry>{}, why);
+  return std::make_unique<IsoSearch>(image_, p->at, key == "\\");
 }
 
 std::optional<FreeSpace> IsoSource::free_space() {

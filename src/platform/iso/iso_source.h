@@ -18,8 +18,8 @@
 //
 // The image is looked at (its status) at every call; while it stays the
 // same file, unchanged, its opening and where each directory listed so far
-// lies are kept, so that a walk reads each directory once. A changed or
-// replaced image is read afresh.
+// lies are kept, so that a walk never reads the way down to a directory
+// again. A changed or replaced image is read afresh.
 
 #include <sys/stat.h>
 
@@ -66,6 +66,8 @@ class IsoSource : public DiskSource {
 
   const Image* image();
   const Place* place(const std::string& key, Reach& why, uint64_t& budget);
+  // The place of the directory `key`, or none with the reason.
+  const Place* find(const std::string& key, Reach& why);
   std::optional<Listing> listing(const std::string& key, Reach& why);
   Listing read_listing(const std::string& key, const Place& p);
 
