@@ -348,5 +348,53 @@ TEST(Dirlist, OutsideBytesOnAUtf8ScreenAreTheirCodePageCharacters) {
   EXPECT_NE(l.t.out().find(line + "\n"), std::string::npos) << l.t.out();
 }
 
+// Line ends and form feeds in a catalogue's names and texts (a comment
+// SAFE, Ctrl-L, EVIL would clear the screen) show as their characters on
+// the screen, however the listing reaches it, while the listing's own line
+// ends pass; a file keeps the bytes.
+TEST(Dirlist, LineEndsAndFormFeedsFromTheCatalogueAreCharactersOnTheScreen) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    uint16_t print;
+    ScreenCharset charset;
+    const char *ff, *cr, *lf;  // as they show
+    bool waits = true;         // the screen's wait at the end
+  };
+  const Case cases[] = {
+      {"F on a UTF-8 screen", "0<ret><space>", 0, ScreenCharset::kUtf8, "\u2640", "\u266A",
+       "\u25D9"},
+      {"F on an 8-bit screen", "0<ret><space>", 0, ScreenCharset::kAscii, "?", "?", "?"},
+      {"P to the screen", "0<ret>s0<ret><space>", 1, ScreenCharset::kUtf8, "\u2640", "\u266A",
+       "\u25D9"},
+      {"P to a file named CON", "0<ret>dCON<ret>0<ret>", 1, ScreenCharset::kAscii, "?", "?", "?",
+       false},
+  };
+  for (const Case& c : cases) {
+    Listing l(c.keys);
+    l.t.console.set_charset(c.charset);
+    add_disk(l.t.ctx, "W\fX\r\n      ", 1, 1, 1, 1, 0, 'N');
+    add_subdir(l.t.ctx, "\\S\fD", 0);
+    add_file(l.t.ctx, {"A\rB", "\n", pack_date(2000, 1, 1), 0, 1, 0, 1, "SAFE\fEVIL", "C\r\nD"});
+    dirlist(l.t.ctx, l.reports, c.print);
+    const std::string& out = l.t.out();
+    const std::string shown = std::string("A") + c.cr + "B      " + c.lf + "   " + "       1" +
+                              "  " + " 1/ 1/ 0" + "  " + " 0:00:00" + "  " + "W" + c.ff + "X" +
+                              c.cr + c.lf + "      " + " " + "\\S" + c.ff + "D" + "  SAFE" + c.ff +
+                              "EVIL" + "  (C" + c.cr + c.lf + "D)" + "\n";
+    const size_t from = out.find(header(1));
+    ASSERT_NE(from, std::string::npos) << c.what << "\n" << out;
+    EXPECT_EQ(out.substr(from), header(1) + shown + (c.waits ? kAnyKey : "")) << c.what;
+  }
+  Listing l(kPrintToFile);
+  add_disk(l.t.ctx, "W\fX\r\n      ", 1, 1, 1, 1, 0, 'N');
+  add_subdir(l.t.ctx, "\\S\fD", 0);
+  add_file(l.t.ctx, {"A\rB", "\n", pack_date(2000, 1, 1), 0, 1, 0, 1, "SAFE\fEVIL", "C\r\nD"});
+  dirlist(l.t.ctx, l.reports, 1);
+  EXPECT_EQ(*l.files.get("L"), crlf(header(1) + "A\rB      \n   " + "       1" + "  " + " 1/ 1/ 0" +
+                                    "  " + " 0:00:00" + "  " + "W\fX\r\n      " + " " + "\\S\fD" +
+                                    "  SAFE\fEVIL" + "  (C\r\nD)\n"));
+}
+
 }  // namespace
 }  // namespace disklore::test

@@ -302,5 +302,34 @@ TEST(Vollist, OutsideBytesHarmlessOnTheScreenExactInAFile) {
   }
 }
 
+// A disk's name and bootable mark holding line ends and form feeds: their
+// characters on the screen, in any charset; their bytes in a file.
+TEST(Vollist, LineEndsAndFormFeedsInANameAreCharactersOnTheScreen) {
+  const std::string name = "SAFE\fEVIL\r\n";
+  ASSERT_EQ(name.size(), 11u);
+  const std::string row_tail = std::string("          1") + "          100" + "        0" +
+                               "        0" + "     6/ 9/90" + "      ";
+  struct Case {
+    ScreenCharset charset;
+    std::string row;
+  };
+  const Case cases[] = {
+      {ScreenCharset::kUtf8, "SAFE\u2640EVIL\u266A\u25D9" + row_tail + "\u2640\n"},
+      {ScreenCharset::kAscii, "SAFE?EVIL??" + row_tail + "?\n"},
+  };
+  for (const Case& c : cases) {
+    Listing l("0s<space>");
+    l.t.console.set_charset(c.charset);
+    add_disk(l.t.ctx, name, 100, 1, 0, 0, pack_date(1990, 6, 9), '\f');
+    vollist(l.t.ctx);
+    EXPECT_EQ(l.t.out(),
+              kSortQuestion + "0\n" + kOutputQuestion + "s\n" + header("1") + c.row + kAnyKey);
+  }
+  Listing l("0dv<ret>");
+  add_disk(l.t.ctx, name, 100, 1, 0, 0, pack_date(1990, 6, 9), '\f');
+  vollist(l.t.ctx);
+  EXPECT_EQ(*l.files.get("V"), crlf(header("1") + name + row_tail + "\f\n"));
+}
+
 }  // namespace
 }  // namespace disklore::test
