@@ -348,6 +348,23 @@ TEST(Dirlist, OutsideBytesOnAUtf8ScreenAreTheirCodePageCharacters) {
   EXPECT_NE(l.t.out().find(line + "\n"), std::string::npos) << l.t.out();
 }
 
+// The catalogue's sizes are unsigned 32 bits: 2 GiB and more are no
+// negative numbers, and the column widens for them.
+TEST(Dirlist, SizesOfTwoGigabytesAndMoreAreUnsigned) {
+  Listing l(kPrintToFile);
+  add_disk(l.t.ctx, "W          ", 1, 1, 3, 0, 0, 'N');
+  const uint16_t d = pack_date(2000, 1, 1);
+  add_file(l.t.ctx, {"TWO", "", d, 0, INT32_MIN, 0, 0, std::nullopt, std::nullopt});
+  add_file(l.t.ctx, {"THREE", "", d, 0, -1073741824, 0, 0, std::nullopt, std::nullopt});
+  add_file(l.t.ctx, {"FULL", "", d, 0, -1, 0, 0, std::nullopt, std::nullopt});
+  dirlist(l.t.ctx, l.reports, 1);
+  const std::string rest =
+      std::string("  ") + " 1/ 1/ 0" + "  " + " 0:00:00" + "  " + "W          " + " " + "Root\n";
+  EXPECT_EQ(*l.files.get("L"),
+            crlf(header(1) + "TWO      " + "    " + "2147483648" + rest + "THREE    " + "    " +
+                 "3221225472" + rest + "FULL     " + "    " + "4294967295" + rest));
+}
+
 // Line ends and form feeds in a catalogue's names and texts (a comment
 // SAFE, Ctrl-L, EVIL would clear the screen) show as their characters on
 // the screen, however the listing reaches it, while the listing's own line
