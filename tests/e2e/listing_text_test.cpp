@@ -103,9 +103,10 @@ INSTANTIATE_TEST_SUITE_P(Terminals, ListingText, testing::ValuesIn(kTerminals),
 // Sparse files on a folder drive: 2 GiB, 3 GiB, 4 GiB - 1 and 5 GiB.
 TEST(ListingSizes, TwoGigabytesAndMoreListUnsigned) {
   Folder f;
-  ASSERT_TRUE(f.sh("mkdir BIG && cd BIG && truncate -s 2147483648 TWO && "
-                   "truncate -s 3221225472 THREE && truncate -s 4294967295 FOUR && "
-                   "truncate -s 5368709120 FIVE && touch -d '1991-03-01 10:30:00' *"));
+  ASSERT_TRUE(
+      f.sh("mkdir BIG && cd BIG && truncate -s 2147483648 TWO && "
+           "truncate -s 3221225472 THREE && truncate -s 4294967295 FOUR && "
+           "truncate -s 5368709120 FIVE && touch -d '1991-03-01 10:30:00' *"));
   f.write("DISKLORE.DRV", "A: BIG\n");
   Session s({.env = {{"DISKLORE_TODAY", "2026-12-22"}, {"TZ", "UTC"}}, .dir = f.dir});
   ASSERT_TRUE(start_to_menu(s)) << s.output();

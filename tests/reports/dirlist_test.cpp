@@ -348,6 +348,24 @@ TEST(Dirlist, OutsideBytesOnAUtf8ScreenAreTheirCodePageCharacters) {
   EXPECT_NE(l.t.out().find(line + "\n"), std::string::npos) << l.t.out();
 }
 
+// A disk's name ends at a NUL a catalogue holds in it, as the PC's string
+// did: the rest of its 11 bytes is no part of it, on the screen or in a
+// file.
+TEST(Dirlist, ADiskNameEndsAtItsNul) {
+  for (bool screen : {true, false}) {
+    Listing l(screen ? "0<ret><space>" : kPrintToFile);
+    add_disk(l.t.ctx, std::string_view("A\0GARBAGE  ", 11), 1, 1, 1, 0, 0, 'N');
+    add_file(l.t.ctx, {"F", "", pack_date(2000, 1, 1), 0, 1, 0, 0, std::nullopt, std::nullopt});
+    dirlist(l.t.ctx, l.reports, screen ? 0 : 1);
+    const std::string line = std::string("F        ") + "    " + "       1" + "  " + " 1/ 1/ 0" +
+                             "  " + " 0:00:00" + "  " + "A          " + " " + "Root\n";
+    if (screen)
+      EXPECT_EQ(l.t.out(), "\n" + kSelMenu + "\x1b[K0\n" + header(1) + line + kAnyKey);
+    else
+      EXPECT_EQ(*l.files.get("L"), crlf(header(1) + line));
+  }
+}
+
 // The catalogue's sizes are unsigned 32 bits: 2 GiB and more are no
 // negative numbers, and the column widens for them.
 TEST(Dirlist, SizesOfTwoGigabytesAndMoreAreUnsigned) {

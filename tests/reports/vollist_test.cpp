@@ -302,6 +302,20 @@ TEST(Vollist, OutsideBytesHarmlessOnTheScreenExactInAFile) {
   }
 }
 
+// A disk's name ends at a NUL, right-aligned in its column as the PC's
+// string was, and sorts by what comes before the NUL: "A" before "A" and
+// 80h, a byte that sorts below the NUL itself.
+TEST(Vollist, ADiskNameEndsAtItsNul) {
+  Listing l("0s<space>");
+  add_disk(l.t.ctx, "A\x80         ", 100, 1, 0, 0, pack_date(1990, 6, 9), 'N');
+  add_disk(l.t.ctx, std::string_view("A\0ZZZZZZZZZ", 11), 100, 1, 0, 0, pack_date(1990, 6, 9), 'N');
+  vollist(l.t.ctx);
+  const std::string tail = std::string("          1") + "          100" + "        0" +
+                           "        0" + "     6/ 9/90" + "      N\n";
+  EXPECT_EQ(l.t.out(), kSortQuestion + "0\n" + kOutputQuestion + "s\n" + header("1") +
+                           "          A" + tail + "A\u00c7         " + tail + kAnyKey);
+}
+
 // A disk's name and bootable mark holding line ends and form feeds: their
 // characters on the screen, in any charset; their bytes in a file.
 TEST(Vollist, LineEndsAndFormFeedsInANameAreCharactersOnTheScreen) {
