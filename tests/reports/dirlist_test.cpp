@@ -150,6 +150,47 @@ TEST(Dirlist, Layouts) {
   }
 }
 
+// Every page, not only the first, holds at most the lines per page: a
+// page begun at a break counts its header and all the lines of the file
+// that broke it. The three files twice: lines 1, 1, 2, 1, 1, 2.
+TEST(Dirlist, LaterPagesHoldNoMoreThanTheLinesPerPage) {
+  struct Case {
+    uint16_t prlines;
+    char pagepause;
+    std::string listing;
+  };
+  const Case cases[] = {
+      {4, 'N',
+       header(1) + kFileA + kFileB + header(2, true) + kFileC + header(3, true) + kFileA + kFileB +
+           header(4, true) + kFileC},
+      {5, 'N',
+       header(1) + kFileA + kFileB + header(2, true) + kFileC + kFileA + header(3, true) + kFileB +
+           kFileC},
+      {5, 'Y',
+       header(1) + kFileA + kFileB + header(2) + kFileC + kFileA + header(3) + kFileB + kFileC},
+      {6, 'N', header(1) + kFileA + kFileB + kFileC + header(2, true) + kFileA + kFileB + kFileC},
+      {3, 'N',
+       header(1) + kFileA + header(2, true) + kFileB + header(3, true) + kFileC + header(4, true) +
+           kFileA + header(5, true) + kFileB + header(6, true) + kFileC},
+  };
+  for (const Case& c : cases) {
+    Listing l(kPrintToFile);
+    three_files(l.t.ctx);
+    for (uint16_t f = 0; f < 3; ++f) {
+      const FileRec& r = l.t.ctx.db.file(f);
+      auto text = [](const Text& t) {
+        return t ? std::optional<std::string_view>(*t) : std::nullopt;
+      };
+      add_file(l.t.ctx, {r.name_sv(), r.ext_sv(), r.date, r.time, r.size, r.disk, r.subdir,
+                         text(r.comment), text(r.category)});
+    }
+    l.t.ctx.settings.prlines = c.prlines;
+    l.t.ctx.settings.pagepause = c.pagepause;
+    dirlist(l.t.ctx, l.reports, 1);
+    EXPECT_EQ(*l.files.get("L"), crlf(c.listing)) << c.prlines << " lines, pause " << c.pagepause;
+  }
+}
+
 TEST(Dirlist, PausesOnThePrinterBeforeEachNewPage) {
   Listing l("0<ret>p0<ret>abc");
   three_files(l.t.ctx);

@@ -131,6 +131,7 @@ TEST(Vollist, PageBreaks) {
   const Case cases[] = {
       {"66 lines: the 65th disk starts page 2", 66, 'N', "dv<ret>", 65, {64, 1}, ""},
       {"3 lines: one row a page", 3, 'N', "dv<ret>", 3, {1, 1, 1}, ""},
+      {"5 lines: three rows on every page", 5, 'N', "dv<ret>", 8, {3, 3, 2}, ""},
       {"2 lines: a page of its own for each disk, page 1 only the header",
        2,
        'N',
