@@ -62,7 +62,7 @@ void show_file(Context& ctx, uint16_t file, const std::string& cbcomment,
   const ScreenCharset cs = ctx.con().charset();
   // A path longer than its 44 columns is cut there rather than run into the
   // next row.
-  std::string out = "\x1b[1m\x1b[3;10H" + screen_field(db.disk(f.disk).name11(), 11, cs);
+  std::string out = "\x1b[1m\x1b[3;10H" + screen_field(db.disk(f.disk).name_sv(), 11, cs);
   out += "\x1b[3;36H" + screen_field(path ? std::string_view(*path) : std::string_view(), 44, cs);
   out += "\x1b[4;12H" + screen_text(f.name_sv(), cs) + "." + screen_field(f.ext_sv(), 11, cs);
   out += "\x1b[6;14H" + screen_field(cbcomment, kFieldSize, cs);

@@ -22,6 +22,8 @@ struct DiskRec {
   char bootable = 'N';    // 'Y' when a COMMAND.COM was recorded
 
   std::string_view name11() const { return std::string_view(name.data(), 11); }
+  // The name as a text: up to a NUL that a catalogue may hold in it.
+  std::string_view name_sv() const { return name.data(); }
   void set_name(std::string_view n) {
     name.fill('\0');
     std::memcpy(name.data(), n.data(), n.size() < 11 ? n.size() : 11);

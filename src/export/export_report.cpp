@@ -95,7 +95,7 @@ bool write_files(const LoadedTables& t, ExportFormat format, Output& o) {
     r.raw("path", paths[f.subdir]);
     r.text("name", f.name_sv());
     r.text("ext", f.ext_sv());
-    r.number("size", f.size);
+    r.number("size", static_cast<uint32_t>(f.size));
     r.plain("date", view(iso_date(f.date)));
     r.plain("time", view(iso_time(f.time)));
     r.text("category", text_of(f.category));
@@ -137,9 +137,9 @@ struct Group {
 // no part of the name) and compare byte by byte as unsigned values, which
 // the big-endian packing keeps.
 struct FileKey {
-  uint64_t name = 0;  // the first eight bytes
-  uint32_t ext = 0;   // the extension's three bytes
-  int32_t size = 0;
+  uint64_t name = 0;   // the first eight bytes
+  uint32_t ext = 0;    // the extension's three bytes
+  uint32_t size = 0;   // unsigned, as the catalogue's sizes are
   uint32_t stamp = 0;  // date, then time
   uint32_t file = 0;   // table order within one key
 
@@ -172,7 +172,7 @@ FileKey key_of(const FileRec& f, uint32_t file) {
   FileKey k;
   k.name = packed(f.name, 0, 8);
   k.ext = static_cast<uint32_t>(packed(f.ext, 0, 3));
-  k.size = f.size;
+  k.size = static_cast<uint32_t>(f.size);
   k.stamp = uint32_t{f.date} << 16 | f.time;
   k.file = file;
   return k;
@@ -195,7 +195,7 @@ std::vector<Group> find_duplicates(const LoadedTables& t, std::vector<uint32_t>&
       other_disk = other_disk || t.files[keys[end].file]->disk != first.disk;
     if (other_disk)
       groups.push_back(
-          Group{begin, end, int64_t{first.size} * static_cast<int64_t>(end - begin - 1)});
+          Group{begin, end, int64_t{keys[begin].size} * static_cast<int64_t>(end - begin - 1)});
   }
   std::stable_sort(groups.begin(), groups.end(),
                    [](const Group& a, const Group& b) { return a.wasted > b.wasted; });
@@ -205,7 +205,7 @@ std::vector<Group> find_duplicates(const LoadedTables& t, std::vector<uint32_t>&
 void group_fields(RecordBuilder& r, const FileRec& f, const Group& g) {
   r.text("name", f.name_sv());
   r.text("ext", f.ext_sv());
-  r.number("size", f.size);
+  r.number("size", static_cast<uint32_t>(f.size));
   r.plain("date", view(iso_date(f.date)));
   r.plain("time", view(iso_time(f.time)));
   r.number("copies", static_cast<int64_t>(g.end - g.begin));

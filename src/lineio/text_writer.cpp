@@ -12,6 +12,13 @@ bool TextWriter::write(std::string_view bytes) {
   return !error_;
 }
 
+bool TextWriter::write_outside(std::string_view bytes) {
+  if (error_) return false;
+  if (!bytes.empty() && stream_.write_outside(bytes.data(), bytes.size()) != bytes.size())
+    error_ = true;
+  return !error_;
+}
+
 bool TextWriter::printf(const char* format, ...) {
   va_list args;
   va_start(args, format);

@@ -19,6 +19,8 @@ class TextWriter {
 
   // The bytes; false when they, or anything before them, did not go out.
   bool write(std::string_view bytes);
+  // The same for text from outside the program (Stream::write_outside).
+  bool write_outside(std::string_view bytes);
   // printf onto the stream, with the same result.
   bool printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
   bool vprintf(const char* format, va_list args);

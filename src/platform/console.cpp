@@ -59,7 +59,7 @@ void Console::write_device(std::string_view bytes) {
   std::string out;
   size_t start = 0;
   for (size_t i = 0; i <= bytes.size(); ++i) {
-    if (i < bytes.size() && bytes[i] != '\n' && bytes[i] != '\r' && bytes[i] != '\f') continue;
+    if (i < bytes.size() && bytes[i] != '\n' && bytes[i] != '\f') continue;
     out += shown(bytes.substr(start, i - start));
     if (i < bytes.size()) out.push_back(bytes[i]);
     start = i + 1;

@@ -65,9 +65,11 @@ class Console {
   std::string shown_host(std::string_view text) const { return screen_host_text(text, charset_); }
 
   // What a program writes to the CON device (a listing to the screen, a
-  // file saved under the name CON): line ends and form feeds as they are,
-  // every other byte as outside text, since whatever goes to CON is data
-  // and never the program's own escape sequences.
+  // file saved under the name CON): its line ends (LF; the terminal adds
+  // the CR) and form feeds as they are, every other byte as outside text,
+  // since whatever goes to CON is data and never the program's own escape
+  // sequences. The names and texts a listing writes there go through
+  // show(), so that their own line ends and form feeds are characters too.
   void write_device(std::string_view bytes);
 
   // What the screen takes bytes as; UTF-8 unless told (the terminal

@@ -26,6 +26,12 @@ class Stream {
   virtual size_t read(void* buffer, size_t n) = 0;
   // Writes n bytes; the count that went out.
   virtual size_t write(const void* buffer, size_t n) = 0;
+  // Writes n bytes of text from outside the program (a catalogue's names
+  // and comments), with the same result. A file or the printer takes them
+  // as write() does; the console shows every one of them as a character,
+  // line ends and form feeds included, where write() passes the program's
+  // own line ends.
+  virtual size_t write_outside(const void* buffer, size_t n) { return write(buffer, n); }
   // Pushes what was written onto the medium (fsync); false on failure.
   virtual bool flush() = 0;
   // Closes the stream; false when the last data could not be written.

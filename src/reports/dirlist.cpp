@@ -59,9 +59,10 @@ class DirPrinter {
   bool write_file(uint16_t f) {
     const FileRec& file = ctx_.db.file(f);
     bool with_texts = ctx_.settings.nocomments != 'Y';
-    FileLineText text{file.name_sv(), file.ext_sv(), ctx_.db.disk(file.disk).name11(),
+    FileLineText text{file.name_sv(), file.ext_sv(), ctx_.db.disk(file.disk).name_sv(),
                       *ctx_.db.dirnames[file.subdir]};
-    if (!write_file_line(out_, text, file.size, rep_.filestamp)) return false;
+    if (!write_file_line(out_, text, static_cast<uint32_t>(file.size), rep_.filestamp))
+      return false;
     if (plan_.comment_own && !out_.write("\n   ")) return false;
     if (file.comment && with_texts && !piece("  ", *file.comment, "")) return false;
     if (plan_.category_own && !out_.write("\n   ")) return false;
@@ -69,10 +70,14 @@ class DirPrinter {
     return out_.write("\n");
   }
 
-  // A comment or category piece: two blanks and the text, in one write.
+  // A comment or category piece: two blanks and the text, in one write
+  // unless the text holds a control byte.
   bool piece(std::string_view open, std::string_view text, std::string_view close) {
-    piece_.assign(open).append(text).append(close);
-    return out_.write(piece_);
+    piece_.clear();
+    piece_.own(open);
+    piece_.outside(text);
+    piece_.own(close);
+    return piece_.write(out_);
   }
 
   Context& ctx_;
@@ -82,7 +87,7 @@ class DirPrinter {
   unsigned page_ = 1;
   unsigned long lines_ = 2;
   FilePlan plan_;
-  std::string piece_;
+  ListingLine piece_;
 };
 
 // The destination: the screen for F; for P the answer to the question.

@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "database/context.h"
 #include "database/records.h"
@@ -24,12 +27,41 @@ const char* month_name(uint16_t month);
 // write failed.
 bool dirlist_header(TextWriter& out, const Today& today, const char* leadin, unsigned page);
 
+// A line of a listing, or a piece of one, made of the program's own text
+// and of texts from outside (names, paths, comments, categories), and
+// written in one go. An outside text that holds a control byte goes out by
+// itself through TextWriter::write_outside, so that on the screen even its
+// line ends and form feeds show as characters; any other outside text is
+// written with the rest, as the screen shows it the same either way, and a
+// plain line stays one write.
+class ListingLine {
+ public:
+  void clear();
+  void own(std::string_view s) { bytes_.append(s); }
+  void own(char c) { bytes_.push_back(c); }
+  void own(size_t n, char c) { bytes_.append(n, c); }
+  // An outside text, then blanks up to `width` columns (left-aligned), or
+  // blanks before it (right-aligned).
+  void outside(std::string_view s, size_t width = 0);
+  void outside_right(std::string_view s, size_t width);
+  // The line; false when a write failed.
+  bool write(TextWriter& out) const;
+
+ private:
+  struct Range {
+    size_t at, size;
+  };
+  std::string bytes_;
+  std::vector<Range> apart_;  // the outside texts that go out by themselves
+};
+
 // The file line without its line end: name, extension, size, date, time,
-// disk name and subdirectory. The texts are given as they are to be shown.
+// disk name and subdirectory. The texts are outside texts; the size is the
+// catalogue's unsigned 32 bits, in as many columns as its digits need.
 struct FileLineText {
   std::string_view name, ext, disk, subdir;
 };
-bool write_file_line(TextWriter& out, const FileLineText& text, int32_t size,
+bool write_file_line(TextWriter& out, const FileLineText& text, uint32_t size,
                      const FileStamp& stamp);
 
 // Where a file's comment and category go: on the file line, or each on a

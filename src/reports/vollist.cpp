@@ -2,6 +2,7 @@
 // free space, one row each.
 
 #include <algorithm>
+#include <cstdio>
 #include <numeric>
 #include <vector>
 
@@ -32,7 +33,7 @@ int compare_names(std::string_view a, std::string_view b) {
 int volcmp(const Database& db, VolSort sort, uint16_t a, uint16_t b) {
   const DiskRec& x = db.disk(a);
   const DiskRec& y = db.disk(b);
-  if (sort == VolSort::kName) return compare_names(x.name11(), y.name11());
+  if (sort == VolSort::kName) return compare_names(x.name_sv(), y.name_sv());
   if (x.free == y.free) return 0;
   return x.free > y.free ? -1 : 1;
 }
@@ -44,15 +45,24 @@ bool vollist_header(TextWriter& out, const Today& today, const char* leadin, uns
       leadin, month_name(today.month), today.day, today.year, page);
 }
 
+// The row as "%11s%11lu%13lu%9d%9d%6d/%2d/%2d      %c\n" gives it; the
+// name and the bootable mark are the catalogue's bytes.
 bool write_row(TextWriter& out, const DiskRec& d) {
-  std::string_view name = d.name11();
   unsigned month = date_month(d.indexed);
   unsigned day = date_day(d.indexed);
   unsigned year = date_year(d.indexed) % 100;
-  return out.printf("%11.*s%11lu%13lu%9d%9d%6u/%2u/%2u      %c\n", static_cast<int>(name.size()),
-                    name.data(), static_cast<unsigned long>(d.free),
-                    static_cast<unsigned long>(d.total), d.nfiles, d.nsubdirs, month, day, year,
-                    d.bootable);
+  char middle[80];
+  int n = std::snprintf(middle, sizeof middle, "%11lu%13lu%9d%9d%6u/%2u/%2u      ",
+                        static_cast<unsigned long>(d.free), static_cast<unsigned long>(d.total),
+                        d.nfiles, d.nsubdirs, month, day, year);
+  if (n < 0 || static_cast<size_t>(n) >= sizeof middle) return false;
+  thread_local ListingLine row;
+  row.clear();
+  row.outside_right(d.name_sv(), 11);
+  row.own(std::string_view(middle, static_cast<size_t>(n)));
+  row.outside(std::string_view(&d.bootable, 1));
+  row.own('\n');
+  return row.write(out);
 }
 
 Printed print_disks(Context& ctx, ListingOutput& output, const std::vector<uint16_t>& order) {

@@ -13,6 +13,13 @@ namespace {
 constexpr size_t kMagicSize = 9;
 constexpr size_t kVersionSize = 7;
 
+// A text line as the program holds it: up to a NUL, where the PC's string
+// ended, so that a listing, a sort, a search and the export all see the
+// same text.
+std::string_view as_text(std::string_view line) {
+  return line.substr(0, line.find('\0'));
+}
+
 class Loader {
  public:
   Loader(Reader& in, const LoadLimits& limits, CoreMeter& core, LoadResult& r)
@@ -110,8 +117,8 @@ LoadOutcome Loader::read_subdirs() {
     if (i > 0 && disk >= r_.nv) return LoadOutcome::kReadError;
     if (i > 1 && disk < fresh_.dirdisk[i - 1]) return LoadOutcome::kReadError;
     if (!getln(in_, kLineBytes, &line_)) return LoadOutcome::kReadError;
-    if (i == 0 && line_ != "Root") return LoadOutcome::kReadError;
-    Text path = make_text_in(arena_.get(), core_, line_);
+    if (i == 0 && as_text(line_) != "Root") return LoadOutcome::kReadError;
+    Text path = make_text_in(arena_.get(), core_, as_text(line_));
     if (!path) return LoadOutcome::kOutOfCore;
     fresh_.paths.push_back(std::move(path));
     fresh_.dirdisk.push_back(disk);
@@ -151,7 +158,7 @@ LoadOutcome Loader::read_text(Text* text) {
   if (marker < 0) return LoadOutcome::kReadError;
   if (marker == kMarkerNone) return LoadOutcome::kComplete;
   if (!getln(in_, kLineBytes, &line_)) return LoadOutcome::kReadError;
-  *text = make_text_in(arena_.get(), core_, line_);
+  *text = make_text_in(arena_.get(), core_, as_text(line_));
   return *text ? LoadOutcome::kComplete : LoadOutcome::kOutOfCore;
 }
 

@@ -118,6 +118,68 @@ TEST(Duplicates, OnlyTheSameFileOnAnotherDiskCounts) {
   EXPECT_EQ(report_of(r.tables, ExportReport::kDuplicates, ExportFormat::kJson), "");
 }
 
+// The catalogue's sizes are unsigned 32 bits: 2 GiB and more are no
+// negative numbers, in a file's size nor in the bytes its copies waste.
+TEST(ExportSizes, TwoGigabytesAndMoreAreUnsigned) {
+  TestPlatform t;
+  t.make_tables();
+  add_disk(t.ctx, "A          ", 0, 0, 0, 0, 0, 'N');
+  add_disk(t.ctx, "B          ", 0, 0, 0, 0, 0, 'N');
+  const uint16_t d = pack_date(1990, 1, 1), tm = pack_time(12, 0, 0);
+  for (uint16_t disk = 0; disk < 2; ++disk) {
+    add_file(t.ctx, {"BIG", "", d, tm, -1073741824, disk, 0, std::nullopt, std::nullopt});
+    add_file(t.ctx, {"FULL", "", d, tm, -1, disk, 0, std::nullopt, std::nullopt});
+  }
+  add_file(t.ctx, {"FULL", "", d, tm, -1, 1, 0, std::nullopt, std::nullopt});
+  CoreMeter core;
+  LoadResult r = load_bytes(database_bytes(t), core);
+  ASSERT_EQ(r.outcome, LoadOutcome::kComplete);
+  EXPECT_EQ(report_of(r.tables, ExportReport::kFiles, ExportFormat::kCsv),
+            "disk,path,name,ext,size,date,time,category,comment\r\n"
+            "A,\\,BIG,,3221225472,1990-01-01,12:00:00,,\r\n"
+            "A,\\,FULL,,4294967295,1990-01-01,12:00:00,,\r\n"
+            "B,\\,BIG,,3221225472,1990-01-01,12:00:00,,\r\n"
+            "B,\\,FULL,,4294967295,1990-01-01,12:00:00,,\r\n"
+            "B,\\,FULL,,4294967295,1990-01-01,12:00:00,,\r\n");
+  EXPECT_EQ(
+      report_of(r.tables, ExportReport::kDuplicates, ExportFormat::kJson),
+      R"({"name":"FULL","ext":"","size":4294967295,"date":"1990-01-01","time":"12:00:00","copies":3,"wasted":8589934590,"places":[{"disk":"A","path":"\\"},{"disk":"B","path":"\\"},{"disk":"B","path":"\\"}]}
+{"name":"BIG","ext":"","size":3221225472,"date":"1990-01-01","time":"12:00:00","copies":2,"wasted":3221225472,"places":[{"disk":"A","path":"\\"},{"disk":"B","path":"\\"}]}
+)");
+}
+
+// A name or a text ends at a NUL, as it did on the PC: what a field holds
+// after one is no part of it, in either format, and two copies of a file
+// whose name fields differ only after the NUL are the same file.
+TEST(ExportNul, ANameOrATextEndsAtItsNul) {
+  TestPlatform t;
+  t.make_tables();
+  add_disk(t.ctx, std::string_view("A\0GARBAGE  ", 11), 0, 0, 0, 1, 0, 'N');
+  add_disk(t.ctx, "B          ", 0, 0, 0, 0, 0, 'N');
+  add_subdir(t.ctx, std::string_view("\\P\0Q", 4), 0);
+  const uint16_t d = pack_date(1990, 1, 1), tm = pack_time(12, 0, 0);
+  add_file(t.ctx, {std::string_view("AB\0CD", 5), std::string_view("E\0F", 3), d, tm, 10, 0, 1,
+                   std::string_view("a\0b", 3), std::string_view("\0x", 2)});
+  add_file(t.ctx, {std::string_view("AB\0XYZ", 6), std::string_view("E\0G", 3), d, tm, 10, 1, 0,
+                   std::nullopt, std::nullopt});
+  CoreMeter core;
+  LoadResult r = load_bytes(database_bytes(t), core);
+  ASSERT_EQ(r.outcome, LoadOutcome::kComplete);
+  EXPECT_EQ(
+      report_of(r.tables, ExportReport::kFiles, ExportFormat::kJson),
+      R"({"disk":"A","path":"\\P","name":"AB","ext":"E","size":10,"date":"1990-01-01","time":"12:00:00","category":"","comment":"a"}
+{"disk":"B","path":"\\","name":"AB","ext":"E","size":10,"date":"1990-01-01","time":"12:00:00","category":null,"comment":null}
+)");
+  EXPECT_EQ(report_of(r.tables, ExportReport::kFiles, ExportFormat::kCsv),
+            "disk,path,name,ext,size,date,time,category,comment\r\n"
+            "A,\\P,AB,E,10,1990-01-01,12:00:00,,a\r\n"
+            "B,\\,AB,E,10,1990-01-01,12:00:00,,\r\n");
+  EXPECT_EQ(report_of(r.tables, ExportReport::kDuplicates, ExportFormat::kCsv),
+            "group,name,ext,size,date,time,copies,wasted,disk,path\r\n"
+            "1,AB,E,10,1990-01-01,12:00:00,2,10,A,\\P\r\n"
+            "1,AB,E,10,1990-01-01,12:00:00,2,10,B,\\\r\n");
+}
+
 TEST(ExportText, FieldsOfEachFormat) {
   struct Case {
     std::string bytes, csv, json;

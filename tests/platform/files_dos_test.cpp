@@ -186,6 +186,24 @@ TEST_F(DosFilesTest, DevicesWithOrWithoutColon) {
   EXPECT_FALSE(fs.rename("NUL.DIR", "X.DIR"));
 }
 
+// Text from outside (a catalogue's comment) shows on the console as
+// characters, its line ends and form feed too, beside the program's own
+// line end; the printer and a file take its bytes, in text mode as any.
+TEST_F(DosFilesTest, OutsideTextIsCharactersOnTheConsoleAndBytesElsewhere) {
+  DosFiles fs = files({PrinterSink::Kind::kFile, f.at("PRN.TXT")});
+  const std::string text = "SAFE\fEVIL\r\n";
+  for (const char* name : {"CON", "PRN", "C:LIST.TXT"}) {
+    std::unique_ptr<Stream> s = fs.open(name, OpenMode::kWriteText);
+    ASSERT_TRUE(s) << name;
+    EXPECT_EQ(s->write_outside(text.data(), text.size()), text.size()) << name;
+    EXPECT_EQ(s->write("\n", 1), 1u) << name;
+    EXPECT_TRUE(s->close()) << name;
+  }
+  EXPECT_EQ(console.output(), "SAFE\u2640EVIL\u266A\u25D9\n");
+  EXPECT_EQ(slurp(f.at("PRN.TXT")), "SAFE\fEVIL\r\r\n\r\n");
+  EXPECT_EQ(slurp(f.at("c/LIST.TXT")), "SAFE\fEVIL\r\r\n\r\n");
+}
+
 // A new file is made only where nothing holds the name: an existing file
 // (whatever its case), a directory or a link, dangling or not, is taken and
 // left as it was; nothing is ever made through a link. An image drive and a

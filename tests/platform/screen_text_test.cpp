@@ -132,6 +132,24 @@ TEST(ScreenText, TheConsoleShowsInItsCharsetAndWritesItsOwnBytes) {
   EXPECT_EQ(con.output(), "\x1b[1m\u2190[1m\u00A2?[1m??");
 }
 
+// Line ends and form feeds from outside are characters like every other
+// control byte; only what the program writes to CON as its own keeps its
+// LF (the terminal adds the CR) and its form feed.
+TEST(ScreenText, OutsideLineEndsAndFormFeedsAreCharacters) {
+  test::FakeBreak breaks;
+  test::ScriptedConsole con(breaks);
+  con.show("SAFE\fEVIL\r\n");
+  con.write_device("own\n\f");
+  con.write_device("cr\r\x1b");
+  con.set_charset(ScreenCharset::kAscii);
+  con.show("SAFE\fEVIL\r\n");
+  EXPECT_EQ(con.output(),
+            "SAFE\u2640EVIL\u266A\u25D9"
+            "own\n\f"
+            "cr\u266A\u2190"
+            "SAFE?EVIL??");
+}
+
 // Sets the locale variables for one test and puts the old ones back.
 class LocaleVariables {
  public:

@@ -150,6 +150,47 @@ TEST(Dirlist, Layouts) {
   }
 }
 
+// Every page, not only the first, holds at most the lines per page: a
+// page begun at a break counts its header and all the lines of the file
+// that broke it. The three files twice: lines 1, 1, 2, 1, 1, 2.
+TEST(Dirlist, LaterPagesHoldNoMoreThanTheLinesPerPage) {
+  struct Case {
+    uint16_t prlines;
+    char pagepause;
+    std::string listing;
+  };
+  const Case cases[] = {
+      {4, 'N',
+       header(1) + kFileA + kFileB + header(2, true) + kFileC + header(3, true) + kFileA + kFileB +
+           header(4, true) + kFileC},
+      {5, 'N',
+       header(1) + kFileA + kFileB + header(2, true) + kFileC + kFileA + header(3, true) + kFileB +
+           kFileC},
+      {5, 'Y',
+       header(1) + kFileA + kFileB + header(2) + kFileC + kFileA + header(3) + kFileB + kFileC},
+      {6, 'N', header(1) + kFileA + kFileB + kFileC + header(2, true) + kFileA + kFileB + kFileC},
+      {3, 'N',
+       header(1) + kFileA + header(2, true) + kFileB + header(3, true) + kFileC + header(4, true) +
+           kFileA + header(5, true) + kFileB + header(6, true) + kFileC},
+  };
+  for (const Case& c : cases) {
+    Listing l(kPrintToFile);
+    three_files(l.t.ctx);
+    for (uint16_t f = 0; f < 3; ++f) {
+      const FileRec& r = l.t.ctx.db.file(f);
+      auto text = [](const Text& t) {
+        return t ? std::optional<std::string_view>(*t) : std::nullopt;
+      };
+      add_file(l.t.ctx, {r.name_sv(), r.ext_sv(), r.date, r.time, r.size, r.disk, r.subdir,
+                         text(r.comment), text(r.category)});
+    }
+    l.t.ctx.settings.prlines = c.prlines;
+    l.t.ctx.settings.pagepause = c.pagepause;
+    dirlist(l.t.ctx, l.reports, 1);
+    EXPECT_EQ(*l.files.get("L"), crlf(c.listing)) << c.prlines << " lines, pause " << c.pagepause;
+  }
+}
+
 TEST(Dirlist, PausesOnThePrinterBeforeEachNewPage) {
   Listing l("0<ret>p0<ret>abc");
   three_files(l.t.ctx);
@@ -346,6 +387,89 @@ TEST(Dirlist, OutsideBytesOnAUtf8ScreenAreTheirCodePageCharacters) {
                      "  " + " 0:00:00" + "  " + "W\u2190[H       " + " " + "Root" +
                      "  \u00e9t\u0398";
   EXPECT_NE(l.t.out().find(line + "\n"), std::string::npos) << l.t.out();
+}
+
+// A disk's name ends at a NUL a catalogue holds in it, as the PC's string
+// did: the rest of its 11 bytes is no part of it, on the screen or in a
+// file.
+TEST(Dirlist, ADiskNameEndsAtItsNul) {
+  for (bool screen : {true, false}) {
+    Listing l(screen ? "0<ret><space>" : kPrintToFile);
+    add_disk(l.t.ctx, std::string_view("A\0GARBAGE  ", 11), 1, 1, 1, 0, 0, 'N');
+    add_file(l.t.ctx, {"F", "", pack_date(2000, 1, 1), 0, 1, 0, 0, std::nullopt, std::nullopt});
+    dirlist(l.t.ctx, l.reports, screen ? 0 : 1);
+    const std::string line = std::string("F        ") + "    " + "       1" + "  " + " 1/ 1/ 0" +
+                             "  " + " 0:00:00" + "  " + "A          " + " " + "Root\n";
+    if (screen)
+      EXPECT_EQ(l.t.out(), "\n" + kSelMenu + "\x1b[K0\n" + header(1) + line + kAnyKey);
+    else
+      EXPECT_EQ(*l.files.get("L"), crlf(header(1) + line));
+  }
+}
+
+// The catalogue's sizes are unsigned 32 bits: 2 GiB and more are no
+// negative numbers, and the column widens for them.
+TEST(Dirlist, SizesOfTwoGigabytesAndMoreAreUnsigned) {
+  Listing l(kPrintToFile);
+  add_disk(l.t.ctx, "W          ", 1, 1, 3, 0, 0, 'N');
+  const uint16_t d = pack_date(2000, 1, 1);
+  add_file(l.t.ctx, {"TWO", "", d, 0, INT32_MIN, 0, 0, std::nullopt, std::nullopt});
+  add_file(l.t.ctx, {"THREE", "", d, 0, -1073741824, 0, 0, std::nullopt, std::nullopt});
+  add_file(l.t.ctx, {"FULL", "", d, 0, -1, 0, 0, std::nullopt, std::nullopt});
+  dirlist(l.t.ctx, l.reports, 1);
+  const std::string rest =
+      std::string("  ") + " 1/ 1/ 0" + "  " + " 0:00:00" + "  " + "W          " + " " + "Root\n";
+  EXPECT_EQ(*l.files.get("L"),
+            crlf(header(1) + "TWO      " + "    " + "2147483648" + rest + "THREE    " + "    " +
+                 "3221225472" + rest + "FULL     " + "    " + "4294967295" + rest));
+}
+
+// Line ends and form feeds in a catalogue's names and texts (a comment
+// SAFE, Ctrl-L, EVIL would clear the screen) show as their characters on
+// the screen, however the listing reaches it, while the listing's own line
+// ends pass; a file keeps the bytes.
+TEST(Dirlist, LineEndsAndFormFeedsFromTheCatalogueAreCharactersOnTheScreen) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    uint16_t print;
+    ScreenCharset charset;
+    const char *ff, *cr, *lf;  // as they show
+    bool waits = true;         // the screen's wait at the end
+  };
+  const Case cases[] = {
+      {"F on a UTF-8 screen", "0<ret><space>", 0, ScreenCharset::kUtf8, "\u2640", "\u266A",
+       "\u25D9"},
+      {"F on an 8-bit screen", "0<ret><space>", 0, ScreenCharset::kAscii, "?", "?", "?"},
+      {"P to the screen", "0<ret>s0<ret><space>", 1, ScreenCharset::kUtf8, "\u2640", "\u266A",
+       "\u25D9"},
+      {"P to a file named CON", "0<ret>dCON<ret>0<ret>", 1, ScreenCharset::kAscii, "?", "?", "?",
+       false},
+  };
+  for (const Case& c : cases) {
+    Listing l(c.keys);
+    l.t.console.set_charset(c.charset);
+    add_disk(l.t.ctx, "W\fX\r\n      ", 1, 1, 1, 1, 0, 'N');
+    add_subdir(l.t.ctx, "\\S\fD", 0);
+    add_file(l.t.ctx, {"A\rB", "\n", pack_date(2000, 1, 1), 0, 1, 0, 1, "SAFE\fEVIL", "C\r\nD"});
+    dirlist(l.t.ctx, l.reports, c.print);
+    const std::string& out = l.t.out();
+    const std::string shown = std::string("A") + c.cr + "B      " + c.lf + "   " + "       1" +
+                              "  " + " 1/ 1/ 0" + "  " + " 0:00:00" + "  " + "W" + c.ff + "X" +
+                              c.cr + c.lf + "      " + " " + "\\S" + c.ff + "D" + "  SAFE" + c.ff +
+                              "EVIL" + "  (C" + c.cr + c.lf + "D)" + "\n";
+    const size_t from = out.find(header(1));
+    ASSERT_NE(from, std::string::npos) << c.what << "\n" << out;
+    EXPECT_EQ(out.substr(from), header(1) + shown + (c.waits ? kAnyKey : "")) << c.what;
+  }
+  Listing l(kPrintToFile);
+  add_disk(l.t.ctx, "W\fX\r\n      ", 1, 1, 1, 1, 0, 'N');
+  add_subdir(l.t.ctx, "\\S\fD", 0);
+  add_file(l.t.ctx, {"A\rB", "\n", pack_date(2000, 1, 1), 0, 1, 0, 1, "SAFE\fEVIL", "C\r\nD"});
+  dirlist(l.t.ctx, l.reports, 1);
+  EXPECT_EQ(*l.files.get("L"), crlf(header(1) + "A\rB      \n   " + "       1" + "  " + " 1/ 1/ 0" +
+                                    "  " + " 0:00:00" + "  " + "W\fX\r\n      " + " " + "\\S\fD" +
+                                    "  SAFE\fEVIL" + "  (C\r\nD)\n"));
 }
 
 }  // namespace

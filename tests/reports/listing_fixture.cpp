@@ -13,6 +13,10 @@ class CountingStream : public Stream {
     owner_.counted_write();
     return inner_->write(buffer, n);
   }
+  size_t write_outside(const void* buffer, size_t n) override {
+    owner_.counted_write();
+    return inner_->write_outside(buffer, n);
+  }
   bool flush() override { return inner_->flush(); }
   bool close() override { return inner_->close(); }
 

@@ -66,7 +66,7 @@ TEST(FileLine, Columns) {
   struct Case {
     const char* what;
     FileLineText text;
-    int32_t size;
+    uint32_t size;
     FileStamp stamp;
     std::string line;
   };
@@ -96,6 +96,18 @@ TEST(FileLine, Columns) {
        123456789,
        {1, 1, 99, 0, 0, 0},
        std::string("BIG      ") + "DAT " + "123456789" + "  " + " 1/ 1/99" + "  " + " 0:00:00" +
+           "  " + "A          " + " " + "Root"},
+      {"3 GiB, unsigned, in ten columns",
+       {"BIG", "DAT", "A          ", "Root"},
+       3221225472u,
+       {1, 1, 99, 0, 0, 0},
+       std::string("BIG      ") + "DAT " + "3221225472" + "  " + " 1/ 1/99" + "  " + " 0:00:00" +
+           "  " + "A          " + " " + "Root"},
+      {"the largest size",
+       {"BIG", "DAT", "A          ", "Root"},
+       4294967295u,
+       {1, 1, 99, 0, 0, 0},
+       std::string("BIG      ") + "DAT " + "4294967295" + "  " + " 1/ 1/99" + "  " + " 0:00:00" +
            "  " + "A          " + " " + "Root"},
   };
   for (const Case& c : cases) {

@@ -131,6 +131,7 @@ TEST(Vollist, PageBreaks) {
   const Case cases[] = {
       {"66 lines: the 65th disk starts page 2", 66, 'N', "dv<ret>", 65, {64, 1}, ""},
       {"3 lines: one row a page", 3, 'N', "dv<ret>", 3, {1, 1, 1}, ""},
+      {"5 lines: three rows on every page", 5, 'N', "dv<ret>", 8, {3, 3, 2}, ""},
       {"2 lines: a page of its own for each disk, page 1 only the header",
        2,
        'N',
@@ -300,6 +301,49 @@ TEST(Vollist, OutsideBytesHarmlessOnTheScreenExactInAFile) {
       EXPECT_EQ(*l.files.get("V"), crlf(header("1") + name + row_tail + "\x1b\n"));
     }
   }
+}
+
+// A disk's name ends at a NUL, right-aligned in its column as the PC's
+// string was, and sorts by what comes before the NUL: "A" before "A" and
+// 80h, a byte that sorts below the NUL itself.
+TEST(Vollist, ADiskNameEndsAtItsNul) {
+  Listing l("0s<space>");
+  add_disk(l.t.ctx, "A\x80         ", 100, 1, 0, 0, pack_date(1990, 6, 9), 'N');
+  add_disk(l.t.ctx, std::string_view("A\0ZZZZZZZZZ", 11), 100, 1, 0, 0, pack_date(1990, 6, 9), 'N');
+  vollist(l.t.ctx);
+  const std::string tail = std::string("          1") + "          100" + "        0" +
+                           "        0" + "     6/ 9/90" + "      N\n";
+  EXPECT_EQ(l.t.out(), kSortQuestion + "0\n" + kOutputQuestion + "s\n" + header("1") +
+                           "          A" + tail + "A\u00c7         " + tail + kAnyKey);
+}
+
+// A disk's name and bootable mark holding line ends and form feeds: their
+// characters on the screen, in any charset; their bytes in a file.
+TEST(Vollist, LineEndsAndFormFeedsInANameAreCharactersOnTheScreen) {
+  const std::string name = "SAFE\fEVIL\r\n";
+  ASSERT_EQ(name.size(), 11u);
+  const std::string row_tail = std::string("          1") + "          100" + "        0" +
+                               "        0" + "     6/ 9/90" + "      ";
+  struct Case {
+    ScreenCharset charset;
+    std::string row;
+  };
+  const Case cases[] = {
+      {ScreenCharset::kUtf8, "SAFE\u2640EVIL\u266A\u25D9" + row_tail + "\u2640\n"},
+      {ScreenCharset::kAscii, "SAFE?EVIL??" + row_tail + "?\n"},
+  };
+  for (const Case& c : cases) {
+    Listing l("0s<space>");
+    l.t.console.set_charset(c.charset);
+    add_disk(l.t.ctx, name, 100, 1, 0, 0, pack_date(1990, 6, 9), '\f');
+    vollist(l.t.ctx);
+    EXPECT_EQ(l.t.out(),
+              kSortQuestion + "0\n" + kOutputQuestion + "s\n" + header("1") + c.row + kAnyKey);
+  }
+  Listing l("0dv<ret>");
+  add_disk(l.t.ctx, name, 100, 1, 0, 0, pack_date(1990, 6, 9), '\f');
+  vollist(l.t.ctx);
+  EXPECT_EQ(*l.files.get("V"), crlf(header("1") + name + row_tail + "\f\n"));
 }
 
 }  // namespace

@@ -248,6 +248,9 @@ TEST(Getkat, MarkersLinesAndVersions) {
        "fun", ""},
       {"version 1 has no categories", v1, std::nullopt, "fun", std::nullopt},
       {"bytes after the last file are ignored", small_file() + "trailing", std::nullopt, "fun", ""},
+      {"a NUL ends a text, as the PC's strings ended",
+       patched(115, std::string("f\0n", 3)).insert(120, std::string("\0X", 2)), std::nullopt, "f",
+       ""},
   };
   for (const Case& c : cases) {
     Load load(c.bytes);
@@ -266,6 +269,18 @@ TEST(Getkat, NameFieldWithoutTerminatorIsCutToEightCharacters) {
   Load load(patched(62, "ABCDEFGHI"));
   load.run();
   EXPECT_EQ(load.t.ctx.db.file(0).name_sv(), "ABCDEFGH");
+}
+
+// A path ends at a NUL too; "Root" with more after a NUL is Root.
+TEST(Getkat, APathEndsAtANul) {
+  std::string bytes = small_file();
+  bytes.insert(61, std::string("\0OLD", 4));  // after "\GAMES"
+  bytes.insert(52, std::string("\0X", 2));    // after "Root"
+  Load load(bytes);
+  load.run();
+  ASSERT_EQ(load.t.out(), kHead + "\n");
+  EXPECT_EQ(*load.t.ctx.db.dirnames[0], "Root");
+  EXPECT_EQ(*load.t.ctx.db.dirnames[1], "\\GAMES");
 }
 
 TEST(Getkat, CloseFailureAfterACompleteLoadIsReported) {

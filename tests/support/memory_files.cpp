@@ -146,29 +146,9 @@ class MemoryStream : public Stream {
     return got;
   }
 
-  size_t write(const void* buffer, size_t n) override {
-    if (!open_ || !state_->begin()) return 0;
-    bool ok = mode_ != OpenMode::kReadBinary && mode_ != OpenMode::kReadText &&
-              !state_->faulted(FileOp::kWrite, file_->name);
-    size_t done = 0;
-    const auto* in = static_cast<const char*>(buffer);
-    if (ok && file_->console) {
-      file_->console->write_device(std::string_view(in, n));
-      done = n;
-    }
-    for (; ok && done < n; ++done) {
-      std::string_view piece = in[done] == '\n' && mode_ != OpenMode::kWriteBinary
-                                   ? std::string_view("\r\n")
-                                   : std::string_view(&in[done], 1);
-      if (limit_ && pos_ + piece.size() > *limit_) {
-        ok = false;  // the disk is full
-        break;
-      }
-      file_->bytes.replace(pos_, std::min(piece.size(), file_->bytes.size() - pos_), piece);
-      pos_ += piece.size();
-    }
-    state_->log("write " + file_->name + " " + std::to_string(done), ok);
-    return done;
+  size_t write(const void* buffer, size_t n) override { return put(buffer, n, Outside::kNo); }
+  size_t write_outside(const void* buffer, size_t n) override {
+    return put(buffer, n, Outside::kYes);
   }
 
   bool flush() override {
@@ -187,6 +167,39 @@ class MemoryStream : public Stream {
   }
 
  private:
+  enum class Outside { kNo, kYes };
+
+  // The bytes as written; on the console, outside text is shown as the
+  // console shows text from outside, the program's own bytes as a device
+  // takes them.
+  size_t put(const void* buffer, size_t n, Outside outside) {
+    if (!open_ || !state_->begin()) return 0;
+    bool ok = mode_ != OpenMode::kReadBinary && mode_ != OpenMode::kReadText &&
+              !state_->faulted(FileOp::kWrite, file_->name);
+    size_t done = 0;
+    const auto* in = static_cast<const char*>(buffer);
+    if (ok && file_->console) {
+      if (outside == Outside::kYes)
+        file_->console->show(std::string_view(in, n));
+      else
+        file_->console->write_device(std::string_view(in, n));
+      done = n;
+    }
+    for (; ok && done < n; ++done) {
+      std::string_view piece = in[done] == '\n' && mode_ != OpenMode::kWriteBinary
+                                   ? std::string_view("\r\n")
+                                   : std::string_view(&in[done], 1);
+      if (limit_ && pos_ + piece.size() > *limit_) {
+        ok = false;  // the disk is full
+        break;
+      }
+      file_->bytes.replace(pos_, std::min(piece.size(), file_->bytes.size() - pos_), piece);
+      pos_ += piece.size();
+    }
+    state_->log("write " + file_->name + " " + std::to_string(done), ok);
+    return done;
+  }
+
   std::shared_ptr<MemoryFiles::State> state_;
   std::shared_ptr<File> file_;
   OpenMode mode_;

@@ -56,6 +56,10 @@ class ConsoleStream : public Stream {
     console_.write_device(std::string_view(static_cast<const char*>(buffer), n));
     return n;
   }
+  size_t write_outside(const void* buffer, size_t n) override {
+    console_.show(std::string_view(static_cast<const char*>(buffer), n));
+    return n;
+  }
   bool flush() override { return true; }
   bool close() override { return true; }
 

@@ -36,8 +36,8 @@ std::unique_ptr<Stream> null_stream();
 std::unique_ptr<Stream> text_reader(std::unique_ptr<Stream> raw);
 std::unique_ptr<Stream> text_writer(std::unique_ptr<Stream> raw);
 
-// CON for writing: bytes go to Console::write unchanged (the terminal
-// already shows LF as CR LF).
+// CON for writing: the program's bytes go to Console::write_device, text
+// from outside to Console::show (the terminal already shows LF as CR LF).
 std::unique_ptr<Stream> console_stream(Console& console);
 
 // A stream for writing that looks at the keyboard on every write
