@@ -229,7 +229,10 @@ TEST_F(Tool, WhatIsNotARegularFileIsWrittenStraight) {
   close(master);
   close(slave);
 
-  r = run({"-o", "/dev/stdout"});  // the captured output, a regular file
+  // The captured output, a regular file. Named by /dev/fd, not /dev/stdout:
+  // a program that renames over the name (as root) fails in /proc instead
+  // of putting a file in the place of the machine's /dev/stdout.
+  r = run({"-o", "/dev/fd/1"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, kSmallCsv);
