@@ -1,7 +1,9 @@
 #include "export/export_options.h"
 
 #include <cstdio>
+#include <string>
 
+#include "database/records.h"
 #include "database/settings.h"
 
 namespace disklore {
@@ -61,8 +63,8 @@ std::string export_usage() {
          "                copies but one take; most bytes first\n"
          "  --csv         CSV, RFC 4180, with one header line (the default)\n"
          "  --json        JSON Lines, one object a line\n"
-         "  -o FILE       write to FILE, put in place only when complete (default: the\n"
-         "                standard output)\n"
+         "  -o FILE       write to FILE, put in place only when complete; a device or a\n"
+         "                FIFO is written straight (default: the standard output)\n"
          "  --help        show this text\n"
          "  --version     show the version\n"
          "\n"
@@ -72,6 +74,49 @@ std::string export_usage() {
          "\n"
          "More: man disklore-export, and the README of DISKLORE.\n";
 }
+
+namespace {
+
+std::string nth(int n, unsigned of) {
+  return std::to_string(n + 1) + " of " + std::to_string(of);
+}
+
+// True when the last file begun names a disk or subdirectory the file does
+// not hold, or a subdirectory of another disk.
+bool names_what_is_not_there(const LoadResult& r) {
+  if (!r.progress.file_fixed_read || r.tables.files.empty()) return false;
+  const FileRec& f = *r.tables.files.back();
+  return f.disk >= r.nv || f.subdir >= r.ns ||
+         (f.subdir != 0 && f.subdir < r.tables.dirdisk.size() &&
+          r.tables.dirdisk[f.subdir] != f.disk);
+}
+
+// Where the reading of a damaged file stopped, in the user's words. The
+// disks come first, then the subdirectories, then the files; a count of
+// -1 is a part not begun.
+std::string damage(const LoadResult& r) {
+  const LoadProgress& p = r.progress;
+  if (p.file >= 0) {
+    if (names_what_is_not_there(r))
+      return "file " + nth(p.file, r.nf) + " is on a disk or in a subdirectory that is not there";
+    return "the entry of file " + nth(p.file, r.nf) + " is cut short or wrong";
+  }
+  if (p.subdir >= 0)
+    return "the entry of subdirectory " + nth(p.subdir + 1, r.ns) + " is cut short or wrong";
+  if (p.disk >= 0) {
+    // After the last disk comes the first subdirectory, Root.
+    if (p.disk + 1 < r.nv)
+      return "the entry of disk " + nth(p.disk, r.nv) + " is cut short or wrong";
+    return "the entry of disk " + nth(p.disk, r.nv) +
+           ", or of the subdirectory Root after it, is cut short or wrong";
+  }
+  if (r.ns > 0 && r.nv == 0 && r.nf != 0xFFFF && r.ns != 0xFFFF)
+    return "the entry of the subdirectory Root is cut short or wrong";
+  return "its heading (the version and the counts of disks, subdirectories and files) is cut short "
+         "or wrong";
+}
+
+}  // namespace
 
 std::string load_failure(const LoadResult& r, const std::string& name) {
   char buf[160];
@@ -87,9 +132,7 @@ std::string load_failure(const LoadResult& r, const std::string& name) {
                     r.nf, r.nv, r.ns, kLimitMax);
       return name + buf;
     case LoadOutcome::kReadError:
-      std::snprintf(buf, sizeof buf, " is damaged: error reading database, nv, ns, nf = %d, %d, %d",
-                    r.progress.disk, r.progress.subdir, r.progress.file);
-      return name + buf;
+      return name + " is damaged: " + damage(r);
     case LoadOutcome::kOutOfCore:
       return "out of memory reading " + name;
   }

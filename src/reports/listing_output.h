@@ -29,7 +29,9 @@ class ListingOutput {
   // after "\nEnter disk file name: " (50-byte buffer). False when the typed
   // name is empty.
   bool choose_name(Context& ctx);
-  // Opens the output for writing; false when it cannot be opened.
+  // Opens the output for writing; false when it cannot be opened, and for
+  // a disk file that holds a catalogue (a database file), which is left as
+  // it is.
   bool open(Context& ctx);
   // Closes the output; false when the close, or a write before it, failed.
   bool close();

@@ -1,9 +1,16 @@
 // The real disklore-export, run as a user runs it: what it writes, its
 // exit status and its one message, and never a partial output file.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -23,9 +30,10 @@ struct Tool : ::testing::Test {
     good = database_bytes(t);
     dir.put("DISKLORE.DIR", good);
   }
-  Ran run(std::vector<std::string> args, const std::string& stdout_to = "") {
+  Ran run(std::vector<std::string> args, const std::string& stdout_to = "",
+          const SizeLimit* limit = nullptr) {
     args.insert(args.begin(), kExport);
-    return dir.run(args, stdout_to);
+    return dir.run(args, stdout_to, limit);
   }
   Scratch dir;
   std::string good;
@@ -79,10 +87,13 @@ TEST_F(Tool, FailuresSayWhatAndLeaveNoOutput) {
   const Case cases[] = {
       {"NOPE.DIR", "cannot read NOPE.DIR: No such file or directory"},
       {"FOLDER", "cannot read FOLDER: Is a directory"},
-      {"EMPTY.DIR", "EMPTY.DIR is damaged: error reading database, nv, ns, nf = -1, -1, -1"},
+      {"EMPTY.DIR",
+       "EMPTY.DIR is damaged: its heading (the version and the counts of disks, "
+       "subdirectories and files) is cut short or wrong"},
       {"TEXT.DIR", "TEXT.DIR is not a DISKLORE database"},
-      {"CUT.DIR", "CUT.DIR is damaged: error reading database, nv, ns, nf = 0, 1, 1"},
-      {"BADDISK.DIR", "BADDISK.DIR is damaged: error reading database, nv, ns, nf = 0, 1, 0"},
+      {"CUT.DIR", "CUT.DIR is damaged: the entry of file 2 of 2 is cut short or wrong"},
+      {"BADDISK.DIR",
+       "BADDISK.DIR is damaged: file 1 of 2 is on a disk or in a subdirectory that is not there"},
   };
   const std::vector<std::string> before = dir.names();
   for (const Case& c : cases) {
@@ -118,13 +129,131 @@ TEST_F(Tool, TheDatabaseIsNeverWrittenOver) {
   EXPECT_EQ(dir.get("DISKLORE.DIR"), good);
 }
 
+// Files take at most this many bytes in the runs below: more than any of
+// the tool's messages, less than the report.
+constexpr rlim_t kSmallFiles = 100;
+
+// The failing output is the test's own file, held at a size limit: a
+// device shared with the rest of the machine could be changed meanwhile.
 TEST_F(Tool, AnOutputThatCannotBeWrittenFails) {
   Ran r = run({"-o", "NO/SUCH/FOLDER.CSV"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "disklore-export: cannot write NO/SUCH/FOLDER.CSV: No such file or directory\n");
-  r = run({}, "/dev/full");
+  const SizeLimit limit{kSmallFiles, false};
+  r = run({}, dir.path("FULL.CSV"), &limit);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "disklore-export: cannot write the standard output\n");
+}
+
+// A failed write leaves the old file as it was, and no new or temporary
+// file.
+TEST_F(Tool, AFailedOutputLeavesNoTemporaryFile) {
+  dir.put("OLD.CSV", "kept");
+  const std::vector<std::string> before = dir.names();
+  const SizeLimit limit{kSmallFiles, false};
+  for (const std::string out : {"OLD.CSV", "NEW.CSV"}) {
+    Ran r = run({"-o", out}, "", &limit);
+    EXPECT_EQ(r.status, 1) << out;
+    EXPECT_EQ(r.err, "disklore-export: cannot write " + out + ": File too large\n");
+    EXPECT_EQ(dir.names(), before) << out;
+    EXPECT_EQ(dir.get("OLD.CSV"), "kept");
+  }
+}
+
+bool unnamed_files_allowed(const Scratch& dir) {
+  const int fd = open(dir.path("").c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+// Killed halfway through its output, the export leaves nothing behind: the
+// file it was writing had no name yet.
+TEST_F(Tool, AKilledExportLeavesNoFileBehind) {
+  if (!unnamed_files_allowed(dir)) GTEST_SKIP() << "the file system makes no unnamed files";
+  dir.put("OLD.CSV", "kept");
+  const std::vector<std::string> before = dir.names();
+  const SizeLimit limit{kSmallFiles, true};
+  for (const std::string out : {"OLD.CSV", "NEW.CSV"}) {
+    Ran r = run({"-o", out}, "", &limit);
+    EXPECT_EQ(r.signal, SIGXFSZ) << out;
+    EXPECT_EQ(dir.names(), before) << out;
+    EXPECT_EQ(dir.get("OLD.CSV"), "kept");
+  }
+}
+
+// Reads from `fd` until `size` bytes came or ten seconds passed.
+std::string read_for(int fd, size_t size) {
+  std::string got;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (got.size() < size && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buf[4096];
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  return got;
+}
+
+bool is_fifo(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+// A FIFO, a terminal, the standard output by name: each takes the report
+// as it is, and none is replaced by a file.
+TEST_F(Tool, WhatIsNotARegularFileIsWrittenStraight) {
+  ASSERT_EQ(mkfifo(dir.path("PIPE").c_str(), 0600), 0);
+  const std::vector<std::string> before = dir.names();
+  const int reader = open(dir.path("PIPE").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  Ran r = run({"-o", "PIPE"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(read_for(reader, sizeof kSmallCsv - 1), kSmallCsv);
+  close(reader);
+  EXPECT_TRUE(is_fifo(dir.path("PIPE")));
+
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios raw{};
+  ASSERT_EQ(tcgetattr(slave, &raw), 0);
+  cfmakeraw(&raw);
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
+  r = run({"-o", "/dev/fd/1"}, ttyname(slave));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(read_for(master, sizeof kSmallCsv - 1), kSmallCsv);
+  close(master);
+  close(slave);
+
+  // The captured output, a regular file. Named by /dev/fd, not /dev/stdout:
+  // a program that renames over the name (as root) fails in /proc instead
+  // of putting a file in the place of the machine's /dev/stdout.
+  r = run({"-o", "/dev/fd/1"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, kSmallCsv);
+  EXPECT_EQ(dir.names(), before);
+}
+
+// A link is replaced by the new file; what it led to stays as it was.
+TEST_F(Tool, AnOutputThatIsALinkIsReplacedNotWrittenThrough) {
+  Scratch outside;
+  outside.put("victim", "victim's own bytes");
+  ASSERT_EQ(symlink(outside.path("victim").c_str(), dir.path("LINK.CSV").c_str()), 0);
+  ASSERT_EQ(symlink(outside.path("made").c_str(), dir.path("NOWHERE.CSV").c_str()), 0);
+  for (const std::string out : {"LINK.CSV", "NOWHERE.CSV"}) {
+    EXPECT_EQ(run({"-o", out}).status, 0) << out;
+    struct stat st;
+    ASSERT_EQ(lstat(dir.path(out).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << out;
+    EXPECT_EQ(dir.get(out), kSmallCsv);
+  }
+  EXPECT_EQ(outside.names(), std::vector<std::string>{"victim"});
+  EXPECT_EQ(outside.get("victim"), "victim's own bytes");
 }
 
 TEST_F(Tool, CommandLine) {

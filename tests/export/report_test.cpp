@@ -6,6 +6,7 @@
 
 #include "export/export_fields.h"
 #include "export/export_fixture.h"
+#include "export/export_options.h"
 #include "export/export_text.h"
 
 namespace disklore::test {
@@ -244,6 +245,46 @@ TEST(ExportLoad, DamagedFilesFailAsTheyFailForG) {
   bad_disk[83] = 5;  // README's disk number
   EXPECT_EQ(load_bytes(bad_disk, core).outcome, LoadOutcome::kReadError);
   EXPECT_EQ(core.used(), 0u);  // everything made was given back
+}
+
+// The message for a damaged file says where the reading stopped, in the
+// user's words: never the loader's counters.
+TEST(ExportLoad, ADamagedFileSaysWhereItGoesWrong) {
+  TestPlatform t;
+  t.make_tables();
+  build_small(t.ctx);
+  const std::string good = database_bytes(t);
+  std::string two_disks = good;
+  two_disks[14] = 2;
+  std::string bad_disk = good;
+  bad_disk[83] = 5;  // README's disk number
+  const std::string no_disks = std::string("DISKLORE\n2.01\n\0\0\1\0\0\0\0\0Ro", 25);
+  const std::string heading =
+      "its heading (the version and the counts of disks, subdirectories and files) is cut short or "
+      "wrong";
+  struct Case {
+    std::string bytes, where;
+  };
+  const Case cases[] = {
+      {"", heading},
+      {good.substr(0, 16), heading},
+      {two_disks.substr(0, 30), "the entry of disk 1 of 2 is cut short or wrong"},
+      {good.substr(0, 30),
+       "the entry of disk 1 of 1, or of the subdirectory Root after it, is cut short or wrong"},
+      {good.substr(0, 50),
+       "the entry of disk 1 of 1, or of the subdirectory Root after it, is cut short or wrong"},
+      {no_disks, "the entry of the subdirectory Root is cut short or wrong"},
+      {good.substr(0, 56), "the entry of subdirectory 2 of 2 is cut short or wrong"},
+      {good.substr(0, 70), "the entry of file 1 of 2 is cut short or wrong"},
+      {good.substr(0, 100), "the entry of file 2 of 2 is cut short or wrong"},
+      {bad_disk, "file 1 of 2 is on a disk or in a subdirectory that is not there"},
+  };
+  for (const Case& c : cases) {
+    CoreMeter core;
+    const LoadResult r = load_bytes(c.bytes, core);
+    EXPECT_EQ(r.outcome, LoadOutcome::kReadError) << c.where;
+    EXPECT_EQ(load_failure(r, "OLD.DIR"), "OLD.DIR is damaged: " + c.where);
+  }
 }
 
 }  // namespace

@@ -185,6 +185,33 @@ TEST(SafeSaveOnAFolderDrive, AConfigurationFileThatIsALinkIsNotWrittenThrough) {
   EXPECT_EQ(drive.names(), std::vector<std::string>{"DISKLORE.CNF"});
 }
 
+// DISKLORE.DIR a link to a catalogue elsewhere: W never writes through it.
+// With backups the link itself becomes the .BAK; without, the link is
+// replaced by the new file. The file it led to stays as it was.
+TEST(SafeSaveOnAFolderDrive, ADatabaseFileThatIsALinkIsNotWrittenThrough) {
+  const std::string fresh = database_bytes(build_small);
+  for (const char makebak : {'Y', 'N'}) {
+    FolderDrive drive;
+    ScratchFolder outside;
+    outside.file("victim", "victim's own bytes");
+    ASSERT_EQ(symlink(outside.at("victim").c_str(), drive.folder.at("DISKLORE.DIR").c_str()), 0);
+    TestPlatform t(makebak == 'Y' ? "<ret>" : "<ret>y", nullptr, &drive.files);
+    t.make_tables();
+    build_small(t.ctx);
+    t.ctx.settings.makebak = makebak;
+    putkat(t.ctx);
+    EXPECT_FALSE(is_link(drive.folder.at("DISKLORE.DIR"))) << makebak;
+    EXPECT_EQ(drive.host("DISKLORE.DIR"), fresh) << makebak;
+    EXPECT_EQ(read_host(outside.at("victim")), "victim's own bytes") << makebak;
+    if (makebak == 'Y') {
+      EXPECT_EQ(link_target(drive.folder.at("DISKLORE.BAK")), outside.at("victim"));
+      EXPECT_EQ(drive.names(), sorted({"DISKLORE.BAK", "DISKLORE.DIR"}));
+    } else {
+      EXPECT_EQ(drive.names(), std::vector<std::string>{"DISKLORE.DIR"});
+    }
+  }
+}
+
 std::string save_catalogue(FolderDrive& drive, bool* modified) {
   TestPlatform t("<ret>", nullptr, &drive.files);
   t.make_tables();

@@ -257,6 +257,32 @@ TEST_F(DosFilesTest, CreateNewMakesOnlyAFileNothingHolds) {
   EXPECT_EQ(slurp(f.at("PRN.TXT")), "printed");
 }
 
+// A listing (or any file written from its start) onto a name that is a
+// link: the link gives way to a new file, and what it led to, inside the
+// folder drive or outside it, is never written.
+TEST_F(DosFilesTest, AFileWrittenFromItsStartReplacesALink) {
+  DosFiles fs = files({PrinterSink::Kind::kFile, f.at("PRN.TXT")});
+  f.file("outside", "victim");
+  f.file("c/INSIDE.TXT", "inside");
+  for (OpenMode mode : {OpenMode::kWriteText, OpenMode::kWriteBinary}) {
+    for (const char* target : {"outside", "c/INSIDE.TXT", "made-through-link"}) {
+      const std::string what = std::string(target) + (mode == OpenMode::kWriteText ? " text" : "");
+      std::filesystem::remove(f.at("c/LIST.TXT"));
+      ASSERT_EQ(symlink(f.at(target).c_str(), f.at("c/LIST.TXT").c_str()), 0);
+      auto out = fs.open("LIST.TXT", mode);
+      ASSERT_TRUE(out) << what;
+      EXPECT_EQ(out->write("new\n", 4), 4u) << what;
+      EXPECT_TRUE(out->close()) << what;
+      EXPECT_FALSE(std::filesystem::is_symlink(f.at("c/LIST.TXT"))) << what;
+      EXPECT_EQ(slurp(f.at("c/LIST.TXT")), mode == OpenMode::kWriteText ? "new\r\n" : "new\n")
+          << what;
+    }
+  }
+  EXPECT_EQ(slurp(f.at("outside")), "victim");
+  EXPECT_EQ(slurp(f.at("c/INSIDE.TXT")), "inside");
+  EXPECT_FALSE(std::filesystem::exists(f.at("made-through-link")));
+}
+
 TEST_F(DosFilesTest, TextAndBinaryModes) {
   DosFiles fs = files(to_file);
   EXPECT_TRUE(write(fs, "T.TXT", "a\nb\n\n", OpenMode::kWriteText));

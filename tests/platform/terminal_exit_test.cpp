@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "platform/terminal/real_process.h"
 #include "platform/terminal/signal_break.h"
@@ -152,7 +154,18 @@ TEST(TerminalExit, SignalsEndTheProgramAsTheyWould) {
 }
 
 // Started with its standard streams closed, the program still never opens
-// a file in their place: its screen output would go into that file.
+// a file in their place: its screen output would go into that file. What
+// is looked at is the child's own: which name each stream was opened on,
+// and how. The kind of /dev/null itself is the machine's, and any process
+// that may (a program that renames a file over it as root) changes it.
+bool on_null(int fd, int access) {
+  char link[64];
+  const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link);
+  const int flags = fcntl(fd, F_GETFL);
+  return n > 0 && std::string_view(link, static_cast<size_t>(n)).starts_with("/dev/null") &&
+         flags != -1 && (flags & O_ACCMODE) == access;
+}
+
 TEST(TerminalExit, ClosedStandardStreamsAreNeverTakenByAFile) {
   pid_t pid = fork();
   if (pid == 0) {
@@ -161,9 +174,8 @@ TEST(TerminalExit, ClosedStandardStreamsAreNeverTakenByAFile) {
     close(2);
     keep_standard_streams();
     const int file = open("/dev/zero", O_RDONLY);
-    struct stat st;
-    const bool out_is_null = fstat(1, &st) == 0 && S_ISCHR(st.st_mode);
-    _exit(file > 2 && out_is_null ? 0 : 1);
+    const bool held = on_null(0, O_RDONLY) && on_null(1, O_WRONLY) && on_null(2, O_WRONLY);
+    _exit(file > 2 && held ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);

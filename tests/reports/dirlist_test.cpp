@@ -241,6 +241,29 @@ TEST(Dirlist, RefusedAnswersAndAbandonedDialogues) {
   }
 }
 
+// A disk file that holds a catalogue (the one in use, a .BAK, any database
+// file) is refused as a file that cannot be opened, and stays as it was; a
+// text that only begins with the word is written over.
+TEST(Dirlist, AListingNeverTakesThePlaceOfACatalogue) {
+  const std::string catalogue = std::string("DISKLORE\n2.01\n\x01\x00", 16);
+  const std::string sorted = kSortMenu + "\x1b[K0\n" + kOutputQuestion;
+  for (const char* name : {"DISKLORE.DIR", "DISKLORE.BAK", "OLD.CAT"}) {
+    Listing l(std::string("0<ret>d") + name + "<ret>");
+    l.files.put(name, catalogue);
+    three_files(l.t.ctx);
+    dirlist(l.t.ctx, l.reports, 1);
+    EXPECT_EQ(l.t.out(), sorted + "d\nEnter disk file name: \x1b[K" + name +
+                             "\n\n\aUnable to open " + name + " for output\n");
+    EXPECT_EQ(l.files.get(name), catalogue) << name;
+    EXPECT_EQ(l.t.console.keys_left(), 0u) << name;
+  }
+  Listing l(kPrintToFile);
+  l.files.put("L", "DISKLORE\r\nnot a catalogue");
+  three_files(l.t.ctx);
+  dirlist(l.t.ctx, l.reports, 1);
+  EXPECT_EQ(*l.files.get("L"), crlf(header(1) + kFileA + kFileB + kFileC));
+}
+
 TEST(Dirlist, AFailedWriteStopsWithTheMessage) {
   // The writes: 1 the header; README 2 its line, 3 the line end; PLAY.EXE
   // 4 to 7; NOTES.TXT 8 its line, 9 the own-line start, 10 the comment,

@@ -207,6 +207,21 @@ TEST(Vollist, RefusedAnswers) {
   }
 }
 
+// A disk file that holds a catalogue is refused with the listing's own
+// message, and stays as it was.
+TEST(Vollist, AListingNeverTakesThePlaceOfACatalogue) {
+  const std::string catalogue = std::string("DISKLORE\n2.01\n\x01\x00", 16);
+  Listing l("0dDISKLORE.DIR<ret>");
+  l.files.put("DISKLORE.DIR", catalogue);
+  three_disks(l.t.ctx);
+  vollist(l.t.ctx);
+  EXPECT_EQ(l.t.out(), kSortQuestion + "0\n" + kOutputQuestion +
+                           "d\n\nEnter disk file name: \x1b[KDISKLORE.DIR\nUnable to open "
+                           "DISKLORE.DIR for output\n");
+  EXPECT_EQ(l.files.get("DISKLORE.DIR"), catalogue);
+  EXPECT_EQ(l.t.console.keys_left(), 0u);
+}
+
 TEST(Vollist, NoCoreForTheOrder) {
   Listing l("1");
   three_disks(l.t.ctx);

@@ -11,7 +11,9 @@
 // - NUL: takes everything, reads as empty.
 // - AUX, COM1-4, LPT2, LPT3, CLOCK$: devices not present; never opened.
 // - Files on a folder drive: the host file found by the drive (an existing
-//   name whatever its case, a new one as typed); read and written.
+//   name whatever its case, a new one as typed); read and written. A file
+//   opened to be written from its start is never written through a
+//   symbolic link: the link is replaced by the new file.
 // - Files on an image drive: read only; opening one to write fails.
 // Every stream opened for writing looks at the keyboard as it writes, for
 // a Ctrl-C typed meanwhile (Console::check_break); CON does so through the

@@ -156,6 +156,12 @@ class TextReader : public Stream {
   bool ended_ = false;
 };
 
+// Removes `path` when it is a symbolic link.
+bool remove_link(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && unlink(path.c_str()) == 0;
+}
+
 }  // namespace
 
 std::unique_ptr<Stream> open_host_file(const std::string& path, OpenMode mode) {
@@ -177,11 +183,16 @@ std::unique_ptr<Stream> open_host_file(const std::string& path, OpenMode mode) {
       fmode = "ab";
       break;
   }
+  bool cut = mode == OpenMode::kWriteBinary || mode == OpenMode::kWriteText;
+  // A file written from its start is never written through a link: the
+  // link, whatever it leads to, gives way to a new file of that name.
+  if (cut) flags |= O_NOFOLLOW;
   int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0 && cut && errno == ELOOP && remove_link(path))
+    fd = ::open(path.c_str(), flags | O_EXCL, 0666);
   if (fd < 0) return nullptr;
   struct stat st;
   bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  bool cut = mode == OpenMode::kWriteBinary || mode == OpenMode::kWriteText;
   if (!regular || (cut && ftruncate(fd, 0) != 0) ||
       fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     ::close(fd);

@@ -20,7 +20,10 @@ inline bool is_read_mode(OpenMode m) {
 
 // A host file opened for `mode`, raw bytes (no text layer). Only regular
 // files open; a directory, a pipe or a device does not (a pipe is never
-// waited on). None when it cannot be opened.
+// waited on). A file opened to be written from its start (kWriteBinary,
+// kWriteText) is never written through a symbolic link: the link is
+// replaced by a new, empty file, and what it led to stays as it was. None
+// when it cannot be opened.
 std::unique_ptr<Stream> open_host_file(const std::string& path, OpenMode mode);
 
 // A new host file for binary writing, made exclusively: none, with *taken

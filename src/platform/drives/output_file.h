@@ -1,8 +1,15 @@
 #pragma once
 // Output of a command-line tool onto host files: the standard output, or a
-// file written whole under a temporary name beside it and put in its place
-// only once complete, so that a failure never leaves a partial file (and a
-// file that was there stays as it was).
+// named output. A name that leads to a device, a FIFO or a socket (links
+// followed, as for /dev/stdout) is written straight, as the shell writes
+// to it; a name that leads to the standard output itself is the standard
+// output. Any other name (a regular file, a new name, a symbolic link to a
+// file or to nothing) gets a file written whole beside it and put in its
+// place only once complete, so that a failure never leaves a partial file,
+// a file that was there stays as it was, and a link is replaced, never
+// written through. Where the file system allows it, the file being written
+// has no name until it is complete, so a killed run leaves nothing behind;
+// elsewhere it is written under a temporary name (NAME.XXXXXX) beside it.
 
 #include <memory>
 #include <string>
@@ -16,25 +23,34 @@ std::unique_ptr<Stream> standard_output();
 
 class ReplacingFile {
  public:
-  // The temporary file for `path`, made exclusively beside it; none, with
-  // the reason in *error, when it cannot be made.
+  // The output for `path`: the device itself, or the new file beside it;
+  // none, with the reason in *error, when it cannot be opened or made.
   static std::unique_ptr<ReplacingFile> create(const std::string& path, std::string* error);
-  // Removes the temporary file unless it was put in place.
+  // Removes the temporary file unless it was put in place; a device is
+  // only closed.
   ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
   Stream& stream() { return *stream_; }
-  // Pushes the file onto the medium, closes it and renames it to the path;
-  // false, with the reason in *error, when any of that fails.
+  // Pushes the file onto the medium, closes it and puts it in place (a
+  // device is only closed); false, with the reason in *error, when any of
+  // that fails.
   bool commit(std::string* error);
   // Why a write to the stream failed, in words.
   std::string failure() const;
 
  private:
-  ReplacingFile(std::string path, std::string temp, std::unique_ptr<Stream> stream)
-      : path_(std::move(path)), temp_(std::move(temp)), stream_(std::move(stream)) {}
+  enum class Kind {
+    kStraight,  // a device, a FIFO or the standard output: written as it is
+    kUnnamed,   // a file with no name yet, linked in once complete
+    kTemp,      // a file under the temporary name temp_, renamed once complete
+  };
+  ReplacingFile(Kind kind, std::string path, std::string temp, int fd, bool owned);
+  bool put_in_place(std::string* error);
+  Kind kind_;
   std::string path_, temp_;
+  int fd_;
   std::unique_ptr<Stream> stream_;
   bool committed_ = false;
 };
