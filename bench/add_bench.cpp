@@ -17,8 +17,9 @@
 #include "database/context.h"
 #include "indexing/diskadd.h"
 #include "lib/bench_platform.h"
-#include "platform/drives/drive_table.h"
-#include "platform/drives/mapped_drives.h"
+#include "platform/host/drives/drive_table.h"
+#include "platform/host/drives/image_source.h"
+#include "platform/host/drives/mapped_drives.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "lineio/stream_io.h"
-#include "platform/drives/host_streams.h"
+#include "platform/host/drives/host_streams.h"
 #include "storage/record_codec.h"
 
 using namespace disklore;

@@ -13,7 +13,7 @@
 
 #include "database/database.h"
 #include "lib/catalogue.h"
-#include "platform/drives/host_streams.h"
+#include "platform/host/drives/host_streams.h"
 #include "storage/config_file.h"
 #include "storage/write_database.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "database/database.h"
-#include "platform/drives/host_streams.h"
+#include "platform/host/drives/host_streams.h"
 #include "storage/config_file.h"
 #include "storage/write_database.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/drives/drive_table.h"
-#include "platform/drives/folder_source.h"
-#include "platform/drives/mapped_drives.h"
+#include "platform/host/drives/drive_table.h"
+#include "platform/host/drives/folder_source.h"
+#include "platform/host/drives/mapped_drives.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "export/export_report.h"
 #include "lineio/stream_io.h"
 #include "platform/core_meter.h"
-#include "platform/drives/host_streams.h"
-#include "platform/drives/output_file.h"
-#include "platform/terminal/real_process.h"
+#include "platform/host/drives/host_streams.h"
+#include "platform/host/drives/output_file.h"
+#include "platform/host/terminal/real_process.h"
 #include "storage/read_database.h"
 
 namespace {

@@ -7,11 +7,11 @@
 
 #include "database/context.h"
 #include "main_usage.h"
-#include "platform/drives/host_drives.h"
-#include "platform/system_clock.h"
-#include "platform/terminal/real_process.h"
-#include "platform/terminal/signal_break.h"
-#include "platform/terminal/terminal_console.h"
+#include "platform/host/drives/host_drives.h"
+#include "platform/host/system_clock.h"
+#include "platform/host/terminal/real_process.h"
+#include "platform/host/terminal/signal_break.h"
+#include "platform/host/terminal/terminal_console.h"
 #include "shell/program.h"
 
 namespace {

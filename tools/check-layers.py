@@ -5,9 +5,11 @@ Usage: check-layers.py SOURCE_DIR LAYERS_FILE
 
 Each line of LAYERS_FILE is "library owned deps": the folders and files the
 library is built from (comma-separated, relative to src/) and the libraries
-it links. A file may include headers of its own library and of the libraries
-it links directly, nothing else. The folder "platform" owns only its top
-files, the interfaces; its subfolders belong to the host side.
+it links. A file belongs to the library of the deepest folder or file that
+names it (platform/host/fat/volume.cpp to the FAT reader's, not to the host
+side's platform/host nor to the interfaces' platform). A file may include
+headers of its own library and of the libraries it links directly, nothing
+else.
 """
 import pathlib
 import re
@@ -17,8 +19,6 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
 def owns(owned, path):
-    if owned == "platform":
-        return path.startswith("platform/") and "/" not in path[len("platform/"):]
     return path == owned or path.startswith(owned + "/")
 
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "harness/screen.h"
-#include "platform/terminal/terminal_console.h"
+#include "platform/host/terminal/terminal_console.h"
 
 namespace disklore::e2e {
 namespace {

@@ -3,6 +3,7 @@
 // and its files, and writing a label must stay inside the image and end.
 
 #include "fuzz_image.h"
+#include "platform/host/fat/fat_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string image = fuzz::image_of(data, size);

@@ -5,6 +5,7 @@
 // as one; the seeds are genisoimage images.
 
 #include "fuzz_image.h"
+#include "platform/host/drives/image_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string image = fuzz::image_of(data, size);

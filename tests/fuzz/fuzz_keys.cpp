@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/terminal/key_decoder.h"
+#include "platform/host/terminal/key_decoder.h"
 
 using disklore::Key;
 using disklore::terminal::KeyDecoder;

@@ -14,6 +14,7 @@
 
 #include "indexing/diskadd.h"
 #include "integration/real_drives.h"
+#include "platform/host/fat/fat_source.h"
 #include "shell/diskcmds.h"
 #include "support/test_platform.h"
 

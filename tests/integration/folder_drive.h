@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/drives/dos_files.h"
-#include "platform/drives/folder_source.h"
 #include "platform/folder_fixture.h"
+#include "platform/host/drives/dos_files.h"
+#include "platform/host/drives/folder_source.h"
 #include "support/scripted_console.h"
 
 namespace disklore::test {

@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "comments/viewfile.h"
-#include "platform/drives/disk_source.h"
-#include "platform/drives/dos_files.h"
-#include "platform/drives/drive_table.h"
-#include "platform/drives/folder_source.h"
-#include "platform/drives/mapped_drives.h"
+#include "platform/host/drives/dos_files.h"
+#include "platform/host/drives/drive_table.h"
+#include "platform/host/drives/folder_source.h"
+#include "platform/host/drives/image_source.h"
+#include "platform/host/drives/mapped_drives.h"
+#include "platform/host/fat/fat_source.h"
+#include "platform/host/media/disk_source.h"
 #include "support/sample_database.h"
 #include "support/test_platform.h"
 

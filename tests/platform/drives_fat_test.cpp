@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/drives/host_drives.h"
 #include "platform/folder_fixture.h"
+#include "platform/host/drives/host_drives.h"
 #include "support/scripted_console.h"
 #include "support/test_platform.h"
 

@@ -1,4 +1,4 @@
-#include "platform/drives/host_drives.h"
+#include "platform/host/drives/host_drives.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/drives/drive_map.h"
+#include "platform/host/drives/drive_map.h"
 
 #include <gtest/gtest.h>
 

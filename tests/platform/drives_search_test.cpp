@@ -2,9 +2,9 @@
 
 #include <map>
 
-#include "platform/drives/dos_search.h"
-#include "platform/drives/drive_table.h"
-#include "platform/drives/mapped_drives.h"
+#include "platform/host/drives/dos_search.h"
+#include "platform/host/drives/drive_table.h"
+#include "platform/host/drives/mapped_drives.h"
 #include "support/test_platform.h"
 
 namespace disklore {

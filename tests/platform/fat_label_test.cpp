@@ -9,8 +9,9 @@
 
 #include <functional>
 
-#include "platform/drives/disk_source.h"
 #include "platform/fat_support.h"
+#include "platform/host/fat/fat_source.h"
+#include "platform/host/media/disk_source.h"
 
 namespace disklore {
 namespace {

@@ -10,8 +10,9 @@
 #include <iterator>
 
 #include "platform/clock.h"
-#include "platform/drives/disk_source.h"
 #include "platform/fat_support.h"
+#include "platform/host/fat/fat_source.h"
+#include "platform/host/media/disk_source.h"
 
 namespace disklore {
 namespace {

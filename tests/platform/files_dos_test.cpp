@@ -1,4 +1,4 @@
-#include "platform/drives/dos_files.h"
+#include "platform/host/drives/dos_files.h"
 
 #include <unistd.h>
 
@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/drives/folder_source.h"
 #include "platform/folder_fixture.h"
+#include "platform/host/drives/folder_source.h"
 #include "support/scripted_console.h"
 
 namespace disklore {

@@ -1,4 +1,4 @@
-#include "platform/drives/typed_names.h"
+#include "platform/host/drives/typed_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/drives/short_names.h"
+#include "platform/host/media/short_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/drives/folder_source.h"
+#include "platform/host/drives/folder_source.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

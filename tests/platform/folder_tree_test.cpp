@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/drives/folder_scan.h"
 #include "platform/folder_fixture.h"
+#include "platform/host/drives/folder_scan.h"
 
 namespace disklore {
 namespace {

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/drives/disk_source.h"
 #include "platform/fat_support.h"
+#include "platform/host/drives/image_source.h"
+#include "platform/host/media/disk_source.h"
 
 namespace disklore {
 namespace {

@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/drives/disk_source.h"
 #include "platform/fat_support.h"
-#include "platform/iso/iso_directory.h"
+#include "platform/host/drives/image_source.h"
+#include "platform/host/iso/iso_directory.h"
+#include "platform/host/media/disk_source.h"
 
 namespace disklore {
 namespace {

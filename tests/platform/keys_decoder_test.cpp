@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/terminal/key_decoder.h"
 #include "platform/keys.h"
-#include "platform/terminal/key_decoder.h"
 
 namespace disklore::terminal {
 namespace {

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/terminal/screen_locale.h"
-#include "platform/terminal/terminal_console.h"
+#include "platform/host/terminal/screen_locale.h"
+#include "platform/host/terminal/terminal_console.h"
 #include "support/scripted_console.h"
 
 namespace disklore {

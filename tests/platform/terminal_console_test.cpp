@@ -1,4 +1,4 @@
-#include "platform/terminal/terminal_console.h"
+#include "platform/host/terminal/terminal_console.h"
 
 #include <fcntl.h>
 #include <poll.h>

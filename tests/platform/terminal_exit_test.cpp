@@ -20,9 +20,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal/real_process.h"
-#include "platform/terminal/signal_break.h"
-#include "platform/terminal/terminal_console.h"
+#include "platform/host/terminal/real_process.h"
+#include "platform/host/terminal/signal_break.h"
+#include "platform/host/terminal/terminal_console.h"
 
 namespace disklore {
 namespace {

@@ -18,8 +18,8 @@
 #include <functional>
 #include <thread>
 
-#include "platform/terminal/signal_break.h"
-#include "platform/terminal/terminal_console.h"
+#include "platform/host/terminal/signal_break.h"
+#include "platform/host/terminal/terminal_console.h"
 
 namespace disklore {
 namespace {

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/drives/image_io.h"
+#include "platform/host/media/image_io.h"
 
 namespace disklore::media {
 

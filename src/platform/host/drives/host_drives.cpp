@@ -1,0 +1,142 @@
+#include "platform/host/drives/host_drives.h"
+
+#include <glob.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "platform/host/drives/drive_map.h"
+#include "platform/host/media/short_names.h"
+
+namespace disklore {
+
+namespace {
+
+std::string absolute(const std::string& path, const std::string& cwd) {
+  if (!path.empty() && path[0] == '/') return path;
+  if (path == ".") return cwd;
+  return cwd + (cwd.empty() || cwd.back() == '/' ? "" : "/") + path;
+}
+
+bool has_pattern(const std::string& p) {
+  return p.find_first_of("*?[") != std::string::npos;
+}
+
+bool is_dir(const std::string& p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool exists(const std::string& p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0;
+}
+
+// The paths one map word stands for: itself, or when it is a pattern (and
+// no file has that very name, such as "Game [1].img") the names it matches,
+// sorted bytewise.
+std::vector<std::string> expand(const std::string& path) {
+  if (!has_pattern(path) || exists(path)) return {path};
+  std::vector<std::string> out;
+  glob_t g{};
+  if (glob(path.c_str(), GLOB_NOSORT, nullptr, &g) == 0)
+    for (size_t i = 0; i < g.gl_pathc; ++i) out.emplace_back(g.gl_pathv[i]);
+  globfree(&g);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string file_name_of(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+struct LineMedia {
+  std::vector<std::unique_ptr<DiskSource>> media;
+  bool all_folders = true;  // no image to name in the title
+};
+
+// The media of one drive line: every path its words stand for, each with
+// the label it answers with.
+LineMedia media_of(const DriveLine& d, const HostDrives::Setup& setup,
+                   std::vector<MapNotice>& notices) {
+  auto notice = [&](const std::string& what) {
+    notices.push_back({d.line, setup.map_name + " line " + std::to_string(d.line) + ": " + what});
+  };
+  LineMedia out;
+  std::vector<std::string> paths;
+  for (const std::string& word : d.paths) {
+    std::vector<std::string> found = expand(absolute(word, setup.cwd));
+    if (found.empty()) notice("nothing matches " + word);
+    for (const std::string& p : found) {
+      if (!exists(p))
+        notice("no such file or device " + word + " (an empty drive until it is there)");
+      out.all_folders = out.all_folders && is_dir(p);
+      paths.push_back(p);
+    }
+  }
+  std::vector<std::string> labels;
+  if (d.label_from_file) {
+    std::vector<std::string> names;
+    for (const std::string& p : paths) names.push_back(file_name_of(p));
+    labels = make_file_labels(names);
+  }
+  for (size_t i = 0; i < paths.size(); ++i)
+    out.media.push_back(
+        d.label_from_file
+            ? std::make_unique<PathSource>(paths[i], labels[i], setup.open_image, LabelRule::kFixed)
+            : std::make_unique<PathSource>(paths[i], d.label, setup.open_image));
+  return out;
+}
+
+}  // namespace
+
+std::unique_ptr<HostDrives> HostDrives::build(const Setup& setup, Clock& clock, Console& console) {
+  DriveMap map = parse_drive_map(setup.map_text, setup.home, setup.map_name);
+  PrinterSink printer{PrinterSink::Kind::kFile, absolute("PRN.TXT", setup.cwd)};
+  bool use_map_printer = map.printer.has_value();
+  std::vector<MapNotice> notices = std::move(map.diagnostics);
+  if (map.printer && map.printer->command && !setup.map_is_own) {
+    notices.push_back(
+        {map.printer->line, setup.map_name + " line " + std::to_string(map.printer->line) +
+                                ": a printer command is taken only from a map of your own that "
+                                "no one else may change; listings go to " +
+                                printer.target});
+    use_map_printer = false;
+  }
+  if (use_map_printer) {
+    const PrinterLine& line = *map.printer;
+    printer.kind = line.command ? PrinterSink::Kind::kCommand : PrinterSink::Kind::kFile;
+    printer.target = line.command ? line.target : absolute(line.target, setup.cwd);
+  }
+  auto host = std::make_unique<HostDrives>(clock, console, std::move(printer));
+
+  for (const DriveLine& d : map.drives) {
+    LineMedia m = media_of(d, setup, notices);
+    host->table_.set(d.drive, std::move(m.media), !m.all_folders, d.advance);
+  }
+  // The parser's notices and those of the paths, each line's in the order
+  // they were found, all in the order of the lines.
+  std::stable_sort(notices.begin(), notices.end(),
+                   [](const MapNotice& a, const MapNotice& b) { return a.line < b.line; });
+  for (MapNotice& n : notices) host->diagnostics_.push_back(std::move(n.text));
+
+  auto give = [&](char drive, const std::string& path, bool in_title) {
+    if (host->table_.has(drive)) return;
+    std::vector<std::unique_ptr<DiskSource>> media;
+    media.push_back(std::make_unique<PathSource>(path, std::nullopt, setup.open_image));
+    host->table_.set(drive, std::move(media), in_title);
+  };
+  // A drive the map names but whose pattern found nothing stays empty:
+  // only letters the map leaves out get a default.
+  bool named_c = false, named_a = false;
+  for (const DriveLine& d : map.drives) {
+    named_c = named_c || d.drive == 'C';
+    named_a = named_a || d.drive == 'A';
+  }
+  if (!named_c) give('C', setup.cwd, false);
+  if (!named_a && setup.has_floppy) give('A', "/dev/fd0", true);
+  return host;
+}
+
+}  // namespace disklore

@@ -1,0 +1,39 @@
+// The medium in an image file or device of the drive map, whatever it
+// holds, decided anew at every call: an ISO 9660 image (known by its
+// volume descriptors, whatever its name) is read as a CD-ROM, anything
+// else as a FAT disk. So a swap list may mix diskette and CD images.
+
+#include "platform/host/drives/image_source.h"
+
+#include "platform/host/fat/fat_source.h"
+#include "platform/host/iso/iso_source.h"
+
+namespace disklore {
+
+namespace {
+
+class ImageSource : public ForwardingSource {
+ public:
+  explicit ImageSource(const std::string& path) : iso_(path), fat_(make_fat_source(path)) {}
+
+  std::optional<std::string> host_path(std::string_view) override { return std::nullopt; }
+  bool is_disk() override { return iso_.holds_iso() || fat_->is_disk(); }
+  std::string describe() const override { return fat_->describe(); }
+
+ protected:
+  DiskSource& medium() override {
+    return iso_.holds_iso() ? static_cast<DiskSource&>(iso_) : *fat_;
+  }
+
+ private:
+  iso::IsoSource iso_;
+  std::unique_ptr<DiskSource> fat_;
+};
+
+}  // namespace
+
+std::unique_ptr<DiskSource> make_image_source(const std::string& path) {
+  return std::make_unique<ImageSource>(path);
+}
+
+}  // namespace disklore

@@ -1,0 +1,59 @@
+#include "platform/host/drives/path_source.h"
+
+#include <sys/stat.h>
+
+namespace disklore {
+
+PathSource::PathSource(std::string path, std::optional<std::string> label, ImageOpener open_image,
+                       LabelRule rule)
+    : path_(std::move(path)),
+      fixed_label_(rule == LabelRule::kFixed && label ? std::optional(given_label(*label))
+                                                      : std::nullopt),
+      folder_(path_, rule == LabelRule::kOwn ? std::move(label) : std::nullopt),
+      open_image_(std::move(open_image)) {}
+
+DiskSource& PathSource::medium() {
+  struct stat st;
+  // A missing path goes to the folder side, which answers as an empty drive.
+  if (stat(path_.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || !open_image_) return folder_;
+  if (!image_) image_ = open_image_(path_);
+  if (!image_) return folder_;
+  return *image_;
+}
+
+bool PathSource::missing() const {
+  struct stat st;
+  return stat(path_.c_str(), &st) != 0;
+}
+
+bool PathSource::is_disk() {
+  return !missing() && medium().is_disk();
+}
+
+// A fixed label is the answer of a disk that is there: an image that is no
+// disk, or nothing at the path, has none.
+std::optional<std::string> PathSource::label() {
+  if (!fixed_label_) return medium().label();
+  return is_disk() ? fixed_label_ : std::nullopt;
+}
+
+bool PathSource::create_label(std::string_view name11, const DateTime& now) {
+  return !fixed_label_ && medium().create_label(name11, now);
+}
+
+bool PathSource::rename_label(std::string_view old11, std::string_view new11, const DateTime& now) {
+  return !fixed_label_ && medium().rename_label(old11, new11, now);
+}
+
+std::string PathSource::file_name() const {
+  size_t slash = path_.find_last_of('/');
+  return slash == std::string::npos || slash + 1 == path_.size() ? path_ : path_.substr(slash + 1);
+}
+
+std::string PathSource::describe() const {
+  // A missing image or device is no disk in the drive: the title must not
+  // name one.
+  return missing() ? "empty" : file_name();
+}
+
+}  // namespace disklore

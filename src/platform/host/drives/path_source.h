@@ -1,0 +1,55 @@
+#pragma once
+// The medium behind one path of the drive map, decided anew at every call:
+// a directory is a folder drive, anything else (an image file, a block
+// device) is opened as a FAT disk. So a medium mounted after start-up, or
+// an image that appears later, is seen when the drive is next used; until
+// then the drive is empty.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/host/drives/folder_source.h"
+#include "platform/host/media/disk_source.h"
+
+namespace disklore {
+
+using ImageOpener = std::function<std::unique_ptr<DiskSource>(const std::string& path)>;
+
+// Which label the medium answers with.
+enum class LabelRule : uint8_t {
+  kOwn,    // the disk's own; a folder's is the given one, else its name's
+  kFixed,  // the given one, whatever the medium holds (the drive map's
+           // "label=file"): it cannot be written
+};
+
+class PathSource : public ForwardingSource {
+ public:
+  PathSource(std::string path, std::optional<std::string> label, ImageOpener open_image,
+             LabelRule rule = LabelRule::kOwn);
+
+  // The file name of the image (or of the folder); "empty" while there is
+  // nothing at the path.
+  std::string describe() const override;
+  std::string file_name() const override;
+  bool missing() const override;
+  bool is_disk() override;
+
+  std::optional<std::string> label() override;
+  bool create_label(std::string_view name11, const DateTime& now) override;
+  bool rename_label(std::string_view old11, std::string_view new11, const DateTime& now) override;
+
+ protected:
+  DiskSource& medium() override;
+
+ private:
+  std::string path_;
+  std::optional<std::string> fixed_label_;  // blank-filled, with LabelRule::kFixed
+  FolderSource folder_;
+  ImageOpener open_image_;
+  std::unique_ptr<DiskSource> image_;
+};
+
+}  // namespace disklore

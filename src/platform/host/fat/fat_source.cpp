@@ -1,0 +1,145 @@
+// The disk source for FAT images and devices: every call opens the image
+// anew, so that a diskette image changed between two prompts is seen, and
+// works on that one opening (its FAT read once as far as it is needed).
+
+#include "platform/host/fat/fat_source.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host/fat/dir_entry.h"
+#include "platform/host/fat/directory.h"
+#include "platform/host/fat/file_stream.h"
+#include "platform/host/fat/label.h"
+#include "platform/host/fat/volume.h"
+#include "platform/list_search.h"
+
+namespace disklore {
+
+namespace {
+
+using fat::Access;
+using fat::Volume;
+
+// The search of one directory found on the disk. Its slots are read when
+// its first entry is asked for, so that a walk which already read the
+// directory by another path, and learns so from its place, costs no read
+// of it. A directory longer than a directory may be, or partly unreadable,
+// gives what could be read, as a cut.
+class FatSearch : public DirSearch {
+ public:
+  FatSearch(std::unique_ptr<Volume> v, fat::DirRef dir) : v_(std::move(v)), dir_(dir) {}
+
+  bool next(DirEntry& out) override {
+    if (v_) read();
+    while (at_ < slots_.count()) {
+      const uint8_t* s = slots_.slot(at_++);
+      if (fat::slot_kind(s) != fat::Slot::kEntry || fat::has_unusable_name(s)) continue;
+      // "." and ".." belong to subdirectories; the root never shows them.
+      if (in_root_ && s[0] == '.') continue;
+      out = fat::to_dir_entry(s);
+      return true;
+    }
+    return false;
+  }
+  Reach reach() const override { return slots_.cut() ? Reach::kCut : Reach::kWhole; }
+  // The fixed root of FAT12/16 has no cluster: 0, which no other directory has.
+  std::optional<uint64_t> place() const override { return dir_.fixed_root ? 0 : dir_.cluster; }
+
+ private:
+  void read() {
+    in_root_ = dir_ == fat::root_directory(v_->geometry());
+    slots_ = fat::read_directory(*v_, dir_);
+    v_.reset();
+  }
+
+  std::unique_ptr<Volume> v_;  // until the slots are read
+  fat::DirRef dir_;
+  bool in_root_ = false;
+  fat::DirSlots slots_;
+  size_t at_ = 0;
+};
+
+// The search of `dir`: none, with the reason, for a directory too deep, on
+// a loop or missing.
+std::unique_ptr<DirSearch> list_directory(std::unique_ptr<Volume> v, std::string_view dir) {
+  Reach why = Reach::kNoDirectory;
+  const std::optional<fat::DirRef> ref = fat::resolve_directory(*v, dir, nullptr, &why);
+  if (!ref) return std::make_unique<ListSearch>(std::vector<DirEntry>{}, why);
+  return std::make_unique<FatSearch>(std::move(v), *ref);
+}
+
+class FatSource : public DiskSource {
+ public:
+  explicit FatSource(std::string path) : path_(std::move(path)) {}
+
+  std::optional<std::string> label() override {
+    const auto v = Volume::open(path_, Access::kRead);
+    if (!v) return std::nullopt;
+    return fat::read_label(*v);
+  }
+
+  std::unique_ptr<DirSearch> list(std::string_view dir) override {
+    auto v = Volume::open(path_, Access::kRead);
+    // An image that does not open (gone, or no FAT disk) has no directory.
+    if (!v) return std::make_unique<ListSearch>(std::vector<DirEntry>{}, Reach::kNoDirectory);
+    return list_directory(std::move(v), dir);
+  }
+
+  bool create_label(std::string_view name11, const DateTime& now) override {
+    const auto v = Volume::open(path_, Access::kWrite);
+    return v && fat::create_label(*v, name11, now);
+  }
+
+  bool rename_label(std::string_view old11, std::string_view new11, const DateTime& now) override {
+    const auto v = Volume::open(path_, Access::kWrite);
+    return v && fat::rename_label(*v, old11, new11, now);
+  }
+
+  std::optional<FreeSpace> free_space() override {
+    const auto v = Volume::open(path_, Access::kRead);
+    if (!v) return std::nullopt;
+    const fat::Geometry& g = v->geometry();
+    return FreeSpace{g.sectors_per_cluster, v->count_free(), g.bytes_per_sector, g.clusters};
+  }
+
+  std::unique_ptr<Stream> open_read(std::string_view path) override {
+    auto v = Volume::open(path_, Access::kRead);
+    if (!v) return nullptr;
+    std::string_view name;
+    const std::optional<fat::DirRef> dir = fat::resolve_directory(*v, path, &name);
+    const std::optional<std::string> wanted = fat::fcb_name(name);
+    if (!dir || !wanted) return nullptr;
+    const fat::DirSlots d = fat::read_directory(*v, *dir);
+    for (size_t i = 0; i < d.count(); ++i) {
+      const uint8_t* s = d.slot(i);
+      if (fat::slot_kind(s) != fat::Slot::kEntry || !fat::name_is(s, *wanted)) continue;
+      if (s[0x0B] & attr::kDirectory) return nullptr;
+      const uint32_t first = fat::first_cluster(s, v->geometry().type);
+      const uint32_t size = fat::to_dir_entry(s).size;
+      return std::make_unique<fat::FileStream>(std::move(v), first, size);
+    }
+    return nullptr;
+  }
+
+  std::optional<std::string> host_path(std::string_view) override { return std::nullopt; }
+
+  bool is_disk() override { return Volume::open(path_, Access::kRead) != nullptr; }
+
+  std::string describe() const override {
+    const size_t slash = path_.find_last_of('/');
+    return slash == std::string::npos ? path_ : path_.substr(slash + 1);
+  }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+std::unique_ptr<DiskSource> make_fat_source(const std::string& path) {
+  return std::make_unique<FatSource>(path);
+}
+
+}  // namespace disklore
