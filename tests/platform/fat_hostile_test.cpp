@@ -382,9 +382,12 @@ void PrintTo(const BootCase& c, std::ostream* os) {
 
 class FatImpossibleBootSector : public testing::TestWithParam<BootCase> {};
 
+// A 1.44 MB diskette: its media byte (F0h) names no DOS 1.x layout, so
+// nothing but its boot sector could tell where its FAT lies (a 360 KB one
+// is read by its media byte instead, as DOS did: fat_dos1_test).
 TEST_P(FatImpossibleBootSector, IsAnEmptyDriveWithoutLabel) {
   const BootCase& c = GetParam();
-  ImageCopy img("fd360.img");
+  ImageCopy img("fd144.img");
   const uint8_t b[4] = {static_cast<uint8_t>(c.value), static_cast<uint8_t>(c.value >> 8),
                         static_cast<uint8_t>(c.value >> 16), static_cast<uint8_t>(c.value >> 24)};
   fattest::write_at(img.path(), c.offset, b, static_cast<size_t>(c.width));

@@ -5,6 +5,7 @@
 // `fsck.fat -v`.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -21,18 +22,35 @@ using fattest::run;
 using fattest::shell_quoted;
 
 struct ImageCase {
-  const char* file;
-  uint64_t offset;  // of the FAT volume in the image
+  const char* file;  // what mtools reads
+  uint64_t offset;   // of the FAT volume in it
   size_t min_entries;
+  // What we read, when it is not the same file: the same disk in another
+  // form (a DOS 1.x twin without its parameter block, a container made of
+  // the file by another tool).
+  const char* ours = nullptr;
 };
 
 const ImageCase kImages[] = {
-    {"fd360.img", 0, 30},  {"fd144.img", 0, 15}, {"fd720.img", 0, 1},    {"fdfull.img", 0, 16},
-    {"fat16.img", 0, 125}, {"fat32.img", 0, 90}, {"hd.img", 2097152, 5},
+    {"fd360.img", 0, 30},
+    {"fd144.img", 0, 15},
+    {"fd720.img", 0, 1},
+    {"fdfull.img", 0, 16},
+    {"fat16.img", 0, 125},
+    {"fat32.img", 0, 90},
+    {"hd.img", 2097152, 5},
+    {"dos1-160-twin.img", 0, 6, "dos1-160.img"},
+    {"dos1-180-twin.img", 0, 6, "dos1-180.img"},
+    {"dos1-320-twin.img", 0, 6, "dos1-320.img"},
+    {"dos1-360-twin.img", 0, 6, "dos1-360.img"},
 };
 
 void PrintTo(const ImageCase& c, std::ostream* os) {
-  *os << c.file;
+  *os << (c.ours ? c.ours : c.file);
+}
+
+std::string ours_of(const ImageCase& c) {
+  return fixture(c.ours ? c.ours : c.file);
 }
 
 std::string mtools_image(const ImageCase& c) {
@@ -109,7 +127,7 @@ TEST_P(FatAgainstMtools, WalkMatchesMdirEntryForEntry) {
   const ImageCase& c = GetParam();
   uint64_t bytes_free = 0;
   const std::vector<Listed> theirs = mdir_listing(c, &bytes_free);
-  auto src = make_fat_source(fixture(c.file));
+  auto src = make_fat_source(ours_of(c));
   const std::vector<fattest::Walked> ours = fattest::walk(*src);
   ASSERT_GE(theirs.size(), c.min_entries);
   ASSERT_EQ(ours.size(), theirs.size());
@@ -135,7 +153,7 @@ TEST_P(FatAgainstMtools, AttributesMatchMattrib) {
   std::map<std::string, std::string> path_of;  // mtools path -> ours
   for (const Listed& l : theirs) path_of[l.display] = l.path;
   std::map<std::string, uint8_t> ours;
-  auto src = make_fat_source(fixture(c.file));
+  auto src = make_fat_source(ours_of(c));
   for (const fattest::Walked& w : fattest::walk(*src)) ours[as_shown(w.path)] = w.entry.attr;
 
   const std::string out = run("mattrib -/ -i " + mtools_image(c) + " ::/");
@@ -166,7 +184,7 @@ TEST_P(FatAgainstMtools, AttributesMatchMattrib) {
 TEST_P(FatAgainstMtools, LabelMatchesMlabel) {
   const ImageCase& c = GetParam();
   const std::string out = run("mlabel -s -i " + mtools_image(c) + " ::");
-  auto src = make_fat_source(fixture(c.file));
+  auto src = make_fat_source(ours_of(c));
   const std::optional<std::string> label = src->label();
   if (out.find("Volume has no label") != std::string::npos) {
     EXPECT_FALSE(label);
@@ -181,7 +199,7 @@ TEST_P(FatAgainstMtools, SpaceMatchesMdirAndFsck) {
   const ImageCase& c = GetParam();
   uint64_t bytes_free = 0;
   (void)mdir_listing(c, &bytes_free);
-  auto src = make_fat_source(fixture(c.file));
+  auto src = make_fat_source(ours_of(c));
   const std::optional<FreeSpace> fs = src->free_space();
   ASSERT_TRUE(fs);
   EXPECT_EQ(uint64_t{fs->free_clusters} * fs->sectors_per_cluster * fs->bytes_per_sector,
@@ -205,8 +223,10 @@ TEST_P(FatAgainstMtools, SpaceMatchesMdirAndFsck) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FatAgainstMtools, testing::ValuesIn(kImages),
                          [](const testing::TestParamInfo<ImageCase>& i) {
-                           std::string n = i.param.file;
-                           return n.substr(0, n.find('.'));
+                           std::string n = i.param.ours ? i.param.ours : i.param.file;
+                           for (char& ch : n)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return n;
                          });
 
 }  // namespace

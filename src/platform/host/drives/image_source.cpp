@@ -14,11 +14,16 @@ namespace {
 
 class ImageSource : public ForwardingSource {
  public:
-  explicit ImageSource(const std::string& path) : iso_(path), fat_(make_fat_source(path)) {}
+  ImageSource(std::shared_ptr<media::DiskOpener> disk, int partition)
+      : iso_(disk), fat_(make_fat_source(disk, partition)) {}
 
   std::optional<std::string> host_path(std::string_view) override { return std::nullopt; }
   bool is_disk() override { return iso_.holds_iso() || fat_->is_disk(); }
   std::string describe() const override { return fat_->describe(); }
+  void release() override {
+    iso_.release();
+    fat_->release();
+  }
 
  protected:
   DiskSource& medium() override {
@@ -33,7 +38,12 @@ class ImageSource : public ForwardingSource {
 }  // namespace
 
 std::unique_ptr<DiskSource> make_image_source(const std::string& path) {
-  return std::make_unique<ImageSource>(path);
+  return make_image_source(std::make_shared<media::DiskOpener>(path), 0);
+}
+
+std::unique_ptr<DiskSource> make_image_source(std::shared_ptr<media::DiskOpener> disk,
+                                              int partition) {
+  return std::make_unique<ImageSource>(std::move(disk), partition);
 }
 
 }  // namespace disklore

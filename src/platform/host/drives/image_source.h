@@ -5,11 +5,16 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/media/disk_opener.h"
 #include "platform/host/media/disk_source.h"
 
 namespace disklore {
 
 // A FAT image or an ISO 9660 image, whichever the file holds at each call.
 std::unique_ptr<DiskSource> make_image_source(const std::string& path);
+
+// The same for the disk `disk` opens; `partition` as for make_fat_source.
+std::unique_ptr<DiskSource> make_image_source(std::shared_ptr<media::DiskOpener> disk,
+                                              int partition);
 
 }  // namespace disklore

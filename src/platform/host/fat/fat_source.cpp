@@ -19,7 +19,6 @@ namespace disklore {
 
 namespace {
 
-using fat::Access;
 using fat::Volume;
 
 // The search of one directory found on the disk. Its slots are read when
@@ -72,40 +71,41 @@ std::unique_ptr<DirSearch> list_directory(std::unique_ptr<Volume> v, std::string
 
 class FatSource : public DiskSource {
  public:
-  explicit FatSource(std::string path) : path_(std::move(path)) {}
+  FatSource(std::shared_ptr<media::DiskOpener> disk, int partition)
+      : disk_(std::move(disk)), partition_(partition) {}
 
   std::optional<std::string> label() override {
-    const auto v = Volume::open(path_, Access::kRead);
+    const auto v = open();
     if (!v) return std::nullopt;
     return fat::read_label(*v);
   }
 
   std::unique_ptr<DirSearch> list(std::string_view dir) override {
-    auto v = Volume::open(path_, Access::kRead);
+    auto v = open();
     // An image that does not open (gone, or no FAT disk) has no directory.
     if (!v) return std::make_unique<ListSearch>(std::vector<DirEntry>{}, Reach::kNoDirectory);
     return list_directory(std::move(v), dir);
   }
 
   bool create_label(std::string_view name11, const DateTime& now) override {
-    const auto v = Volume::open(path_, Access::kWrite);
+    const auto v = Volume::open(disk_->open_for_writing(), partition_);
     return v && fat::create_label(*v, name11, now);
   }
 
   bool rename_label(std::string_view old11, std::string_view new11, const DateTime& now) override {
-    const auto v = Volume::open(path_, Access::kWrite);
+    const auto v = Volume::open(disk_->open_for_writing(), partition_);
     return v && fat::rename_label(*v, old11, new11, now);
   }
 
   std::optional<FreeSpace> free_space() override {
-    const auto v = Volume::open(path_, Access::kRead);
+    const auto v = open();
     if (!v) return std::nullopt;
     const fat::Geometry& g = v->geometry();
     return FreeSpace{g.sectors_per_cluster, v->count_free(), g.bytes_per_sector, g.clusters};
   }
 
   std::unique_ptr<Stream> open_read(std::string_view path) override {
-    auto v = Volume::open(path_, Access::kRead);
+    auto v = open();
     if (!v) return nullptr;
     std::string_view name;
     const std::optional<fat::DirRef> dir = fat::resolve_directory(*v, path, &name);
@@ -125,21 +125,38 @@ class FatSource : public DiskSource {
 
   std::optional<std::string> host_path(std::string_view) override { return std::nullopt; }
 
-  bool is_disk() override { return Volume::open(path_, Access::kRead) != nullptr; }
+  bool is_disk() override { return open() != nullptr; }
 
   std::string describe() const override {
-    const size_t slash = path_.find_last_of('/');
-    return slash == std::string::npos ? path_ : path_.substr(slash + 1);
+    const std::string& path = disk_->path();
+    const size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return partition_ == 0 ? name : name + ":" + std::to_string(partition_);
   }
 
+  void release() override { disk_->release(); }
+
  private:
-  std::string path_;
+  std::unique_ptr<Volume> open() { return Volume::open(disk_->open(), partition_); }
+
+  std::shared_ptr<media::DiskOpener> disk_;
+  int partition_;
 };
 
 }  // namespace
 
 std::unique_ptr<DiskSource> make_fat_source(const std::string& path) {
-  return std::make_unique<FatSource>(path);
+  return make_fat_source(std::make_shared<media::DiskOpener>(path), 0);
+}
+
+std::unique_ptr<DiskSource> make_fat_source(std::shared_ptr<media::DiskOpener> disk,
+                                            int partition) {
+  return std::make_unique<FatSource>(std::move(disk), partition);
+}
+
+int count_fat_volumes(media::DiskOpener& disk) {
+  const std::shared_ptr<media::Medium> m = disk.open();
+  return m ? static_cast<int>(Volume::volumes(*m).size()) : 0;
 }
 
 }  // namespace disklore

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/media/disk_opener.h"
 #include "platform/host/media/disk_source.h"
 
 namespace disklore {
@@ -12,5 +13,14 @@ namespace disklore {
 // block device at `path`, opened anew at every call that begins a search or
 // reads the label, so that a diskette changed between two prompts is seen.
 std::unique_ptr<DiskSource> make_fat_source(const std::string& path);
+
+// The FAT volume on the disk `disk` opens: with `partition` 0 the disk
+// itself, or its first FAT partition; with 1, 2, ... that FAT partition
+// (its description then ends ":1", ":2", ...).
+std::unique_ptr<DiskSource> make_fat_source(std::shared_ptr<media::DiskOpener> disk, int partition);
+
+// How many FAT partitions the disk holds (0 for a diskette, or a disk that
+// is itself one volume).
+int count_fat_volumes(media::DiskOpener& disk);
 
 }  // namespace disklore

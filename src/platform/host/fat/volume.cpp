@@ -1,16 +1,10 @@
 #include "platform/host/fat/volume.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <unordered_set>
 
+#include "platform/host/fat/dos1_disks.h"
 #include "platform/host/fat/le_bytes.h"
-#include "platform/host/fat/partition_table.h"
-#include "platform/host/media/image_io.h"
 
 namespace disklore::fat {
 
@@ -19,66 +13,59 @@ namespace {
 // The FAT is read in blocks of this size as the chains need them.
 constexpr uint64_t kFatBlock = 4096;
 
-}  // namespace
-
-std::unique_ptr<Volume> Volume::open(const std::string& path, Access access, OpenError* error) {
-  auto fail = [&](OpenError e) {
-    if (error) *error = e;
-    return std::unique_ptr<Volume>();
-  };
-  // Opened without waiting: a pipe or a terminal line in the drive map must
-  // not hold the program up (it is refused at once below); an image or a
-  // block device is then read in the ordinary way.
-  const int flags =
-      (access == Access::kWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  const int fd = ::open(path.c_str(), flags);
-  if (fd < 0) return fail(OpenError::kCannotOpen);
-  const uint64_t length = image_length(fd);
-  if (length == 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    ::close(fd);
-    return fail(OpenError::kCannotOpen);
-  }
-  uint8_t sector[kBootSectorBytes];
-  if (length < kBootSectorBytes || !pread_all(fd, sector, sizeof sector, 0)) {
-    ::close(fd);
-    return fail(OpenError::kNotFat);
-  }
-  // A diskette or a partition image begins with its boot sector; a hard
-  // disk begins with its partition table.
-  if (auto g = parse_boot_sector(sector, length)) {
-    if (error) *error = OpenError::kNone;
-    return std::unique_ptr<Volume>(new Volume(fd, 0, length, *g));
-  }
-  for (const PartitionSpan& p : partition_candidates(sector)) {
-    if (p.offset >= length || length - p.offset < kBootSectorBytes) continue;
-    const uint64_t bytes = std::min(p.bytes, length - p.offset);
-    uint8_t boot[kBootSectorBytes];
-    if (!pread_all(fd, boot, sizeof boot, p.offset)) continue;
-    if (auto g = parse_boot_sector(boot, bytes)) {
-      if (error) *error = OpenError::kNone;
-      return std::unique_ptr<Volume>(new Volume(fd, p.offset, bytes, *g));
-    }
-  }
-  ::close(fd);
-  return fail(OpenError::kNotFat);
+// The layout of a FAT volume of `bytes` at `offset` on `disk`, from its
+// boot sector or, for a DOS 1.x diskette, from its media byte.
+std::optional<Geometry> layout_at(media::Medium& disk, uint64_t offset, uint64_t bytes) {
+  uint8_t boot[kBootSectorBytes];
+  if (bytes < kBootSectorBytes || !disk.read(offset, boot, sizeof boot)) return std::nullopt;
+  if (auto g = parse_boot_sector(boot, bytes)) return g;
+  uint8_t fat[3];
+  if (bytes < kBootSectorBytes + sizeof fat || !disk.read(offset + kBootSectorBytes, fat, 3))
+    return std::nullopt;
+  const auto assumed = dos1_boot_sector(fat, bytes);
+  return assumed ? parse_boot_sector(assumed->data(), bytes) : std::nullopt;
 }
 
-Volume::~Volume() {
-  ::close(fd_);
+}  // namespace
+
+std::vector<media::PartitionSpan> Volume::volumes(media::Medium& disk) {
+  std::vector<media::PartitionSpan> out;
+  uint8_t first[kBootSectorBytes];
+  if (!disk.read(0, first, sizeof first) || parse_boot_sector(first, disk.length())) return out;
+  for (const media::PartitionSpan& p : media::partitions(disk))
+    if (layout_at(disk, p.offset, p.bytes)) out.push_back(p);
+  return out;
+}
+
+std::unique_ptr<Volume> Volume::open(std::shared_ptr<media::Medium> disk, int partition) {
+  if (!disk) return nullptr;
+  if (partition == 0) {
+    // A diskette or a partition image begins with its boot sector; a hard
+    // disk begins with its partition table.
+    if (auto g = layout_at(*disk, 0, disk->length()))
+      return std::unique_ptr<Volume>(new Volume(disk, 0, disk->length(), *g));
+    partition = 1;
+  }
+  const std::vector<media::PartitionSpan> found = volumes(*disk);
+  if (partition < 1 || static_cast<size_t>(partition) > found.size()) return nullptr;
+  const media::PartitionSpan& p = found[static_cast<size_t>(partition) - 1];
+  const auto g = layout_at(*disk, p.offset, p.bytes);
+  if (!g) return nullptr;
+  return std::unique_ptr<Volume>(new Volume(std::move(disk), p.offset, p.bytes, *g));
 }
 
 bool Volume::read(uint64_t offset, void* buffer, size_t n) {
   if (offset > bytes_ || n > bytes_ - offset) return false;
-  return pread_all(fd_, static_cast<uint8_t*>(buffer), n, base_ + offset);
+  return disk_->read(base_ + offset, buffer, n);
 }
 
 bool Volume::write(uint64_t offset, const void* buffer, size_t n) {
   if (offset > bytes_ || n > bytes_ - offset) return false;
-  return pwrite_all(fd_, static_cast<const uint8_t*>(buffer), n, base_ + offset);
+  return disk_->write(base_ + offset, buffer, n);
 }
 
 bool Volume::sync() {
-  return ::fsync(fd_) == 0;
+  return disk_->sync();
 }
 
 const uint8_t* Volume::fat_block(uint64_t index) {

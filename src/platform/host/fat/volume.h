@@ -1,7 +1,8 @@
 #pragma once
-// One opening of a FAT image or device: the file descriptor, where the
-// volume lies in it (the whole image, or its first FAT partition), the
-// layout from its boot sector, and the FAT as far as it has been read.
+// One opening of a FAT volume on a disk (a medium: an image, a device, the
+// disk inside a container): where the volume lies on it (the whole disk,
+// or one of its partitions), the layout from its boot sector, and the FAT
+// as far as it has been read.
 //
 // Every read stays inside the volume. Cluster chains are followed through
 // the FAT with a visited set: a free, reserved, bad or out-of-range value,
@@ -16,22 +17,25 @@
 #include <vector>
 
 #include "platform/host/fat/boot_sector.h"
+#include "platform/host/media/medium.h"
+#include "platform/host/media/partitions.h"
 
 namespace disklore::fat {
 
-enum class Access { kRead, kWrite };
-
-// Why an opening failed.
-enum class OpenError { kNone, kCannotOpen, kNotFat };
-
 class Volume {
  public:
-  // Opens `path` (read-only, or read-write for a label write) and finds the
-  // volume in it; none when it cannot be opened or holds no valid FAT
-  // volume. `error`, when given, tells which.
-  static std::unique_ptr<Volume> open(const std::string& path, Access access,
-                                      OpenError* error = nullptr);
-  ~Volume();
+  // The FAT volume on `disk`: with `partition` 0 the disk itself when it
+  // begins with a boot sector (a diskette, a partition's image), else its
+  // first FAT partition; with 1, 2, ... that FAT volume of volumes(). None
+  // when there is no such volume.
+  static std::unique_ptr<Volume> open(std::shared_ptr<media::Medium> disk, int partition = 0);
+
+  // The FAT volumes among the partitions of `disk`, in the order DOS
+  // numbered their drives; empty when the disk itself is one volume (or
+  // holds none).
+  static std::vector<media::PartitionSpan> volumes(media::Medium& disk);
+
+  ~Volume() = default;
   Volume(const Volume&) = delete;
   Volume& operator=(const Volume&) = delete;
 
@@ -57,12 +61,12 @@ class Volume {
   uint32_t count_free();
 
  private:
-  Volume(int fd, uint64_t base, uint64_t bytes, const Geometry& g)
-      : fd_(fd), base_(base), bytes_(bytes), g_(g) {}
+  Volume(std::shared_ptr<media::Medium> disk, uint64_t base, uint64_t bytes, const Geometry& g)
+      : disk_(std::move(disk)), base_(base), bytes_(bytes), g_(g) {}
 
   const uint8_t* fat_block(uint64_t index);
 
-  int fd_;
+  std::shared_ptr<media::Medium> disk_;
   uint64_t base_;   // where the volume begins in the image
   uint64_t bytes_;  // its length
   Geometry g_;

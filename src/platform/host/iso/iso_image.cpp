@@ -1,14 +1,8 @@
 #include "platform/host/iso/iso_image.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "platform/host/iso/iso_bytes.h"
-#include "platform/host/media/image_io.h"
 
 namespace disklore::iso {
 
@@ -22,41 +16,18 @@ bool is_descriptor(const uint8_t* d) {
   return std::memcmp(d + 1, "CD001", 5) == 0 && d[6] == 1;
 }
 
-// Opened without waiting, so that a pipe in the drive map holds nothing
-// up; -1 when it cannot be opened or is no image. `length` receives its
-// length.
-int open_image(const std::string& path, uint64_t& length) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return -1;
-  length = image_length(fd);
-  if (length < kFirstDescriptor + kSectorBytes ||
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 }  // namespace
 
-std::unique_ptr<Image> Image::open(const std::string& path) {
-  uint64_t length = 0;
-  const int fd = open_image(path, length);
-  if (fd < 0) return nullptr;
-  std::unique_ptr<Image> image(new Image(fd, length));
-  uint8_t first[7];
-  if (!image->read(kFirstDescriptor, first, sizeof first) || !is_descriptor(first)) return nullptr;
+std::unique_ptr<Image> Image::open(std::shared_ptr<media::Medium> disk) {
+  if (!disk || !is_iso_image(*disk)) return nullptr;
+  std::unique_ptr<Image> image(new Image(std::move(disk)));
   image->read_primary();
   return image;
 }
 
-Image::~Image() {
-  ::close(fd_);
-}
-
 bool Image::read(uint64_t offset, void* buffer, size_t n) const {
   if (offset > length_ || n > length_ - offset) return false;
-  return pread_all(fd_, static_cast<uint8_t*>(buffer), n, offset);
+  return disk_->read(offset, buffer, n);
 }
 
 bool Image::read_primary() {
@@ -80,14 +51,10 @@ bool Image::read_primary() {
   return false;
 }
 
-bool is_iso_image(const std::string& path) {
-  uint64_t length = 0;
-  const int fd = open_image(path, length);
-  if (fd < 0) return false;
+bool is_iso_image(media::Medium& disk) {
   uint8_t first[7];
-  const bool iso = pread_all(fd, first, sizeof first, kFirstDescriptor) && is_descriptor(first);
-  ::close(fd);
-  return iso;
+  return disk.length() >= kFirstDescriptor + kSectorBytes &&
+         disk.read(kFirstDescriptor, first, sizeof first) && is_descriptor(first);
 }
 
 }  // namespace disklore::iso

@@ -1,7 +1,7 @@
 #pragma once
-// One opening of an ISO 9660 image: the file descriptor, the image's
-// length, and what its primary volume descriptor says (volume identifier,
-// logical block size, volume size, root directory).
+// One opening of an ISO 9660 image on a disk (a medium: an image file, a
+// device, the disc inside a container): the image's length, and what its primary volume descriptor
+// says (volume identifier, logical block size, volume size, root directory).
 //
 // The image is known by its volume descriptors, not by its file name: from
 // block 16 on, one descriptor a 2048-byte sector, each beginning with its
@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/media/medium.h"
+
 namespace disklore::iso {
 
 inline constexpr uint32_t kSectorBytes = 2048;  // what a directory record never crosses
@@ -29,9 +31,8 @@ struct Extent {
 
 class Image {
  public:
-  // None when `path` cannot be opened or holds no ISO 9660 volume.
-  static std::unique_ptr<Image> open(const std::string& path);
-  ~Image();
+  // None when `disk` holds no ISO 9660 volume.
+  static std::unique_ptr<Image> open(std::shared_ptr<media::Medium> disk);
   Image(const Image&) = delete;
   Image& operator=(const Image&) = delete;
 
@@ -54,10 +55,11 @@ class Image {
   bool holds(const Extent& e) const { return e.offset <= length_ && e.bytes <= length_ - e.offset; }
 
  private:
-  Image(int fd, uint64_t length) : fd_(fd), length_(length) {}
+  explicit Image(std::shared_ptr<media::Medium> disk)
+      : disk_(std::move(disk)), length_(disk_->length()) {}
   bool read_primary();
 
-  int fd_;
+  std::shared_ptr<media::Medium> disk_;
   uint64_t length_;
   std::string volume_id_;
   uint32_t block_bytes_ = 0;  // 0: no usable primary descriptor
@@ -65,8 +67,8 @@ class Image {
   Extent root_;
 };
 
-// Whether the image at `path` holds an ISO 9660 volume (a quick look at its
-// volume descriptors).
-bool is_iso_image(const std::string& path);
+// Whether `disk` holds an ISO 9660 volume (a quick look at its volume
+// descriptors).
+bool is_iso_image(media::Medium& disk);
 
 }  // namespace disklore::iso

@@ -16,12 +16,6 @@ constexpr size_t kMaxDepth = 127;                  // levels below the root, as 
 constexpr uint64_t kWayBudget = 2 * kMaxDirBytes;  // read on the way to one directory
 constexpr size_t kMaxPlaces = size_t{1} << 18;
 
-bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-}
-
 // The components of a DOS path, upper case, "." dropped and ".." taking the
 // one before it away (none above the root).
 std::vector<std::string> components(std::string_view path) {
@@ -102,14 +96,16 @@ class IsoSearch : public DirSearch {
 }  // namespace
 
 const Image* IsoSource::image() {
-  struct stat st;
-  if (stat(path_.c_str(), &st) != 0) {
-    looked_ = false;
+  // The opener keeps the disk of an unchanged file: while it gives the same
+  // one, so is the image, and where its directories lie.
+  std::shared_ptr<media::Medium> disk = disk_->open();
+  if (!disk) {
+    seen_.reset();
     image_.reset();
     places_.clear();
     return nullptr;
   }
-  if (looked_ && same_file(st, seen_)) {
+  if (disk == seen_) {
     if (places_.size() > kMaxPlaces) {
       // Many directories walked: start again from the root rather than keep
       // ever more.
@@ -119,10 +115,9 @@ const Image* IsoSource::image() {
     }
     return image_.get();
   }
-  seen_ = st;
-  looked_ = true;
+  seen_ = disk;
   places_.clear();
-  image_ = Image::open(path_);
+  image_ = Image::open(std::move(disk));
   if (image_ && image_->usable())
     places_.emplace("\\", Place{image_->root(), Reach::kWhole, 0, ""});
   return image_.get();
@@ -247,8 +242,9 @@ std::unique_ptr<Stream> IsoSource::open_read(std::string_view path) {
 }
 
 std::string IsoSource::describe() const {
-  const size_t slash = path_.find_last_of('/');
-  return slash == std::string::npos ? path_ : path_.substr(slash + 1);
+  const std::string& path = disk_->path();
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace disklore::iso

@@ -16,12 +16,10 @@
 // (kTooDeep). An image whose primary descriptor is unusable has a root that
 // cannot be read: a cut, with nothing in it.
 //
-// The image is looked at (its status) at every call; while it stays the
-// same file, unchanged, its opening and where each directory listed so far
-// lies are kept, so that a walk never reads the way down to a directory
-// again. A changed or replaced image is read afresh.
-
-#include <sys/stat.h>
+// The disk is opened through its opener at every call; while that gives
+// the same disk (an unchanged file), the image's opening and where each
+// directory listed so far lies are kept, so that a walk never reads the way
+// down to a directory again. A changed or replaced image is read afresh.
 
 #include <memory>
 #include <optional>
@@ -31,15 +29,16 @@
 
 #include "platform/host/iso/iso_directory.h"
 #include "platform/host/iso/iso_image.h"
+#include "platform/host/media/disk_opener.h"
 #include "platform/host/media/disk_source.h"
 
 namespace disklore::iso {
 
 class IsoSource : public DiskSource {
  public:
-  explicit IsoSource(std::string path) : path_(std::move(path)) {}
+  explicit IsoSource(std::shared_ptr<media::DiskOpener> disk) : disk_(std::move(disk)) {}
 
-  // Whether the file at the path is an ISO 9660 image now.
+  // Whether the disk is an ISO 9660 image now.
   bool holds_iso() { return image() != nullptr; }
 
   std::optional<std::string> label() override;
@@ -50,6 +49,12 @@ class IsoSource : public DiskSource {
   std::unique_ptr<Stream> open_read(std::string_view path) override;
   std::optional<std::string> host_path(std::string_view) override { return std::nullopt; }
   std::string describe() const override;
+  void release() override {
+    seen_.reset();
+    image_.reset();
+    places_.clear();
+    disk_->release();
+  }
 
  private:
   // Where a directory lies, and whether it may be entered.
@@ -71,9 +76,8 @@ class IsoSource : public DiskSource {
   std::optional<Listing> listing(const std::string& key, Reach& why);
   Listing read_listing(const std::string& key, const Place& p);
 
-  std::string path_;
-  struct stat seen_ {};
-  bool looked_ = false;
+  std::shared_ptr<media::DiskOpener> disk_;
+  std::shared_ptr<media::Medium> seen_;  // the disk the image was read from
   std::shared_ptr<const Image> image_;
   std::unordered_map<std::string, Place> places_;  // by upper-case DOS path, "\\A\\B\\"
 };

@@ -58,6 +58,10 @@ class DiskSource {
   // FAT disk nor an ISO 9660 image (a blank or damaged file), and for a
   // path with nothing there.
   virtual bool is_disk() { return true; }
+
+  // The disk has left the drive (the next one of a swap list went in):
+  // whatever was kept of it (an unpacked container, an open file) may go.
+  virtual void release() {}
 };
 
 // A source that stands for another, chosen at each call: every call goes to
@@ -80,6 +84,7 @@ class ForwardingSource : public DiskSource {
   std::optional<std::string> host_path(std::string_view path) override {
     return medium().host_path(path);
   }
+  void release() override { medium().release(); }
 
  protected:
   virtual DiskSource& medium() = 0;

@@ -1,0 +1,48 @@
+#include "platform/host/media/disk_opener.h"
+
+#include "platform/host/media/file_medium.h"
+#include "platform/host/media/unpack.h"
+
+namespace disklore::media {
+
+namespace {
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+}  // namespace
+
+std::shared_ptr<Medium> DiskOpener::open() {
+  struct stat st;
+  const bool regular = ::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (regular && kept_ && same_file(st, seen_)) return disk_;
+  kept_ = false;
+  disk_.reset();
+  why_.clear();
+  std::unique_ptr<Medium> file = open_file_medium(path_, Access::kRead);
+  if (!file) return nullptr;
+  Unpacked u = unpack(std::move(file));
+  why_ = std::move(u.why);
+  containers_ = u.containers;
+  if (regular) {
+    seen_ = st;
+    kept_ = true;
+    disk_ = u.disk;
+  }
+  return u.disk;
+}
+
+void DiskOpener::release() {
+  kept_ = false;
+  disk_.reset();
+}
+
+std::shared_ptr<Medium> DiskOpener::open_for_writing() {
+  if (!open() || containers_ != 0) return nullptr;
+  return open_file_medium(path_, Access::kWrite);
+}
+
+}  // namespace disklore::media

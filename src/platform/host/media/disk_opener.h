@@ -1,0 +1,50 @@
+#pragma once
+// What an image path of the drive map holds, as the disk a file system
+// reads: the file or device with its containers taken off (unpack.h).
+//
+// The path is looked at (its status) at every call. A regular file that is
+// still the same file, unchanged, gives the disk already opened, so that a
+// container is unpacked once and not at every directory of a walk; a
+// changed or replaced file is opened afresh. A block device is opened anew
+// at every call, since a new diskette in the drive leaves the device's
+// status as it was.
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/host/media/medium.h"
+
+namespace disklore::media {
+
+class DiskOpener {
+ public:
+  explicit DiskOpener(std::string path) : path_(std::move(path)) {}
+
+  // The disk for reading; none when there is nothing to read at the path,
+  // or a container on it cannot be read (why() says so).
+  std::shared_ptr<Medium> open();
+
+  // The disk for a label write: a raw image or a device alone. None for
+  // anything in a container: nothing is ever written into one.
+  std::shared_ptr<Medium> open_for_writing();
+
+  // The disk has left the drive: what was kept of it goes (memory, an
+  // open file), to be opened again when it is next read.
+  void release();
+
+  // Why the last open() found no disk in a container; empty otherwise.
+  const std::string& why() const { return why_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  struct stat seen_ {};
+  bool kept_ = false;
+  std::shared_ptr<Medium> disk_;
+  int containers_ = 0;
+  std::string why_;
+};
+
+}  // namespace disklore::media

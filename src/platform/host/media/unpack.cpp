@@ -1,0 +1,44 @@
+#include "platform/host/media/unpack.h"
+
+#include <array>
+
+namespace disklore::media {
+
+namespace {
+
+constexpr int kMaxDepth = 4;
+
+// One container this program reads: how it is known, and how the disk in
+// it is opened.
+struct Container {
+  bool (*is)(Medium& file);
+  std::unique_ptr<Medium> (*open)(std::unique_ptr<Medium> file, std::string* why);
+};
+
+constexpr std::array<Container, 0> kContainers{};
+
+const Container* container_of(Medium& m) {
+  for (const Container& c : kContainers)
+    if (c.is(m)) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+Unpacked unpack(std::unique_ptr<Medium> file) {
+  Unpacked out;
+  std::unique_ptr<Medium> m = std::move(file);
+  while (const Container* c = container_of(*m)) {
+    if (out.containers == kMaxDepth) {
+      out.why = "containers nested more than four deep";
+      return out;
+    }
+    m = c->open(std::move(m), &out.why);
+    if (!m) return out;
+    ++out.containers;
+  }
+  out.disk = std::move(m);
+  return out;
+}
+
+}  // namespace disklore::media
