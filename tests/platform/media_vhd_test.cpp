@@ -133,13 +133,13 @@ TEST(Vhd, RefusesWhatItCannotReadAndSaysWhy) {
          put_be32(s, kHeaderAt + 0x20, 3 << 20);
          seal_header(s);
        },
-       "the VHD's block size is not a power of two"},
+       "the VHD's block size is damaged"},
       {"block size 256", "vhd/hd-dynamic.vhd",
        [](std::string& s) {
          put_be32(s, kHeaderAt + 0x20, 256);
          seal_header(s);
        },
-       "the VHD's block size is not a power of two"},
+       "the VHD's block size is damaged"},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.name);
@@ -261,6 +261,24 @@ TEST(Vhd, AHostileTableFailsOnlyTheReadsItSpoils) {
   t = read_through(*disk, tools_raw, kBlock);
   EXPECT_EQ(t.good, 1u) << "only block 0 is in the table";
   EXPECT_EQ(t.failed, 16u);
+}
+
+TEST(Vhd, ABlockOfFewSectorsStillHasAWholeSectorOfBitmap) {
+  // hd-dynamic.vhd's table read with 1 KB blocks: its entry 0 (sector 4)
+  // gives the disk's first KB, from after a bitmap sector; its entry 1
+  // gives the first KB of what was block 1.
+  std::string small = fixture_bytes("vhd/hd-dynamic.vhd");
+  const std::string tools_raw = fixture_bytes("vhd/hd-dynamic.vhd.raw");
+  put_be32(small, kHeaderAt + 0x20, 1024);
+  put_be32(small, kHeaderAt + 0x1C, 0xFFFFFFFF);
+  seal_header(small);
+  std::string why;
+  auto disk = open_bytes(small, &why);
+  ASSERT_TRUE(disk) << why;
+  std::string buf(2048, '\0');
+  ASSERT_TRUE(disk->read(0, buf.data(), buf.size()));
+  EXPECT_EQ(buf.substr(0, 1024), tools_raw.substr(0, 1024));
+  EXPECT_EQ(buf.substr(1024), tools_raw.substr(kBlock, 1024));
 }
 
 TEST(Vhd, AHugeClaimedSizeCostsOnlyWhatTheFileHolds) {

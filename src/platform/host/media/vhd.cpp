@@ -73,7 +73,7 @@ class DynamicDisk : public Medium {
         size_(size),
         block_size_(block_size),
         // A bit per sector, padded to whole sectors.
-        bitmap_((block_size / kSector / 8 + kSector - 1) / kSector * kSector),
+        bitmap_((block_size / kSector + 8 * kSector - 1) / (8 * kSector) * kSector),
         table_(std::move(table)) {}
 
   uint64_t length() const override { return size_; }
@@ -134,7 +134,7 @@ std::unique_ptr<Medium> open_dynamic(std::unique_ptr<Medium> file, const uint8_t
     return refuse(why, "the VHD's block table header is damaged");
   const uint32_t block_size = get_be32(header + 0x20);
   if (block_size < kSector || (block_size & (block_size - 1)) != 0)
-    return refuse(why, "the VHD's block size is not a power of two");
+    return refuse(why, "the VHD's block size is damaged");
   const uint64_t needed = size / block_size + (size % block_size != 0);
   std::vector<uint32_t> table;
   if (!read_table(*file, get_be64(header + 0x10),
