@@ -1,0 +1,217 @@
+#include "platform/host/media/vdi.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host/media/medium.h"
+#include "vdisk_support.h"
+
+namespace disklore::media {
+namespace {
+
+using vdisktest::fixture_bytes;
+using vdisktest::fixture_medium;
+using vdisktest::put_le32;
+using vdisktest::put_le64;
+using vdisktest::read_through;
+
+constexpr uint64_t kBlock = 1 << 20;
+
+// Where qemu-img put the parts of hd-dynamic.vdi: the header, the block
+// map at 200h (blocks 0 to 4 written, in order), the data from 400h.
+constexpr size_t kMapAt = 0x200;
+constexpr size_t kDataAt = 0x400;
+
+std::unique_ptr<Medium> open_bytes(std::string bytes, std::string* why) {
+  return open_vdi(make_memory_medium(std::move(bytes)), why);
+}
+
+TEST(Vdi, ReadsEveryConversionAsTheDiskItWasMadeFrom) {
+  const char* const cases[][2] = {
+      {"vdi/hd-static.vdi", "vdi/hd.img"},
+      {"vdi/hd-dynamic.vdi", "vdi/hd.img"},
+      {"vdi/fd-static.vdi", "vdi/fd.img"},
+      {"vdi/fd-dynamic.vdi", "vdi/fd.img"},
+  };
+  for (const auto& [container, given] : cases) {
+    SCOPED_TRACE(container);
+    auto file = fixture_medium(container);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(is_vdi(*file));
+    std::string why;
+    auto disk = open_vdi(std::move(file), &why);
+    ASSERT_TRUE(disk) << why;
+    const std::string raw = fixture_bytes(given);
+    const std::string tools_raw = fixture_bytes(std::string(container) + ".raw");
+    EXPECT_EQ(disk->length(), raw.size());
+    EXPECT_EQ(tools_raw, raw);
+    // A step that is no divisor of the block size, so that reads cross
+    // from written blocks into unwritten ones and back.
+    auto t = read_through(*disk, raw, 40000);
+    EXPECT_EQ(t.failed, 0u);
+    EXPECT_EQ(t.wrong, 0u);
+    char two[2];
+    EXPECT_FALSE(disk->read(raw.size() - 1, two, 2)) << "past the disk's end";
+    EXPECT_FALSE(disk->write(0, "x", 1)) << "a container is never written";
+  }
+  EXPECT_FALSE(is_vdi(*fixture_medium("vdi/hd.img")));
+  EXPECT_FALSE(is_vdi(*make_memory_medium(fixture_bytes("vdi/empty.vdi").substr(0, 0x43))));
+}
+
+struct Refusal {
+  const char* name;
+  std::function<void(std::string&)> patch;
+  const char* why;
+};
+
+TEST(Vdi, RefusesWhatItCannotReadAndSaysWhy) {
+  const Refusal cases[] = {
+      {"differencing", [](std::string& s) { put_le32(s, 0x4C, 4); },
+       "a differencing VDI needs its parent disk"},
+      {"undo", [](std::string& s) { put_le32(s, 0x4C, 3); }, "an undo VDI needs its base disk"},
+      {"unknown type", [](std::string& s) { put_le32(s, 0x4C, 7); }, "an unknown kind of VDI"},
+      {"version 1.0", [](std::string& s) { put_le32(s, 0x44, 0x00010000); },
+       "an unsupported VDI version"},
+      {"signature", [](std::string& s) { s[0x40] = 0; }, "the VDI header is damaged"},
+      {"header cut", [](std::string& s) { s.resize(0x187); }, "the VDI header is cut short"},
+      {"sector size 4096", [](std::string& s) { put_le32(s, 0x168, 4096); },
+       "an unsupported VDI block layout"},
+      {"block extra", [](std::string& s) { put_le32(s, 0x17C, 512); },
+       "an unsupported VDI block layout"},
+      {"block size 3 MiB", [](std::string& s) { put_le32(s, 0x178, 3 << 20); },
+       "an unsupported VDI block layout"},
+      {"block size 0", [](std::string& s) { put_le32(s, 0x178, 0); },
+       "an unsupported VDI block layout"},
+      {"more allocated than blocks", [](std::string& s) { put_le32(s, 0x184, 33); },
+       "the VDI header is damaged"},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = fixture_bytes("vdi/hd-dynamic.vdi");
+    ASSERT_FALSE(bytes.empty());
+    c.patch(bytes);
+    std::string why;
+    EXPECT_FALSE(open_bytes(bytes, &why));
+    EXPECT_EQ(why, c.why);
+  }
+}
+
+TEST(Vdi, ATruncatedDiskReadsRightWhatItHoldsAndFailsTheRest) {
+  const std::string whole = fixture_bytes("vdi/hd-dynamic.vdi");
+  const std::string raw = fixture_bytes("vdi/hd.img");
+  const std::vector<size_t> cuts = {0,
+                                    0x40,
+                                    0x187,
+                                    0x188,
+                                    0x200,
+                                    0x204,
+                                    0x27F,
+                                    0x280,
+                                    kDataAt,
+                                    kDataAt + 512,
+                                    kDataAt + kBlock,
+                                    kDataAt + 2 * kBlock + 1000,
+                                    whole.size() - 1};
+  for (size_t cut : cuts) {
+    SCOPED_TRACE(cut);
+    std::string why;
+    auto disk = open_bytes(whole.substr(0, cut), &why);
+    if (cut < 0x188) {
+      EXPECT_FALSE(disk) << "no whole header";
+      EXPECT_EQ(why, "the VDI header is cut short");
+      continue;
+    }
+    ASSERT_TRUE(disk) << why;
+    EXPECT_EQ(disk->length(), raw.size());
+    auto t = read_through(*disk, raw, 65536);
+    EXPECT_EQ(t.wrong, 0u);
+    EXPECT_GT(t.failed, 0u);
+    // Past the written blocks, the map's entries that are there say
+    // "never written", which reads as zeros.
+    if (cut >= 0x280) {
+      EXPECT_GE(t.good, (raw.size() - 5 * kBlock) / 65536);
+    }
+  }
+}
+
+TEST(Vdi, AHostileMapFailsOnlyTheReadsItSpoils) {
+  const std::string whole = fixture_bytes("vdi/hd-dynamic.vdi");
+  const std::string raw = fixture_bytes("vdi/hd.img");
+  std::string why;
+  std::vector<char> buf(kBlock);
+
+  std::string past = whole;
+  put_le32(past, 0x154, static_cast<uint32_t>(past.size()));
+  auto disk = open_bytes(past, &why);
+  ASSERT_TRUE(disk) << why;
+  auto t = read_through(*disk, raw, kBlock);
+  EXPECT_EQ(t.good, 0u) << "a map past the end leaves no block to read";
+  EXPECT_EQ(t.failed, 32u);
+
+  std::string block1_gone = whole;
+  put_le32(block1_gone, kMapAt + 4, 0x7FFFFFF0);
+  disk = open_bytes(block1_gone, &why);
+  ASSERT_TRUE(disk) << why;
+  EXPECT_TRUE(disk->read(0, buf.data(), kBlock));
+  EXPECT_FALSE(disk->read(kBlock - 512, buf.data(), 1024)) << "touches block 1";
+  EXPECT_TRUE(disk->read(2 * kBlock, buf.data(), kBlock));
+  EXPECT_EQ(std::string(buf.data(), kBlock), raw.substr(2 * kBlock, kBlock));
+  t = read_through(*disk, raw, 4096);
+  EXPECT_EQ(t.wrong, 0u);
+  EXPECT_EQ(t.failed, kBlock / 4096);
+
+  std::string zero_block = whole;
+  put_le32(zero_block, kMapAt, 0xFFFFFFFE);
+  disk = open_bytes(zero_block, &why);
+  ASSERT_TRUE(disk) << why;
+  ASSERT_TRUE(disk->read(0, buf.data(), kBlock));
+  EXPECT_EQ(std::string(buf.data(), kBlock), std::string(kBlock, '\0')) << "a zero block";
+  EXPECT_TRUE(disk->read(kBlock, buf.data(), kBlock));
+  EXPECT_EQ(std::string(buf.data(), kBlock), raw.substr(kBlock, kBlock));
+
+  std::string huge = whole;
+  put_le32(huge, 0x180, 0xFFFFFFFF);
+  disk = open_bytes(huge, &why);
+  ASSERT_TRUE(disk) << why;
+  t = read_through(*disk, raw, 65536);
+  EXPECT_EQ(t.failed, 0u) << "the map is read as far as the disk needs";
+  EXPECT_EQ(t.wrong, 0u);
+
+  std::string short_map = whole;
+  put_le32(short_map, 0x180, 3);
+  put_le32(short_map, 0x184, 3);
+  disk = open_bytes(short_map, &why);
+  ASSERT_TRUE(disk) << why;
+  t = read_through(*disk, raw, kBlock);
+  EXPECT_EQ(t.good, 3u) << "only blocks 0 to 2 are in the map";
+  EXPECT_EQ(t.failed, 29u);
+}
+
+TEST(Vdi, AHugeClaimedSizeCostsOnlyWhatTheFileHolds) {
+  constexpr uint64_t kTwoTB = uint64_t{2} << 40;
+  std::string empty = fixture_bytes("vdi/empty.vdi");
+  ASSERT_EQ(empty.size(), 1024u);
+  // A 1 KB image claiming 2 TB in 4G blocks: the map's entries past the
+  // two qemu-img wrote (zeros, to the end of the file) name block 0 of the
+  // data, which the file does not hold.
+  put_le64(empty, 0x170, kTwoTB);
+  put_le32(empty, 0x180, 0xFFFFFFFF);
+  std::string why;
+  auto disk = open_bytes(empty, &why);
+  ASSERT_TRUE(disk) << why;
+  EXPECT_EQ(disk->length(), kTwoTB);
+  std::vector<char> buf(4096);
+  ASSERT_TRUE(disk->read(0, buf.data(), buf.size()));
+  EXPECT_EQ(std::string(buf.data(), buf.size()), std::string(buf.size(), '\0'));
+  EXPECT_TRUE(disk->read(kBlock, buf.data(), buf.size()));
+  EXPECT_FALSE(disk->read(2 * kBlock, buf.data(), buf.size()));
+  EXPECT_FALSE(disk->read(kTwoTB / 2, buf.data(), buf.size()));
+  EXPECT_FALSE(disk->read(kTwoTB - 512, buf.data(), 512));
+}
+
+}  // namespace
+}  // namespace disklore::media

@@ -1,0 +1,321 @@
+#include "platform/host/media/vhd.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host/media/medium.h"
+#include "vdisk_support.h"
+
+namespace disklore::media {
+namespace {
+
+using vdisktest::fixture_bytes;
+using vdisktest::fixture_medium;
+using vdisktest::put_be32;
+using vdisktest::put_be64;
+using vdisktest::read_through;
+
+constexpr uint64_t kMiB = 1 << 20;
+constexpr uint64_t kBlock = 2 * kMiB;
+
+// Where qemu-img put the parts of hd-dynamic.vhd: its footer's copy, the
+// dynamic header, the table, then blocks 0, 1 and 2 (the rest unwritten),
+// then the footer.
+constexpr size_t kHeaderAt = 512;
+constexpr size_t kTableAt = 1536;
+
+// Makes the checksum of the footer or header at `at` right again.
+void seal(std::string& s, size_t at, size_t n, size_t checksum_at) {
+  put_be32(s, at + checksum_at, 0);
+  uint32_t sum = 0;
+  for (size_t i = 0; i < n; ++i) sum += static_cast<uint8_t>(s[at + i]);
+  put_be32(s, at + checksum_at, ~sum);
+}
+void seal_footers(std::string& s) {
+  seal(s, s.size() - 512, 512, 0x40);
+  if (s.compare(0, 8, "conectix") == 0) seal(s, 0, 512, 0x40);
+}
+void seal_header(std::string& s) {
+  seal(s, kHeaderAt, 1024, 0x24);
+}
+
+std::unique_ptr<Medium> open_bytes(std::string bytes, std::string* why) {
+  return open_vhd(make_memory_medium(std::move(bytes)), why);
+}
+
+struct Conversion {
+  const char* container;
+  const char* given;  // the raw disk qemu-img converted
+  uint64_t size;      // the footer's current size: rounded up to whole cylinders
+};
+
+TEST(Vhd, ReadsEveryConversionAsTheDiskItWasMadeFrom) {
+  const Conversion cases[] = {
+      {"vhd/hd-fixed.vhd", "vhd/hd.img", 33562624},
+      {"vhd/hd-dynamic.vhd", "vhd/hd.img", 33562624},
+      {"vhd/fd-fixed.vhd", "vhd/fd.img", 1497088},
+      {"vhd/fd-dynamic.vhd", "vhd/fd.img", 1497088},
+  };
+  for (const Conversion& c : cases) {
+    SCOPED_TRACE(c.container);
+    auto file = fixture_medium(c.container);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(is_vhd(*file));
+    std::string why;
+    auto disk = open_vhd(std::move(file), &why);
+    ASSERT_TRUE(disk) << why;
+    EXPECT_EQ(disk->length(), c.size);
+    const std::string tools_raw = fixture_bytes(std::string(c.container) + ".raw");
+    EXPECT_EQ(tools_raw.size(), c.size);
+    // A step that is no divisor of the block size, so that reads cross
+    // from written blocks into unwritten ones and back.
+    for (const std::string& expected : {tools_raw, fixture_bytes(c.given)}) {
+      auto t = read_through(*disk, expected, 40000);
+      EXPECT_EQ(t.failed, 0u);
+      EXPECT_EQ(t.wrong, 0u);
+    }
+    char two[2];
+    EXPECT_FALSE(disk->read(c.size - 1, two, 2)) << "past the disk's end";
+    EXPECT_FALSE(disk->write(0, "x", 1)) << "a container is never written";
+  }
+}
+
+struct Refusal {
+  const char* name;
+  const char* fixture;
+  std::function<void(std::string&)> patch;
+  const char* why;
+};
+
+TEST(Vhd, RefusesWhatItCannotReadAndSaysWhy) {
+  const Refusal cases[] = {
+      {"differencing", "vhd/differencing.vhd", [](std::string&) {},
+       "a differencing VHD needs its parent disk"},
+      {"a raw disk", "vhd/hd.img", [](std::string&) {}, "the VHD footer is damaged"},
+      {"fixed, checksum wrong", "vhd/fd-fixed.vhd",
+       [](std::string& s) { s[s.size() - 512 + 0x30] ^= 1; }, "the VHD footer is damaged"},
+      {"fixed, footer cut", "vhd/fd-fixed.vhd", [](std::string& s) { s.pop_back(); },
+       "the VHD footer is damaged"},
+      {"dynamic, both footers' checksums wrong", "vhd/hd-dynamic.vhd",
+       [](std::string& s) {
+         s[0x30] ^= 1;
+         s[s.size() - 512 + 0x30] ^= 1;
+       },
+       "the VHD footer is damaged"},
+      {"unknown disk type", "vhd/hd-dynamic.vhd",
+       [](std::string& s) {
+         put_be32(s, 0x3C, 5);
+         put_be32(s, s.size() - 512 + 0x3C, 5);
+         seal_footers(s);
+       },
+       "an unknown kind of VHD"},
+      {"header cookie", "vhd/hd-dynamic.vhd",
+       [](std::string& s) {
+         s[kHeaderAt] = 'X';
+         seal_header(s);
+       },
+       "the VHD's block table header is damaged"},
+      {"header checksum wrong", "vhd/hd-dynamic.vhd",
+       [](std::string& s) { s[kHeaderAt + 0x1C] ^= 1; }, "the VHD's block table header is damaged"},
+      {"header past the end", "vhd/hd-dynamic.vhd",
+       [](std::string& s) {
+         put_be64(s, 0x10, s.size() - 512);
+         put_be64(s, s.size() - 512 + 0x10, s.size() - 512);
+         seal_footers(s);
+       },
+       "the VHD's block table header is damaged"},
+      {"block size 3 MiB", "vhd/hd-dynamic.vhd",
+       [](std::string& s) {
+         put_be32(s, kHeaderAt + 0x20, 3 << 20);
+         seal_header(s);
+       },
+       "the VHD's block size is damaged"},
+      {"block size 256", "vhd/hd-dynamic.vhd",
+       [](std::string& s) {
+         put_be32(s, kHeaderAt + 0x20, 256);
+         seal_header(s);
+       },
+       "the VHD's block size is damaged"},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = fixture_bytes(c.fixture);
+    ASSERT_FALSE(bytes.empty());
+    c.patch(bytes);
+    std::string why;
+    EXPECT_FALSE(open_bytes(bytes, &why));
+    EXPECT_EQ(why, c.why);
+  }
+  auto raw = fixture_medium("vhd/hd.img");
+  EXPECT_FALSE(is_vhd(*raw));
+  auto cut = make_memory_medium(fixture_bytes("vhd/fd-fixed.vhd").substr(0, 1497600 - 1));
+  EXPECT_FALSE(is_vhd(*cut)) << "a fixed disk's footer is only at its end";
+}
+
+TEST(Vhd, ADynamicDiskWhoseEndFooterIsLostOpensByTheCopyAtItsStart) {
+  const std::string whole = fixture_bytes("vhd/hd-dynamic.vhd");
+  const std::string tools_raw = fixture_bytes("vhd/hd-dynamic.vhd.raw");
+  std::string damaged = whole;
+  damaged[damaged.size() - 100] ^= 1;
+  for (const std::string& bytes :
+       {whole.substr(0, whole.size() - 1), whole.substr(0, whole.size() - 512), damaged}) {
+    SCOPED_TRACE(bytes.size());
+    auto file = make_memory_medium(bytes);
+    EXPECT_TRUE(is_vhd(*file));
+    std::string why;
+    auto disk = open_vhd(std::move(file), &why);
+    ASSERT_TRUE(disk) << why;
+    EXPECT_EQ(disk->length(), tools_raw.size());
+    auto t = read_through(*disk, tools_raw, 65536);
+    EXPECT_EQ(t.failed, 0u) << "the blocks end before the footer";
+    EXPECT_EQ(t.wrong, 0u);
+  }
+}
+
+TEST(Vhd, ATruncatedDiskReadsRightWhatItHoldsAndFailsTheRest) {
+  const std::string whole = fixture_bytes("vhd/hd-dynamic.vhd");
+  const std::string tools_raw = fixture_bytes("vhd/hd-dynamic.vhd.raw");
+  // Block 0's bitmap is at 2048 and its data at 2560; block 1 is at
+  // sector 1005h.
+  const size_t block1 = 0x1005 * 512;
+  const std::vector<size_t> cuts = {0,
+                                    8,
+                                    511,
+                                    512,
+                                    513,
+                                    1023,
+                                    1024,
+                                    1535,
+                                    1536,
+                                    1540,
+                                    2047,
+                                    2048,
+                                    2559,
+                                    2560,
+                                    2560 + 4096,
+                                    block1,
+                                    block1 + 512 + kBlock / 2};
+  for (size_t cut : cuts) {
+    SCOPED_TRACE(cut);
+    std::string why;
+    auto disk = open_bytes(whole.substr(0, cut), &why);
+    if (cut < 1536) {
+      EXPECT_FALSE(disk) << "no footer or no dynamic header";
+      continue;
+    }
+    ASSERT_TRUE(disk) << why;
+    auto t = read_through(*disk, tools_raw, 65536);
+    EXPECT_EQ(t.wrong, 0u);
+    EXPECT_GT(t.failed, 0u);
+    if (cut >= 2560 + 4096) {
+      EXPECT_GT(t.good, 0u);
+    }
+  }
+}
+
+TEST(Vhd, AHostileTableFailsOnlyTheReadsItSpoils) {
+  const std::string whole = fixture_bytes("vhd/hd-dynamic.vhd");
+  const std::string tools_raw = fixture_bytes("vhd/hd-dynamic.vhd.raw");
+  std::string why;
+  std::vector<char> buf(kBlock);
+
+  std::string past = whole;
+  put_be64(past, kHeaderAt + 0x10, past.size());
+  seal_header(past);
+  auto disk = open_bytes(past, &why);
+  ASSERT_TRUE(disk) << why;
+  auto t = read_through(*disk, tools_raw, kBlock);
+  EXPECT_EQ(t.good, 0u) << "a table past the end leaves no block to read";
+  EXPECT_EQ(t.failed, 17u);
+
+  std::string block1_gone = whole;
+  put_be32(block1_gone, kTableAt + 4, 0x7FFFFFFF);
+  disk = open_bytes(block1_gone, &why);
+  ASSERT_TRUE(disk) << why;
+  EXPECT_TRUE(disk->read(0, buf.data(), kBlock));
+  EXPECT_FALSE(disk->read(kBlock - 512, buf.data(), 1024)) << "touches block 1";
+  EXPECT_TRUE(disk->read(2 * kBlock, buf.data(), kBlock));
+  EXPECT_EQ(std::string(buf.data(), kBlock), tools_raw.substr(2 * kBlock, kBlock));
+  t = read_through(*disk, tools_raw, 4096);
+  EXPECT_EQ(t.wrong, 0u);
+  EXPECT_EQ(t.failed, kBlock / 4096);
+
+  std::string huge = whole;
+  put_be32(huge, kHeaderAt + 0x1C, 0xFFFFFFFF);
+  seal_header(huge);
+  disk = open_bytes(huge, &why);
+  ASSERT_TRUE(disk) << why;
+  t = read_through(*disk, tools_raw, 65536);
+  EXPECT_EQ(t.failed, 0u) << "the table is read as far as the disk needs";
+  EXPECT_EQ(t.wrong, 0u);
+
+  std::string one = whole;
+  put_be32(one, kHeaderAt + 0x1C, 1);
+  seal_header(one);
+  disk = open_bytes(one, &why);
+  ASSERT_TRUE(disk) << why;
+  t = read_through(*disk, tools_raw, kBlock);
+  EXPECT_EQ(t.good, 1u) << "only block 0 is in the table";
+  EXPECT_EQ(t.failed, 16u);
+}
+
+TEST(Vhd, ABlockOfFewSectorsStillHasAWholeSectorOfBitmap) {
+  // hd-dynamic.vhd's table read with 1 KB blocks: its entry 0 (sector 4)
+  // gives the disk's first KB, from after a bitmap sector; its entry 1
+  // gives the first KB of what was block 1.
+  std::string small = fixture_bytes("vhd/hd-dynamic.vhd");
+  const std::string tools_raw = fixture_bytes("vhd/hd-dynamic.vhd.raw");
+  put_be32(small, kHeaderAt + 0x20, 1024);
+  put_be32(small, kHeaderAt + 0x1C, 0xFFFFFFFF);
+  seal_header(small);
+  std::string why;
+  auto disk = open_bytes(small, &why);
+  ASSERT_TRUE(disk) << why;
+  std::string buf(2048, '\0');
+  ASSERT_TRUE(disk->read(0, buf.data(), buf.size()));
+  EXPECT_EQ(buf.substr(0, 1024), tools_raw.substr(0, 1024));
+  EXPECT_EQ(buf.substr(1024), tools_raw.substr(kBlock, 1024));
+}
+
+TEST(Vhd, AHugeClaimedSizeCostsOnlyWhatTheFileHolds) {
+  constexpr uint64_t kTwoTB = uint64_t{2} << 40;
+  std::vector<char> buf(4096);
+  std::string why;
+
+  // A 2560-byte dynamic disk claiming 2 TB and a table of 4G entries.
+  std::string dynamic = fixture_bytes("vhd/empty.vhd");
+  ASSERT_EQ(dynamic.size(), 2560u);
+  put_be64(dynamic, 0x30, kTwoTB);
+  put_be64(dynamic, dynamic.size() - 512 + 0x30, kTwoTB);
+  seal_footers(dynamic);
+  put_be32(dynamic, kHeaderAt + 0x1C, 0xFFFFFFFF);
+  seal_header(dynamic);
+  auto disk = open_bytes(dynamic, &why);
+  ASSERT_TRUE(disk) << why;
+  EXPECT_EQ(disk->length(), kTwoTB);
+  ASSERT_TRUE(disk->read(0, buf.data(), buf.size()));
+  EXPECT_EQ(std::string(buf.data(), buf.size()), std::string(buf.size(), '\0'));
+  EXPECT_FALSE(disk->read(kTwoTB / 2, buf.data(), buf.size()));
+  EXPECT_FALSE(disk->read(kTwoTB - 512, buf.data(), 512));
+
+  // A fixed disk of 3.5 KB claiming 2 TB.
+  const std::string fd = fixture_bytes("vhd/fd-fixed.vhd");
+  std::string fixed = fd.substr(0, 3584) + fd.substr(fd.size() - 512);
+  put_be64(fixed, fixed.size() - 512 + 0x30, kTwoTB);
+  seal_footers(fixed);
+  disk = open_bytes(fixed, &why);
+  ASSERT_TRUE(disk) << why;
+  EXPECT_EQ(disk->length(), kTwoTB);
+  ASSERT_TRUE(disk->read(0, buf.data(), 3584));
+  EXPECT_EQ(std::string(buf.data(), 3584), fd.substr(0, 3584));
+  EXPECT_FALSE(disk->read(3584, buf.data(), 1)) << "the footer is no part of the disk";
+  EXPECT_FALSE(disk->read(3000, buf.data(), 1024));
+  EXPECT_FALSE(disk->read(kTwoTB - 1, buf.data(), 1));
+}
+
+}  // namespace
+}  // namespace disklore::media
