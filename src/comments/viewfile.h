@@ -5,6 +5,7 @@
 // rows 15 to 23, row 24 holding its prompts.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "database/context.h"
@@ -12,8 +13,11 @@
 namespace disklore {
 
 // Shows file `file` (an index into filetab). Returns when the user presses
-// PF10, or after any key when the file cannot be shown.
-void viewfile(Context& ctx, uint16_t file);
+// PF10, or after any key when the file cannot be shown. When the window
+// changes its size while the file is paged, `draw_above` draws the screen
+// above the window again (rows 1 to 14), and the viewer its window and
+// prompt.
+void viewfile(Context& ctx, uint16_t file, const std::function<void()>& draw_above = {});
 
 // Where the file lies on the indexing drive: idxdrive, the subdirectory's
 // path for a file outside the root, and NAME.EXT (a trailing dot without

@@ -349,19 +349,19 @@ void count_interrupt(int) {
 }
 
 TEST(TerminalConsoleInput, AnInterruptedWaitGoesOn) {
-  // A signal without SA_RESTART (one the program leaves alone: a resized
-  // window), as a SIGINT from outside interrupts the console's poll.
+  // A signal without SA_RESTART (one the program leaves alone: urgent data
+  // on a socket), as a SIGINT from outside interrupts the console's poll.
   struct sigaction sa {
   }, old{};
   sa.sa_handler = count_interrupt;
   sigemptyset(&sa.sa_mask);
-  ASSERT_EQ(sigaction(SIGWINCH, &sa, &old), 0);
+  ASSERT_EQ(sigaction(SIGURG, &sa, &old), 0);
   g_interrupts = 0;
   Wired w;
   pthread_t reader = pthread_self();
   std::thread interrupter([&] {
     while (g_interrupts.load() < 50) {
-      pthread_kill(reader, SIGWINCH);
+      pthread_kill(reader, SIGURG);
       std::this_thread::yield();
     }
     w.type("k");
@@ -370,7 +370,7 @@ TEST(TerminalConsoleInput, AnInterruptedWaitGoesOn) {
   EXPECT_NO_THROW(key = w.console->read_noecho()) << "an interrupt is no end of input";
   interrupter.join();
   EXPECT_EQ(key, 'k');
-  sigaction(SIGWINCH, &old, nullptr);
+  sigaction(SIGURG, &old, nullptr);
 }
 
 TEST(TerminalConsoleModes, RawWhileItRunsAndRestoredAfter) {
