@@ -61,9 +61,9 @@ TEST(WindowChange, TheEditorDrawsItsWholeScreenAgainWithWhatWasTyped) {
   e.run();
   // The fixed texts and the key help, the values, both fields, the cursor
   // where it was in the active one; then the next key goes on from there.
-  EXPECT_EQ(e.after(kStart + "ab\x1b[13;14Hc\x1b[13;14H"),
-            screen_start() + values(kReadme) + "\x1b[13;14Hc\x1b[12;14Hab\x1b[13;14H" + "d" +
-                kLeaving);
+  EXPECT_EQ(
+      e.after(kStart + "ab\x1b[13;14Hc\x1b[13;14H"),
+      screen_start() + values(kReadme) + "\x1b[13;14Hc\x1b[12;14Hab\x1b[13;14H" + "d" + kLeaving);
 }
 
 TEST(WindowChange, TheDirectionBackwardIsDrawnAgain) {
@@ -119,15 +119,16 @@ TEST(WindowChange, TheViewerDrawsTheScreenAboveItsWindowAndItsPageAgain) {
   e.files.put("A:\\README.", file);
   e.t.console.feed("0<ret>ab<f9><resize>x<resize><f10><f10>");
   e.run();
-  const std::string above = std::string(screen_start(), 0, screen_start().size() - key_help().size()) +
-                            values(kReadme) + "\x1b[13;14H\x1b[12;14Hab";
-  EXPECT_EQ(e.after(kStart + "ab"),
-            kContinue + numbered(1, 9) +
-                // at the pause: nine lines, the prompt to go on
-                above + kContinue + numbered(1, 9, 15) + numbered(10, 12) + kEnd +
-                // at the end: the last nine lines, the prompt to return
-                above + kEnd + "<scroll 14-22 0>" + numbered(4, 12, 15) + key_help() +
-                "\x1b[1m\x1b[12;16H" + kLeaving);
+  const std::string above =
+      std::string(screen_start(), 0, screen_start().size() - key_help().size()) + values(kReadme) +
+      "\x1b[13;14H\x1b[12;14Hab";
+  EXPECT_EQ(e.after(kStart + "ab"), kContinue + numbered(1, 9) +
+                                        // at the pause: nine lines, the prompt to go on
+                                        above + kContinue + numbered(1, 9, 15) + numbered(10, 12) +
+                                        kEnd +
+                                        // at the end: the last nine lines, the prompt to return
+                                        above + kEnd + "<scroll 14-22 0>" + numbered(4, 12, 15) +
+                                        key_help() + "\x1b[1m\x1b[12;16H" + kLeaving);
 }
 
 TEST(SmallWindow, CWaitsForAKeyAndGivesUp) {

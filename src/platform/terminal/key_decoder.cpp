@@ -118,8 +118,9 @@ std::optional<Key> KeyDecoder::next() {
   return k;
 }
 
-bool KeyDecoder::take_break() {
-  for (auto it = keys_.begin(); it != keys_.end(); ++it) {
+bool KeyDecoder::take_break(size_t before) {
+  const size_t end = before < keys_.size() ? before : keys_.size();
+  for (auto it = keys_.begin(); it != keys_.begin() + static_cast<std::ptrdiff_t>(end); ++it) {
     if (it->is_break()) {
       keys_.erase(it);
       return true;
@@ -128,13 +129,9 @@ bool KeyDecoder::take_break() {
   return false;
 }
 
-std::optional<size_t> KeyDecoder::take_hold() {
-  for (size_t i = 0; i < keys_.size(); ++i) {
-    if (keys_[i] == Key::plain(kCtrlS)) {
-      take_at(i);
-      return i;
-    }
-  }
+std::optional<size_t> KeyDecoder::find_hold() const {
+  for (size_t i = 0; i < keys_.size(); ++i)
+    if (keys_[i] == Key::plain(kCtrlS)) return i;
   return std::nullopt;
 }
 

@@ -28,8 +28,9 @@
 //   sequence, are the untypable key, which the console answers with the
 //   bell and never gives to a read.
 // - Ctrl-S (13h) is a key like others; the console takes it out of the keys
-//   typed ahead while it writes (take_hold) to hold its output.
+//   typed ahead while it writes (find_hold) to hold its output.
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -57,15 +58,15 @@ class KeyDecoder {
   bool waiting() const { return state_ != State::kGround; }
   // The next decoded key, in order; none when no key is complete.
   std::optional<Key> next();
-  // Takes the first break key out of the decoded keys, wherever it stands;
-  // false when there is none. The keys around it keep their order.
-  bool take_break();
+  // Takes the first break key out of the decoded keys, wherever it stands
+  // before `before`; false when there is none. The keys around it keep
+  // their order.
+  bool take_break(size_t before = SIZE_MAX);
   // How many decoded keys are waiting.
   size_t held() const { return keys_.size(); }
-  // Takes the first Ctrl-S out of the decoded keys: its place, where the key
-  // that ends the hold is (or will be, when none was typed after it); none
-  // when there is no Ctrl-S.
-  std::optional<size_t> take_hold();
+  // The place of the first Ctrl-S among the decoded keys; none when there
+  // is none.
+  std::optional<size_t> find_hold() const;
   // Takes out the decoded key at `at` (below held()).
   Key take_at(size_t at);
 

@@ -98,8 +98,18 @@ void TerminalConsole::write(std::string_view bytes) {
 
 void TerminalConsole::check_break() {
   read_waiting();
-  while (decoder_.take_break()) press_break();
-  while (std::optional<size_t> at = decoder_.take_hold()) hold_output(*at);
+  // Each break and hold in the order typed: a Ctrl-C after a Ctrl-S ends
+  // the hold as the break.
+  for (;;) {
+    const std::optional<size_t> hold = decoder_.find_hold();
+    if (decoder_.take_break(hold.value_or(SIZE_MAX))) {
+      press_break();
+      continue;
+    }
+    if (!hold) return;
+    decoder_.take_at(*hold);
+    hold_output(*hold);
+  }
 }
 
 void TerminalConsole::hold_output(size_t at) {
