@@ -114,6 +114,24 @@ std::string on_character(Editing& e, char c) {
   }
 }
 
+enum class Help { kShown, kLeftToViewer };
+
+// The screen drawn whole again, as the window's size changed: the fixed
+// texts, the key help (or rows 15 to 24 left to the viewer, which draws
+// its own), the file's values, the direction and both edit fields as they
+// stand, and the cursor back in the active field.
+void draw_screen(Run& run, const Editing& e, uint16_t file, Help help) {
+  Console& con = run.ctx.con();
+  draw_fixed_texts(con);
+  if (help == Help::kShown) pfhelp(con);
+  std::string out = file_values(run.ctx, file, run.cbcomment, run.cbcategory);
+  if (run.direction < 0) out += direction_word(run.direction) + "\x1b[1m";
+  out += cursor_to(e.category.row, kFieldColumn) + screen_text(e.category.text, con.charset());
+  out += cursor_to(e.comment.row, kFieldColumn) + screen_text(e.comment.text, con.charset());
+  if (help == Help::kShown) out += cursor_to(*e.active);
+  con.write(out);
+}
+
 Next on_key(Run& run, Editing& e, uint16_t file, uint16_t k, std::string& out) {
   FileRec& f = run.ctx.db.file(file);
   switch (k) {
@@ -148,7 +166,7 @@ Next on_key(Run& run, Editing& e, uint16_t file, uint16_t k, std::string& out) {
       out = direction_word(run.direction) + cursor_to(*e.active) + "\x1b[1m";
       return Next::kStay;
     case key::kPF9:
-      viewfile(run.ctx, file);
+      viewfile(run.ctx, file, [&] { draw_screen(run, e, file, Help::kLeftToViewer); });
       pfhelp(run.ctx.con());
       out = "\x1b[1m" + cursor_to(*e.active);
       return Next::kStay;
@@ -167,7 +185,9 @@ Next on_key(Run& run, Editing& e, uint16_t file, uint16_t k, std::string& out) {
       out = field_right(*e.active);
       return Next::kStay;
     default:
-      out = on_character(e, static_cast<char>(k & 0x7F));
+      // The whole character code: a code page 437 letter (82h, é) is kept
+      // as typed, as every prompt keeps it, so that a selection finds it.
+      out = on_character(e, static_cast<char>(k & 0xFF));
       return Next::kStay;
   }
 }
@@ -180,7 +200,13 @@ Next edit_file(Run& run, uint16_t file) {
   std::string out;
   for (;;) {
     out.clear();
-    const Next next = on_key(run, e, file, run.ctx.con().read_bios(), out);
+    const uint16_t k = run.ctx.con().read_screen_key();
+    if (k == Console::kWindowChange) {
+      wait_until_it_fits(run.ctx.con());
+      draw_screen(run, e, file, Help::kShown);
+      continue;
+    }
+    const Next next = on_key(run, e, file, k, out);
     if (!out.empty()) run.ctx.con().write(out);
     if (next != Next::kStay) return next;
   }

@@ -54,8 +54,8 @@ void draw_fixed_texts(Console& con) {
       "\nCopy buffer:\n\n\nCurrent file:\n\n\nNew comment:\n   category:");
 }
 
-void show_file(Context& ctx, uint16_t file, const std::string& cbcomment,
-               const std::string& cbcategory) {
+std::string file_values(Context& ctx, uint16_t file, const std::string& cbcomment,
+                        const std::string& cbcategory) {
   const Database& db = ctx.db;
   const FileRec& f = db.file(file);
   const Text& path = db.dirnames[f.subdir];
@@ -77,21 +77,64 @@ void show_file(Context& ctx, uint16_t file, const std::string& cbcomment,
   } else {
     out += "\x1b[15;20H\x1b[K";
   }
-  out += "\x1b[13;14H\x1b[K\x1b[12;14H\x1b[K";
-  ctx.con().write(out);
+  return out;
+}
+
+void show_file(Context& ctx, uint16_t file, const std::string& cbcomment,
+               const std::string& cbcategory) {
+  ctx.con().write(file_values(ctx, file, cbcomment, cbcategory) +
+                  "\x1b[13;14H\x1b[K\x1b[12;14H\x1b[K");
 }
 
 std::string direction_word(int direction) {
   return direction > 0 ? "\x1b[0m\x1b[4;42Hforward " : "\x1b[0m\x1b[4;42Hbackward";
 }
 
-bool screen_fits(Console& con) {
+namespace {
+
+constexpr const char* kTooSmall =
+    "The comment editor needs a screen of 80 columns and 24 rows; this one has %d by %d";
+
+// The screen's size when it is too small for the editor; none when it fits
+// or cannot be told.
+std::optional<ScreenSize> too_small(Console& con) {
   std::optional<ScreenSize> size = con.screen_size();
-  if (!size || (size->cols >= 80 && size->rows >= 24)) return true;
-  con.printf(
-      "\n%cThe comment editor needs a screen of 80 columns and 24 rows; this one has %d by %d\n",
-      kBell, size->cols, size->rows);
-  return false;
+  if (!size || (size->cols >= 80 && size->rows >= 24)) return std::nullopt;
+  return size;
+}
+
+}  // namespace
+
+bool screen_fits(Console& con) {
+  std::optional<ScreenSize> size = too_small(con);
+  if (!size) return true;
+  // The message waits to be read: the menu after it would scroll it off a
+  // small window at once. It is said again only when the size it tells
+  // changes.
+  con.printf("\n%c", kBell);
+  std::optional<ScreenSize> told;
+  for (;;) {
+    if (!told || told->cols != size->cols || told->rows != size->rows) {
+      if (told) con.write("\n");
+      con.printf(kTooSmall, size->cols, size->rows);
+      con.write("\nEnlarge the window, or hit any key for the main menu..");
+      told = size;
+    }
+    const bool changed = con.read_screen_key() == Console::kWindowChange;
+    if (changed) size = too_small(con);
+    if (!changed || !size) {
+      con.write("\n");
+      return changed;
+    }
+  }
+}
+
+void wait_until_it_fits(Console& con) {
+  while (std::optional<ScreenSize> size = too_small(con)) {
+    con.write("\x1b[0m\x1b[H\x1b[2J");
+    con.printf(kTooSmall, size->cols, size->rows);
+    if (!con.wait_window_change()) return;
+  }
 }
 
 }  // namespace disklore

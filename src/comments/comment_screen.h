@@ -22,12 +22,23 @@ void draw_fixed_texts(Console& con);
 // edit rows emptied with the cursor at row 12, column 14.
 void show_file(Context& ctx, uint16_t file, const std::string& cbcomment,
                const std::string& cbcategory);
+// What show_file writes but the emptied edit rows, bold left on.
+std::string file_values(Context& ctx, uint16_t file, const std::string& cbcomment,
+                        const std::string& cbcategory);
 
 // The direction word after PF8, in normal video.
 std::string direction_word(int direction);
 
-// Whether the screen holds the editor's 80 by 24; when it does not, says
-// so. A screen whose size cannot be told is taken as large enough.
+// Whether the screen holds the editor's 80 by 24. When it does not, says
+// so and waits: for the window to grow to it (true), or for a key, which
+// is taken and gives up (false). A screen whose size cannot be told is
+// taken as large enough.
 [[nodiscard]] bool screen_fits(Console& con);
+
+// After the window changed its size while the screen is up: returns once it
+// holds 80 by 24, the small-screen message on the cleared screen in the
+// meantime. The keys typed while it waits stay for the reads after it. The
+// caller then draws its screen whole again.
+void wait_until_it_fits(Console& con);
 
 }  // namespace disklore

@@ -1,5 +1,8 @@
 #include "comments/viewfile.h"
 
+#include <deque>
+
+#include "comments/comment_screen.h"
 #include "comments/screen_field.h"
 #include "indexing/filedirx.h"
 #include "lineio/stream_io.h"
@@ -21,11 +24,6 @@ void fail_and_wait(Console& con, const std::string& message) {
   con.read_noecho();
 }
 
-void wait_for_pf10(Console& con) {
-  while (con.read_bios() != kPF10) {
-  }
-}
-
 // The work buffer, counted against the core budget while the viewer runs.
 class WorkBuffer {
  public:
@@ -42,9 +40,50 @@ class WorkBuffer {
   bool held_;
 };
 
+constexpr const char* kMorePrompt =
+    "\x1b[24;21H\x1b[1mPF10 to return, any other to continue\x1b[0m\x1b[K";
+constexpr const char* kEndPrompt = "\x1b[24;21H\x1b[1mPF10 to return\x1b[0m\x1b[K";
+
+// The window as it stands: the lines it shows, oldest first, and the
+// prompt below it, so that it can be drawn again after the window's size
+// changed.
+struct Page {
+  Console& con;
+  const std::function<void()>& draw_above;
+  std::deque<std::string> lines;
+  const char* prompt = kMorePrompt;
+
+  // A line in at the bottom, the others one row up.
+  void add(const std::string& line) {
+    con.scroll_window(kWindowTop, kWindowBottom, 1);
+    con.write("\x1b[23;1H" + line);
+    lines.push_back(line);
+    if (lines.size() > static_cast<size_t>(kPageLines)) lines.pop_front();
+  }
+
+  void redraw() {
+    wait_until_it_fits(con);
+    if (draw_above) draw_above();
+    con.write(prompt);
+    con.scroll_window(kWindowTop, kWindowBottom, 0);
+    int row = kWindowBottom + 2 - static_cast<int>(lines.size());
+    for (const std::string& line : lines) con.write("\x1b[" + std::to_string(row++) + ";1H" + line);
+  }
+
+  // The next key that is no change of the window's size, the page drawn
+  // again at each change.
+  uint16_t key() {
+    for (;;) {
+      const uint16_t k = con.read_screen_key();
+      if (k != Console::kWindowChange) return k;
+      redraw();
+    }
+  }
+};
+
 // Pages through the open file. Returns when PF10 ends a pause; false when
 // the file ran out first.
-bool page_through(Console& con, Stream& file) {
+bool page_through(Page& page, Stream& file) {
   Reader in(file);
   std::string line;
   int count = 0;
@@ -54,12 +93,11 @@ bool page_through(Console& con, Stream& file) {
     // before the end rather than left out.
     if (ended && line.empty()) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    con.scroll_window(kWindowTop, kWindowBottom, 1);
-    con.write("\x1b[23;1H" + view_line(line));
+    page.add(view_line(line));
     if (ended) return false;
     if (++count >= kPageLines) {
       count = 0;
-      if (con.read_bios() == kPF10) return true;
+      if (page.key() == kPF10) return true;
     }
   }
 }
@@ -88,7 +126,7 @@ std::string view_line(std::string_view line) {
   return out;
 }
 
-void viewfile(Context& ctx, uint16_t file) {
+void viewfile(Context& ctx, uint16_t file, const std::function<void()>& draw_above) {
   Console& con = ctx.con();
   const std::string path = view_path(ctx, file);
   const std::string_view disk = ctx.db.disk(ctx.db.file(file).disk).name11();
@@ -121,13 +159,16 @@ void viewfile(Context& ctx, uint16_t file) {
     fail_and_wait(con, "File " + con.shown(path) + " not found, hit any key..");
     return;
   }
-  con.write("\x1b[24;21H\x1b[1mPF10 to return, any other to continue\x1b[0m\x1b[K");
+  con.write(kMorePrompt);
   con.scroll_window(kWindowTop, kWindowBottom, 0);
-  const bool returned = page_through(con, *stream);
+  Page page{con, draw_above, {}};
+  const bool returned = page_through(page, *stream);
   stream->close();
   if (returned) return;
-  con.write("\x1b[24;21H\x1b[1mPF10 to return\x1b[0m\x1b[K");
-  wait_for_pf10(con);
+  page.prompt = kEndPrompt;
+  con.write(kEndPrompt);
+  while (page.key() != kPF10) {
+  }
 }
 
 }  // namespace disklore

@@ -7,6 +7,7 @@
 // (Drives::insert_disk_holding); only when none fits is it the wrong disk.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "database/context.h"
@@ -14,8 +15,11 @@
 namespace disklore {
 
 // Shows file `file` (an index into filetab). Returns when the user presses
-// PF10, or after any key when the file cannot be shown.
-void viewfile(Context& ctx, uint16_t file);
+// PF10, or after any key when the file cannot be shown. When the window
+// changes its size while the file is paged, `draw_above` draws the screen
+// above the window again (rows 1 to 14), and the viewer its window and
+// prompt.
+void viewfile(Context& ctx, uint16_t file, const std::function<void()>& draw_above = {});
 
 // Where the file lies on the indexing drive: idxdrive, the subdirectory's
 // path for a file outside the root, and NAME.EXT (a trailing dot without

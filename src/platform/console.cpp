@@ -22,7 +22,7 @@ int Console::read_noecho() {
     pending_scan_.reset();
     return s;
   }
-  Key k = next_key();
+  Key k = next_typed_key();
   if (k.is_extended()) pending_scan_ = k.scan;
   return k.ch;
 }
@@ -41,7 +41,16 @@ uint16_t Console::read_bios() {
   // them, as DOS keeps it in its console driver, out of the BIOS's sight:
   // given here it would be a character never typed (F1's 3Bh a ";" in a
   // comment).
+  return next_typed_key().bios();
+}
+
+uint16_t Console::read_screen_key() {
   return next_key().bios();
+}
+
+Key Console::next_typed_key() {
+  for (;;)
+    if (Key k = next_key(); !k.is_window_change()) return k;
 }
 
 void Console::printf(const char* format, ...) {

@@ -6,6 +6,11 @@
 // scan code waits for whichever read comes next. The BIOS read (INT 16h)
 // takes a whole key at once and leaves a scan code owed to the byte reads
 // for them.
+//
+// A window's size can change while the program runs, which the PC's screen
+// never did. The change comes as the event Key::window_changed() among the
+// keys: the full-screen dialogues that draw themselves again take it through
+// read_screen_key(); every other read passes over it.
 
 #include <cstdarg>
 #include <cstdint>
@@ -31,6 +36,15 @@ class Console {
   int read_echo();       // DOS 01h: one byte, echoed
   int read_noecho();     // DOS 08h: one byte, not echoed
   uint16_t read_bios();  // INT 16h 00h: scan code × 256 + character
+  // As read_bios, or kWindowChange when the window changed its size.
+  uint16_t read_screen_key();
+  static constexpr uint16_t kWindowChange = Key::window_changed().bios();
+
+  // Waits until the window changes its size; the keys typed meanwhile stay
+  // queued, in order, for the reads (a Ctrl-C is the break as ever). False
+  // at once when no change can come (the console cannot tell one, or its
+  // input has ended); the caller then goes on as it is.
+  virtual bool wait_window_change() { return false; }
 
   // Writes bytes as the program prints them (ANSI sequences included).
   virtual void write(std::string_view bytes) = 0;
@@ -45,8 +59,10 @@ class Console {
   // and device I/O: a Ctrl-C typed ahead is taken as the Ctrl-Break (the
   // break flag set, or the program ended before the break handler is
   // installed), and every other key typed ahead stays queued, in order, for
-  // the reads. The console does it on every write; the program's output
-  // streams (the printer, a disk file) call it as they write.
+  // the reads. A Ctrl-S typed ahead holds the output until the next key,
+  // which is taken with it and is no input (Ctrl-Q, or any other). The
+  // console does it on every write; the program's output streams (the
+  // printer, a disk file) call it as they write.
   virtual void check_break() {}
 
   // printf onto the console; the program's messages are printf formats.
@@ -84,6 +100,9 @@ class Console {
   virtual Key next_key() = 0;
 
  private:
+  // The next key that is no change of the window's size.
+  Key next_typed_key();
+
   std::optional<uint8_t> pending_scan_;
   ScreenCharset charset_ = ScreenCharset::kUtf8;
 };

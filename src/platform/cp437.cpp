@@ -1,6 +1,7 @@
 #include "platform/cp437.h"
 
 #include <array>
+#include <cstddef>
 
 namespace disklore {
 
@@ -40,6 +41,12 @@ char32_t cp437_char(uint8_t b) {
   if (b < 0x7F) return b;
   if (b == 0x7F) return kDel;
   return kHigh[b - 0x80];
+}
+
+uint8_t cp437_byte(char32_t c) {
+  for (size_t i = 0; i < kHigh.size(); ++i)
+    if (kHigh[i] == c) return static_cast<uint8_t>(0x80 + i);
+  return 0;
 }
 
 void append_utf8(std::string& out, char32_t c) {

@@ -14,6 +14,11 @@ namespace disklore {
 // 7Fh, and the letters, box lines and signs of 80h-FFh.
 char32_t cp437_char(uint8_t b);
 
+// The byte of 80h-FFh that shows as `c`: what the PC's keyboard gave for a
+// letter or sign of its code page; 0 when it has none there (ASCII, and the
+// glyphs of the control bytes, are typed as themselves).
+uint8_t cp437_byte(char32_t c);
+
 // Appends `c` encoded in UTF-8.
 void append_utf8(std::string& out, char32_t c);
 

@@ -46,6 +46,7 @@ constexpr std::array kNames{
     Named{"del", Key::extended(scan::kDelete)},
     Named{"unknown", Key::extended(scan::kUnknown)},
     Named{"break", Key::brk()},
+    Named{"resize", Key::window_changed()},
 };
 
 std::optional<uint8_t> hex_byte(std::string_view s) {

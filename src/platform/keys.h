@@ -6,6 +6,7 @@
 // Keys have a text notation that parses both ways, for scripts and test
 // output: printable characters stand for themselves, everything else is a
 // name in angle brackets: "N<ret>D<f5>", "A<space>Y<ret>", "<lt>" for '<'.
+// "<resize>" is the window changing its size at that point.
 
 #include <cstdint>
 #include <optional>
@@ -41,6 +42,9 @@ inline constexpr uint8_t kF12 = 0x86;
 inline constexpr uint8_t kUnknown = 0xFF;
 // Not a key: Ctrl-Break, which goes to the break flag, never to a read.
 inline constexpr uint8_t kBreak = 0xFE;
+// Not a key: the window changed its size. Only a screen read
+// (Console::read_screen_key) gets it; every other read passes over it.
+inline constexpr uint8_t kWindowChanged = 0xFD;
 }  // namespace scan
 
 struct Key {
@@ -50,8 +54,10 @@ struct Key {
   static constexpr Key plain(uint8_t c);
   static constexpr Key extended(uint8_t s) { return Key{0, s}; }
   static constexpr Key brk() { return Key{0, scan::kBreak}; }
+  static constexpr Key window_changed() { return Key{0, scan::kWindowChanged}; }
   constexpr bool is_extended() const { return ch == 0; }
   constexpr bool is_break() const { return ch == 0 && scan == scan::kBreak; }
+  constexpr bool is_window_change() const { return ch == 0 && scan == scan::kWindowChanged; }
   // The INT 16h value: scan code × 256 + character code.
   constexpr uint16_t bios() const { return static_cast<uint16_t>(scan << 8 | ch); }
   friend constexpr bool operator==(Key, Key) = default;

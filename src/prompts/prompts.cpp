@@ -56,7 +56,7 @@ Line getname(Context& ctx, uint16_t size) {
       continue;
     }
     line->push_back(c);
-    con.write(std::string_view(&c, 1));
+    con.show(std::string_view(&c, 1));  // a letter of 80h and above as the screen shows it
   }
   con.write("\n");
   if (line->empty()) line.reset();

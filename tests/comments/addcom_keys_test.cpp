@@ -123,7 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
                 std::nullopt, std::nullopt},
         KeyCase{"ControlCharactersStoredShownHarmlessly", "<c-a><tab><x1b>z", "\u263a\u25cb\az",
                 std::string("\x01\tz"), std::nullopt},
-        KeyCase{"BitSevenOfATypedByteCleared", "<xe1>", "a", "a", std::nullopt},
+        // A code page 437 letter kept whole, as a selection prompt takes it.
+        KeyCase{"ALetterOfTheCodePageKeptWhole", "<x82><xe1>", "\u00e9\u00df",
+                std::string("\x82\xe1"), std::nullopt},
         KeyCase{"BlanksOnlyAreNoText", "   <ret>  ", "   " + at(13, 14) + "  ", std::nullopt,
                 std::nullopt},
         KeyCase{"PF1WithoutCommentCopiesTheEmptyBuffer", "<f1>", at(12, 14) + "\x1b[K",

@@ -210,15 +210,16 @@ TEST(Addcom, ALongPathIsCutToItsColumns) {
 
 TEST(Addcom, ASmallScreenIsRefusedWithNothingChanged) {
   for (ScreenSize size : {ScreenSize{79, 24}, ScreenSize{80, 23}, ScreenSize{40, 10}}) {
-    Editor e("0<ret><f10>", false);
+    Editor e("<f1>0<ret><f10>", false);
     e.t.console.size = size;
     e.run();
     EXPECT_EQ(e.t.out(),
               "\n\aThe comment editor needs a screen of 80 columns and 24 rows; "
               "this one has " +
-                  std::to_string(size.cols) + " by " + std::to_string(size.rows) + "\n");
+                  std::to_string(size.cols) + " by " + std::to_string(size.rows) +
+                  "\nEnlarge the window, or hit any key for the main menu..\n");
     EXPECT_FALSE(e.t.ctx.db.modified);
-    EXPECT_EQ(e.t.console.keys_left(), 3u);  // not a key read
+    EXPECT_EQ(e.t.console.keys_left(), 3u);  // only the key that gave up, whole
   }
 }
 

@@ -187,25 +187,120 @@ TEST(Comments, TypedViewedStoredSavedAndLoadedAgain) {
   EXPECT_EQ(s.wait_exit(), 0);
 }
 
-TEST(Comments, ASmallTerminalIsRefusedUntilItIsLargeEnough) {
+// C on a window too small for the editor: the message stays on the screen
+// until a key gives up, or until the window grows, and C goes on.
+TEST(Comments, ASmallTerminalWaitsForAKeyOrToGrow) {
   ViewFolder folder;
   ASSERT_FALSE(folder.dir.empty());
   Session s({.dir = folder.dir, .rows = 20, .cols = 60});
   ASSERT_TRUE(start_to_menu(s)) << s.output();
   add_the_disk(s);
   s.send_keys("C");
-  ASSERT_TRUE(
-      s.expect("The comment editor needs a screen of 80 columns and 24 rows; this one "
-               "has 60 by 20"))
-      << s.output();
+  ASSERT_TRUE(s.wait_screen("Enlarge the window, or hit any key for the main menu.."))
+      << s.screen().text();
+  EXPECT_TRUE(s.screen().contains("The comment editor needs a screen of 80 columns"))
+      << s.screen().text();
+  EXPECT_TRUE(s.screen().contains("this one has 60 by 20")) << s.screen().text();
+  s.send_keys("<f10>");  // taken whole: no scan code left to be a command
   ASSERT_TRUE(s.expect(kMenuPrompt)) << s.output();
-  s.resize(24, 80);
+  EXPECT_EQ(s.output().find("What?"), std::string::npos);
+
   s.send_keys("C");
+  ASSERT_TRUE(s.expect("Enlarge the window")) << s.output();
+  s.resize(24, 80);
   ASSERT_TRUE(s.expect("ENTER to abort:")) << s.output();
   s.send_keys("0<ret>");
   ASSERT_TRUE(s.wait_screen("Add comments menu")) << s.screen().text();
   s.send_keys("<f10>");
   ASSERT_TRUE(s.expect(kMenuPrompt)) << s.output();
+  s.send_keys("QY");
+  EXPECT_EQ(s.wait_exit(), 0);
+}
+
+// The window resized while the editor is up: too small, the message in
+// place of the screen; large enough again, the whole screen drawn again
+// with what was typed, and the keys typed meanwhile taken.
+TEST(Comments, AResizedWindowIsDrawnAgainWithNothingTypedLost) {
+  ViewFolder folder;
+  ASSERT_FALSE(folder.dir.empty());
+  Session s(in(folder));
+  ASSERT_TRUE(start_to_menu(s)) << s.output();
+  add_the_disk(s);
+  open_notes(s);
+  const Screen& screen = s.screen();
+  s.send_keys("typed");
+  ASSERT_TRUE(s.wait_screen("New comment: typed")) << screen.text();
+  const std::string before = screen.text();
+
+  s.resize(20, 60);
+  ASSERT_TRUE(s.wait_screen("this one has 60 by 20")) << screen.text();
+  EXPECT_FALSE(screen.contains("Add comments menu")) << screen.text();
+  s.send_keys(" more");  // typed while the window is too small
+  s.resize(24, 80);
+  ASSERT_TRUE(s.wait_screen("New comment: typed more")) << screen.text();
+  EXPECT_EQ(screen.row(0), "              Add comments menu");
+  EXPECT_EQ(screen.row(2), "Disk id: VIEWDISK    Subdirectory: \\DOCS");
+  EXPECT_EQ(screen.row(3), "File name: NOTES.TXT           Searching forward");
+  EXPECT_EQ(screen.row(20), "PF5 - add comment and advance           PF10 - return to main menu");
+  EXPECT_EQ(screen.row(22),
+            "BS - delete character left              DEL - delete character at cursor");
+  EXPECT_TRUE(screen.bold(3, 11));
+  EXPECT_EQ(screen.cursor(), std::make_pair(11, 13 + 10));
+
+  // Larger: the same screen at the top left.
+  s.resize(30, 100);
+  s.send_keys("!");
+  ASSERT_TRUE(s.wait_screen("New comment: typed more!")) << screen.text();
+  std::string top;
+  for (int r = 0; r < 24; ++r) top += screen.row(r) + "\n";
+  std::string expected = before;
+  expected.replace(expected.find("typed"), 5, "typed more!");
+  EXPECT_EQ(top, expected);
+
+  s.send_keys("<f5><f10>");
+  ASSERT_TRUE(s.expect(kMenuPrompt)) << s.output();
+  print_to(s, "list.txt");
+  EXPECT_NE(read_file(fs::path(folder.dir) / "LIST.TXT").find("typed more!\r\n"),
+            std::string::npos);
+  s.send_keys("QY");
+  EXPECT_EQ(s.wait_exit(), 0);
+}
+
+// Typed on a UTF-8 terminal, a letter is its code page 437 character on
+// the comment screen and at the selection prompt alike, so that the
+// category typed selects the file; a character the code page has no form
+// for rings the bell and is not taken.
+TEST(Comments, TypedLettersAreTheirCodePageCharactersEverywhere) {
+  ViewFolder folder;
+  ASSERT_FALSE(folder.dir.empty());
+  Options o = in(folder);
+  o.env.emplace_back("LC_ALL", "C.UTF-8");
+  Session s(o);
+  ASSERT_TRUE(start_to_menu(s)) << s.output();
+  add_the_disk(s);
+  open_notes(s);
+  s.send_keys("<ret>");
+  s.send("TH\xc3\xa9\xe2\x82\xac!");
+  ASSERT_TRUE(s.wait_screen("   category: TH\u00e9!")) << s.screen().text();
+  s.send_keys("<f5><f10>");
+  ASSERT_TRUE(s.expect(kMenuPrompt)) << s.output();
+
+  s.send_keys("P");
+  ASSERT_TRUE(s.expect("0 for unsorted:")) << s.output();
+  s.send_keys("0<ret>");
+  ASSERT_TRUE(s.expect("Output to printer, screen or disk (P/S/D)? ")) << s.output();
+  s.send_keys("D");
+  ASSERT_TRUE(s.expect("Enter disk file name: ")) << s.output();
+  s.send_keys("cat.txt<ret>");
+  ASSERT_TRUE(s.expect("0 for all files, ENTER to abort:")) << s.output();
+  s.send_keys("4<ret>");
+  ASSERT_TRUE(s.expect("Enter category: ")) << s.output();
+  s.send("th\xc3\xa9!\r");  // upper-cased but for the letter of the code page
+  ASSERT_TRUE(s.expect(kMenuPrompt)) << s.output();
+  EXPECT_TRUE(s.screen().contains("Enter category: TH\u00e9!")) << s.screen().text();
+  const std::string listing = read_file(fs::path(folder.dir) / "CAT.TXT");
+  EXPECT_NE(listing.find("NOTES    TXT"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("README"), std::string::npos) << listing;
   s.send_keys("QY");
   EXPECT_EQ(s.wait_exit(), 0);
 }

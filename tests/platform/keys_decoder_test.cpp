@@ -190,3 +190,76 @@ TEST(KeyDecoder, BiosValues) {
 
 }  // namespace
 }  // namespace disklore::terminal
+
+namespace disklore::terminal {
+namespace {
+
+// Typed on a UTF-8 terminal: each character the PC's code page 437 byte,
+// "<sfc>" the untypable key for one it has no form for or no character.
+std::string decode_utf8(std::string_view bytes) {
+  KeyDecoder d;
+  d.set_typed(Typed::kUtf8);
+  std::vector<Key> keys;
+  for (char c : bytes) d.feed(static_cast<uint8_t>(c));
+  d.expire();
+  while (auto k = d.next()) keys.push_back(*k);
+  return format_keys(keys);
+}
+
+TEST(KeyDecoder, UTF8CharactersAreTheirCodePageBytes) {
+  struct {
+    const char* name;
+    std::string bytes;
+    const char* keys;
+  } cases[] = {
+      {"letters", "\xc3\xa9\xc3\x9f\xc3\x87\xc3\xbf", "<x82><xe1><x80><x98>"},
+      {"signs and box lines", "\xc2\xa3\xe2\x95\x94\xc2\xa0", "<x9c><xc9><xff>"},
+      {"ASCII and keys between", "a\xc3\xa9\x1bOPz", "a<x82><f1>z"},
+      {"no form in the code page", "\xe2\x82\xac\xf0\x9f\x98\x80\xc5\x93", "<sfc><sfc><sfc>"},
+      {"a glyph of a control byte is no control", "\xe2\x99\xaa\xe2\x98\xba", "<sfc><sfc>"},
+      {"C1 controls", "\xc2\x9b\xc2\x85", "<sfc><sfc>"},
+      {"a continuation byte alone", "\xa9x", "<sfc>x"},
+      {"a character cut short", "\xc3x\xe2\x95", "<sfc>x<sfc>"},
+      {"cut by Ctrl-C, which stays the break", "\xc3\x03", "<sfc><break>"},
+      {"cut by a sequence", "\xc3\x1b[A", "<sfc><up>"},
+      {"overlong forms", "\xc0\xa9\xe0\x81\xa9\xf0\x80\x81\xa9", "<sfc><sfc><sfc><sfc>"},
+      {"a surrogate", "\xed\xa0\x80", "<sfc>"},
+      {"past the last character", "\xf4\x90\x80\x80\xf5", "<sfc><sfc>"},
+      {"after Escape", "\x1b\xc3\xa9", "<esc><x82>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decode_utf8(c.bytes), c.keys) << c.name;
+}
+
+TEST(KeyDecoder, OtherwiseBytesAreTypedAsTheyCome) {
+  EXPECT_EQ(decode("\xc3\xa9\xa9\xff"), "<xc3><xa9><xa9><xff>");
+}
+
+TEST(KeyDecoder, ACharacterSplitAcrossReadsIsOneKey) {
+  KeyDecoder d;
+  d.set_typed(Typed::kUtf8);
+  d.feed(0xe2);
+  d.feed(0x95);
+  EXPECT_FALSE(d.next());
+  d.feed(0x94);
+  EXPECT_EQ(d.next(), Key::plain(0xc9));
+}
+
+TEST(KeyDecoder, CtrlSIsFoundAndBreaksBeforeItTaken) {
+  KeyDecoder d;
+  for (char c : std::string_view("a\x13"
+                                 "\x03"
+                                 "b\x03"))
+    d.feed(static_cast<uint8_t>(c));
+  EXPECT_EQ(d.find_hold(), 1u);
+  EXPECT_FALSE(d.take_break(1)) << "the break after it is not before it";
+  EXPECT_EQ(d.take_at(1), Key::plain(0x13));
+  EXPECT_EQ(d.find_hold(), std::nullopt);
+  EXPECT_TRUE(d.take_break(2));
+  EXPECT_TRUE(d.take_break());
+  EXPECT_EQ(d.next(), Key::plain('a'));
+  EXPECT_EQ(d.next(), Key::plain('b'));
+  EXPECT_FALSE(d.next());
+}
+
+}  // namespace
+}  // namespace disklore::terminal

@@ -349,19 +349,19 @@ void count_interrupt(int) {
 }
 
 TEST(TerminalConsoleInput, AnInterruptedWaitGoesOn) {
-  // A signal without SA_RESTART (one the program leaves alone: a resized
-  // window), as a SIGINT from outside interrupts the console's poll.
+  // A signal without SA_RESTART (one the program leaves alone: urgent data
+  // on a socket), as a SIGINT from outside interrupts the console's poll.
   struct sigaction sa {
   }, old{};
   sa.sa_handler = count_interrupt;
   sigemptyset(&sa.sa_mask);
-  ASSERT_EQ(sigaction(SIGWINCH, &sa, &old), 0);
+  ASSERT_EQ(sigaction(SIGURG, &sa, &old), 0);
   g_interrupts = 0;
   Wired w;
   pthread_t reader = pthread_self();
   std::thread interrupter([&] {
     while (g_interrupts.load() < 50) {
-      pthread_kill(reader, SIGWINCH);
+      pthread_kill(reader, SIGURG);
       std::this_thread::yield();
     }
     w.type("k");
@@ -370,7 +370,130 @@ TEST(TerminalConsoleInput, AnInterruptedWaitGoesOn) {
   EXPECT_NO_THROW(key = w.console->read_noecho()) << "an interrupt is no end of input";
   interrupter.join();
   EXPECT_EQ(key, 'k');
-  sigaction(SIGWINCH, &old, nullptr);
+  sigaction(SIGURG, &old, nullptr);
+}
+
+// Waits, with a deadline, until the console has written out `text` (all
+// it wrote is gathered into `seen`).
+bool wait_written(Wired& w, std::string& seen, std::string_view text) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (seen.find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    pollfd p{w.out[0], POLLIN, 0};
+    poll(&p, 1, 100);
+    seen += w.written();
+  }
+  return true;
+}
+
+// Ctrl-S typed while the program writes holds the output, what was written
+// out first, until the next key, which is no input; the keys typed before
+// it stay for the reads.
+TEST(TerminalConsoleHold, CtrlSHoldsTheOutputUntilTheNextKey) {
+  Wired w;
+  w.console->write("line 1\n");
+  w.type("a\x13");
+  std::atomic<bool> returned{false};
+  std::string seen;
+  std::thread typist([&] {
+    EXPECT_TRUE(wait_written(w, seen, "line 1\nline 2\n")) << seen;
+    EXPECT_FALSE(returned.load()) << "the write waits while the output is held";
+    w.type("\x11");  // Ctrl-Q
+  });
+  w.console->write("line 2\n");
+  returned = true;
+  typist.join();
+  w.console->write("line 3\n");
+  w.type("z");
+  EXPECT_EQ(w.console->read_noecho(), 'a');
+  EXPECT_EQ(w.console->read_noecho(), 'z') << "the key that ended the hold was no input";
+  EXPECT_EQ(seen + w.written(), "line 1\nline 2\nline 3\n");
+}
+
+TEST(TerminalConsoleHold, AKeyTypedAfterCtrlSEndsTheHoldAtOnce) {
+  Wired w;
+  w.type("\x13x\x13\x1b[Ay");
+  w.console->write("out\n");  // two holds, each ended by the key after it
+  EXPECT_EQ(w.console->read_noecho(), 'y');
+}
+
+TEST(TerminalConsoleHold, CtrlCEndsTheHoldAsTheBreak) {
+  Wired w;
+  int breaks = 0;
+  w.console->set_break_key([&] { ++breaks; });
+  w.type("\x13\x03k");
+  w.console->write("out\n");
+  EXPECT_EQ(breaks, 1);
+  EXPECT_EQ(w.console->read_noecho(), 'k');
+}
+
+TEST(TerminalConsoleHold, TheEndOfTheInputEndsTheHoldAndTheNextRead) {
+  Wired w;
+  w.type("\x13");
+  w.close_input();
+  w.console->write("out\n");
+  EXPECT_THROW(w.console->read_noecho(), InputEnded);
+}
+
+TEST(TerminalConsoleHold, CtrlSAtAReadIsAKey) {
+  Wired w;
+  w.type("\x13");
+  EXPECT_EQ(w.console->read_noecho(), 0x13);
+}
+
+// On a UTF-8 terminal a typed character is its code page 437 byte; one
+// without a form there sounds the bell and is no key. Other terminals type
+// bytes.
+TEST(TerminalConsoleInput, TypedCharactersByTheScreensCharacterSet) {
+  Wired w;
+  w.console->set_charset(ScreenCharset::kUtf8);
+  w.type("\xc3\xa9\xe2\x82\xac");
+  w.type("\xc3");
+  w.type("\x9fx");
+  EXPECT_EQ(w.console->read_noecho(), 0x82);
+  EXPECT_EQ(w.console->read_noecho(), 0xe1) << "a character split across reads";
+  EXPECT_EQ(w.written(), "\a") << "the euro sign has no form";
+  EXPECT_EQ(w.console->read_noecho(), 'x');
+
+  w.console->set_charset(ScreenCharset::kAscii);
+  w.type("\xc3\xa9");
+  EXPECT_EQ(w.console->read_noecho(), 0xc3);
+  EXPECT_EQ(w.console->read_noecho(), 0xa9);
+}
+
+// SIGWINCH: a screen read gets the change, every other read passes over
+// it; a wait for it keeps the keys typed for the reads after it.
+TEST(TerminalConsoleWindow, AChangeOfSizeReachesOnlyTheScreenRead) {
+  Wired w;
+  raise(SIGWINCH);
+  w.type("k");
+  EXPECT_EQ(w.console->read_noecho(), 'k');
+  raise(SIGWINCH);
+  w.type("\x1bOP");
+  EXPECT_EQ(w.console->read_screen_key(), Console::kWindowChange);
+  EXPECT_EQ(w.console->read_screen_key(), 0x3B00);
+}
+
+TEST(TerminalConsoleWindow, AChangeEndsAWaitForItAndTheKeysStay) {
+  Wired w;
+  w.type("ab");
+  std::thread resizer([] { kill(getpid(), SIGWINCH); });
+  EXPECT_TRUE(w.console->wait_window_change());
+  resizer.join();
+  w.type("c");
+  EXPECT_EQ(w.console->read_screen_key(), 'a');
+  EXPECT_EQ(w.console->read_screen_key(), 'b');
+  EXPECT_EQ(w.console->read_screen_key(), 'c');
+}
+
+TEST(TerminalConsoleWindow, NoWaitOnceTheInputHasEnded) {
+  Wired w;
+  w.type("a");
+  w.close_input();
+  w.console->check_break();
+  EXPECT_FALSE(w.console->wait_window_change());
+  EXPECT_EQ(w.console->read_noecho(), 'a');
+  EXPECT_THROW(w.console->read_noecho(), InputEnded);
 }
 
 TEST(TerminalConsoleModes, RawWhileItRunsAndRestoredAfter) {

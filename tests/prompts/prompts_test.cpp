@@ -54,7 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "\x1b[KAB\b \b\b \b\x1b[KC\n"},
         LineCase{"control_key_bells", 12, "a<c-a><esc><x7f>b<ret>", "AB", "\x1b[KA\a\a\aB\n"},
         LineCase{"extended_key_refused_whole", 12, "a<f1><left>b<ret>", "AB", "\x1b[KA\a\aB\n"},
-        LineCase{"size_one_takes_nothing", 1, "a<ret>", nullptr, "\x1b[K\a\n"}),
+        LineCase{"size_one_takes_nothing", 1, "a<ret>", nullptr, "\x1b[K\a\n"},
+        // Kept as typed, shown as the screen shows such a byte.
+        LineCase{"code_page_letters_echoed_as_shown", 12, "th<x82><ret>", "TH\x82",
+                 "\x1b[KTH\u00e9\n"}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(Getname, OutOfMemoryGivesNoneAndSaysSo) {

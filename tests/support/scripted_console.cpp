@@ -14,7 +14,32 @@ void ScriptedConsole::feed(std::string_view keys) {
     ADD_FAILURE() << "bad key notation: " << keys;
     return;
   }
-  keys_.insert(keys_.end(), parsed->begin(), parsed->end());
+  for (Key k : *parsed) {
+    keys_.push_back(k);
+    if (k.is_window_change()) resizes_.emplace_back();
+  }
+}
+
+void ScriptedConsole::resize_to(std::optional<ScreenSize> to) {
+  keys_.push_back(Key::window_changed());
+  resizes_.emplace_back(to);
+}
+
+void ScriptedConsole::take_resize() {
+  if (resizes_.empty()) return;
+  if (resizes_.front()) size = *resizes_.front();
+  resizes_.pop_front();
+}
+
+bool ScriptedConsole::wait_window_change() {
+  for (auto it = keys_.begin(); it != keys_.end(); ++it) {
+    if (it->is_window_change()) {
+      keys_.erase(it);
+      take_resize();
+      return true;
+    }
+  }
+  throw ScriptEnded();
 }
 
 void ScriptedConsole::write(std::string_view bytes) {
@@ -50,6 +75,7 @@ Key ScriptedConsole::next_key() {
     if (keys_.empty()) throw ScriptEnded();
     Key k = keys_.front();
     keys_.pop_front();
+    if (k.is_window_change()) take_resize();
     if (!k.is_break()) {
       answers_.push_back({k, {}});
       return k;

@@ -11,6 +11,11 @@
 // after it it sets the break flag and the keys after it stay for the reads.
 // break_at_check(n) types a Ctrl-C during the nth look from now instead,
 // for a break in the middle of a listing's output.
+//
+// "<resize>" is the window changing its size at that point; resize_to()
+// adds one that gives the screen a new size as it is taken (by a screen
+// read, or by a wait for the window, which passes over the keys before it
+// and leaves them for the reads).
 
 #include <deque>
 #include <stdexcept>
@@ -61,6 +66,8 @@ class ScriptedConsole : public Console {
 
   // Adds keys to the end of the script; an invalid notation fails the test.
   void feed(std::string_view keys);
+  // Adds a change of the window to `to` to the end of the script.
+  void resize_to(std::optional<ScreenSize> to);
   // Everything written so far, and a clear to start afresh.
   const std::string& output() const { return output_; }
   void clear_output() { output_.clear(); }
@@ -79,6 +86,7 @@ class ScriptedConsole : public Console {
   void write(std::string_view bytes) override;
   void scroll_window(int top, int bottom, int lines) override;
   void check_break() override;
+  bool wait_window_change() override;
   // A Ctrl-C seen at the nth look at the keyboard from now (1: the next
   // write or check_break).
   void break_at_check(int n) { break_in_ = n; }
@@ -93,10 +101,16 @@ class ScriptedConsole : public Console {
  private:
   // Ctrl-C taken: the flag, or the end before the handler.
   void take_break();
+  // A window change taken from the script: the screen's new size, if it
+  // gives one.
+  void take_resize();
 
   FakeBreak& breaks_;
   int break_in_ = 0;
   std::deque<Key> keys_;
+  // The size each window change of the script gives, in their order; none
+  // for a change that leaves it.
+  std::deque<std::optional<std::optional<ScreenSize>>> resizes_;
   std::string output_;
   std::vector<Answer> answers_;
   ScreenGrid* grid_ = nullptr;

@@ -1,5 +1,5 @@
 #pragma once
-// A headless terminal of 24 x 80 for whole-program tests: what the program
+// A headless terminal (24 x 80 unless told) for whole-program tests: what the program
 // writes goes in, the screen as a user would see it comes out, and keys are
 // turned into the bytes an xterm sends for them.
 
@@ -24,6 +24,9 @@ class Screen {
   Screen& operator=(const Screen&) = delete;
 
   void feed(std::string_view bytes);
+  // The window resized: what no longer fits is lost, as a terminal without
+  // reflow loses it.
+  void resize(int rows, int cols);
 
   int rows() const { return rows_; }
   // One row (0-based), trailing blanks left off.

@@ -227,6 +227,16 @@ void Session::resize(int rows, int cols) {
   winsize ws{};
   ws.ws_row = static_cast<unsigned short>(rows);
   ws.ws_col = static_cast<unsigned short>(cols);
+  // What the program wrote before the change is shown at the old size.
+  for (;;) {
+    pollfd p{master_, POLLIN, 0};
+    if (master_ < 0 || poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) break;
+    char buf[4096];
+    const ssize_t n = ::read(master_, buf, sizeof buf);
+    if (n <= 0) break;
+    take_output(std::string_view(buf, static_cast<size_t>(n)));
+  }
+  screen_.resize(rows, cols);
   if (master_ >= 0) ioctl(master_, TIOCSWINSZ, &ws);
 }
 

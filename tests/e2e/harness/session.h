@@ -45,8 +45,7 @@ struct Options {
   // A script for /bin/sh -c that starts the program as "$0"; empty: the
   // program is started itself. The exit status is then the shell's.
   std::string shell = {};
-  // The size the terminal tells the program (the screen read back stays
-  // 24 x 80).
+  // The size of the terminal, which it tells the program.
   int rows = 24, cols = 80;
   // How long each wait may take.
   std::chrono::milliseconds deadline{20000};
@@ -89,7 +88,8 @@ class Session {
   // The signal to every process of the session (the program, and the shell
   // that started it), as a kill of the whole job sends it.
   void signal_all(int sig);
-  // Tells the program's terminal a new size, as a window resized does.
+  // Gives the terminal a new size and tells the program (SIGWINCH), as a
+  // window resized does.
   void resize(int rows, int cols);
 
   // The exit status (128 + signal if a signal ended it); none when the
@@ -122,7 +122,7 @@ class Session {
   Options options_;
   std::string dir_;
   bool own_dir_ = false;
-  Screen screen_{24, 80, options_.utf8_screen};
+  Screen screen_{options_.rows, options_.cols, options_.utf8_screen};
   pid_t pid_ = -1;
   int master_ = -1, slave_ = -1, input_ = -1, pidfd_ = -1;
   termios start_modes_{};

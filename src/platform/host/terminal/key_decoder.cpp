@@ -1,5 +1,6 @@
 #include "platform/host/terminal/key_decoder.h"
 
+#include "platform/cp437.h"
 #include "platform/host/terminal/key_table.h"
 
 namespace disklore::terminal {
@@ -8,6 +9,7 @@ namespace {
 
 constexpr uint8_t kEscByte = 0x1B;
 constexpr uint8_t kCtrlC = 0x03;
+constexpr uint8_t kCtrlS = 0x13;
 
 bool is_param(uint8_t b) {
   return b >= 0x30 && b <= 0x3F;
@@ -31,6 +33,16 @@ bool rxvt_shift_end(const std::string& params, uint8_t b) {
 }  // namespace
 
 void KeyDecoder::feed(uint8_t byte) {
+  if (utf8_left_ > 0) {
+    if ((byte & 0xC0) == 0x80) {
+      utf8_value_ = utf8_value_ << 6 | (byte & 0x3F);
+      if (--utf8_left_ == 0) utf8_end();
+      return;
+    }
+    // Cut short: the character is lost, the byte starts afresh.
+    utf8_left_ = 0;
+    keys_.push_back(Key::extended(kUntypable));
+  }
   switch (state_) {
     case State::kGround:
       ground(byte);
@@ -87,6 +99,10 @@ void KeyDecoder::feed(uint8_t byte) {
 }
 
 void KeyDecoder::expire() {
+  if (utf8_left_ > 0) {
+    utf8_left_ = 0;
+    keys_.push_back(Key::extended(kUntypable));
+  }
   if (state_ == State::kEscape) {
     state_ = State::kGround;
     keys_.push_back(Key::plain(kEscByte));
@@ -102,8 +118,9 @@ std::optional<Key> KeyDecoder::next() {
   return k;
 }
 
-bool KeyDecoder::take_break() {
-  for (auto it = keys_.begin(); it != keys_.end(); ++it) {
+bool KeyDecoder::take_break(size_t before) {
+  const size_t end = before < keys_.size() ? before : keys_.size();
+  for (auto it = keys_.begin(); it != keys_.begin() + static_cast<std::ptrdiff_t>(end); ++it) {
     if (it->is_break()) {
       keys_.erase(it);
       return true;
@@ -112,7 +129,50 @@ bool KeyDecoder::take_break() {
   return false;
 }
 
+std::optional<size_t> KeyDecoder::find_hold() const {
+  for (size_t i = 0; i < keys_.size(); ++i)
+    if (keys_[i] == Key::plain(kCtrlS)) return i;
+  return std::nullopt;
+}
+
+Key KeyDecoder::take_at(size_t at) {
+  const Key k = keys_[at];
+  keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(at));
+  return k;
+}
+
+void KeyDecoder::utf8_byte(uint8_t byte) {
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    utf8_left_ = 1;
+    utf8_value_ = byte & 0x1F;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    utf8_left_ = 2;
+    utf8_value_ = byte & 0x0F;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    utf8_left_ = 3;
+    utf8_value_ = byte & 0x07;
+  } else {  // a continuation byte alone, or a byte UTF-8 never uses
+    keys_.push_back(Key::extended(kUntypable));
+    return;
+  }
+  utf8_length_ = utf8_left_ + 1;
+}
+
+void KeyDecoder::utf8_end() {
+  const char32_t c = utf8_value_;
+  // The shortest form only, and no surrogate: anything else is no character.
+  const bool shortest = (utf8_length_ == 2 && c >= 0x80) || (utf8_length_ == 3 && c >= 0x800) ||
+                        (utf8_length_ == 4 && c >= 0x10000);
+  const bool valid = shortest && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+  const uint8_t b = valid ? cp437_byte(c) : 0;
+  keys_.push_back(b ? Key::plain(b) : Key::extended(kUntypable));
+}
+
 void KeyDecoder::ground(uint8_t byte) {
+  if (byte >= 0x80 && typed_ == Typed::kUtf8) {
+    utf8_byte(byte);
+    return;
+  }
   switch (byte) {
     case kCtrlC:
       keys_.push_back(Key::brk());

@@ -21,8 +21,16 @@
 //   never come through as typed characters. A sequence cut short (the wait
 //   ran out, or a byte that cannot continue it) is the unknown key as well,
 //   except for ESC [ or ESC O alone, which are Escape and that character.
-// - Bytes 80h and above pass through as characters.
+// - Bytes 80h and above pass through as characters; or, when the keys come
+//   from a UTF-8 terminal (set_typed), each UTF-8 character is the code
+//   page 437 character the PC's keyboard gave for it (e9h, é, is 82h). A
+//   character the code page has no form for, and bytes of no valid UTF-8
+//   sequence, are the untypable key, which the console answers with the
+//   bell and never gives to a read.
+// - Ctrl-S (13h) is a key like others; the console takes it out of the keys
+//   typed ahead while it writes (find_hold) to hold its output.
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -32,8 +40,15 @@
 
 namespace disklore::terminal {
 
+// Not a key: a character typed that the PC's keyboard could not give.
+inline constexpr uint8_t kUntypable = 0xFC;
+
+// How bytes of 80h and above are typed.
+enum class Typed { kBytes, kUtf8 };
+
 class KeyDecoder {
  public:
+  void set_typed(Typed typed) { typed_ = typed; }
   // One byte as read.
   void feed(uint8_t byte);
   // The wait for the rest of a sequence ran out: what is held is complete.
@@ -43,11 +58,17 @@ class KeyDecoder {
   bool waiting() const { return state_ != State::kGround; }
   // The next decoded key, in order; none when no key is complete.
   std::optional<Key> next();
-  // Takes the first break key out of the decoded keys, wherever it stands;
-  // false when there is none. The keys around it keep their order.
-  bool take_break();
+  // Takes the first break key out of the decoded keys, wherever it stands
+  // before `before`; false when there is none. The keys around it keep
+  // their order.
+  bool take_break(size_t before = SIZE_MAX);
   // How many decoded keys are waiting.
   size_t held() const { return keys_.size(); }
+  // The place of the first Ctrl-S among the decoded keys; none when there
+  // is none.
+  std::optional<size_t> find_hold() const;
+  // Takes out the decoded key at `at` (below held()).
+  Key take_at(size_t at);
 
  private:
   enum class State { kGround, kEscape, kCsi, kSs3, kLinuxFn };
@@ -57,11 +78,18 @@ class KeyDecoder {
   void finish(Key key);
   void cut_short();
   void take_param(uint8_t byte);
+  // A byte of 80h or above from a UTF-8 terminal.
+  void utf8_byte(uint8_t byte);
+  void utf8_end();
 
   State state_ = State::kGround;
   std::string params_;   // parameter and intermediate bytes held so far
   size_t sequence_ = 0;  // bytes after the introducer, stored or not
   std::deque<Key> keys_;
+  Typed typed_ = Typed::kBytes;
+  char32_t utf8_value_ = 0;
+  int utf8_left_ = 0;  // continuation bytes still to come
+  int utf8_length_ = 0;
 };
 
 }  // namespace disklore::terminal

@@ -13,6 +13,7 @@
 #include "platform/host/terminal/screen_locale.h"
 #include "platform/host/terminal/terminal_modes.h"
 #include "platform/screen_text.h"
+#include "platform/host/terminal/window_signal.h"
 
 namespace disklore {
 
@@ -64,6 +65,7 @@ TerminalConsole::TerminalConsole(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_
   raw_ = terminal::enter_raw_mode(in_fd_);
   out_is_tty_ = isatty(out_fd_) != 0;
   set_charset(terminal::screen_charset());
+  terminal::watch_window();
 }
 
 TerminalConsole::~TerminalConsole() {
@@ -96,7 +98,74 @@ void TerminalConsole::write(std::string_view bytes) {
 
 void TerminalConsole::check_break() {
   read_waiting();
-  while (decoder_.take_break()) press_break();
+  // Each break and hold in the order typed: a Ctrl-C after a Ctrl-S ends
+  // the hold as the break.
+  for (;;) {
+    const std::optional<size_t> hold = decoder_.find_hold();
+    if (decoder_.take_break(hold.value_or(SIZE_MAX))) {
+      press_break();
+      continue;
+    }
+    if (!hold) return;
+    decoder_.take_at(*hold);
+    hold_output(*hold);
+  }
+}
+
+void TerminalConsole::hold_output(size_t at) {
+  flush();
+  while (decoder_.held() <= at) {
+    if (ended_ || at_end_ || !read_more()) {
+      ended_ = true;  // nothing can end the hold; the next read ends the program
+      return;
+    }
+  }
+  if (decoder_.take_at(at).is_break()) press_break();
+}
+
+bool TerminalConsole::wait_window_change() {
+  const int window = terminal::window_fd();
+  for (;;) {
+    flush();
+    if (terminal::take_window_change()) return true;
+    if (window < 0 || ended_ || at_end_) return false;
+    // Keys typed meanwhile are taken in for the reads, up to the limit of
+    // what is held typed ahead.
+    pollfd p[2] = {{window, POLLIN, 0}, {in_fd_, POLLIN, 0}};
+    const nfds_t n = decoder_.held() < kTypeAhead ? 2 : 1;
+    if (poll(p, n, -1) < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 2 && (p[1].revents & POLLIN)) {
+      read_waiting();
+    } else if (n == 2 && p[1].revents) {
+      at_end_ = true;  // a hang-up or an error: the next read ends
+    }
+    while (decoder_.take_break()) press_break();
+  }
+}
+
+void TerminalConsole::feed(const unsigned char* bytes, size_t n) {
+  decoder_.set_typed(charset() == ScreenCharset::kUtf8 ? terminal::Typed::kUtf8
+                                                       : terminal::Typed::kBytes);
+  for (size_t i = 0; i < n; ++i) decoder_.feed(bytes[i]);
+}
+
+bool TerminalConsole::deliver(Key k) {
+  if (k.is_break()) {
+    press_break();
+    return false;
+  }
+  if (k == Key::extended(scan::kF12)) {
+    if (swap_key_) swap_key_();
+    return false;
+  }
+  if (k == Key::extended(terminal::kUntypable)) {
+    write("\a");
+    return false;
+  }
+  return true;
 }
 
 void TerminalConsole::press_break() {
@@ -185,26 +254,16 @@ void TerminalConsole::restore() {
 Key TerminalConsole::next_key() {
   for (;;) {
     flush();
+    if (terminal::take_window_change()) return Key::window_changed();
     if (auto k = decoder_.next()) {
-      if (k->is_break()) {
-        press_break();
-        continue;
-      }
-      if (*k == Key::extended(scan::kF12)) {
-        if (swap_key_) swap_key_();
-        continue;
-      }
-      return *k;
+      if (deliver(*k)) return *k;
+      continue;
     }
     if (ended_ || !read_more()) {
       ended_ = true;
       decoder_.expire();  // what was held before the end is complete
       if (auto k = decoder_.next()) {
-        if (k->is_break()) {
-          press_break();
-          continue;
-        }
-        if (*k != Key::extended(scan::kF12)) return *k;
+        if (deliver(*k)) return *k;
         continue;
       }
       input_ended();
@@ -222,8 +281,10 @@ bool TerminalConsole::read_more() {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       timeout = left.count() > 0 ? static_cast<int>(left.count()) : 0;
     }
-    pollfd p{in_fd_, POLLIN, 0};
-    int r = poll(&p, 1, timeout);
+    // The window's pipe beside the input: a change of its size ends the
+    // wait, and the key read hands it on.
+    pollfd p[2] = {{in_fd_, POLLIN, 0}, {terminal::window_fd(), POLLIN, 0}};
+    int r = poll(p, p[1].fd >= 0 ? 2 : 1, timeout);
     if (r < 0) {
       if (errno == EINTR) continue;  // Ctrl-C: the break flag is set, the read goes on
       return false;
@@ -232,10 +293,11 @@ bool TerminalConsole::read_more() {
       decoder_.expire();
       return true;
     }
+    if (p[0].revents == 0) return true;  // only the window changed
     unsigned char buf[256];
     ssize_t n = ::read(in_fd_, buf, sizeof buf);
     if (n > 0) {
-      for (ssize_t i = 0; i < n; ++i) decoder_.feed(buf[i]);
+      feed(buf, static_cast<size_t>(n));
       return true;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
@@ -258,7 +320,7 @@ void TerminalConsole::read_waiting() {
       at_end_ = true;
       return;
     }
-    for (ssize_t i = 0; i < n; ++i) decoder_.feed(buf[i]);
+    feed(buf, static_cast<size_t>(n));
   }
 }
 

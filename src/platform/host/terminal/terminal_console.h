@@ -11,6 +11,15 @@
 // Text from outside is shown in the character set of the user's locale
 // (screen_locale.h).
 //
+// Ctrl-S (13h) typed while the program writes holds the output, as the DOS
+// console did, until the next key, which only ends the hold (Ctrl-Q, or any
+// other; a Ctrl-C ends it as the break).
+//
+// A change of the window's size (SIGWINCH) comes to the reads as the event
+// Key::window_changed(). On a UTF-8 terminal a typed character is the code
+// page 437 byte the PC's keyboard gave for it, and one the code page has no
+// form for sounds the bell and is no key (see key_decoder.h).
+//
 // Ctrl-C (03h) is the Ctrl-Break: wherever a key is read it goes to the
 // break hook and never to the program; the console looks for it, without
 // waiting, on every write too (check_break), so that a Ctrl-C typed while
@@ -46,6 +55,7 @@ class TerminalConsole : public Console {
 
   void write(std::string_view bytes) override;
   void check_break() override;
+  bool wait_window_change() override;
   void scroll_window(int top, int bottom, int lines) override;
   // TIOCGWINSZ on the output; none when it is no terminal or tells no size.
   std::optional<ScreenSize> screen_size() override;
@@ -80,6 +90,13 @@ class TerminalConsole : public Console {
   bool read_more();
   // Feeds the decoder what is waiting, without waiting for more.
   void read_waiting();
+  void feed(const unsigned char* bytes, size_t n);
+  // A Ctrl-S was taken out at `at` of the keys held: the output written
+  // out, and the key that comes there taken, waiting for it.
+  void hold_output(size_t at);
+  // Whether a decoded key goes to the read; the keys the console answers
+  // itself (the break, the swap key, an untypable character) do not.
+  bool deliver(Key k);
   void press_break();
   [[noreturn]] void input_ended();
 
