@@ -43,6 +43,15 @@ const ImageCase kImages[] = {
     {"dos1-180-twin.img", 0, 6, "dos1-180.img"},
     {"dos1-320-twin.img", 0, 6, "dos1-320.img"},
     {"dos1-360-twin.img", 0, 6, "dos1-360.img"},
+    // The same disks in the containers other tools made of them.
+    {"vhd/fd.img", 0, 3, "vhd/fd-fixed.vhd"},
+    {"vhd/fd.img", 0, 3, "vhd/fd-dynamic.vhd"},
+    {"vhd/hd.img", 1048576, 5, "vhd/hd-fixed.vhd"},
+    {"vhd/hd.img", 1048576, 5, "vhd/hd-dynamic.vhd"},
+    {"vdi/fd.img", 0, 3, "vdi/fd-static.vdi"},
+    {"vdi/fd.img", 0, 3, "vdi/fd-dynamic.vdi"},
+    {"vdi/hd.img", 1048576, 5, "vdi/hd-static.vdi"},
+    {"vdi/hd.img", 1048576, 5, "vdi/hd-dynamic.vdi"},
 };
 
 void PrintTo(const ImageCase& c, std::ostream* os) {
@@ -210,7 +219,7 @@ TEST_P(FatAgainstMtools, SpaceMatchesMdirAndFsck) {
   if (c.offset) {
     volume += ".part";
     (void)run("dd if=" + shell_quoted(copy.path()) + " of=" + shell_quoted(volume) +
-              " bs=512 skip=" + std::to_string(c.offset / 512) + " count=32768");
+              " bs=512 skip=" + std::to_string(c.offset / 512));
   }
   const std::string out = run("fsck.fat -n -v " + shell_quoted(volume));
   std::smatch m;

@@ -34,7 +34,11 @@ ImageCopy::ImageCopy(std::string_view fixture_name) {
   if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
   folder_ = tmpl;
   chmod(folder_.c_str(), 0755);  // also readable by an unprivileged user
-  path_ = folder_ + "/" + std::string(fixture_name);
+  // A fixture in a folder of its own ("vhd/hd.img") is copied by its name.
+  const size_t slash = fixture_name.find_last_of('/');
+  path_ =
+      folder_ + "/" +
+      std::string(slash == std::string_view::npos ? fixture_name : fixture_name.substr(slash + 1));
   std::ifstream in(fixture(fixture_name), std::ios::binary);
   if (!in) throw std::runtime_error("no fixture " + std::string(fixture_name));
   std::ofstream out(path_, std::ios::binary);

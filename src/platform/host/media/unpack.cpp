@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "platform/host/media/vdi.h"
+#include "platform/host/media/vhd.h"
+
 namespace disklore::media {
 
 namespace {
@@ -15,7 +18,11 @@ struct Container {
   std::unique_ptr<Medium> (*open)(std::unique_ptr<Medium> file, std::string* why);
 };
 
-constexpr std::array<Container, 0> kContainers{};
+// Known by their content: each `is` looks at signatures and headers only.
+constexpr std::array kContainers{
+    Container{is_vhd, open_vhd},
+    Container{is_vdi, open_vdi},
+};
 
 const Container* container_of(Medium& m) {
   for (const Container& c : kContainers)

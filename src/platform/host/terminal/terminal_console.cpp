@@ -12,8 +12,8 @@
 
 #include "platform/host/terminal/screen_locale.h"
 #include "platform/host/terminal/terminal_modes.h"
-#include "platform/screen_text.h"
 #include "platform/host/terminal/window_signal.h"
+#include "platform/screen_text.h"
 
 namespace disklore {
 
