@@ -59,8 +59,8 @@ struct Rec {
   size_t type_at, end;  // the record's type byte; just past the record
 };
 struct Layout {
-  size_t header_end = 0;        // just past the 1Ah
-  std::vector<size_t> tracks;   // each track record's first byte
+  size_t header_end = 0;       // just past the 1Ah
+  std::vector<size_t> tracks;  // each track record's first byte
   std::vector<Rec> sectors;
 };
 Layout layout_of(const std::string& b) {
@@ -168,9 +168,9 @@ TEST(ImdArchive, TheRecordTypeDecidesWhatASectorReads) {
     bool reads;
   };
   const Case cases[] = {
-      {"deleted-data mark", plain, 3, true},   {"compressed, deleted", filled, 4, true},
-      {"data error", plain, 5, false},         {"compressed, data error", filled, 6, false},
-      {"deleted and error", plain, 7, false},  {"compressed, deleted and error", filled, 8, false},
+      {"deleted-data mark", plain, 3, true},  {"compressed, deleted", filled, 4, true},
+      {"data error", plain, 5, false},        {"compressed, data error", filled, 6, false},
+      {"deleted and error", plain, 7, false}, {"compressed, deleted and error", filled, 8, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -248,15 +248,21 @@ TEST(ImdArchive, TheFirstTrackGivesTheGeometry) {
   const std::string two = "\x02\x01";  // recorded 2 then 1
   const Case cases[] = {
       {"a track of other size is left out",
-       archive(track(0, 0, 2, two) + track(1, 0, 1, two)), 2 * 2 * 512, {true, true, false, false}},
+       archive(track(0, 0, 2, two) + track(1, 0, 1, two)),
+       2 * 2 * 512,
+       {true, true, false, false}},
       {"cylinder 0 head 0 wins over an earlier track",
-       archive(track(1, 1, 2, "\x07") + track(0, 0, 2, two)), 2 * 2 * 2 * 512,
+       archive(track(1, 1, 2, "\x07") + track(0, 0, 2, two)),
+       2 * 2 * 2 * 512,
        {true, true, false, false, false, false, false, false}},
       {"no cylinder 0: the first track recorded",
-       archive(track(1, 0, 1, "\x05\x06\x07")), 2 * 3 * 256,
+       archive(track(1, 0, 1, "\x05\x06\x07")),
+       2 * 3 * 256,
        {false, false, false, true, true, true}},
       {"a track recorded twice keeps the readable copy",
-       archive(track(0, 0, 2, two) + "\x05\x00\x00\x01\x02\x01\x00"), 2 * 512, {true, true}},
+       archive(track(0, 0, 2, two) + "\x05\x00\x00\x01\x02\x01\x00"),
+       2 * 512,
+       {true, true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -294,7 +300,8 @@ TEST(ImdArchive, ArchivesThatHoldNoDisketteAreRefused) {
       {"a head that is neither 0 nor 1", archive(track(0, 2, 2, "\x01"))},
       {"a map cut short", archive(std::string("\x05\x00\x00\xff\x02\x01\x02", 7))},
       {"a first track without sectors", archive(track(0, 0, 2, ""))},
-      {"a disk larger than a diskette", archive(track(0, 0, 6, huge_ids) + track(255, 1, 6, "\x01"))},
+      {"a disk larger than a diskette",
+       archive(track(0, 0, 6, huge_ids) + track(255, 1, 6, "\x01"))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -315,8 +322,8 @@ TEST(ImdArchive, RecordsThatStopMakingSenseEndTheDiskThere) {
   EXPECT_FALSE(far->read(100 * 512, buf, 512));
   EXPECT_TRUE(far->read(200 * 512, buf, 512));
   // An unknown record type: the sectors before it still read.
-  auto bad = open(archive(track(0, 0, 2, "\x01\x02") + track(1, 0, 2, "\x01\x02").substr(0, 7) +
-                          "\x09"));
+  auto bad =
+      open(archive(track(0, 0, 2, "\x01\x02") + track(1, 0, 2, "\x01\x02").substr(0, 7) + "\x09"));
   ASSERT_TRUE(bad);
   EXPECT_EQ(bad->length(), 2u * 2 * 512);
   EXPECT_TRUE(bad->read(0, buf, 512));

@@ -117,7 +117,8 @@ bool read_track(Cursor& in, Archive& a) {
   if (head[0] > kLastMode || t.head > 1 || t.size_code > kLastSizeCode) return false;
   std::array<uint8_t, 255> ids{};
   if (!in.bytes(ids.data(), t.count)) return false;
-  const uint64_t maps = uint64_t{(head[2] & kCylinderMap) ? 1u : 0u} + ((head[2] & kHeadMap) ? 1 : 0);
+  const uint64_t maps =
+      uint64_t{(head[2] & kCylinderMap) ? 1u : 0u} + ((head[2] & kHeadMap) ? 1 : 0);
   if (!in.skip(maps * t.count)) return false;
   const uint32_t size = 128u << t.size_code;
   for (size_t i = 0; i < t.count; ++i) {
@@ -227,8 +228,8 @@ const Track& first_track(const Archive& a) {
 
 // The sectors of `a` that fit the grid, by slot; a slot recorded twice
 // keeps a readable copy before an unreadable one.
-std::vector<Placed> place(const Archive& a, const Track& grid,
-                          const std::array<int, 256>& index, uint32_t spt, uint32_t heads) {
+std::vector<Placed> place(const Archive& a, const Track& grid, const std::array<int, 256>& index,
+                          uint32_t spt, uint32_t heads) {
   std::vector<Placed> placed;
   for (const Track& t : a.tracks) {
     if (t.size_code != grid.size_code) continue;
@@ -240,8 +241,8 @@ std::vector<Placed> place(const Archive& a, const Track& grid,
     }
   }
   std::stable_sort(placed.begin(), placed.end(), [](const Placed& x, const Placed& y) {
-    return x.slot < y.slot || (x.slot == y.slot && x.sector.kind != Kind::kBad &&
-                               y.sector.kind == Kind::kBad);
+    return x.slot < y.slot ||
+           (x.slot == y.slot && x.sector.kind != Kind::kBad && y.sector.kind == Kind::kBad);
   });
   placed.erase(std::unique(placed.begin(), placed.end(),
                            [](const Placed& x, const Placed& y) { return x.slot == y.slot; }),
