@@ -163,57 +163,56 @@ class ImdDisk : public Medium {
   bool read(uint64_t offset, void* buffer, size_t n) override {
     if (offset > length_ || n > length_ - offset) return false;
     auto* out = static_cast<uint8_t*>(buffer);
-    Run run;
+    auto next = first_at_or_after(static_cast<uint32_t>(offset / sector_bytes_));
     while (n > 0) {
       const auto slot = static_cast<uint32_t>(offset / sector_bytes_);
       const uint32_t within = static_cast<uint32_t>(offset % sector_bytes_);
       const size_t take = std::min<uint64_t>(n, sector_bytes_ - within);
-      const Recorded* s = find(slot);
-      if (!s || s->kind == Kind::kBad) return false;
+      if (next == placed_.end() || next->slot != slot) return false;  // not in the archive
+      const Recorded* s = &(next++)->sector;
+      if (s->kind == Kind::kBad) return false;
       if (s->kind == Kind::kFill) {
         std::memset(out, s->fill, take);
-      } else if (!run.add(*file_, s->offset + within, out, take)) {
+      } else if (!read_file(s->offset + within, out, take)) {
         return false;
       }
       out += take;
       offset += take;
       n -= take;
     }
-    return run.flush(*file_);
+    return true;
   }
 
  private:
-  // Sectors that lie one after another in the file are read in one go.
-  struct Run {
-    uint64_t from = 0;
-    uint8_t* to = nullptr;
-    size_t bytes = 0;
-
-    bool add(Medium& file, uint64_t at, uint8_t* out, size_t n) {
-      if (bytes > 0 && at == from + bytes && out == to + bytes) {
-        bytes += n;
-        return true;
+  // The archive's bytes through a window of the file: a track's sectors
+  // lie close together, and a file system reads a disk front to back.
+  bool read_file(uint64_t at, uint8_t* out, size_t n) {
+    if (at < window_from_ || at - window_from_ + n > window_.size()) {
+      if (n >= kWindow) return file_->read(at, out, n);
+      const uint64_t left = file_->length() - std::min(at, file_->length());
+      window_.resize(static_cast<size_t>(std::min<uint64_t>(kWindow, left)));
+      window_from_ = at;
+      if (n > window_.size() || !file_->read(at, window_.data(), window_.size())) {
+        window_.clear();
+        return false;
       }
-      if (!flush(file)) return false;
-      from = at;
-      to = out;
-      bytes = n;
-      return true;
     }
-    bool flush(Medium& file) {
-      const bool ok = bytes == 0 || file.read(from, to, bytes);
-      bytes = 0;
-      return ok;
-    }
-  };
-
-  const Recorded* find(uint32_t slot) const {
-    auto it = std::lower_bound(placed_.begin(), placed_.end(), slot,
-                               [](const Placed& p, uint32_t s) { return p.slot < s; });
-    return it != placed_.end() && it->slot == slot ? &it->sector : nullptr;
+    std::memcpy(out, window_.data() + (at - window_from_), n);
+    return true;
   }
 
+  // The first sector recorded for `slot` or a later one; the sectors of one
+  // read follow it one by one, as the slots are unique and in order.
+  std::vector<Placed>::const_iterator first_at_or_after(uint32_t slot) const {
+    return std::lower_bound(placed_.begin(), placed_.end(), slot,
+                            [](const Placed& p, uint32_t s) { return p.slot < s; });
+  }
+
+  static constexpr size_t kWindow = 64 * 1024;
+
   std::unique_ptr<Medium> file_;
+  std::vector<uint8_t> window_;
+  uint64_t window_from_ = 0;
   std::vector<Placed> placed_;  // by slot, one each
   uint32_t sector_bytes_;
   uint64_t length_;
