@@ -44,6 +44,10 @@ const ImageCase kImages[] = {
     {"dos1-320-twin.img", 0, 6, "dos1-320.img"},
     {"dos1-360-twin.img", 0, 6, "dos1-360.img"},
     // The same disks in the containers other tools made of them.
+    {"imd_1440.img", 0, 3, "imd_1440.imd"},
+    {"imd_360.img", 0, 2, "imd_360.imd"},
+    {"cqm_1440.img", 0, 3, "cqm_1440.cqm"},
+    {"cqm_360.img", 0, 2, "cqm_360.cqm"},
     {"vhd/fd.img", 0, 3, "vhd/fd-fixed.vhd"},
     {"vhd/fd.img", 0, 3, "vhd/fd-dynamic.vhd"},
     {"vhd/hd.img", 1048576, 5, "vhd/hd-fixed.vhd"},

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/host/media/cqm.h"
+#include "platform/host/media/imd.h"
 #include "platform/host/media/vdi.h"
 #include "platform/host/media/vhd.h"
 
@@ -22,6 +24,8 @@ struct Container {
 constexpr std::array kContainers{
     Container{is_vhd, open_vhd},
     Container{is_vdi, open_vdi},
+    Container{is_imd, open_imd},
+    Container{is_cqm, open_cqm},
 };
 
 const Container* container_of(Medium& m) {
