@@ -14,7 +14,7 @@ namespace disklore::media {
 namespace {
 
 constexpr size_t kInputChunk = 1u << 20;
-constexpr size_t kOutputChunk = 1u << 20;
+constexpr size_t kOutputChunk = 128u << 10;
 
 // The compressed bytes, read from the medium a chunk at a time into the
 // stream's input.

@@ -63,13 +63,11 @@ std::optional<uint64_t> data_offset(Medium& file, const ZipEntry& e) {
   return at;
 }
 
-// A stored member is read in place; one that runs past the end of the file
-// is cut there (the rest of its disk unreadable) when enough of it is left.
+// A stored member is read in place, a slice of the archive.
 std::unique_ptr<Medium> open_stored(std::unique_ptr<Medium> file, const ZipEntry& e, uint64_t at,
                                     std::string* why) {
-  if (e.compressed != e.uncompressed) return refuse(kDamaged, why);
-  const uint64_t left = file->length() - at;
-  if (e.compressed > left && left < kLeastDamagedImage) return refuse(kDamaged, why);
+  if (e.compressed != e.uncompressed || e.compressed > file->length() - at)
+    return refuse(kDamaged, why);
   return make_slice(std::shared_ptr<Medium>(std::move(file)), at, e.compressed);
 }
 
