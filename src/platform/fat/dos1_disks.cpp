@@ -29,7 +29,7 @@ void put16(uint8_t* p, uint16_t v) {
 }  // namespace
 
 std::optional<std::array<uint8_t, 512>> dos1_boot_sector(const uint8_t* fat_sector,
-                                                          uint64_t volume_bytes) {
+                                                         uint64_t volume_bytes) {
   if (fat_sector[1] != 0xFF || fat_sector[2] != 0xFF) return std::nullopt;
   for (const Layout& l : kLayouts) {
     if (l.media != fat_sector[0]) continue;

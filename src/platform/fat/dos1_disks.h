@@ -25,6 +25,6 @@ namespace disklore::fat {
 // than that layout's diskette. A shorter volume (a cut image) is allowed:
 // the reader reads what it holds.
 std::optional<std::array<uint8_t, 512>> dos1_boot_sector(const uint8_t* fat_sector,
-                                                          uint64_t volume_bytes);
+                                                         uint64_t volume_bytes);
 
 }  // namespace disklore::fat
