@@ -3,9 +3,11 @@
 #include <array>
 
 #include "platform/host/media/cqm.h"
+#include "platform/host/media/gzip.h"
 #include "platform/host/media/imd.h"
 #include "platform/host/media/vdi.h"
 #include "platform/host/media/vhd.h"
+#include "platform/host/media/zip.h"
 
 namespace disklore::media {
 
@@ -22,6 +24,10 @@ struct Container {
 
 // Known by their content: each `is` looks at signatures and headers only.
 constexpr std::array kContainers{
+    Container{is_gzip, [](std::unique_ptr<Medium> f,
+                          std::string* why) { return open_gzip(std::move(f), why); }},
+    Container{is_zip, [](std::unique_ptr<Medium> f,
+                         std::string* why) { return open_zip(std::move(f), why); }},
     Container{is_vhd, open_vhd},
     Container{is_vdi, open_vdi},
     Container{is_imd, open_imd},

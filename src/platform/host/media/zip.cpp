@@ -1,0 +1,115 @@
+#include "platform/host/media/zip.h"
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/host/media/zip_directory.h"
+
+namespace disklore::media {
+
+namespace {
+
+constexpr uint32_t kLocalSignature = 0x04034B50;
+constexpr uint64_t kLocalBytes = 30;
+// The smallest diskette: a member this large is taken for the image.
+constexpr uint64_t kLeastDiskBytes = 160 * 1024;
+constexpr uint16_t kStored = 0;
+constexpr uint16_t kDeflated = 8;
+constexpr uint16_t kEncrypted = 0x0001;
+constexpr uint16_t kStronglyEncrypted = 0x0040;
+
+constexpr const char* kDamaged = "a damaged or cut ZIP file";
+
+uint16_t le16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+uint32_t le32(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+std::unique_ptr<Medium> refuse(const char* reason, std::string* why) {
+  if (why) *why = reason;
+  return nullptr;
+}
+
+// The member that is the disk image: the one member that is neither a
+// directory nor empty, or among several the largest that is disk-sized.
+const ZipEntry* pick_image(const std::vector<ZipEntry>& entries, std::string* why) {
+  std::vector<const ZipEntry*> files;
+  for (const ZipEntry& e : entries)
+    if (!e.directory && e.uncompressed > 0) files.push_back(&e);
+  if (files.size() == 1) return files[0];
+  const ZipEntry* best = nullptr;
+  for (const ZipEntry* e : files)
+    if (e->uncompressed >= kLeastDiskBytes && (!best || e->uncompressed > best->uncompressed))
+      best = e;
+  if (!best && why)
+    *why = files.empty() ? "a ZIP file with no disk image in it"
+                         : "a ZIP file of several files, none of them a disk image";
+  return best;
+}
+
+// Where the member's data begins, after its local header; none when the
+// header is not where the directory says.
+std::optional<uint64_t> data_offset(Medium& file, const ZipEntry& e) {
+  uint8_t h[kLocalBytes];
+  if (e.local_header > file.length() || file.length() - e.local_header < kLocalBytes ||
+      !file.read(e.local_header, h, sizeof h) || le32(h) != kLocalSignature)
+    return std::nullopt;
+  const uint64_t at = e.local_header + kLocalBytes + le16(h + 26) + le16(h + 28);
+  if (at > file.length()) return std::nullopt;
+  return at;
+}
+
+// A stored member is read in place, a slice of the archive.
+std::unique_ptr<Medium> open_stored(std::unique_ptr<Medium> file, const ZipEntry& e, uint64_t at,
+                                    std::string* why) {
+  if (e.compressed != e.uncompressed || e.compressed > file->length() - at)
+    return refuse(kDamaged, why);
+  return make_slice(std::shared_ptr<Medium>(std::move(file)), at, e.compressed);
+}
+
+std::unique_ptr<Medium> open_deflated(Medium& file, const ZipEntry& e, uint64_t at,
+                                      const InflateLimits& limits, std::string* why) {
+  Inflated inflated = inflate_medium(file, at, e.compressed, Wrapper::kRaw, limits);
+  // The directory's length and CRC-32 check what the stream gave.
+  if (inflated.end == InflateEnd::kComplete &&
+      (inflated.image->length() != e.uncompressed || inflated.crc != e.crc))
+    inflated.end = InflateEnd::kDamaged;
+  return inflated_image(std::move(inflated), kDamaged, why);
+}
+
+}  // namespace
+
+bool is_zip(Medium& file) {
+  uint8_t head[4];
+  if (!file.read(0, head, sizeof head)) return false;
+  const uint32_t signature = le32(head);
+  return signature == kLocalSignature || signature == 0x06054B50;  // or an empty archive
+}
+
+std::unique_ptr<Medium> open_zip(std::unique_ptr<Medium> file, std::string* why) {
+  return open_zip(std::move(file), why, InflateLimits{});
+}
+
+std::unique_ptr<Medium> open_zip(std::unique_ptr<Medium> file, std::string* why,
+                                 const InflateLimits& limits) {
+  if (!file) return refuse(kDamaged, why);
+  const auto entries = read_zip_directory(*file, why);
+  if (!entries) return nullptr;
+  const ZipEntry* e = pick_image(*entries, why);
+  if (!e) return nullptr;
+  if (e->flags & (kEncrypted | kStronglyEncrypted)) return refuse("an encrypted ZIP member", why);
+  if (e->method != kStored && e->method != kDeflated)
+    return refuse("a ZIP member compressed in a way this program cannot read", why);
+  const auto at = data_offset(*file, *e);
+  if (!at) return refuse(kDamaged, why);
+  if (e->method == kStored) return open_stored(std::move(file), *e, *at, why);
+  if (e->uncompressed > limits.max_output)
+    return refuse("a compressed image too large to decompress", why);
+  return open_deflated(*file, *e, *at, limits, why);
+}
+
+}  // namespace disklore::media
