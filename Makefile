@@ -11,7 +11,7 @@ BINDIR := $(DESTDIR)$(PREFIX)/bin
 MAN1DIR := $(DESTDIR)$(PREFIX)/share/man/man1
 PROGRAMS := disklore disklore-export
 TEST_PACKAGES := cmake ninja-build g++ clang clang-format clang-tidy libgtest-dev libvterm-dev pkg-config python3 \
-                 mtools dosfstools faketime genisoimage libclang-rt-14-dev
+                 mtools dosfstools faketime genisoimage libclang-rt-14-dev libdsk-utils default-jdk-headless libjlha-java
 
 .PHONY: all release run run-fresh test deps format format-check install uninstall fuzz bench clean
 
