@@ -73,12 +73,8 @@ bool find_geometry(const Tracks& tracks, uint8_t sides, Geometry* g) {
   g->first = lowest->number;
   g->sectors = last - g->first + 1;
   g->size_code = lowest->size_code;
-  g->heads = sides == 1 ? 1 : 2;
-  for (const Sector& s : tracks.sectors) {
-    if (s.head > 1) continue;  // no PC drive has a third head
-    g->heads = std::max<uint32_t>(g->heads, s.head + 1u);
-    g->cylinders = std::max<uint32_t>(g->cylinders, s.cylinder + 1u);
-  }
+  g->heads = std::max<uint32_t>(sides == 1 ? 1 : 2, tracks.heads);
+  g->cylinders = tracks.cylinders;
   return true;
 }
 

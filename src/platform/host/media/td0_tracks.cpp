@@ -137,9 +137,13 @@ TracksEnd read_tracks(Input& in, Tracks* tracks, uint64_t limit) {
     // A track header whose CRC fails means the image is damaged from here
     // (or a length before it lied): nothing after it can be trusted.
     if (!in.get(h + 1, 3) || (crc16(h, 3) & 0xFF) != h[3]) return TracksEnd::kCut;
+    const auto head = static_cast<uint8_t>(h[2] & 0x7F);
+    if (head <= 1) {  // no PC drive has a third head
+      tracks->cylinders = std::max<uint32_t>(tracks->cylinders, h[1] + 1u);
+      tracks->heads = std::max<uint32_t>(tracks->heads, head + 1u);
+    }
     for (int i = 0; i < h[0]; ++i) {
-      if (read_sector(in, h[1], static_cast<uint8_t>(h[2] & 0x7F), tracks) == SectorEnd::kCut)
-        return TracksEnd::kCut;
+      if (read_sector(in, h[1], head, tracks) == SectorEnd::kCut) return TracksEnd::kCut;
       if (tracks->data.size() > limit) return TracksEnd::kTooLarge;
     }
   }

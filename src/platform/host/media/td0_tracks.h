@@ -41,6 +41,8 @@ struct Sector {
 };
 
 struct Tracks {
+  uint32_t cylinders = 0;  // past the highest cylinder of a track, empty ones too
+  uint32_t heads = 0;      // past the highest head of a track (0 or 1)
   std::vector<Sector> sectors;
   std::string data;  // the decoded data of the readable sectors, one after another
 };
