@@ -34,8 +34,7 @@ class FileMedium : public Medium {
 
 }  // namespace
 
-std::unique_ptr<Medium> open_file_medium(const std::string& path, Access access,
-                                         OpenError* error) {
+std::unique_ptr<Medium> open_file_medium(const std::string& path, Access access, OpenError* error) {
   auto fail = [&](OpenError e) {
     if (error) *error = e;
     return std::unique_ptr<Medium>();

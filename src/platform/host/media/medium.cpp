@@ -60,8 +60,7 @@ class MemoryMedium : public Medium {
 
 }  // namespace
 
-std::unique_ptr<Medium> make_slice(std::shared_ptr<Medium> whole, uint64_t offset,
-                                   uint64_t bytes) {
+std::unique_ptr<Medium> make_slice(std::shared_ptr<Medium> whole, uint64_t offset, uint64_t bytes) {
   return std::make_unique<Slice>(std::move(whole), offset, bytes);
 }
 

@@ -39,8 +39,7 @@ class Medium {
 
 // A piece of another medium (a partition): `bytes` bytes from `offset`,
 // held to the end of `whole`. Writes go through to `whole`.
-std::unique_ptr<Medium> make_slice(std::shared_ptr<Medium> whole, uint64_t offset,
-                                   uint64_t bytes);
+std::unique_ptr<Medium> make_slice(std::shared_ptr<Medium> whole, uint64_t offset, uint64_t bytes);
 
 // A medium held in memory (a decompressed image).
 std::unique_ptr<Medium> make_memory_medium(std::string bytes);
