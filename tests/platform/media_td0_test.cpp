@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ToolCase{"fd144_advanced", "td0_fd144_adv.td0", "td0_fd144.img"},
                     ToolCase{"fd144_comment", "td0_comment.td0", "td0_fd144.img"},
                     ToolCase{"fd720", "td0_fd720.td0", "td0_fd720.img"},
-                    ToolCase{"fd720_advanced", "td0_fd720_adv.td0", "td0_fd720.img"}),
+                    ToolCase{"fd720_advanced", "td0_fd720_adv.td0", "td0_fd720.img"},
+                    ToolCase{"fd180_single_sided", "td0_fd180.td0", "td0_fd180.img"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Td0, TheFixturesAreOfTheKindsTheyStandFor) {
