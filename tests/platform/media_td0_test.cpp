@@ -302,6 +302,24 @@ TEST(Td0, AReadTouchingAnUnreadableSectorFailsAndTheRestStillReads) {
   EXPECT_FALSE(disk->read(UINT64_MAX, buf, 1));
 }
 
+// Sector headers by the hundred thousand, far more than a drive can
+// address: reading stops where they pass every sector of two diskettes of
+// 256 cylinders, 2 heads and 255 sectors, so the track after them is lost.
+TEST(Td0, AFloodOfSectorHeadersIsReadOnlySoFar) {
+  std::string image = header() + track(1, 0, 0) + sector(1, raw('a'));
+  const std::string empty_sector = sector(1, "", 0, 0x20, 1, 0);
+  for (int t = 0; t < 2 * 256 * 2 * 255 / 254 + 2; ++t) {
+    image += track(255 - 1, 1, 0);
+    for (int i = 0; i < 254; ++i) image += empty_sector;
+  }
+  image += track(1, 2, 0) + sector(1, raw('c'), 0, 0, 2, 0) + kEnd;
+  auto disk = open_bytes(image);
+  ASSERT_TRUE(disk);
+  EXPECT_EQ(disk->length(), 2u * 128) << "cylinder 2 is never reached";
+  EXPECT_EQ(sector_read(*disk, 0), std::string(128, 'a'));
+  EXPECT_EQ(sector_read(*disk, 1), "<unreadable>");
+}
+
 // Every prefix of a tool's image: refused, or a disk each of whose sectors
 // reads as the raw image's or not at all, fewer sectors the shorter it is.
 void check_prefixes(const std::string& td0_name, const std::string& raw_name, size_t step) {

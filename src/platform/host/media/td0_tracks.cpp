@@ -11,6 +11,9 @@ namespace {
 // The decoded stream of an advanced-compression image holds a diskette's
 // data and its headers; a stream running on past this is not a diskette.
 constexpr uint64_t kLongestStream = 24ull << 20;
+// Every sector a PC drive can address, twice over: more sector headers than
+// this are no diskette's (and would only cost memory).
+constexpr size_t kMostSectors = 2 * 256 * 2 * 255;
 
 constexpr uint8_t kEndMark = 0xFF;
 constexpr uint8_t kNoDataFlags = 0x10 | 0x20;
@@ -143,6 +146,7 @@ TracksEnd read_tracks(Input& in, Tracks* tracks, uint64_t limit) {
       tracks->heads = std::max<uint32_t>(tracks->heads, head + 1u);
     }
     for (int i = 0; i < h[0]; ++i) {
+      if (tracks->sectors.size() >= kMostSectors) return TracksEnd::kCut;
       if (read_sector(in, h[1], head, tracks) == SectorEnd::kCut) return TracksEnd::kCut;
       if (tracks->data.size() > limit) return TracksEnd::kTooLarge;
     }
