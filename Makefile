@@ -12,7 +12,7 @@ MAN1DIR := $(DESTDIR)$(PREFIX)/share/man/man1
 PROGRAMS := disklore disklore-export
 TEST_PACKAGES := cmake ninja-build g++ clang clang-format clang-tidy libgtest-dev libvterm-dev pkg-config python3 \
                  mtools dosfstools faketime genisoimage libclang-rt-14-dev qemu-utils fdisk \
-                 libdsk-utils zip gzip
+                 libdsk-utils zip gzip default-jdk-headless libjlha-java
 # What the program itself is built with, beyond the compiler: zlib inflates
 # gzip files, ZIP members and the compressed clusters of virtual disks.
 BUILD_PACKAGES := cmake ninja-build g++ zlib1g-dev

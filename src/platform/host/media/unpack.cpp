@@ -5,6 +5,7 @@
 #include "platform/host/media/cqm.h"
 #include "platform/host/media/gzip.h"
 #include "platform/host/media/imd.h"
+#include "platform/host/media/td0.h"
 #include "platform/host/media/vdi.h"
 #include "platform/host/media/vhd.h"
 #include "platform/host/media/zip.h"
@@ -32,6 +33,7 @@ constexpr std::array kContainers{
     Container{is_vdi, open_vdi},
     Container{is_imd, open_imd},
     Container{is_cqm, open_cqm},
+    Container{is_td0, open_td0},
 };
 
 const Container* container_of(Medium& m) {

@@ -1,0 +1,156 @@
+#include "platform/host/media/td0_tracks.h"
+
+#include <algorithm>
+
+#include "platform/host/media/td0_crc.h"
+
+namespace disklore::media::td0 {
+
+namespace {
+
+// The decoded stream of an advanced-compression image holds a diskette's
+// data and its headers; a stream running on past this is not a diskette.
+constexpr uint64_t kLongestStream = 24ull << 20;
+// Every sector a PC drive can address, twice over: more sector headers than
+// this are no diskette's (and would only cost memory).
+constexpr size_t kMostSectors = 2 * 256 * 2 * 255;
+
+constexpr uint8_t kEndMark = 0xFF;
+constexpr uint8_t kNoDataFlags = 0x10 | 0x20;
+constexpr uint8_t kNoDataSize = 0x80;
+constexpr uint8_t kCrcError = 0x02;
+
+uint16_t get_le16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+// A sector's data as its data block packs it: `size` bytes appended to
+// `out`, or false (and `out` as it was) when the block does not hold them.
+class Unpacker {
+ public:
+  Unpacker(std::string* out, uint32_t size) : out_(out), start_(out->size()), end_(start_ + size) {}
+
+  bool unpack(const uint8_t* p, size_t n) {
+    const bool whole = n >= 1 && run(p[0], p + 1, n - 1) && out_->size() == end_;
+    if (!whole) out_->resize(start_);
+    return whole;
+  }
+
+ private:
+  size_t room() const { return end_ - out_->size(); }
+  // Appends `n` bytes of `p`, as many as there is room for.
+  void append(const uint8_t* p, size_t n) {
+    out_->append(reinterpret_cast<const char*>(p), std::min(n, room()));
+  }
+  // Appends `n` bytes of `p` `times` times, held to the room left.
+  void repeat(const uint8_t* p, size_t n, uint32_t times) {
+    for (uint32_t i = 0; i < times && room() > 0; ++i) append(p, n);
+  }
+
+  bool run(uint8_t encoding, const uint8_t* p, size_t n) {
+    switch (encoding) {
+      case 0:
+        append(p, n);
+        return true;
+      case 1:
+        for (; n >= 4 && room() > 0; p += 4, n -= 4) repeat(p + 2, 2, get_le16(p));
+        return true;
+      case 2:
+        while (n >= 2 && room() > 0) {
+          const size_t type = p[0];
+          const size_t m = p[1];
+          p += 2;
+          n -= 2;
+          const size_t bytes = type == 0 ? m : 2 * type;
+          if (n < bytes) return false;
+          if (type == 0)
+            append(p, bytes);
+          else
+            repeat(p, bytes, static_cast<uint32_t>(m));
+          p += bytes;
+          n -= bytes;
+        }
+        return true;
+      default:
+        return false;  // an encoding no image is known to use
+    }
+  }
+
+  std::string* out_;
+  size_t start_;
+  size_t end_;
+};
+
+enum class SectorEnd { kRead, kCut };
+
+SectorEnd read_sector(Input& in, uint8_t cylinder, uint8_t head, Tracks* tracks) {
+  uint8_t h[6];
+  if (!in.get(h, sizeof h)) return SectorEnd::kCut;
+  Sector s;
+  s.cylinder = cylinder;
+  s.head = head;
+  s.number = h[2];
+  s.size_code = h[3];
+  s.flags = h[4];
+  s.data = static_cast<uint32_t>(tracks->data.size());
+  if ((h[4] & kNoDataFlags) == 0 && (h[3] & kNoDataSize) == 0) {
+    uint8_t length[2];
+    if (!in.get(length, sizeof length)) return SectorEnd::kCut;
+    std::string block(get_le16(length), '\0');
+    auto* bytes = reinterpret_cast<uint8_t*>(block.data());
+    if (!in.get(bytes, block.size())) return SectorEnd::kCut;
+    if (s.size_code <= kLargestSizeCode) {
+      Unpacker unpacker(&tracks->data, sector_bytes(s.size_code));
+      s.readable = unpacker.unpack(bytes, block.size()) && (s.flags & kCrcError) == 0;
+      if (!s.readable) tracks->data.resize(s.data);
+    }
+  }
+  tracks->sectors.push_back(s);
+  return SectorEnd::kRead;
+}
+
+}  // namespace
+
+Input::Input(Medium& file, uint64_t offset, bool compressed) : file_(file), at_(offset) {
+  if (compressed) decoder_ = std::make_unique<LzhufDecoder>(file, offset, kLongestStream);
+}
+
+bool Input::get(uint8_t* out, size_t n) {
+  if (decoder_) return decoder_->read(out, n) == n;
+  if (!file_.read(at_, out, n)) return false;
+  at_ += n;
+  return true;
+}
+
+bool Input::skip(size_t n) {
+  uint8_t scrap[512];
+  while (n > 0) {
+    const size_t step = std::min(n, sizeof scrap);
+    if (!get(scrap, step)) return false;
+    n -= step;
+  }
+  return true;
+}
+
+TracksEnd read_tracks(Input& in, Tracks* tracks, uint64_t limit) {
+  for (;;) {
+    uint8_t h[4];
+    if (!in.get(h, 1)) return TracksEnd::kCut;
+    if (h[0] == kEndMark) return TracksEnd::kEndMark;
+    // A track header whose CRC fails means the image is damaged from here
+    // (or a length before it lied): nothing after it can be trusted.
+    if (!in.get(h + 1, 3) || (crc16(h, 3) & 0xFF) != h[3]) return TracksEnd::kCut;
+    const auto head = static_cast<uint8_t>(h[2] & 0x7F);
+    if (head <= 1) {  // no PC drive has a third head
+      tracks->cylinders = std::max<uint32_t>(tracks->cylinders, h[1] + 1u);
+      tracks->heads = std::max<uint32_t>(tracks->heads, head + 1u);
+    }
+    for (int i = 0; i < h[0]; ++i) {
+      if (tracks->sectors.size() >= kMostSectors) return TracksEnd::kCut;
+      if (read_sector(in, h[1], head, tracks) == SectorEnd::kCut) return TracksEnd::kCut;
+      if (tracks->data.size() > limit) return TracksEnd::kTooLarge;
+    }
+  }
+}
+
+}  // namespace disklore::media::td0
