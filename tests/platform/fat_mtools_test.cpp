@@ -50,7 +50,7 @@ const ImageCase kImages[] = {
     {"cqm_360.img", 0, 2, "cqm_360.cqm"},
     {"td0_fd144.img", 0, 2, "td0_fd144.td0"},
     {"td0_fd144.img", 0, 2, "td0_fd144_adv.td0"},
-    {"td0_fd720.img", 0, 2, "td0_fd720_adv.td0"},
+    {"td0_fd720.img", 0, 1, "td0_fd720_adv.td0"},
     {"gz-fd144.img", 0, 3, "gz-fd144.img.gz"},
     {"zip-fd144.img", 0, 2, "zip-deflated.zip"},
     {"zip-fd144.img", 0, 2, "zip-stored.zip"},
