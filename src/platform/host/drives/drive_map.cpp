@@ -3,6 +3,8 @@
 #include "platform/dos_chars.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace disklore {
 
@@ -66,6 +68,98 @@ std::string command_of(std::string_view rest) {
   return std::string(c);
 }
 
+// The words of a drive line that switch something on, unquoted and in any
+// case; a file of one of these names is written "./advance" or in quotes.
+struct SwitchWord {
+  const char* word;
+  bool DriveLine::*flag;
+};
+constexpr SwitchWord kSwitchWords[] = {
+    {"ADVANCE", &DriveLine::advance},
+    {"ARCHIVES", &DriveLine::archives},
+    {"DESCRIPTIONS", &DriveLine::descriptions},
+    {"LONGNAMES", &DriveLine::longnames},
+};
+
+bool switch_word(const Word& w, DriveLine& d) {
+  if (w.quoted) return false;
+  const std::string up = upcased(w.text);
+  for (const SwitchWord& s : kSwitchWords) {
+    if (up != s.word) continue;
+    d.*s.flag = true;
+    return true;
+  }
+  return false;
+}
+
+// The "label=" word of a drive line; what is wrong with it, or none.
+std::optional<std::string_view> take_label(const Word& w, DriveLine& d) {
+  const std::string& t = w.text;
+  if (t.size() == 6) return "label= needs a name";
+  // A label is shown on the screen and stored in the catalogue: a control
+  // byte in it could only do harm there.
+  if (std::any_of(t.begin() + 6, t.end(), control_byte)) return "label= holds a control character";
+  // Unquoted, "label=file" asks for labels from the file names; a folder
+  // that should answer to FILE is given label="FILE".
+  d.label_from_file = !w.quoted && upcased(t.substr(6)) == "FILE";
+  if (d.label_from_file)
+    d.label.reset();
+  else
+    d.label = t.substr(6);
+  return std::nullopt;
+}
+
+// The words after a drive line's letter; what is wrong with them, or none.
+std::optional<std::string_view> take_drive_words(const std::vector<Word>& words,
+                                                 std::string_view home, DriveLine& d) {
+  for (size_t k = 1; k < words.size(); ++k) {
+    const std::string& t = words[k].text;
+    if (upcased(t.substr(0, 6)) == "LABEL=") {
+      if (auto wrong = take_label(words[k], d)) return wrong;
+    } else if (switch_word(words[k], d)) {
+      continue;
+    } else if (t.empty()) {
+      return "an empty path";
+    } else {
+      d.paths.push_back(expand(words[k], home));
+    }
+  }
+  if (d.paths.empty()) return "no source given for the drive";
+  return std::nullopt;
+}
+
+// The printer line after "PRN:"; what is wrong with it, or none.
+std::optional<std::string_view> take_printer(std::string_view line, const std::vector<Word>& words,
+                                             std::string_view home, PrinterLine& p) {
+  size_t start = line.find(':') + 1;
+  std::string_view rest = line.substr(start);
+  while (!rest.empty() && blank(rest.front())) rest.remove_prefix(1);
+  if (!rest.empty() && rest.front() == '|') {
+    p.command = true;
+    p.target = command_of(rest.substr(1));
+    if (p.target.empty()) return "no command after \"|\"";
+  } else if (words.size() == 2) {
+    p.target = expand(words[1], home);
+  } else {
+    return words.size() < 2 ? "no printer file or |command given"
+                            : "the printer takes one file name or a |command";
+  }
+  return std::nullopt;
+}
+
+// A drive line for a letter already given replaces the earlier one.
+void add_drive(DriveMap& map, DriveLine d, const std::function<void(std::string_view)>& report) {
+  auto same = std::find_if(map.drives.begin(), map.drives.end(),
+                           [&](const DriveLine& o) { return o.drive == d.drive; });
+  if (same != map.drives.end()) {
+    report(std::string("drive ") + d.drive + ": is given again; this line replaces line " +
+           std::to_string(same->line));
+    *same = std::move(d);
+  } else {
+    map.drives.push_back(std::move(d));
+  }
+}
+
 }  // namespace
 
 DriveMap parse_drive_map(std::string_view text, std::string_view home, std::string_view map_name) {
@@ -90,32 +184,16 @@ DriveMap parse_drive_map(std::string_view text, std::string_view home, std::stri
       continue;
     }
     if (words.empty()) continue;
-    std::string head = upcased(words[0].text);
-
+    const std::string head = upcased(words[0].text);
     if (head == "PRN:" || head == "LPT1:") {
-      size_t start = line.find(':') + 1;
-      std::string_view rest = line.substr(start);
-      while (!rest.empty() && blank(rest.front())) rest.remove_prefix(1);
       PrinterLine p;
       p.line = number;
-      if (!rest.empty() && rest.front() == '|') {
-        p.command = true;
-        p.target = command_of(rest.substr(1));
-        if (p.target.empty()) {
-          report("no command after \"|\"");
-          continue;
-        }
-      } else if (words.size() == 2) {
-        p.target = expand(words[1], home);
-      } else {
-        report(words.size() < 2 ? "no printer file or |command given"
-                                : "the printer takes one file name or a |command");
-        continue;
-      }
-      map.printer = std::move(p);
+      if (auto wrong = take_printer(line, words, home, p))
+        report(*wrong);
+      else
+        map.printer = std::move(p);
       continue;
     }
-
     if (head.size() != 2 || head[1] != ':' || head[0] < 'A' || head[0] > 'Z') {
       report("expected a drive letter and colon (A: to Z:) or PRN:");
       continue;
@@ -123,53 +201,10 @@ DriveMap parse_drive_map(std::string_view text, std::string_view home, std::stri
     DriveLine d;
     d.drive = head[0];
     d.line = number;
-    bool bad = false;
-    for (size_t k = 1; k < words.size(); ++k) {
-      const std::string& t = words[k].text;
-      if (upcased(t.substr(0, 6)) == "LABEL=") {
-        if (t.size() == 6) {
-          report("label= needs a name");
-          bad = true;
-          break;
-        }
-        // A label is shown on the screen and stored in the catalogue: a
-        // control byte in it could only do harm there.
-        if (std::any_of(t.begin() + 6, t.end(), control_byte)) {
-          report("label= holds a control character");
-          bad = true;
-          break;
-        }
-        // Unquoted, "label=file" asks for labels from the file names; a
-        // folder that should answer to FILE is given label="FILE".
-        d.label_from_file = !words[k].quoted && upcased(t.substr(6)) == "FILE";
-        if (d.label_from_file)
-          d.label.reset();
-        else
-          d.label = t.substr(6);
-      } else if (!words[k].quoted && upcased(t) == "ADVANCE") {
-        d.advance = true;
-      } else if (t.empty()) {
-        report("an empty path");
-        bad = true;
-        break;
-      } else {
-        d.paths.push_back(expand(words[k], home));
-      }
-    }
-    if (bad) continue;
-    if (d.paths.empty()) {
-      report("no source given for the drive");
-      continue;
-    }
-    auto same = std::find_if(map.drives.begin(), map.drives.end(),
-                             [&](const DriveLine& o) { return o.drive == d.drive; });
-    if (same != map.drives.end()) {
-      report(std::string("drive ") + d.drive + ": is given again; this line replaces line " +
-             std::to_string(same->line));
-      *same = std::move(d);
-    } else {
-      map.drives.push_back(std::move(d));
-    }
+    if (auto wrong = take_drive_words(words, home, d))
+      report(*wrong);
+    else
+      add_drive(map, std::move(d), report);
   }
   return map;
 }

@@ -17,8 +17,10 @@
 // control characters in it) or "label=file" (any case, unquoted) for a
 // label made from the file name of each image (host_drives.h), and
 // the word "advance" (any case) for a swap list that puts the next image in
-// the drive each time a disk has been read from it (drive_table.h); a file
-// of that very name is written "./advance" or in quotes. The
+// the drive each time a disk has been read from it (drive_table.h), and the
+// words "archives", "descriptions" and "longnames" for what the walk reads
+// beyond the directories; a file of one of these names is written
+// "./advance" or in quotes. The
 // printer line is "PRN:" (or "LPT1:") with a file name, or "|" and a command
 // taking the rest of the line (up to a blank followed by "#"). A later line
 // for the same letter replaces an earlier one. A line that cannot be
@@ -40,6 +42,12 @@ struct DriveLine {
   std::optional<std::string> label;
   bool label_from_file = false;  // "label=file"
   bool advance = false;
+  // What the walk reads beyond the directories (host_drives.h): archives'
+  // members as files, the disk's own descriptions and long names as
+  // comments.
+  bool archives = false;
+  bool descriptions = false;
+  bool longnames = false;
   int line = 0;
 };
 
