@@ -11,7 +11,8 @@ BINDIR := $(DESTDIR)$(PREFIX)/bin
 MAN1DIR := $(DESTDIR)$(PREFIX)/share/man/man1
 PROGRAMS := disklore disklore-export
 TEST_PACKAGES := cmake ninja-build g++ clang clang-format clang-tidy libgtest-dev libvterm-dev pkg-config python3 \
-                 mtools dosfstools faketime genisoimage libclang-rt-14-dev
+                 mtools dosfstools faketime genisoimage libclang-rt-14-dev fdisk qemu-utils
+BUILD_PACKAGES := zlib1g-dev
 
 .PHONY: all release run run-fresh test deps format format-check install uninstall fuzz bench clean
 
@@ -29,7 +30,7 @@ run-fresh: release
 	./tools/run-sample.sh build/release/disklore
 
 deps:
-	@missing=""; for p in $(TEST_PACKAGES); do \
+	@missing=""; for p in $(BUILD_PACKAGES) $(TEST_PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
