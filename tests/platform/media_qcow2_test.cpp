@@ -269,32 +269,38 @@ TEST(MediaQcow2, AnL1TableOfAnySizeReadsOnlyWhatItMaps) {
 
 TEST(MediaQcow2, ATableOrClusterPastTheEndFailsOnlyTheReadsThatTouchIt) {
   const std::string& raw = fixture_bytes("vdisk_hd.raw");
+  constexpr uint64_t kWhole = 32u << 20;
   const struct {
     const char* what;
     const char* name;
-    uint64_t piece;  // the span one patched entry maps
-    bool l1;         // an L1 entry, else an L2 one
-    uint64_t value;
+    uint64_t piece;     // the span the patched entry (the first) maps
+    bool l1;            // an L1 entry, else an L2 one
+    uint64_t value;     // 0: the real offset moved by a sector, askew
+    uint64_t straddle;  // a read of 2 bytes from here touches it and what follows
   } cases[] = {
-      {"an L2 table past the end", "qcow2_hd_512.qcow2", 32768, true, 0x00FFFFFFFFFFFE00},
-      {"an L2 table askew", "qcow2_hd_512.qcow2", 32768, true, 0},
-      {"a cluster past the end", "qcow2_hd.qcow2", kCluster, false, 0x00FFFFFFFFFF0000},
-      {"a cluster askew", "qcow2_hd.qcow2", kCluster, false, 0},
-      {"a cluster past the end, extended", "qcow2_hd_x.qcow2", kCluster, false, 0x00FFFFFFFFFF0000},
+      {"an L2 table past the end", "qcow2_hd_512.qcow2", 32768, true, 0x00FFFFFFFFFFFE00, 32767},
+      {"an L2 table askew", "qcow2_hd.qcow2", kWhole, true, 0, 0},
+      {"a cluster past the end", "qcow2_hd.qcow2", kCluster, false, 0x00FFFFFFFFFF0000,
+       kCluster - 1},
+      {"a cluster askew", "qcow2_hd.qcow2", kCluster, false, 0, kCluster - 1},
+      // Its first two subclusters are written, the rest read as zeros.
+      {"a cluster past the end, extended", "qcow2_hd_x.qcow2", kCluster, false, 0x00FFFFFFFFFF0000,
+       4095},
       {"a compressed cluster past the end", "qcow2_hd_c.qcow2", kCluster, false,
-       kCompressed | 0x00FFFFFFFFFF0000},
+       kCompressed | 0x00FFFFFFFFFF0000, kCluster - 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::string q = fixture_bytes(c.name);
     const uint64_t at = c.l1 ? l1_entry(q, 0) : l2_entry(q, 0);
-    // Askew: the real offset moved by a sector.
-    const uint64_t value = c.value ? c.value : get_be(q, at, 8) + 512;
-    put_be(q, at, value, 8);
+    put_be(q, at, c.value ? c.value : get_be(q, at, 8) + 512, 8);
     std::string why;
     auto disk = open_bytes(q, &why);
     ASSERT_TRUE(disk) << why;
     EXPECT_EQ(compare(*disk, raw, c.piece), (Comparison{pieces(raw.size(), c.piece) - 1, 1, 0}));
+    char b[2];
+    EXPECT_FALSE(disk->read(c.straddle, b, 2));
+    EXPECT_TRUE(disk->read(c.piece, b, 2) || c.piece == kWhole) << "the span after it";
   }
 }
 

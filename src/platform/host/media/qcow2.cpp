@@ -97,6 +97,20 @@ long inflate_cluster(const uint8_t* in, size_t in_n, uint8_t* out, size_t out_n)
   return -1;
 }
 
+// What a guest unit is in the file: zeros, plain data, a compressed
+// cluster, or nothing that can be read.
+enum class Kind { kZeros, kData, kPacked, kUnreadable };
+struct Place {
+  Kind kind;
+  uint64_t at = 0;
+};
+// Bytes still to be read from the file: `n` at `at` into `out`.
+struct Run {
+  uint64_t at = 0;
+  uint8_t* out = nullptr;
+  size_t n = 0;
+};
+
 class Qcow2Medium : public Medium {
  public:
   Qcow2Medium(std::unique_ptr<Medium> file, const Header& h)
@@ -116,15 +130,35 @@ class Qcow2Medium : public Medium {
   bool read(uint64_t offset, void* buffer, size_t n) override {
     if (offset > length_ || n > length_ - offset) return false;
     auto* out = static_cast<uint8_t*>(buffer);
+    // Pieces that lie one after the other in the file are read at once.
+    Run run;
     while (n > 0) {
       const size_t piece =
           static_cast<size_t>(std::min<uint64_t>(n, unit_bytes_ - offset % unit_bytes_));
-      if (!read_unit(offset, out, piece)) return false;
+      const Place p = place(offset);
+      if (p.kind == Kind::kData && run.n > 0 && run.at + run.n == p.at) {
+        run.n += piece;
+      } else {
+        if (!flush(&run)) return false;
+        switch (p.kind) {
+          case Kind::kZeros:
+            std::memset(out, 0, piece);
+            break;
+          case Kind::kData:
+            run = Run{p.at, out, piece};
+            break;
+          case Kind::kPacked:
+            if (!read_compressed(p.at, offset & (cluster_bytes_ - 1), out, piece)) return false;
+            break;
+          case Kind::kUnreadable:
+            return false;
+        }
+      }
       offset += piece;
       out += piece;
       n -= piece;
     }
-    return true;
+    return flush(&run);
   }
 
  private:
@@ -144,7 +178,8 @@ class Qcow2Medium : public Medium {
 
   // The L2 table at `offset`, for L1 entry `index`; none when it cannot be read.
   const std::vector<uint64_t>* table(uint64_t index, uint64_t offset) {
-    if (auto it = tables_.find(index); it != tables_.end()) return &it->second;
+    if (last_table_ && last_index_ == index) return last_table_;
+    if (auto it = tables_.find(index); it != tables_.end()) return remember(index, &it->second);
     if (offset & (cluster_bytes_ - 1)) return nullptr;  // a table is a whole cluster
     std::vector<uint8_t> raw(static_cast<size_t>(cluster_bytes_));
     if (!file_->read(offset, raw.data(), raw.size())) return nullptr;
@@ -152,38 +187,45 @@ class Qcow2Medium : public Medium {
     std::vector<uint64_t>& t = tables_[index];
     t.resize(raw.size() / 8);
     for (size_t i = 0; i < t.size(); ++i) t[i] = be64(raw.data() + 8 * i);
-    return &t;
+    return remember(index, &t);
   }
 
-  // Reads `n` bytes at guest `offset`, all within one cluster (one
-  // subcluster with extended L2 entries).
-  bool read_unit(uint64_t offset, uint8_t* out, size_t n) {
+  const std::vector<uint64_t>* remember(uint64_t index, const std::vector<uint64_t>* t) {
+    last_index_ = index;
+    last_table_ = t;
+    return t;
+  }
+
+  // Where the unit (cluster, or subcluster with extended L2 entries) that
+  // holds guest `offset` lies: for data, the file's byte of `offset`; for a
+  // compressed cluster, its L2 entry.
+  Place place(uint64_t offset) {
     const uint64_t index = offset >> (cluster_bits_ + l2_bits_);
-    if (index >= l1_.size()) return false;  // the L1 table is past the file's end
-    const uint64_t within = offset & (cluster_bytes_ - 1);
-    if (l1_[static_cast<size_t>(index)] == 0) return zeros(out, n);
+    if (index >= l1_.size()) return {Kind::kUnreadable};  // the L1 table is past the file's end
+    if (l1_[static_cast<size_t>(index)] == 0) return {Kind::kZeros};
     const std::vector<uint64_t>* t = table(index, l1_[static_cast<size_t>(index)]);
-    if (!t) return false;
+    if (!t) return {Kind::kUnreadable};
     const size_t slot =
         static_cast<size_t>((offset >> cluster_bits_) & ((uint64_t{1} << l2_bits_) - 1));
     const uint64_t entry = (*t)[extended_ ? 2 * slot : slot];
-    if (entry & kCompressed) return read_compressed(entry, within, out, n);
+    if (entry & kCompressed) return {Kind::kPacked, entry};
+    const uint64_t within = offset & (cluster_bytes_ - 1);
     const uint64_t host = entry & kOffsetMask;
     if (extended_) {
       const uint64_t bitmap = (*t)[2 * slot + 1];
       const uint32_t sub = static_cast<uint32_t>(within / unit_bytes_);
-      if ((bitmap >> (32 + sub)) & 1) return zeros(out, n);
-      if (!((bitmap >> sub) & 1)) return zeros(out, n);
+      if ((bitmap >> (32 + sub)) & 1 || !((bitmap >> sub) & 1)) return {Kind::kZeros};
     } else if ((zero_flag_ && (entry & kZeroCluster)) || host == 0) {
-      return zeros(out, n);
+      return {Kind::kZeros};
     }
-    if (host == 0 || (host & (cluster_bytes_ - 1))) return false;  // written nowhere, or askew
-    return file_->read(host + within, out, n);
+    if (host == 0 || (host & (cluster_bytes_ - 1))) return {Kind::kUnreadable};  // nowhere, askew
+    return {Kind::kData, host + within};
   }
 
-  static bool zeros(uint8_t* out, size_t n) {
-    std::memset(out, 0, n);
-    return true;
+  bool flush(Run* run) {
+    const bool ok = run->n == 0 || file_->read(run->at, run->out, run->n);
+    run->n = 0;
+    return ok;
   }
 
   bool read_compressed(uint64_t entry, uint64_t within, uint8_t* out, size_t n) {
@@ -225,6 +267,8 @@ class Qcow2Medium : public Medium {
   uint64_t unit_bytes_;
   std::vector<uint64_t> l1_;
   std::unordered_map<uint64_t, std::vector<uint64_t>> tables_;
+  uint64_t last_index_ = 0;
+  const std::vector<uint64_t>* last_table_ = nullptr;  // in tables_, or none
   std::vector<uint8_t> packed_;
   std::vector<uint8_t> inflated_;
   bool has_inflated_ = false;

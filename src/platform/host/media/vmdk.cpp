@@ -150,6 +150,16 @@ long inflate_grain(const uint8_t* in, size_t in_n, uint8_t* out, size_t out_n) {
   return rc == Z_STREAM_END ? made : -1;
 }
 
+// Bytes still to be read from the file: `n` at `at` into `out`.
+struct Run {
+  uint64_t at = 0;
+  uint8_t* out = nullptr;
+  size_t n = 0;
+};
+
+// A grain whose table cannot be read (no grain table entry is this large).
+constexpr uint64_t kUnreadable = ~uint64_t{0};
+
 class VmdkMedium : public Medium {
  public:
   VmdkMedium(std::unique_ptr<Medium> file, const Header& h)
@@ -167,15 +177,34 @@ class VmdkMedium : public Medium {
   bool read(uint64_t offset, void* buffer, size_t n) override {
     if (offset > length_ || n > length_ - offset) return false;
     auto* out = static_cast<uint8_t*>(buffer);
+    // Grains that lie one after the other in the file are read at once.
+    Run run;
     while (n > 0) {
       const uint64_t within = offset % grain_bytes_;
       const size_t piece = static_cast<size_t>(std::min<uint64_t>(n, grain_bytes_ - within));
-      if (!read_grain(offset / grain_bytes_, within, out, piece)) return false;
+      const uint64_t sector = grain_sector(offset / grain_bytes_);
+      const uint64_t at = sector * kSector + within;
+      if (!compressed_ && sector > 1 && sector != kUnreadable && run.n > 0 &&
+          run.at + run.n == at) {
+        run.n += piece;
+      } else {
+        if (!flush(&run)) return false;
+        if (sector == kUnreadable) return false;
+        if (sector <= 1) {  // never written, or zeroed
+          std::memset(out, 0, piece);
+        } else if (!compressed_) {
+          run = Run{at, out, piece};
+        } else if (!inflate_at(sector * kSector) || within + piece > inflated_made_) {
+          return false;
+        } else {
+          std::memcpy(out, inflated_.data() + within, piece);
+        }
+      }
       offset += piece;
       out += piece;
       n -= piece;
     }
-    return true;
+    return flush(&run);
   }
 
  private:
@@ -195,7 +224,8 @@ class VmdkMedium : public Medium {
 
   // The grain table of directory entry `index`; none when it cannot be read.
   const std::vector<uint32_t>* table(uint64_t index) {
-    if (auto it = tables_.find(index); it != tables_.end()) return &it->second;
+    if (last_table_ && last_index_ == index) return last_table_;
+    if (auto it = tables_.find(index); it != tables_.end()) return remember(index, &it->second);
     const uint64_t at = uint64_t{gd_[static_cast<size_t>(index)]} * kSector;
     std::vector<uint8_t> raw(size_t{gtes_} * 4);
     if (!file_->read(at, raw.data(), raw.size())) return nullptr;
@@ -203,27 +233,30 @@ class VmdkMedium : public Medium {
     std::vector<uint32_t>& t = tables_[index];
     t.resize(gtes_);
     for (size_t i = 0; i < t.size(); ++i) t[i] = le32(raw.data() + 4 * i);
-    return &t;
+    return remember(index, &t);
   }
 
-  bool read_grain(uint64_t grain, uint64_t within, uint8_t* out, size_t n) {
+  const std::vector<uint32_t>* remember(uint64_t index, const std::vector<uint32_t>* t) {
+    last_index_ = index;
+    last_table_ = t;
+    return t;
+  }
+
+  // The sector where `grain` starts in the file: 0 never written, 1
+  // zeroed, kUnreadable when its table cannot be read.
+  uint64_t grain_sector(uint64_t grain) {
     const uint64_t index = grain / gtes_;
-    if (index >= gd_.size()) return false;  // the directory is past the file's end
-    uint32_t sector = 0;
-    if (gd_[static_cast<size_t>(index)] != 0) {
-      const std::vector<uint32_t>* t = table(index);
-      if (!t) return false;
-      sector = (*t)[static_cast<size_t>(grain % gtes_)];
-    }
-    if (sector <= 1) {  // never written, or zeroed
-      std::memset(out, 0, n);
-      return true;
-    }
-    const uint64_t at = uint64_t{sector} * kSector;
-    if (!compressed_) return file_->read(at + within, out, n);
-    if (!inflate_at(at) || within + n > inflated_made_) return false;
-    std::memcpy(out, inflated_.data() + within, n);
-    return true;
+    if (index >= gd_.size()) return kUnreadable;  // the directory is past the file's end
+    if (gd_[static_cast<size_t>(index)] == 0) return 0;
+    const std::vector<uint32_t>* t = table(index);
+    if (!t) return kUnreadable;
+    return (*t)[static_cast<size_t>(grain % gtes_)];
+  }
+
+  bool flush(Run* run) {
+    const bool ok = run->n == 0 || file_->read(run->at, run->out, run->n);
+    run->n = 0;
+    return ok;
   }
 
   // Inflates the compressed grain at byte `at` of the file into inflated_,
@@ -264,6 +297,8 @@ class VmdkMedium : public Medium {
   bool markers_;
   std::vector<uint32_t> gd_;
   std::unordered_map<uint64_t, std::vector<uint32_t>> tables_;
+  uint64_t last_index_ = 0;
+  const std::vector<uint32_t>* last_table_ = nullptr;  // in tables_, or none
   std::vector<uint8_t> packed_;
   std::vector<uint8_t> inflated_;
   uint64_t inflated_at_ = 0;  // 0: none (no grain starts in the header)
