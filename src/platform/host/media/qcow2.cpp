@@ -181,6 +181,7 @@ class Qcow2Medium : public Medium {
     if (last_table_ && last_index_ == index) return last_table_;
     if (auto it = tables_.find(index); it != tables_.end()) return remember(index, &it->second);
     if (offset & (cluster_bytes_ - 1)) return nullptr;  // a table is a whole cluster
+    if (offset > file_->length() || cluster_bytes_ > file_->length() - offset) return nullptr;
     std::vector<uint8_t> raw(static_cast<size_t>(cluster_bytes_));
     if (!file_->read(offset, raw.data(), raw.size())) return nullptr;
     if (!tables_.empty() && (tables_.size() + 1) * raw.size() > kTableCacheBytes) tables_.clear();
