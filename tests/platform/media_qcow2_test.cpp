@@ -123,7 +123,6 @@ TEST(MediaQcow2, ImagesThatNeedMoreThanTheFileAreRefused) {
   } cases[] = {
       {"qcow2_top.qcow2", "a qcow2 image that needs its backing file"},
       {"qcow2_ext.qcow2", "a qcow2 image whose data is in another file"},
-      {"qcow2_luks.qcow2", "an encrypted qcow2 image"},
       {"qcow2_zstd.qcow2", "a qcow2 image compressed with zstd"},
   };
   for (const auto& c : cases) {
@@ -172,6 +171,7 @@ TEST(MediaQcow2, HeadersThatCannotBeReadAreRefused) {
       {"the highest feature", 0x48, 1ull << 63, 8,
        "a qcow2 image that uses features this program does not know"},
       {"the old encryption", 0x20, 1, 4, "an encrypted qcow2 image"},
+      {"encryption with a key header", 0x20, 2, 4, "an encrypted qcow2 image"},
       {"a backing file named", 0x08, 0x1000, 8, "a qcow2 image that needs its backing file"},
   };
   for (const auto& c : cases) {
