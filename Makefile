@@ -17,11 +17,11 @@ TEST_PACKAGES := cmake ninja-build g++ clang clang-format clang-tidy libgtest-de
 # gzip files, ZIP members and the compressed clusters of virtual disks.
 BUILD_PACKAGES := cmake ninja-build g++ zlib1g-dev
 
-.PHONY: all release run run-fresh test deps format format-check install uninstall fuzz bench clean
+.PHONY: all release run run-fresh test deps build-deps format format-check install uninstall fuzz bench clean
 
 all: release
 
-release:
+release: build-deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release
 
@@ -32,8 +32,10 @@ run-fresh: release
 	rm -rf build/sample-run
 	./tools/run-sample.sh build/release/disklore
 
-deps:
-	@missing=""; for p in $(TEST_PACKAGES); do \
+# install-missing WHAT PACKAGES...: installs the Debian packages that are
+# missing (as root), or names the one apt-get line that would.
+define install-missing
+	@missing=""; for p in $(2); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -41,10 +43,17 @@ deps:
 	    echo "Installing:$$missing"; \
 	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
 	  else \
-	    echo "The tests need these Debian packages; install them with:"; \
+	    echo "$(1) these Debian packages; install them with:"; \
 	    echo "  sudo apt-get install$$missing"; exit 1; \
 	  fi; \
 	fi
+endef
+
+build-deps:
+	$(call install-missing,Building the program needs,$(BUILD_PACKAGES))
+
+deps:
+	$(call install-missing,The tests need,$(BUILD_PACKAGES) $(TEST_PACKAGES))
 
 test: deps
 	cmake --preset ci >/dev/null

@@ -12,6 +12,7 @@
 
 #include "platform/fat_support.h"
 #include "platform/host/fat/fat_source.h"
+#include "platform/host/media/disk_opener.h"
 #include "platform/host/media/disk_source.h"
 
 namespace disklore {
@@ -29,6 +30,7 @@ struct ImageCase {
   // form (a DOS 1.x twin without its parameter block, a container made of
   // the file by another tool).
   const char* ours = nullptr;
+  int partition = 0;  // which FAT partition of ours (0: the first, or the disk itself)
 };
 
 const ImageCase kImages[] = {
@@ -54,6 +56,14 @@ const ImageCase kImages[] = {
     {"gz-fd144.img", 0, 3, "gz-fd144.img.gz"},
     {"zip-fd144.img", 0, 2, "zip-deflated.zip"},
     {"zip-fd144.img", 0, 2, "zip-stored.zip"},
+    {"vdisk_hd.raw", 27262976, 1, "vdisk_hd.raw", 2},
+    {"vdisk_hd.raw", 1048576, 3, "vmdk_hd_sparse.vmdk"},
+    {"vdisk_hd.raw", 27262976, 1, "vmdk_hd_stream.vmdk", 2},
+    {"vdisk_fd.raw", 0, 2, "vmdk_fd_stream.vmdk"},
+    {"vdisk_hd.raw", 1048576, 3, "qcow2_hd.qcow2"},
+    {"vdisk_hd.raw", 27262976, 1, "qcow2_hd_c.qcow2", 2},
+    {"vdisk_hd.raw", 1048576, 3, "qcow2_hd_v2c.qcow2"},
+    {"vdisk_fd.raw", 0, 2, "qcow2_fd_c.qcow2"},
     {"vhd/fd.img", 0, 3, "vhd/fd-fixed.vhd"},
     {"vhd/fd.img", 0, 3, "vhd/fd-dynamic.vhd"},
     {"vhd/hd.img", 1048576, 5, "vhd/hd-fixed.vhd"},
@@ -66,10 +76,12 @@ const ImageCase kImages[] = {
 
 void PrintTo(const ImageCase& c, std::ostream* os) {
   *os << (c.ours ? c.ours : c.file);
+  if (c.partition) *os << ":" << c.partition;
 }
 
-std::string ours_of(const ImageCase& c) {
-  return fixture(c.ours ? c.ours : c.file);
+std::unique_ptr<DiskSource> our_source(const ImageCase& c) {
+  return make_fat_source(std::make_shared<media::DiskOpener>(fixture(c.ours ? c.ours : c.file)),
+                         c.partition);
 }
 
 std::string mtools_image(const ImageCase& c) {
@@ -146,7 +158,7 @@ TEST_P(FatAgainstMtools, WalkMatchesMdirEntryForEntry) {
   const ImageCase& c = GetParam();
   uint64_t bytes_free = 0;
   const std::vector<Listed> theirs = mdir_listing(c, &bytes_free);
-  auto src = make_fat_source(ours_of(c));
+  auto src = our_source(c);
   const std::vector<fattest::Walked> ours = fattest::walk(*src);
   ASSERT_GE(theirs.size(), c.min_entries);
   ASSERT_EQ(ours.size(), theirs.size());
@@ -172,7 +184,7 @@ TEST_P(FatAgainstMtools, AttributesMatchMattrib) {
   std::map<std::string, std::string> path_of;  // mtools path -> ours
   for (const Listed& l : theirs) path_of[l.display] = l.path;
   std::map<std::string, uint8_t> ours;
-  auto src = make_fat_source(ours_of(c));
+  auto src = our_source(c);
   for (const fattest::Walked& w : fattest::walk(*src)) ours[as_shown(w.path)] = w.entry.attr;
 
   const std::string out = run("mattrib -/ -i " + mtools_image(c) + " ::/");
@@ -203,7 +215,7 @@ TEST_P(FatAgainstMtools, AttributesMatchMattrib) {
 TEST_P(FatAgainstMtools, LabelMatchesMlabel) {
   const ImageCase& c = GetParam();
   const std::string out = run("mlabel -s -i " + mtools_image(c) + " ::");
-  auto src = make_fat_source(ours_of(c));
+  auto src = our_source(c);
   const std::optional<std::string> label = src->label();
   if (out.find("Volume has no label") != std::string::npos) {
     EXPECT_FALSE(label);
@@ -218,7 +230,7 @@ TEST_P(FatAgainstMtools, SpaceMatchesMdirAndFsck) {
   const ImageCase& c = GetParam();
   uint64_t bytes_free = 0;
   (void)mdir_listing(c, &bytes_free);
-  auto src = make_fat_source(ours_of(c));
+  auto src = our_source(c);
   const std::optional<FreeSpace> fs = src->free_space();
   ASSERT_TRUE(fs);
   EXPECT_EQ(uint64_t{fs->free_clusters} * fs->sectors_per_cluster * fs->bytes_per_sector,
@@ -243,6 +255,7 @@ TEST_P(FatAgainstMtools, SpaceMatchesMdirAndFsck) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, FatAgainstMtools, testing::ValuesIn(kImages),
                          [](const testing::TestParamInfo<ImageCase>& i) {
                            std::string n = i.param.ours ? i.param.ours : i.param.file;
+                           if (i.param.partition) n += "_" + std::to_string(i.param.partition);
                            for (char& ch : n)
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return n;

@@ -5,9 +5,11 @@
 #include "platform/host/media/cqm.h"
 #include "platform/host/media/gzip.h"
 #include "platform/host/media/imd.h"
+#include "platform/host/media/qcow2.h"
 #include "platform/host/media/td0.h"
 #include "platform/host/media/vdi.h"
 #include "platform/host/media/vhd.h"
+#include "platform/host/media/vmdk.h"
 #include "platform/host/media/zip.h"
 
 namespace disklore::media {
@@ -31,6 +33,8 @@ constexpr std::array kContainers{
                          std::string* why) { return open_zip(std::move(f), why); }},
     Container{is_vhd, open_vhd},
     Container{is_vdi, open_vdi},
+    Container{is_vmdk, open_vmdk},
+    Container{is_qcow2, open_qcow2},
     Container{is_imd, open_imd},
     Container{is_cqm, open_cqm},
     Container{is_td0, open_td0},

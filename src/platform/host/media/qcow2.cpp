@@ -1,0 +1,310 @@
+#include "platform/host/media/qcow2.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace disklore::media {
+namespace {
+
+constexpr uint8_t kMagic[4] = {'Q', 'F', 'I', 0xFB};
+constexpr size_t kV2HeaderBytes = 72;
+constexpr size_t kV3HeaderBytes = 104;
+constexpr uint32_t kMinClusterBits = 9;
+constexpr uint32_t kMaxClusterBits = 21;
+constexpr uint64_t kDirty = 1u << 0;
+constexpr uint64_t kCorrupt = 1u << 1;
+constexpr uint64_t kExternalData = 1u << 2;
+constexpr uint64_t kCompressionType = 1u << 3;
+constexpr uint64_t kExtendedL2 = 1u << 4;
+constexpr uint64_t kOffsetMask = 0x00FFFFFFFFFFFE00ull;
+constexpr uint64_t kCompressed = 1ull << 62;
+constexpr uint64_t kZeroCluster = 1;
+// The L2 tables kept at once, in bytes (one at least, whatever its size).
+constexpr size_t kTableCacheBytes = 4u << 20;
+
+uint32_t be32(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+}
+uint64_t be64(const uint8_t* p) {
+  return uint64_t{be32(p)} << 32 | be32(p + 4);
+}
+
+struct Header {
+  uint32_t version = 0;
+  uint64_t backing_offset = 0;
+  uint32_t cluster_bits = 0;
+  uint64_t size = 0;
+  uint32_t encryption = 0;
+  uint32_t l1_size = 0;
+  uint64_t l1_offset = 0;
+  uint64_t incompatible = 0;
+  uint32_t header_length = 0;
+};
+
+Header decode_header(const uint8_t* h) {
+  Header r;
+  r.version = be32(h + 0x04);
+  r.backing_offset = be64(h + 0x08);
+  r.cluster_bits = be32(h + 0x14);
+  r.size = be64(h + 0x18);
+  r.encryption = be32(h + 0x20);
+  r.l1_size = be32(h + 0x24);
+  r.l1_offset = be64(h + 0x28);
+  if (r.version >= 3) {
+    r.incompatible = be64(h + 0x48);
+    r.header_length = be32(h + 0x64);
+  }
+  return r;
+}
+
+// Why the image with header `h` cannot be read, or "" when it can.
+std::string check_header(const Header& h) {
+  if (h.version != 2 && h.version != 3)
+    return "a qcow2 image of a version this program does not know";
+  if (h.version == 3 && h.header_length < kV3HeaderBytes) return "a damaged qcow2 header";
+  if (h.incompatible & kExternalData) return "a qcow2 image whose data is in another file";
+  if (h.incompatible & kCompressionType) return "a qcow2 image compressed with zstd";
+  if (h.incompatible & ~(kDirty | kCorrupt | kExtendedL2))
+    return "a qcow2 image that uses features this program does not know";
+  if (h.encryption != 0) return "an encrypted qcow2 image";
+  if (h.backing_offset != 0) return "a qcow2 image that needs its backing file";
+  if (h.cluster_bits < kMinClusterBits || h.cluster_bits > kMaxClusterBits)
+    return "a damaged qcow2 header";
+  // 32 subclusters of at least 512 bytes each.
+  if ((h.incompatible & kExtendedL2) && h.cluster_bits < 14) return "a damaged qcow2 header";
+  return "";
+}
+
+// Inflates raw deflate data `in` into `out`; the bytes made, or -1 when the
+// stream is damaged. The data may run on past the stream's end: a
+// compressed cluster's last sector is only partly its own.
+long inflate_cluster(const uint8_t* in, size_t in_n, uint8_t* out, size_t out_n) {
+  z_stream z{};
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return -1;
+  z.next_in = const_cast<Bytef*>(in);
+  z.avail_in = static_cast<uInt>(in_n);
+  z.next_out = out;
+  z.avail_out = static_cast<uInt>(out_n);
+  const int rc = inflate(&z, Z_FINISH);
+  const long made = static_cast<long>(out_n - z.avail_out);
+  inflateEnd(&z);
+  if (rc == Z_STREAM_END || (z.avail_out == 0 && (rc == Z_OK || rc == Z_BUF_ERROR))) return made;
+  return -1;
+}
+
+// What a guest unit is in the file: zeros, plain data, a compressed
+// cluster, or nothing that can be read.
+enum class Kind { kZeros, kData, kPacked, kUnreadable };
+struct Place {
+  Kind kind;
+  uint64_t at = 0;
+};
+// Bytes still to be read from the file: `n` at `at` into `out`.
+struct Run {
+  uint64_t at = 0;
+  uint8_t* out = nullptr;
+  size_t n = 0;
+};
+
+class Qcow2Medium : public Medium {
+ public:
+  Qcow2Medium(std::unique_ptr<Medium> file, const Header& h)
+      : file_(std::move(file)),
+        length_(h.size),
+        cluster_bits_(h.cluster_bits),
+        cluster_bytes_(uint64_t{1} << h.cluster_bits),
+        extended_((h.incompatible & kExtendedL2) != 0),
+        zero_flag_(h.version >= 3 && !extended_),
+        l2_bits_(h.cluster_bits - (extended_ ? 4 : 3)),
+        unit_bytes_(extended_ ? cluster_bytes_ / 32 : cluster_bytes_) {
+    load_l1(h);
+  }
+
+  uint64_t length() const override { return length_; }
+
+  bool read(uint64_t offset, void* buffer, size_t n) override {
+    if (offset > length_ || n > length_ - offset) return false;
+    auto* out = static_cast<uint8_t*>(buffer);
+    // Pieces that lie one after the other in the file are read at once.
+    Run run;
+    while (n > 0) {
+      const size_t piece =
+          static_cast<size_t>(std::min<uint64_t>(n, unit_bytes_ - offset % unit_bytes_));
+      const Place p = place(offset);
+      if (p.kind == Kind::kData && run.n > 0 && run.at + run.n == p.at) {
+        run.n += piece;
+      } else {
+        if (!flush(&run)) return false;
+        switch (p.kind) {
+          case Kind::kZeros:
+            std::memset(out, 0, piece);
+            break;
+          case Kind::kData:
+            run = Run{p.at, out, piece};
+            break;
+          case Kind::kPacked:
+            if (!read_compressed(p.at, offset & (cluster_bytes_ - 1), out, piece)) return false;
+            break;
+          case Kind::kUnreadable:
+            return false;
+        }
+      }
+      offset += piece;
+      out += piece;
+      n -= piece;
+    }
+    return flush(&run);
+  }
+
+ private:
+  // The L1 table, as much of it as the disk needs and the file holds.
+  void load_l1(const Header& h) {
+    const uint32_t span_bits = cluster_bits_ + l2_bits_;
+    const uint64_t needed =
+        (h.size >> span_bits) + ((h.size & ((uint64_t{1} << span_bits) - 1)) != 0);
+    if (h.l1_offset >= file_->length()) return;
+    const uint64_t count =
+        std::min({needed, uint64_t{h.l1_size}, (file_->length() - h.l1_offset) / 8});
+    std::vector<uint8_t> raw(static_cast<size_t>(count) * 8);
+    if (!file_->read(h.l1_offset, raw.data(), raw.size())) return;
+    l1_.resize(static_cast<size_t>(count));
+    for (size_t i = 0; i < l1_.size(); ++i) l1_[i] = be64(raw.data() + 8 * i) & kOffsetMask;
+  }
+
+  // The L2 table at `offset`, for L1 entry `index`; none when it cannot be read.
+  const std::vector<uint64_t>* table(uint64_t index, uint64_t offset) {
+    if (last_table_ && last_index_ == index) return last_table_;
+    if (auto it = tables_.find(index); it != tables_.end()) return remember(index, &it->second);
+    if (offset & (cluster_bytes_ - 1)) return nullptr;  // a table is a whole cluster
+    if (offset > file_->length() || cluster_bytes_ > file_->length() - offset) return nullptr;
+    std::vector<uint8_t> raw(static_cast<size_t>(cluster_bytes_));
+    if (!file_->read(offset, raw.data(), raw.size())) return nullptr;
+    if (!tables_.empty() && (tables_.size() + 1) * raw.size() > kTableCacheBytes) tables_.clear();
+    std::vector<uint64_t>& t = tables_[index];
+    t.resize(raw.size() / 8);
+    for (size_t i = 0; i < t.size(); ++i) t[i] = be64(raw.data() + 8 * i);
+    return remember(index, &t);
+  }
+
+  const std::vector<uint64_t>* remember(uint64_t index, const std::vector<uint64_t>* t) {
+    last_index_ = index;
+    last_table_ = t;
+    return t;
+  }
+
+  // Where the unit (cluster, or subcluster with extended L2 entries) that
+  // holds guest `offset` lies: for data, the file's byte of `offset`; for a
+  // compressed cluster, its L2 entry.
+  Place place(uint64_t offset) {
+    const uint64_t index = offset >> (cluster_bits_ + l2_bits_);
+    if (index >= l1_.size()) return {Kind::kUnreadable};  // the L1 table is past the file's end
+    if (l1_[static_cast<size_t>(index)] == 0) return {Kind::kZeros};
+    const std::vector<uint64_t>* t = table(index, l1_[static_cast<size_t>(index)]);
+    if (!t) return {Kind::kUnreadable};
+    const size_t slot =
+        static_cast<size_t>((offset >> cluster_bits_) & ((uint64_t{1} << l2_bits_) - 1));
+    const uint64_t entry = (*t)[extended_ ? 2 * slot : slot];
+    if (entry & kCompressed) return {Kind::kPacked, entry};
+    const uint64_t within = offset & (cluster_bytes_ - 1);
+    const uint64_t host = entry & kOffsetMask;
+    if (extended_) {
+      const uint64_t bitmap = (*t)[2 * slot + 1];
+      const uint32_t sub = static_cast<uint32_t>(within / unit_bytes_);
+      if ((bitmap >> (32 + sub)) & 1 || !((bitmap >> sub) & 1)) return {Kind::kZeros};
+    } else if ((zero_flag_ && (entry & kZeroCluster)) || host == 0) {
+      return {Kind::kZeros};
+    }
+    if (host == 0 || (host & (cluster_bytes_ - 1))) return {Kind::kUnreadable};  // nowhere, askew
+    return {Kind::kData, host + within};
+  }
+
+  bool flush(Run* run) {
+    const bool ok = run->n == 0 || file_->read(run->at, run->out, run->n);
+    run->n = 0;
+    return ok;
+  }
+
+  bool read_compressed(uint64_t entry, uint64_t within, uint8_t* out, size_t n) {
+    const uint32_t shift = 62 - (cluster_bits_ - 8);
+    const uint64_t at = entry & ((uint64_t{1} << shift) - 1);
+    const uint64_t sectors = ((entry >> shift) & ((uint64_t{1} << (cluster_bits_ - 8)) - 1)) + 1;
+    if (!inflate_at(at, sectors * 512 - (at & 511))) return false;
+    if (within + n > inflated_made_) return false;
+    std::memcpy(out, inflated_.data() + within, n);
+    return true;
+  }
+
+  // Inflates the compressed cluster of `size` bytes at `at` into inflated_,
+  // unless it is the one inflated last. The last one in the file may end
+  // before its last sector does.
+  bool inflate_at(uint64_t at, uint64_t size) {
+    if (has_inflated_ && inflated_at_ == at) return true;
+    has_inflated_ = false;
+    if (at >= file_->length()) return false;
+    packed_.resize(static_cast<size_t>(std::min(size, file_->length() - at)));
+    if (!file_->read(at, packed_.data(), packed_.size())) return false;
+    inflated_.resize(static_cast<size_t>(cluster_bytes_));
+    const long made =
+        inflate_cluster(packed_.data(), packed_.size(), inflated_.data(), inflated_.size());
+    if (made < 0) return false;
+    inflated_made_ = static_cast<uint64_t>(made);
+    inflated_at_ = at;
+    has_inflated_ = true;
+    return true;
+  }
+
+  std::unique_ptr<Medium> file_;
+  uint64_t length_;
+  uint32_t cluster_bits_;
+  uint64_t cluster_bytes_;
+  bool extended_;
+  bool zero_flag_;
+  uint32_t l2_bits_;
+  uint64_t unit_bytes_;
+  std::vector<uint64_t> l1_;
+  std::unordered_map<uint64_t, std::vector<uint64_t>> tables_;
+  uint64_t last_index_ = 0;
+  const std::vector<uint64_t>* last_table_ = nullptr;  // in tables_, or none
+  std::vector<uint8_t> packed_;
+  std::vector<uint8_t> inflated_;
+  bool has_inflated_ = false;
+  uint64_t inflated_at_ = 0;
+  uint64_t inflated_made_ = 0;
+};
+
+}  // namespace
+
+bool is_qcow2(Medium& file) {
+  uint8_t head[4];
+  return file.read(0, head, sizeof head) && std::memcmp(head, kMagic, sizeof head) == 0;
+}
+
+std::unique_ptr<Medium> open_qcow2(std::unique_ptr<Medium> file, std::string* why) {
+  if (!is_qcow2(*file)) {
+    *why = "not a qcow2 image";
+    return nullptr;
+  }
+  uint8_t raw[kV3HeaderBytes] = {};
+  const size_t have = static_cast<size_t>(std::min<uint64_t>(sizeof raw, file->length()));
+  if (!file->read(0, raw, have) || have < kV2HeaderBytes) {
+    *why = "a damaged qcow2 header";
+    return nullptr;
+  }
+  const Header h = decode_header(raw);
+  if (h.version >= 3 && have < kV3HeaderBytes) {
+    *why = "a damaged qcow2 header";
+    return nullptr;
+  }
+  if (std::string bad = check_header(h); !bad.empty()) {
+    *why = bad;
+    return nullptr;
+  }
+  return std::make_unique<Qcow2Medium>(std::move(file), h);
+}
+
+}  // namespace disklore::media

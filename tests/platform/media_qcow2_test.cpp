@@ -1,0 +1,373 @@
+// qcow2 disks made by qemu-img from raw images read back byte for byte;
+// damaged and lying ones give bounded results: what can be read honestly,
+// false for the rest, or a refusal in plain words.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/host/media/qcow2.h"
+#include "platform/vdisk_sources.h"
+
+namespace disklore::media {
+namespace {
+
+using vdisksrc::compare;
+using vdisksrc::Comparison;
+using vdisksrc::fixture_bytes;
+using vdisksrc::fixture_medium;
+using vdisksrc::get_be;
+using vdisksrc::put_be;
+using vdisksrc::reads_as;
+
+constexpr uint64_t kCluster = 65536;  // qemu-img's default
+constexpr uint64_t kOffsetMask = 0x00FFFFFFFFFFFE00ull;
+constexpr uint64_t kCompressed = 1ull << 62;
+
+std::unique_ptr<Medium> open_bytes(std::string bytes, std::string* why) {
+  return open_qcow2(make_memory_medium(std::move(bytes)), why);
+}
+
+uint64_t pieces(uint64_t bytes, uint64_t piece) {
+  return (bytes + piece - 1) / piece;
+}
+
+// Byte offsets in an image: L1 entry `i`, and entry `c` of the first L2
+// table (8 bytes an entry).
+uint64_t l1_entry(const std::string& q, uint64_t i) {
+  return get_be(q, 0x28, 8) + 8 * i;
+}
+uint64_t l2_entry(const std::string& q, uint64_t c) {
+  return (get_be(q, l1_entry(q, 0), 8) & kOffsetMask) + 8 * c;
+}
+
+struct Disk {
+  const char* name;
+  const char* raw;
+  const char* back;  // qemu-img's own conversion back to raw
+};
+
+TEST(MediaQcow2, EachDiskReadsAsTheRawImageItWasMadeFrom) {
+  const Disk disks[] = {
+      {"qcow2_hd.qcow2", "vdisk_hd.raw", "qcow2_hd.back.raw"},
+      {"qcow2_hd_c.qcow2", "vdisk_hd.raw", "qcow2_hd_c.back.raw"},
+      {"qcow2_hd_v2.qcow2", "vdisk_hd.raw", "qcow2_hd_v2.back.raw"},
+      {"qcow2_hd_v2c.qcow2", "vdisk_hd.raw", "qcow2_hd_v2c.back.raw"},
+      {"qcow2_hd_x.qcow2", "vdisk_hd.raw", "qcow2_hd_x.back.raw"},
+      {"qcow2_hd_512.qcow2", "vdisk_hd.raw", "qcow2_hd_512.back.raw"},
+      {"qcow2_fd_c.qcow2", "vdisk_fd.raw", "qcow2_fd_c.back.raw"},
+  };
+  for (const Disk& d : disks) {
+    SCOPED_TRACE(d.name);
+    auto file = fixture_medium(d.name);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(is_qcow2(*file));
+    std::string why;
+    auto disk = open_qcow2(std::move(file), &why);
+    ASSERT_TRUE(disk) << why;
+    const std::string& raw = fixture_bytes(d.raw);
+    ASSERT_EQ(disk->length(), raw.size());
+    EXPECT_EQ(compare(*disk, raw, kCluster), (Comparison{pieces(raw.size(), kCluster), 0, 0}));
+    EXPECT_EQ(compare(*disk, fixture_bytes(d.back), kCluster).same, pieces(raw.size(), kCluster));
+    // Sector-sized reads that straddle clusters, as a file system makes them.
+    EXPECT_EQ(compare(*disk, raw, 1500), (Comparison{pieces(raw.size(), 1500), 0, 0}));
+    // Backwards, one cluster after the other and over their seams.
+    std::vector<char> buf(3000);
+    for (uint64_t at = raw.size() - buf.size(); at > kCluster; at -= kCluster + 777) {
+      ASSERT_TRUE(disk->read(at, buf.data(), buf.size())) << at;
+      ASSERT_EQ(raw.compare(at, buf.size(), buf.data(), buf.size()), 0) << at;
+    }
+  }
+}
+
+TEST(MediaQcow2, ZeroAndNeverWrittenClustersReadAsZeros) {
+  std::string why;
+  auto disk = open_qcow2(fixture_medium("qcow2_zero.qcow2"), &why);
+  ASSERT_TRUE(disk) << why;
+  ASSERT_EQ(disk->length(), 1u << 20);
+  EXPECT_TRUE(reads_as(*disk, 0, kCluster, 0x55));
+  EXPECT_TRUE(reads_as(*disk, kCluster, (1u << 20) - kCluster, 0));
+  // Cluster 1 keeps its 55h bytes in the file, flagged as zeros; cluster 3
+  // is flagged with no place in the file.
+  const std::string& q = fixture_bytes("qcow2_zero.qcow2");
+  const uint64_t one = get_be(q, l2_entry(q, 1), 8);
+  ASSERT_EQ(one & 1, 1u);
+  EXPECT_EQ(static_cast<uint8_t>(q.at(one & kOffsetMask)), 0x55);
+  EXPECT_EQ(get_be(q, l2_entry(q, 3), 8), 1u);
+}
+
+TEST(MediaQcow2, SubclustersReadByTheirOwnBits) {
+  std::string why;
+  auto disk = open_qcow2(fixture_medium("qcow2_zero_x.qcow2"), &why);
+  ASSERT_TRUE(disk) << why;
+  const struct {
+    uint64_t from, to;
+    uint8_t fill;
+  } spans[] = {
+      {0, 2048, 0x55},     {2048, 4096, 0},        {4096, 131072, 0x55},
+      {131072, 204800, 0}, {204800, 206848, 0x66}, {206848, 1u << 20, 0},
+  };
+  for (const auto& s : spans) EXPECT_TRUE(reads_as(*disk, s.from, s.to - s.from, s.fill)) << s.from;
+  // The zeroed subcluster keeps its 55h bytes in the file.
+  const std::string& q = fixture_bytes("qcow2_zero_x.qcow2");
+  const uint64_t host = get_be(q, l2_entry(q, 0), 8) & kOffsetMask;
+  EXPECT_EQ(static_cast<uint8_t>(q.at(host + 2048)), 0x55);
+  EXPECT_EQ(get_be(q, l2_entry(q, 0) + 8, 8), 0x2FFFFFFFDu);
+}
+
+TEST(MediaQcow2, ImagesThatNeedMoreThanTheFileAreRefused) {
+  const struct {
+    const char* name;
+    const char* why;
+  } cases[] = {
+      {"qcow2_top.qcow2", "a qcow2 image that needs its backing file"},
+      {"qcow2_ext.qcow2", "a qcow2 image whose data is in another file"},
+      {"qcow2_zstd.qcow2", "a qcow2 image compressed with zstd"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto file = fixture_medium(c.name);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(is_qcow2(*file));
+    std::string why;
+    EXPECT_FALSE(open_qcow2(std::move(file), &why));
+    EXPECT_EQ(why, c.why);
+  }
+}
+
+TEST(MediaQcow2, OtherFilesAreNotQcow2) {
+  for (const char* name : {"vdisk_fd.raw", "vmdk_fd_sparse.vmdk"}) {
+    SCOPED_TRACE(name);
+    auto file = fixture_medium(name);
+    ASSERT_TRUE(file);
+    EXPECT_FALSE(is_qcow2(*file));
+    std::string why;
+    EXPECT_FALSE(open_qcow2(std::move(file), &why));
+    EXPECT_EQ(why, "not a qcow2 image");
+  }
+  std::string why;
+  EXPECT_FALSE(open_bytes("QFI", &why));
+  EXPECT_EQ(why, "not a qcow2 image");
+}
+
+TEST(MediaQcow2, HeadersThatCannotBeReadAreRefused) {
+  const std::string& q = fixture_bytes("qcow2_hd.qcow2");
+  const struct {
+    const char* name;
+    uint64_t offset;
+    uint64_t value;
+    int width;
+    const char* why;
+  } cases[] = {
+      {"version 1", 0x04, 1, 4, "a qcow2 image of a version this program does not know"},
+      {"version 4", 0x04, 4, 4, "a qcow2 image of a version this program does not know"},
+      {"clusters of 256 bytes", 0x14, 8, 4, "a damaged qcow2 header"},
+      {"clusters of 4 MB", 0x14, 22, 4, "a damaged qcow2 header"},
+      {"clusters of 2^32 - 1 bits", 0x14, 0xFFFFFFFF, 4, "a damaged qcow2 header"},
+      {"a header of 100 bytes", 0x64, 100, 4, "a damaged qcow2 header"},
+      {"an unknown feature", 0x48, 1u << 5, 8,
+       "a qcow2 image that uses features this program does not know"},
+      {"the highest feature", 0x48, 1ull << 63, 8,
+       "a qcow2 image that uses features this program does not know"},
+      {"the old encryption", 0x20, 1, 4, "an encrypted qcow2 image"},
+      {"encryption with a key header", 0x20, 2, 4, "an encrypted qcow2 image"},
+      {"a backing file named", 0x08, 0x1000, 8, "a qcow2 image that needs its backing file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bad = q;
+    put_be(bad, c.offset, c.value, c.width);
+    std::string why;
+    EXPECT_FALSE(open_bytes(bad, &why));
+    EXPECT_EQ(why, c.why);
+  }
+  // Extended entries need 32 subclusters of at least a sector.
+  std::string x = fixture_bytes("qcow2_hd_x.qcow2");
+  put_be(x, 0x14, 13, 4);
+  std::string why;
+  EXPECT_FALSE(open_bytes(x, &why));
+  EXPECT_EQ(why, "a damaged qcow2 header");
+}
+
+TEST(MediaQcow2, ADirtyOrCorruptFlagStillReads) {
+  // Both speak of the reference counts, which reading never uses.
+  const std::string& raw = fixture_bytes("vdisk_hd.raw");
+  for (uint64_t flag : {uint64_t{1}, uint64_t{2}}) {
+    std::string q = fixture_bytes("qcow2_hd.qcow2");
+    put_be(q, 0x48, flag, 8);
+    std::string why;
+    auto disk = open_bytes(q, &why);
+    ASSERT_TRUE(disk) << why;
+    EXPECT_EQ(compare(*disk, raw, kCluster).same, pieces(raw.size(), kCluster));
+  }
+}
+
+TEST(MediaQcow2, ATruncatedImageReadsWhatItHoldsAndNothingElse) {
+  const std::string& raw = fixture_bytes("vdisk_hd.raw");
+  for (const char* name : {"qcow2_hd.qcow2", "qcow2_hd_c.qcow2", "qcow2_hd_v2.qcow2"}) {
+    const std::string& q = fixture_bytes(name);
+    const uint64_t l1 = l1_entry(q, 0);
+    const uint64_t l2 = l2_entry(q, 0);
+    const uint64_t first = get_be(q, l2, 8) & kOffsetMask;
+    for (uint64_t cut :
+         {uint64_t{0}, uint64_t{3}, uint64_t{71}, uint64_t{72}, uint64_t{103}, uint64_t{104}, l1,
+          l1 + 4, l2 + 100, first, first + 10, q.size() / 2, q.size() - 1}) {
+      SCOPED_TRACE(std::string(name) + " cut at " + std::to_string(cut));
+      std::string why;
+      auto disk = open_bytes(q.substr(0, cut), &why);
+      if (!disk) {
+        EXPECT_FALSE(why.empty());
+        continue;
+      }
+      EXPECT_EQ(compare(*disk, raw, kCluster).different, 0u);
+    }
+    // Cut in the middle of its clusters, it still reads the ones before.
+    std::string why;
+    auto disk = open_bytes(q.substr(0, q.size() / 2), &why);
+    ASSERT_TRUE(disk) << why;
+    const Comparison c = compare(*disk, raw, kCluster);
+    EXPECT_GT(c.same, 0u);
+    EXPECT_GT(c.unreadable, 0u);
+    EXPECT_EQ(c.different, 0u);
+  }
+}
+
+TEST(MediaQcow2, TwoTerabytesClaimedInFourKilobytesReadNothing) {
+  std::string q = fixture_bytes("qcow2_hd_512.qcow2").substr(0, 4096);
+  put_be(q, 0x18, uint64_t{1} << 41, 8);
+  put_be(q, 0x24, 0xFFFFFFFF, 4);  // and an L1 table to match, past the end
+  std::string why;
+  auto disk = open_bytes(q, &why);
+  ASSERT_TRUE(disk) << why;
+  EXPECT_EQ(disk->length(), uint64_t{1} << 41);
+  char b[512];
+  for (uint64_t at : {uint64_t{1} << 30, uint64_t{1} << 40, (uint64_t{1} << 41) - 512})
+    EXPECT_FALSE(disk->read(at, b, sizeof b)) << at;
+  EXPECT_FALSE(disk->read(uint64_t{1} << 41, b, 1)) << "past the end";
+}
+
+TEST(MediaQcow2, AnL1TableOfAnySizeReadsOnlyWhatItMaps) {
+  const std::string& raw = fixture_bytes("vdisk_hd.raw");
+  const uint64_t all = pieces(raw.size(), kCluster);
+  std::string q = fixture_bytes("qcow2_hd.qcow2");
+  std::string why;
+  put_be(q, 0x24, 0xFFFFFFFF, 4);  // far more entries than the disk needs or the file holds
+  auto disk = open_bytes(q, &why);
+  ASSERT_TRUE(disk) << why;
+  EXPECT_EQ(compare(*disk, raw, kCluster), (Comparison{all, 0, 0}));
+  put_be(q, 0x24, 0, 4);  // none: the disk is mapped nowhere
+  disk = open_bytes(q, &why);
+  ASSERT_TRUE(disk) << why;
+  EXPECT_EQ(compare(*disk, raw, kCluster), (Comparison{0, all, 0}));
+  put_be(q, 0x24, 1, 4);
+  put_be(q, 0x28, q.size() - 4, 8);  // its one entry cut by the file's end
+  disk = open_bytes(q, &why);
+  ASSERT_TRUE(disk) << why;
+  EXPECT_EQ(compare(*disk, raw, kCluster), (Comparison{0, all, 0}));
+}
+
+TEST(MediaQcow2, ATableOrClusterPastTheEndFailsOnlyTheReadsThatTouchIt) {
+  const std::string& raw = fixture_bytes("vdisk_hd.raw");
+  constexpr uint64_t kWhole = 32u << 20;
+  const struct {
+    const char* what;
+    const char* name;
+    uint64_t piece;     // the span the patched entry (the first) maps
+    bool l1;            // an L1 entry, else an L2 one
+    uint64_t value;     // 0: the real offset moved by a sector, askew
+    uint64_t straddle;  // a read of 2 bytes from here touches it and what follows
+  } cases[] = {
+      {"an L2 table past the end", "qcow2_hd_512.qcow2", 32768, true, 0x00FFFFFFFFFFFE00, 32767},
+      {"an L2 table askew", "qcow2_hd.qcow2", kWhole, true, 0, 0},
+      {"a cluster past the end", "qcow2_hd.qcow2", kCluster, false, 0x00FFFFFFFFFF0000,
+       kCluster - 1},
+      {"a cluster askew", "qcow2_hd.qcow2", kCluster, false, 0, kCluster - 1},
+      // Its first two subclusters are written, the rest read as zeros.
+      {"a cluster past the end, extended", "qcow2_hd_x.qcow2", kCluster, false, 0x00FFFFFFFFFF0000,
+       4095},
+      {"a compressed cluster past the end", "qcow2_hd_c.qcow2", kCluster, false,
+       kCompressed | 0x00FFFFFFFFFF0000, kCluster - 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string q = fixture_bytes(c.name);
+    const uint64_t at = c.l1 ? l1_entry(q, 0) : l2_entry(q, 0);
+    put_be(q, at, c.value ? c.value : get_be(q, at, 8) + 512, 8);
+    std::string why;
+    auto disk = open_bytes(q, &why);
+    ASSERT_TRUE(disk) << why;
+    EXPECT_EQ(compare(*disk, raw, c.piece), (Comparison{pieces(raw.size(), c.piece) - 1, 1, 0}));
+    char b[2];
+    EXPECT_FALSE(disk->read(c.straddle, b, 2));
+    EXPECT_TRUE(disk->read(c.piece, b, 2) || c.piece == kWhole) << "the span after it";
+  }
+}
+
+TEST(MediaQcow2, TablesPointingAtThemselvesStayBounded) {
+  const std::string& raw = fixture_bytes("vdisk_hd.raw");
+  const uint64_t all = pieces(raw.size(), kCluster);
+  for (const char* name : {"qcow2_hd.qcow2", "qcow2_hd_c.qcow2", "qcow2_hd_x.qcow2"}) {
+    const std::string& good = fixture_bytes(name);
+    const uint64_t l1 = l1_entry(good, 0);
+    const uint64_t l2 = l2_entry(good, 0);
+    const struct {
+      const char* what;
+      uint64_t offset;
+      uint64_t value;
+    } cases[] = {
+        {"the L2 table is the L1 table", l1, get_be(good, 0x28, 8)},
+        {"cluster 0 is its own L2 table", l2, l2},
+        {"cluster 0 is the header", l2, 0x8000000000000000},
+        {"cluster 0 compressed in the header", l2, kCompressed | 0},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(name) + ": " + c.what);
+      std::string q = good;
+      put_be(q, c.offset, c.value, 8);
+      std::string why;
+      auto disk = open_bytes(q, &why);
+      ASSERT_TRUE(disk) << why;
+      const Comparison got = compare(*disk, raw, kCluster);
+      EXPECT_EQ(got.same + got.unreadable + got.different, all);
+    }
+  }
+}
+
+TEST(MediaQcow2, ACompressedClusterThatLiesFailsItsReadsAlone) {
+  const std::string& raw = fixture_bytes("vdisk_hd.raw");
+  const uint64_t all = pieces(raw.size(), kCluster);
+  const std::string& good = fixture_bytes("qcow2_hd_c.qcow2");
+  // The first cluster whose compressed data spans several sectors.
+  const uint64_t shift = 62 - (16 - 8);
+  uint64_t at = l2_entry(good, 0);
+  while (!(get_be(good, at, 8) & kCompressed) || ((get_be(good, at, 8) >> shift) & 0xFF) < 2)
+    at += 8;
+  const uint64_t entry = get_be(good, at, 8);
+  const struct {
+    const char* what;
+    uint64_t value;
+    Comparison expected;
+  } cases[] = {
+      // More sectors than its data: the stream ends first, and the rest is
+      // not needed (nor in the file).
+      {"its size all sectors", entry | (uint64_t{0xFF} << shift), {all, 0, 0}},
+      {"its size one sector", entry & ~(uint64_t{0xFF} << shift), {all - 1, 1, 0}},
+      {"its data past the file",
+       (entry & ~((uint64_t{1} << shift) - 1)) | good.size(),
+       {all - 1, 1, 0}},
+      {"its data a sector late", entry + 512, {all - 1, 1, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string q = good;
+    put_be(q, at, c.value, 8);
+    std::string why;
+    auto disk = open_bytes(q, &why);
+    ASSERT_TRUE(disk) << why;
+    EXPECT_EQ(compare(*disk, raw, kCluster), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace disklore::media
