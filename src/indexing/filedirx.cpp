@@ -85,6 +85,15 @@ Filed record_file(Scan& scan, const DirEntry& e) {
   rec->size = static_cast<int32_t>(e.size);
   rec->disk = db.nv;
   rec->subdir = scan.cursubdir;
+  // The disk's own words for the file become its comment; one the user
+  // wrote is carried over on top of it when the disk replaces its old entry.
+  if (!e.comment.empty()) {
+    rec->comment = make_text(ctx.core(), e.comment);
+    if (!rec->comment) {
+      filedirx_out_of_memory(scan);
+      return Filed::kOutOfMemory;
+    }
+  }
   db.filetab[db.nf] = std::move(rec);
   db.fileorder[db.nf] = db.nf;
   ++db.nf;

@@ -28,6 +28,13 @@ struct DirEntry {
   uint16_t time = 0;  // DOS packed
   uint16_t date = 0;  // DOS packed
   uint32_t size = 0;
+  // The name the medium stores beside the 8.3 one (a VFAT or Joliet long
+  // name, a folder's host name), in code page 437; empty for none.
+  std::string long_name;
+  // What the disk itself says of the file, for its comment in the
+  // catalogue (a description file's line, a package's FILE_ID.DIZ, its
+  // long name), as the drive map's words ask; empty for nothing.
+  std::string comment;
 };
 
 // How much of its directory a search could read. A damaged or hostile disk

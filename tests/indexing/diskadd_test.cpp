@@ -147,6 +147,40 @@ TEST(Diskadd, ReaddingCarriesCommentsByNameExtensionAndPath) {
   expect_consistent(db);
 }
 
+// What the disk says of its files (a description, a long name) becomes
+// their comments; read again, the comment a file had (the user's, or the
+// disk's words of the last reading) is carried over on top.
+TEST(Diskadd, TheDisksOwnWordsAreCommentsUnlessTheUserWroteOne) {
+  DiskPlatform t;
+  t.make_tables();
+  FakeDisk disk = work_disk();
+  disk.file("\\GAME.ZIP").file("\\NOTE.TXT");
+  auto describe = [](FakeDisk& d, std::string_view name, std::string text) {
+    for (FakeEntry& e : d.root)
+      if (e.name == name) e.comment = std::move(text);
+  };
+  describe(disk, "GAME.ZIP", "A fine game");
+  describe(disk, "NOTE.TXT", "Notes");
+  t.drives.insert('A', disk);
+  add(t, "<space>x");
+  Database& db = t.ctx.db;
+  const FileRec* game = find_file(db, "GAME", 0);
+  ASSERT_TRUE(game && game->comment);
+  EXPECT_EQ(*game->comment, "A fine game");
+  EXPECT_FALSE(find_file(db, "LETTER", 0)->comment) << "no words, no comment";
+  for (uint16_t f = 0; f < db.nf; ++f)
+    if (db.file(f).name_sv() == "GAME") db.file(f).comment = make_text(t.core, "mine");
+
+  describe(*t.drives.disk('A'), "NOTE.TXT", "New notes");
+  describe(*t.drives.disk('A'), "LETTER.TXT", "Mail");
+  add(t, "<space>yx");
+  ASSERT_EQ(db.nv, 1);
+  EXPECT_EQ(*find_file(db, "GAME", 0)->comment, "mine");
+  EXPECT_EQ(*find_file(db, "NOTE", 0)->comment, "Notes");
+  EXPECT_EQ(*find_file(db, "LETTER", 0)->comment, "Mail") << "a file newly described";
+  expect_consistent(db);
+}
+
 TEST(Diskadd, DecliningTheReplacementEndsTheCommand) {
   DiskPlatform t;
   t.make_tables();

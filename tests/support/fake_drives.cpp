@@ -38,7 +38,8 @@ std::vector<FakeEntry>& make_path(std::vector<FakeEntry>& root,
   for (size_t i = 0; i < count; ++i) {
     FakeEntry* e = find_in(*at, parts[i]);
     if (!e) {
-      at->push_back(FakeEntry{parts[i], attr::kDirectory, 0x5A21, 0x6000, 0, {}});
+      at->push_back(
+          FakeEntry{parts[i], attr::kDirectory, 0x5A21, 0x6000, 0, {}, Reach::kWhole, ""});
       e = &at->back();
     }
     at = &e->children;
@@ -70,7 +71,7 @@ FakeDisk& FakeDisk::file(std::string_view path, uint32_t size, uint8_t attribute
                          uint16_t time) {
   auto parts = split(path);
   auto& dirv = make_path(root, parts, parts.size() - 1);
-  dirv.push_back(FakeEntry{parts.back(), attribute, date, time, size, {}});
+  dirv.push_back(FakeEntry{parts.back(), attribute, date, time, size, {}, Reach::kWhole, ""});
   return *this;
 }
 
@@ -78,7 +79,7 @@ FakeDisk& FakeDisk::dir(std::string_view path, uint8_t attribute) {
   auto parts = split(path);
   auto& parent = make_path(root, parts, parts.size() - 1);
   if (!find_in(parent, parts.back()))
-    parent.push_back(FakeEntry{parts.back(), attribute, 0x5A21, 0x6000, 0, {}});
+    parent.push_back(FakeEntry{parts.back(), attribute, 0x5A21, 0x6000, 0, {}, Reach::kWhole, ""});
   return *this;
 }
 
@@ -143,11 +144,12 @@ std::unique_ptr<DirSearch> FakeDrives::find_first(std::string_view spec, uint8_t
     return std::make_unique<ListSearch>(std::move(found), reach);
   auto wanted = [attribute](uint8_t a) { return (a & kRestricting & ~attribute) == 0; };
   if (!dir.empty() && wanted(attr::kDirectory)) {
-    found.push_back(DirEntry{".", attr::kDirectory, 0x6000, 0x5A21, 0});
-    found.push_back(DirEntry{"..", attr::kDirectory, 0x6000, 0x5A21, 0});
+    found.push_back(DirEntry{".", attr::kDirectory, 0x6000, 0x5A21, 0, "", ""});
+    found.push_back(DirEntry{"..", attr::kDirectory, 0x6000, 0x5A21, 0, "", ""});
   }
   for (const FakeEntry& e : *entries)
-    if (wanted(e.attr)) found.push_back(DirEntry{e.name, e.attr, e.time, e.date, e.size});
+    if (wanted(e.attr))
+      found.push_back(DirEntry{e.name, e.attr, e.time, e.date, e.size, "", e.comment});
   return std::make_unique<ListSearch>(std::move(found), reach);
 }
 

@@ -27,6 +27,7 @@ struct FakeEntry {
   // What a search of this directory says of it: a directory that cannot be
   // reached gives no entries, a cut one gives its children.
   Reach reach = Reach::kWhole;
+  std::string comment;  // what the disk says of the file (DirEntry::comment)
 };
 
 struct FakeDisk {
