@@ -51,6 +51,8 @@ bool DriveTable::insert_next(char drive) {
   int i = index(drive);
   if (i < 0) return false;
   Slot& s = slots_[static_cast<size_t>(i)];
+  // The disk leaving the drive gives back what was kept of it.
+  if (!s.past_end && !s.media.empty()) s.media[s.in_drive]->release();
   if (s.past_end && !s.media.empty()) {
     // A new pass: what the last one found is no news of this one.
     s.past_end = false;
@@ -75,8 +77,13 @@ bool DriveTable::insert_fitting(char drive, std::string_view label11,
   Slot& s = slots_[static_cast<size_t>(i)];
   for (size_t k = 0; k < s.media.size(); ++k) {
     DiskSource& m = *s.media[k];
-    if (m.label() != label11 || !holds(m)) continue;
-    if (k == s.in_drive && !s.past_end) return true;  // it is in the drive already
+    const bool in_drive = k == s.in_drive && !s.past_end;
+    if (m.label() != label11 || !holds(m)) {
+      if (!in_drive) m.release();  // looked at, and put back in the box
+      continue;
+    }
+    if (in_drive) return true;  // it is in the drive already
+    if (!s.past_end) s.media[s.in_drive]->release();
     s.in_drive = k;
     s.past_end = false;
     s.trouble = false;
@@ -90,8 +97,11 @@ bool DriveTable::insert_fitting(char drive, std::string_view label11,
 void DriveTable::pass_over(Slot& s, DiskSource& m) {
   if (m.missing())
     s.not_there.push_back(m.file_name());
-  else if (!m.is_disk())
-    s.not_disks.push_back(m.file_name());
+  else if (!m.is_disk()) {
+    const std::string why = m.why_no_disk();
+    s.not_disks.push_back(why.empty() ? m.file_name() : m.file_name() + " (" + why + ")");
+  }
+  m.release();
 }
 
 void DriveTable::disk_done(char drive) {
@@ -104,6 +114,7 @@ void DriveTable::disk_done(char drive) {
     pass_over(s, read);
   else if (s.trouble)
     s.not_in_full.push_back(read.file_name());
+  read.release();
   s.trouble = false;
   s.fitted = false;
   size_t next = s.in_drive + 1;

@@ -65,6 +65,14 @@ LineMedia media_of(const DriveLine& d, const HostDrives::Setup& setup,
   };
   LineMedia out;
   std::vector<std::string> paths;
+  std::vector<int> parts;  // the FAT partition of each, or 0 for the whole
+  auto add = [&](const std::string& p) {
+    const int n = setup.count_partitions && exists(p) && !is_dir(p) ? setup.count_partitions(p) : 0;
+    for (int k = n >= 2 ? 1 : 0; k <= (n >= 2 ? n : 0); ++k) {
+      paths.push_back(p);
+      parts.push_back(k);
+    }
+  };
   for (const std::string& word : d.paths) {
     std::vector<std::string> found = expand(absolute(word, setup.cwd));
     if (found.empty()) notice("nothing matches " + word);
@@ -72,20 +80,28 @@ LineMedia media_of(const DriveLine& d, const HostDrives::Setup& setup,
       if (!exists(p))
         notice("no such file or device " + word + " (an empty drive until it is there)");
       out.all_folders = out.all_folders && is_dir(p);
-      paths.push_back(p);
+      add(p);
     }
   }
   std::vector<std::string> labels;
   if (d.label_from_file) {
     std::vector<std::string> names;
-    for (const std::string& p : paths) names.push_back(file_name_of(p));
+    for (size_t i = 0; i < paths.size(); ++i)
+      names.push_back(file_name_of(paths[i]) + (parts[i] ? ":" + std::to_string(parts[i]) : ""));
     labels = make_file_labels(names);
   }
-  for (size_t i = 0; i < paths.size(); ++i)
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const int k = parts[i];
+    ImageOpener open = setup.open_image;
+    if (k != 0)
+      open = [open_partition = setup.open_partition, k](const std::string& p) {
+        return open_partition(p, k);
+      };
     out.media.push_back(
         d.label_from_file
-            ? std::make_unique<PathSource>(paths[i], labels[i], setup.open_image, LabelRule::kFixed)
-            : std::make_unique<PathSource>(paths[i], d.label, setup.open_image));
+            ? std::make_unique<PathSource>(paths[i], labels[i], open, LabelRule::kFixed, k)
+            : std::make_unique<PathSource>(paths[i], d.label, open, LabelRule::kOwn, k));
+  }
   return out;
 }
 

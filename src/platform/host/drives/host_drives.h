@@ -57,6 +57,12 @@ class HostDrives {
     // printer stays the default file, and the line is reported.
     bool map_is_own = true;
     ImageOpener open_image;  // make_image_source in the product
+    // A hard disk with two or more FAT partitions is a medium of the list
+    // for each, "disk.vhd:1", "disk.vhd:2", ...: how many an image holds,
+    // and the opening of the k-th. Without them every image is one medium.
+    std::function<int(const std::string& path)> count_partitions;
+    std::function<std::unique_ptr<DiskSource>(const std::string& path, int partition)>
+        open_partition;
   };
 
   static std::unique_ptr<HostDrives> load(Clock& clock, Console& console);

@@ -11,6 +11,7 @@
 
 #include "platform/host/drives/host_drives.h"
 #include "platform/host/drives/image_source.h"
+#include "platform/host/fat/fat_source.h"
 
 namespace disklore {
 
@@ -80,6 +81,13 @@ std::unique_ptr<HostDrives> HostDrives::load(Clock& clock, Console& console) {
   struct stat st;
   s.has_floppy = stat("/dev/fd0", &st) == 0 && S_ISBLK(st.st_mode);
   s.open_image = [](const std::string& path) { return make_image_source(path); };
+  s.count_partitions = [](const std::string& path) {
+    media::DiskOpener disk(path);
+    return count_fat_volumes(disk);
+  };
+  s.open_partition = [](const std::string& path, int partition) {
+    return make_image_source(std::make_shared<media::DiskOpener>(path), partition);
+  };
 
   std::string config;
   if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)

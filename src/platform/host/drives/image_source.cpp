@@ -15,11 +15,15 @@ namespace {
 class ImageSource : public ForwardingSource {
  public:
   ImageSource(std::shared_ptr<media::DiskOpener> disk, int partition)
-      : iso_(disk), fat_(make_fat_source(disk, partition)) {}
+      : disk_(disk), iso_(disk), fat_(make_fat_source(disk, partition)) {}
 
   std::optional<std::string> host_path(std::string_view) override { return std::nullopt; }
   bool is_disk() override { return iso_.holds_iso() || fat_->is_disk(); }
   std::string describe() const override { return fat_->describe(); }
+  std::string why_no_disk() override {
+    (void)is_disk();  // the opener says why only once it has looked
+    return disk_->why();
+  }
   void release() override {
     iso_.release();
     fat_->release();
@@ -31,6 +35,7 @@ class ImageSource : public ForwardingSource {
   }
 
  private:
+  std::shared_ptr<media::DiskOpener> disk_;
   iso::IsoSource iso_;
   std::unique_ptr<DiskSource> fat_;
 };

@@ -5,12 +5,13 @@
 namespace disklore {
 
 PathSource::PathSource(std::string path, std::optional<std::string> label, ImageOpener open_image,
-                       LabelRule rule)
+                       LabelRule rule, int partition)
     : path_(std::move(path)),
       fixed_label_(rule == LabelRule::kFixed && label ? std::optional(given_label(*label))
                                                       : std::nullopt),
       folder_(path_, rule == LabelRule::kOwn ? std::move(label) : std::nullopt),
-      open_image_(std::move(open_image)) {}
+      open_image_(std::move(open_image)),
+      partition_(partition) {}
 
 DiskSource& PathSource::medium() {
   struct stat st;
@@ -47,7 +48,9 @@ bool PathSource::rename_label(std::string_view old11, std::string_view new11, co
 
 std::string PathSource::file_name() const {
   size_t slash = path_.find_last_of('/');
-  return slash == std::string::npos || slash + 1 == path_.size() ? path_ : path_.substr(slash + 1);
+  std::string name =
+      slash == std::string::npos || slash + 1 == path_.size() ? path_ : path_.substr(slash + 1);
+  return partition_ == 0 ? name : name + ":" + std::to_string(partition_);
 }
 
 std::string PathSource::describe() const {

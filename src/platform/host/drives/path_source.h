@@ -27,8 +27,11 @@ enum class LabelRule : uint8_t {
 
 class PathSource : public ForwardingSource {
  public:
+  // `partition`, when not 0, is the FAT partition of a hard disk at the
+  // path that `open_image` opens (the drive's list then names it
+  // "disk.vhd:2").
   PathSource(std::string path, std::optional<std::string> label, ImageOpener open_image,
-             LabelRule rule = LabelRule::kOwn);
+             LabelRule rule = LabelRule::kOwn, int partition = 0);
 
   // The file name of the image (or of the folder); "empty" while there is
   // nothing at the path.
@@ -36,6 +39,10 @@ class PathSource : public ForwardingSource {
   std::string file_name() const override;
   bool missing() const override;
   bool is_disk() override;
+  // What was kept of an image goes; nothing is opened to say so.
+  void release() override {
+    if (image_) image_->release();
+  }
 
   std::optional<std::string> label() override;
   bool create_label(std::string_view name11, const DateTime& now) override;
@@ -50,6 +57,7 @@ class PathSource : public ForwardingSource {
   FolderSource folder_;
   ImageOpener open_image_;
   std::unique_ptr<DiskSource> image_;
+  int partition_;
 };
 
 }  // namespace disklore

@@ -53,6 +53,10 @@ class DiskSource {
   virtual std::string file_name() const { return describe(); }
   // Whether nothing at all is where the medium should be (a missing image).
   virtual bool missing() const { return false; }
+  // Why a medium that is there is no disk, when it can say more than that
+  // (a container it cannot read: "a differencing VHD needs its parent
+  // disk"); empty otherwise.
+  virtual std::string why_no_disk() { return ""; }
 
   // Whether there is a disk to read: false for an image that is neither a
   // FAT disk nor an ISO 9660 image (a blank or damaged file), and for a
@@ -85,6 +89,7 @@ class ForwardingSource : public DiskSource {
     return medium().host_path(path);
   }
   void release() override { medium().release(); }
+  std::string why_no_disk() override { return medium().why_no_disk(); }
 
  protected:
   virtual DiskSource& medium() = 0;
