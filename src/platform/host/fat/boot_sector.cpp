@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/host/fat/le_bytes.h"
+#include "platform/byte_order.h"
 
 namespace disklore::fat {
 
@@ -42,15 +42,15 @@ uint32_t entry_bits(FatType t) {
 
 std::optional<Geometry> parse_boot_sector(const uint8_t* s, uint64_t volume_bytes) {
   Geometry g;
-  g.bytes_per_sector = get16(s + 0x0B);
+  g.bytes_per_sector = get_le16(s + 0x0B);
   g.sectors_per_cluster = s[0x0D];
-  g.reserved_sectors = get16(s + 0x0E);
+  g.reserved_sectors = get_le16(s + 0x0E);
   const uint32_t fats = s[0x10];
-  const uint32_t fat16_size = get16(s + 0x16);
+  const uint32_t fat16_size = get_le16(s + 0x16);
   const bool fat32 = fat16_size == 0;
-  const uint32_t fat_sectors = fat32 ? get32(s + 0x24) : fat16_size;
-  const uint32_t total16 = get16(s + 0x13);
-  const uint64_t total_sectors = total16 != 0 ? total16 : get32(s + 0x20);
+  const uint32_t fat_sectors = fat32 ? get_le32(s + 0x24) : fat16_size;
+  const uint32_t total16 = get_le16(s + 0x13);
+  const uint64_t total_sectors = total16 != 0 ? total16 : get_le32(s + 0x20);
 
   const uint32_t bps = g.bytes_per_sector;
   if (bps != 512 && bps != 1024 && bps != 2048 && bps != 4096) return std::nullopt;
@@ -58,7 +58,7 @@ std::optional<Geometry> parse_boot_sector(const uint8_t* s, uint64_t volume_byte
   if (g.reserved_sectors < 1 || fats < 1 || fat_sectors < 1) return std::nullopt;
   g.cluster_bytes = bps * g.sectors_per_cluster;
 
-  g.root_entries = fat32 ? 0 : get16(s + 0x11);
+  g.root_entries = fat32 ? 0 : get_le16(s + 0x11);
   if (!fat32 && g.root_entries == 0) return std::nullopt;
   const uint64_t root_sectors = (static_cast<uint64_t>(g.root_entries) * 32 + bps - 1) / bps;
   const uint64_t fats_start = g.reserved_sectors;
@@ -77,7 +77,7 @@ std::optional<Geometry> parse_boot_sector(const uint8_t* s, uint64_t volume_byte
   }
 
   unsigned active = 0;
-  if (fat32 && (get16(s + 0x28) & 0x80) != 0) active = get16(s + 0x28) & 0x0F;
+  if (fat32 && (get_le16(s + 0x28) & 0x80) != 0) active = get_le16(s + 0x28) & 0x0F;
   if (active >= fats) active = 0;
   g.fat_bytes = static_cast<uint64_t>(fat_sectors) * bps;
   g.fat_offset = (fats_start + static_cast<uint64_t>(active) * fat_sectors) * bps;
@@ -94,9 +94,9 @@ std::optional<Geometry> parse_boot_sector(const uint8_t* s, uint64_t volume_byte
   g.clusters = static_cast<uint32_t>(clusters);
 
   if (fat32) {
-    g.root_cluster = get32(s + 0x2C) & 0x0FFFFFFF;
+    g.root_cluster = get_le32(s + 0x2C) & 0x0FFFFFFF;
     if (!g.is_cluster(g.root_cluster)) return std::nullopt;
-    const uint32_t backup = get16(s + 0x32);
+    const uint32_t backup = get_le16(s + 0x32);
     if (backup != 0 && backup != 0xFFFF && backup < g.reserved_sectors)
       g.backup_boot_sector = backup;
     if (s[0x42] == 0x29) g.label_copy_offset = 0x47;

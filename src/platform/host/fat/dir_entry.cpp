@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "platform/byte_order.h"
 #include "platform/dos_chars.h"
-#include "platform/host/fat/le_bytes.h"
 
 namespace disklore::fat {
 
@@ -57,8 +57,8 @@ bool has_unusable_name(const uint8_t* slot) {
 }
 
 uint32_t first_cluster(const uint8_t* slot, FatType type) {
-  uint32_t c = get16(slot + 0x1A);
-  if (type == FatType::kFat32) c |= static_cast<uint32_t>(get16(slot + 0x14)) << 16;
+  uint32_t c = get_le16(slot + 0x1A);
+  if (type == FatType::kFat32) c |= static_cast<uint32_t>(get_le16(slot + 0x14)) << 16;
   return c & 0x0FFFFFFF;
 }
 
@@ -66,9 +66,9 @@ DirEntry to_dir_entry(const uint8_t* slot) {
   DirEntry e;
   e.name = dta_name(slot);
   e.attr = slot[0x0B];
-  e.time = get16(slot + 0x16);
-  e.date = get16(slot + 0x18);
-  e.size = get32(slot + 0x1C);
+  e.time = get_le16(slot + 0x16);
+  e.date = get_le16(slot + 0x18);
+  e.size = get_le32(slot + 0x1C);
   return e;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/host/fat/dos1_disks.h"
+#include "platform/byte_order.h"
 
 namespace disklore::fat {
 
@@ -21,11 +22,6 @@ constexpr std::array<Layout, 4> kLayouts{{
     {0xFD, 720, 9, 2, 2, 112, 2},
 }};
 
-void put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
 }  // namespace
 
 std::optional<std::array<uint8_t, 512>> dos1_boot_sector(const uint8_t* fat_sector,
@@ -35,16 +31,16 @@ std::optional<std::array<uint8_t, 512>> dos1_boot_sector(const uint8_t* fat_sect
     if (l.media != fat_sector[0]) continue;
     if (volume_bytes > uint64_t{l.total_sectors} * 512) return std::nullopt;
     std::array<uint8_t, 512> s{};
-    put16(&s[0x0B], 512);
+    put_le16(&s[0x0B], 512);
     s[0x0D] = l.sectors_per_cluster;
-    put16(&s[0x0E], 1);
+    put_le16(&s[0x0E], 1);
     s[0x10] = 2;
-    put16(&s[0x11], l.root_entries);
-    put16(&s[0x13], l.total_sectors);
+    put_le16(&s[0x11], l.root_entries);
+    put_le16(&s[0x13], l.total_sectors);
     s[0x15] = l.media;
-    put16(&s[0x16], l.fat_sectors);
-    put16(&s[0x18], l.sectors_per_track);
-    put16(&s[0x1A], l.heads);
+    put_le16(&s[0x16], l.fat_sectors);
+    put_le16(&s[0x18], l.sectors_per_track);
+    put_le16(&s[0x1A], l.heads);
     return s;
   }
   return std::nullopt;

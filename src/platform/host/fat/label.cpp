@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/byte_order.h"
 #include "platform/host/fat/dir_entry.h"
-#include "platform/host/fat/le_bytes.h"
 
 namespace disklore::fat {
 
@@ -23,8 +23,8 @@ void stamp(uint8_t* slot, const DateTime& now) {
   DateTime t = now;
   if (t.year < 1980) t = DateTime{};
   if (t.year > 2107) t = DateTime{2107, 12, 31, 23, 59, 58};
-  put16(slot + 0x16, pack_time(t.hour, t.minute, t.second));
-  put16(slot + 0x18, pack_date(t.year, t.month, t.day));
+  put_le16(slot + 0x16, pack_time(t.hour, t.minute, t.second));
+  put_le16(slot + 0x18, pack_date(t.year, t.month, t.day));
 }
 
 // The label copy in a boot sector at `sector_offset`, when it has one (the

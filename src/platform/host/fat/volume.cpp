@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "platform/byte_order.h"
 #include "platform/host/fat/dos1_disks.h"
-#include "platform/host/fat/le_bytes.h"
 
 namespace disklore::fat {
 
@@ -110,7 +110,7 @@ uint32_t Volume::fat_entry(uint32_t c) {
       const uint64_t pos = static_cast<uint64_t>(c) * 4;
       const uint8_t* b = fat_block(pos / kFatBlock);
       if (!b || pos + 4 > g_.fat_bytes) return 0;
-      return get32(b + pos % kFatBlock) & 0x0FFFFFFF;
+      return get_le32(b + pos % kFatBlock) & 0x0FFFFFFF;
     }
   }
   return 0;

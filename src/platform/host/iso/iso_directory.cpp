@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/host/iso/iso_bytes.h"
+#include "platform/byte_order.h"
 
 namespace disklore::iso {
 
@@ -18,9 +18,9 @@ bool parse_record(const Image& image, const uint8_t* r, size_t len, Record& out)
   if (id_len == 0 || kRecordHead + id_len > len) return false;
   out.id.assign(reinterpret_cast<const char*>(r + kRecordHead), id_len);
   out.flags = r[25];
-  const uint64_t block = uint64_t{le32(r + 2)} + r[1];  // after the extended attributes
-  out.first = Extent{image.block_offset(block), le32(r + 10)};
-  out.size = le32(r + 10);
+  const uint64_t block = uint64_t{get_le32(r + 2)} + r[1];  // after the extended attributes
+  out.first = Extent{image.block_offset(block), get_le32(r + 10)};
+  out.size = get_le32(r + 10);
   pack_recorded(r + 18, out.date, out.time);
   return true;
 }

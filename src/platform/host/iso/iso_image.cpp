@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/host/iso/iso_bytes.h"
+#include "platform/byte_order.h"
 
 namespace disklore::iso {
 
@@ -38,14 +38,14 @@ bool Image::read_primary() {
     if (d[0] == 255) return false;  // the terminator: no primary descriptor
     if (d[0] != 1) continue;
     volume_id_.assign(reinterpret_cast<const char*>(d + 40), 32);
-    volume_blocks_ = le32(d + 80);
-    const uint32_t block = le16(d + 128);
+    volume_blocks_ = get_le32(d + 80);
+    const uint32_t block = get_le16(d + 128);
     if (block != 512 && block != 1024 && block != 2048) return false;
     const uint8_t* root = d + 156;
     if (root[0] < 34) return false;
     block_bytes_ = block;
-    root_.offset = block_offset(uint64_t{le32(root + 2)} + root[1]);
-    root_.bytes = le32(root + 10);
+    root_.offset = block_offset(uint64_t{get_le32(root + 2)} + root[1]);
+    root_.bytes = get_le32(root + 10);
     return true;
   }
   return false;

@@ -1,4 +1,5 @@
 #include "platform/host/media/cqm.h"
+#include "platform/byte_order.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,10 +13,6 @@ namespace {
 constexpr uint64_t kMaxDisk = uint64_t{16} << 20;  // larger than any diskette
 constexpr size_t kHeaderBytes = 133;
 constexpr uint8_t kUnusedFill = 0xF6;  // what a freshly formatted sector holds
-
-uint16_t le16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
 
 // The geometry the header gives.
 struct Layout {
@@ -31,9 +28,9 @@ bool parse_header(const uint8_t* h, uint64_t file_length, Layout& l, const char*
   uint8_t sum = 0;
   for (size_t i = 0; i < kHeaderBytes; ++i) sum = static_cast<uint8_t>(sum + h[i]);
   if (sum != 0) return *why = "the CopyQM header is damaged", false;
-  l.sector_bytes = le16(h + 0x03);
-  const uint32_t spt = le16(h + 0x10);
-  const uint32_t heads = le16(h + 0x12);
+  l.sector_bytes = get_le16(h + 0x03);
+  const uint32_t spt = get_le16(h + 0x10);
+  const uint32_t heads = get_le16(h + 0x12);
   const uint32_t used = h[0x5A];
   const uint32_t cylinders = std::max<uint32_t>(h[0x5B], used);
   const bool sized = l.sector_bytes >= 128 && l.sector_bytes <= 8192 &&
@@ -45,7 +42,7 @@ bool parse_header(const uint8_t* h, uint64_t file_length, Layout& l, const char*
   if (l.length > kMaxDisk)
     return *why = "the CopyQM image claims a disk larger than a diskette", false;
   l.used = used * cylinder_bytes;
-  l.data_from = kHeaderBytes + le16(h + 0x6F);
+  l.data_from = kHeaderBytes + get_le16(h + 0x6F);
   if (l.data_from > file_length) return *why = "the CopyQM comment runs past the end", false;
   return true;
 }
@@ -96,7 +93,7 @@ std::string decode(Stream& in, uint64_t limit) {
   uint8_t count[2];
   uint8_t chunk[4096];
   while (out.size() < limit && in.take(count, 2) == 2) {
-    const auto c = static_cast<int16_t>(le16(count));
+    const auto c = static_cast<int16_t>(get_le16(count));
     if (c > 0) {
       size_t want = static_cast<size_t>(c);
       while (want > 0) {

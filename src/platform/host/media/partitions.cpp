@@ -1,4 +1,5 @@
 #include "platform/host/media/partitions.h"
+#include "platform/byte_order.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -10,10 +11,6 @@ namespace {
 
 constexpr uint64_t kSector = 512;
 constexpr int kMaxLogical = 128;
-
-uint32_t get32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
 
 bool is_extended(uint8_t t) {
   return t == 0x05 || t == 0x0F || t == 0x85;
@@ -35,7 +32,7 @@ bool read_entries(Medium& disk, uint64_t at, Entry (&out)[4]) {
   if (!disk.read(at, s, sizeof s) || s[0x1FE] != 0x55 || s[0x1FF] != 0xAA) return false;
   for (size_t i = 0; i < 4; ++i) {
     const uint8_t* e = s + 0x1BE + 16 * i;
-    out[i] = {e[4], get32(e + 8), get32(e + 12)};
+    out[i] = {e[4], get_le32(e + 8), get_le32(e + 12)};
   }
   return true;
 }

@@ -1,4 +1,5 @@
 #include "platform/host/media/qcow2.h"
+#include "platform/byte_order.h"
 
 #include <zlib.h>
 
@@ -27,13 +28,6 @@ constexpr uint64_t kZeroCluster = 1;
 // The L2 tables kept at once, in bytes (one at least, whatever its size).
 constexpr size_t kTableCacheBytes = 4u << 20;
 
-uint32_t be32(const uint8_t* p) {
-  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
-}
-uint64_t be64(const uint8_t* p) {
-  return uint64_t{be32(p)} << 32 | be32(p + 4);
-}
-
 struct Header {
   uint32_t version = 0;
   uint64_t backing_offset = 0;
@@ -48,16 +42,16 @@ struct Header {
 
 Header decode_header(const uint8_t* h) {
   Header r;
-  r.version = be32(h + 0x04);
-  r.backing_offset = be64(h + 0x08);
-  r.cluster_bits = be32(h + 0x14);
-  r.size = be64(h + 0x18);
-  r.encryption = be32(h + 0x20);
-  r.l1_size = be32(h + 0x24);
-  r.l1_offset = be64(h + 0x28);
+  r.version = get_be32(h + 0x04);
+  r.backing_offset = get_be64(h + 0x08);
+  r.cluster_bits = get_be32(h + 0x14);
+  r.size = get_be64(h + 0x18);
+  r.encryption = get_be32(h + 0x20);
+  r.l1_size = get_be32(h + 0x24);
+  r.l1_offset = get_be64(h + 0x28);
   if (r.version >= 3) {
-    r.incompatible = be64(h + 0x48);
-    r.header_length = be32(h + 0x64);
+    r.incompatible = get_be64(h + 0x48);
+    r.header_length = get_be32(h + 0x64);
   }
   return r;
 }
@@ -173,7 +167,7 @@ class Qcow2Medium : public Medium {
     std::vector<uint8_t> raw(static_cast<size_t>(count) * 8);
     if (!file_->read(h.l1_offset, raw.data(), raw.size())) return;
     l1_.resize(static_cast<size_t>(count));
-    for (size_t i = 0; i < l1_.size(); ++i) l1_[i] = be64(raw.data() + 8 * i) & kOffsetMask;
+    for (size_t i = 0; i < l1_.size(); ++i) l1_[i] = get_be64(raw.data() + 8 * i) & kOffsetMask;
   }
 
   // The L2 table at `offset`, for L1 entry `index`; none when it cannot be read.
@@ -187,7 +181,7 @@ class Qcow2Medium : public Medium {
     if (!tables_.empty() && (tables_.size() + 1) * raw.size() > kTableCacheBytes) tables_.clear();
     std::vector<uint64_t>& t = tables_[index];
     t.resize(raw.size() / 8);
-    for (size_t i = 0; i < t.size(); ++i) t[i] = be64(raw.data() + 8 * i);
+    for (size_t i = 0; i < t.size(); ++i) t[i] = get_be64(raw.data() + 8 * i);
     return remember(index, &t);
   }
 

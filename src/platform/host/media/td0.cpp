@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "platform/host/media/td0_crc.h"
 #include "platform/host/media/td0_tracks.h"
 
@@ -19,10 +20,6 @@ constexpr size_t kHeaderBytes = 12;
 constexpr size_t kCommentHeaderBytes = 10;
 constexpr uint8_t kCommentFollows = 0x80;
 constexpr uint64_t kLargestDisk = 16ull << 20;
-
-uint16_t get_le16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
 
 enum class Compression { kNone, kNormal, kAdvanced };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/byte_order.h"
 #include "platform/host/media/td0_crc.h"
 
 namespace disklore::media::td0 {
@@ -19,10 +20,6 @@ constexpr uint8_t kEndMark = 0xFF;
 constexpr uint8_t kNoDataFlags = 0x10 | 0x20;
 constexpr uint8_t kNoDataSize = 0x80;
 constexpr uint8_t kCrcError = 0x02;
-
-uint16_t get_le16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
 
 // A sector's data as its data block packs it: `size` bytes appended to
 // `out`, or false (and `out` as it was) when the block does not hold them.

@@ -1,4 +1,5 @@
 #include "platform/host/media/vdi.h"
+#include "platform/byte_order.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,13 +18,6 @@ constexpr uint32_t kNotAllocated = 0xFFFFFFFF;
 constexpr uint32_t kZeroBlock = 0xFFFFFFFE;
 
 enum ImageType : uint32_t { kDynamic = 1, kFixed = 2, kUndo = 3, kDifferencing = 4 };
-
-uint32_t get_le32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-uint64_t get_le64(const uint8_t* p) {
-  return get_le32(p) | uint64_t{get_le32(p + 4)} << 32;
-}
 
 class VdiDisk : public Medium {
  public:

@@ -1,4 +1,5 @@
 #include "platform/host/media/vhd.h"
+#include "platform/byte_order.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,13 +16,6 @@ constexpr uint64_t kSector = 512;
 constexpr uint32_t kUnallocated = 0xFFFFFFFF;
 
 enum DiskType : uint32_t { kFixed = 2, kDynamic = 3, kDifferencing = 4 };
-
-uint32_t get_be32(const uint8_t* p) {
-  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
-}
-uint64_t get_be64(const uint8_t* p) {
-  return uint64_t{get_be32(p)} << 32 | get_be32(p + 4);
-}
 
 // Whether the footer or header `p` of `n` bytes, its checksum at
 // `checksum_at`, is whole: the checksum is the complement of the sum of

@@ -1,4 +1,5 @@
 #include "platform/host/media/vmdk.h"
+#include "platform/byte_order.h"
 
 #include <zlib.h>
 
@@ -29,16 +30,6 @@ constexpr size_t kTableCacheBytes = 4u << 20;
 constexpr uint64_t kMaxDescriptorBytes = 64u << 10;
 constexpr std::string_view kDescriptorLine = "# Disk DescriptorFile";
 
-uint16_t le16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-uint32_t le32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-uint64_t le64(const uint8_t* p) {
-  return uint64_t{le32(p)} | uint64_t{le32(p + 4)} << 32;
-}
-
 struct Header {
   uint32_t version = 0;
   uint32_t flags = 0;
@@ -53,15 +44,15 @@ struct Header {
 
 Header decode_header(const uint8_t* h) {
   Header r;
-  r.version = le32(h + 0x04);
-  r.flags = le32(h + 0x08);
-  r.capacity = le64(h + 0x0C);
-  r.grain_sectors = le64(h + 0x14);
-  r.descriptor_offset = le64(h + 0x1C);
-  r.descriptor_size = le64(h + 0x24);
-  r.gtes = le32(h + 0x2C);
-  r.gd_offset = le64(h + 0x38);
-  r.compression = le16(h + 0x4D);
+  r.version = get_le32(h + 0x04);
+  r.flags = get_le32(h + 0x08);
+  r.capacity = get_le64(h + 0x0C);
+  r.grain_sectors = get_le64(h + 0x14);
+  r.descriptor_offset = get_le64(h + 0x1C);
+  r.descriptor_size = get_le64(h + 0x24);
+  r.gtes = get_le32(h + 0x2C);
+  r.gd_offset = get_le64(h + 0x38);
+  r.compression = get_le16(h + 0x4D);
   return r;
 }
 
@@ -83,9 +74,9 @@ std::string check_header(const Header& h) {
 bool read_marker(Medium& file, uint64_t offset, uint64_t* count, uint32_t* size, uint32_t* type) {
   uint8_t m[16];
   if (!file.read(offset, m, sizeof m)) return false;
-  *count = le64(m);
-  *size = le32(m + 8);
-  *type = le32(m + 12);
+  *count = get_le64(m);
+  *size = get_le32(m + 8);
+  *type = get_le32(m + 12);
   return true;
 }
 
@@ -219,7 +210,7 @@ class VmdkMedium : public Medium {
     std::vector<uint8_t> raw(static_cast<size_t>(count) * 4);
     if (!file_->read(at, raw.data(), raw.size())) return;
     gd_.resize(static_cast<size_t>(count));
-    for (size_t i = 0; i < gd_.size(); ++i) gd_[i] = le32(raw.data() + 4 * i);
+    for (size_t i = 0; i < gd_.size(); ++i) gd_[i] = get_le32(raw.data() + 4 * i);
   }
 
   // The grain table of directory entry `index`; none when it cannot be read.
@@ -232,7 +223,7 @@ class VmdkMedium : public Medium {
     if ((tables_.size() + 1) * raw.size() > kTableCacheBytes) tables_.clear();
     std::vector<uint32_t>& t = tables_[index];
     t.resize(gtes_);
-    for (size_t i = 0; i < t.size(); ++i) t[i] = le32(raw.data() + 4 * i);
+    for (size_t i = 0; i < t.size(); ++i) t[i] = get_le32(raw.data() + 4 * i);
     return remember(index, &t);
   }
 

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "platform/host/media/zip_directory.h"
 
 namespace disklore::media {
@@ -21,13 +22,6 @@ constexpr uint16_t kEncrypted = 0x0001;
 constexpr uint16_t kStronglyEncrypted = 0x0040;
 
 constexpr const char* kDamaged = "a damaged or cut ZIP file";
-
-uint16_t le16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-uint32_t le32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
 
 std::unique_ptr<Medium> refuse(const char* reason, std::string* why) {
   if (why) *why = reason;
@@ -56,9 +50,9 @@ const ZipEntry* pick_image(const std::vector<ZipEntry>& entries, std::string* wh
 std::optional<uint64_t> data_offset(Medium& file, const ZipEntry& e) {
   uint8_t h[kLocalBytes];
   if (e.local_header > file.length() || file.length() - e.local_header < kLocalBytes ||
-      !file.read(e.local_header, h, sizeof h) || le32(h) != kLocalSignature)
+      !file.read(e.local_header, h, sizeof h) || get_le32(h) != kLocalSignature)
     return std::nullopt;
-  const uint64_t at = e.local_header + kLocalBytes + le16(h + 26) + le16(h + 28);
+  const uint64_t at = e.local_header + kLocalBytes + get_le16(h + 26) + get_le16(h + 28);
   if (at > file.length()) return std::nullopt;
   return at;
 }
@@ -86,7 +80,7 @@ std::unique_ptr<Medium> open_deflated(Medium& file, const ZipEntry& e, uint64_t 
 bool is_zip(Medium& file) {
   uint8_t head[4];
   if (!file.read(0, head, sizeof head)) return false;
-  const uint32_t signature = le32(head);
+  const uint32_t signature = get_le32(head);
   return signature == kLocalSignature || signature == 0x06054B50;  // or an empty archive
 }
 

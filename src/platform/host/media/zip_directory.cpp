@@ -1,4 +1,5 @@
 #include "platform/host/media/zip_directory.h"
+#include "platform/byte_order.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,16 +21,6 @@ constexpr uint32_t kInZip64 = 0xFFFFFFFF;
 
 constexpr const char* kDamaged = "a damaged or cut ZIP file";
 
-uint16_t le16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-uint32_t le32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-uint64_t le64(const uint8_t* p) {
-  return uint64_t{le32(p)} | uint64_t{le32(p + 4)} << 32;
-}
-
 // Where the central directory lies, and how many entries it says it has.
 struct Directory {
   uint64_t offset = 0;
@@ -47,7 +38,8 @@ std::optional<uint64_t> find_end_record(Medium& file) {
   const uint64_t from = file.length() - tail;
   if (!file.read(from, bytes.data(), bytes.size())) return std::nullopt;
   for (size_t i = bytes.size() - kEndBytes + 1; i-- > 0;) {
-    if (le32(&bytes[i]) == kEndSignature && i + kEndBytes + le16(&bytes[i + 20]) <= bytes.size())
+    if (get_le32(&bytes[i]) == kEndSignature &&
+        i + kEndBytes + get_le16(&bytes[i + 20]) <= bytes.size())
       return from + i;
   }
   return std::nullopt;
@@ -58,17 +50,18 @@ std::optional<uint64_t> find_end_record(Medium& file) {
 bool read_zip64_end(Medium& file, uint64_t end_at, Directory* d) {
   uint8_t loc[kLocatorBytes];
   if (end_at < kLocatorBytes || !file.read(end_at - kLocatorBytes, loc, sizeof loc) ||
-      le32(loc) != kZip64LocatorSignature)
+      get_le32(loc) != kZip64LocatorSignature)
     return true;
-  const uint64_t at = le64(loc + 8);
+  const uint64_t at = get_le64(loc + 8);
   uint8_t r[kZip64EndBytes];
   if (at > end_at - kLocatorBytes || end_at - kLocatorBytes - at < kZip64EndBytes ||
-      !file.read(at, r, sizeof r) || le32(r) != kZip64EndSignature)
+      !file.read(at, r, sizeof r) || get_le32(r) != kZip64EndSignature)
     return false;
-  d->split = le32(loc + 4) != 0 || le32(loc + 16) > 1 || le32(r + 16) != 0 || le32(r + 20) != 0;
-  d->entries = le64(r + 32);
-  d->bytes = le64(r + 40);
-  d->offset = le64(r + 48);
+  d->split = get_le32(loc + 4) != 0 || get_le32(loc + 16) > 1 || get_le32(r + 16) != 0 ||
+             get_le32(r + 20) != 0;
+  d->entries = get_le64(r + 32);
+  d->bytes = get_le64(r + 40);
+  d->offset = get_le64(r + 48);
   d->end = at;
   return true;
 }
@@ -79,10 +72,10 @@ std::optional<Directory> find_directory(Medium& file) {
   uint8_t r[kEndBytes];
   if (!file.read(*end_at, r, sizeof r)) return std::nullopt;
   Directory d;
-  d.split = le16(r + 4) != 0 || le16(r + 6) != 0;
-  d.entries = le16(r + 10);
-  d.bytes = le32(r + 12);
-  d.offset = le32(r + 16);
+  d.split = get_le16(r + 4) != 0 || get_le16(r + 6) != 0;
+  d.entries = get_le16(r + 10);
+  d.bytes = get_le32(r + 12);
+  d.offset = get_le32(r + 16);
   d.end = *end_at;
   if (!read_zip64_end(file, *end_at, &d)) return std::nullopt;
   return d;
@@ -93,16 +86,16 @@ std::optional<Directory> find_directory(Medium& file) {
 bool read_zip64_extra(const uint8_t* extra, size_t n, ZipEntry* e, bool usize, bool csize,
                       bool offset) {
   for (size_t at = 0; at + 4 <= n;) {
-    const uint16_t id = le16(extra + at);
-    const size_t size = le16(extra + at + 2);
+    const uint16_t id = get_le16(extra + at);
+    const size_t size = get_le16(extra + at + 2);
     if (size > n - at - 4) return false;
     if (id == 0x0001) {
       const uint8_t* p = extra + at + 4;
       const size_t wanted = 8 * (size_t{usize} + csize + offset);
       if (size < wanted) return false;
-      if (usize) e->uncompressed = le64(p), p += 8;
-      if (csize) e->compressed = le64(p), p += 8;
-      if (offset) e->local_header = le64(p);
+      if (usize) e->uncompressed = get_le64(p), p += 8;
+      if (csize) e->compressed = get_le64(p), p += 8;
+      if (offset) e->local_header = get_le64(p);
       return true;
     }
     at += 4 + size;
@@ -114,21 +107,21 @@ bool read_zip64_extra(const uint8_t* extra, size_t n, ZipEntry* e, bool usize, b
 // or does not fit before `limit`.
 bool read_entry(Medium& file, uint64_t* at, uint64_t limit, ZipEntry* e) {
   uint8_t h[kEntryBytes];
-  if (limit - *at < kEntryBytes || !file.read(*at, h, sizeof h) || le32(h) != kEntrySignature)
+  if (limit - *at < kEntryBytes || !file.read(*at, h, sizeof h) || get_le32(h) != kEntrySignature)
     return false;
-  const size_t name = le16(h + 28), extra = le16(h + 30), comment = le16(h + 32);
+  const size_t name = get_le16(h + 28), extra = get_le16(h + 30), comment = get_le16(h + 32);
   if (limit - *at - kEntryBytes < uint64_t{name} + extra + comment) return false;
   std::vector<uint8_t> var(name + extra);
   if (!var.empty() && !file.read(*at + kEntryBytes, var.data(), var.size())) return false;
-  e->flags = le16(h + 8);
-  e->method = le16(h + 10);
-  e->crc = le32(h + 16);
-  e->compressed = le32(h + 20);
-  e->uncompressed = le32(h + 24);
-  e->local_header = le32(h + 42);
+  e->flags = get_le16(h + 8);
+  e->method = get_le16(h + 10);
+  e->crc = get_le32(h + 16);
+  e->compressed = get_le32(h + 20);
+  e->uncompressed = get_le32(h + 24);
+  e->local_header = get_le32(h + 42);
   e->directory = (name > 0 && (var[name - 1] == '/' || var[name - 1] == '\\')) || (h[38] & 0x10);
-  const bool usize = le32(h + 24) == kInZip64, csize = le32(h + 20) == kInZip64,
-             offset = le32(h + 42) == kInZip64;
+  const bool usize = get_le32(h + 24) == kInZip64, csize = get_le32(h + 20) == kInZip64,
+             offset = get_le32(h + 42) == kInZip64;
   if ((usize || csize || offset) &&
       !read_zip64_extra(var.data() + name, extra, e, usize, csize, offset))
     return false;
