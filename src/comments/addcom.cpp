@@ -5,28 +5,12 @@
 #include "comments/comment_screen.h"
 #include "comments/edit_field.h"
 #include "comments/viewfile.h"
+#include "platform/keys.h"
 #include "reports/selection.h"
 
 namespace disklore {
 
 namespace {
-
-namespace key {
-inline constexpr uint16_t kPF1 = 0x3B00;
-inline constexpr uint16_t kPF2 = 0x3C00;
-inline constexpr uint16_t kPF3 = 0x3D00;
-inline constexpr uint16_t kPF4 = 0x3E00;
-inline constexpr uint16_t kPF5 = 0x3F00;
-inline constexpr uint16_t kPF6 = 0x4000;
-inline constexpr uint16_t kPF7 = 0x4100;
-inline constexpr uint16_t kPF8 = 0x4200;
-inline constexpr uint16_t kPF9 = 0x4300;
-inline constexpr uint16_t kPF10 = 0x4400;
-inline constexpr uint16_t kInsert = 0x5200;
-inline constexpr uint16_t kDelete = 0x5300;
-inline constexpr uint16_t kLeft = 0x4B00;
-inline constexpr uint16_t kRight = 0x4D00;
-}  // namespace key
 
 constexpr char kBackspace = 8;
 constexpr char kEnter = 13;
@@ -135,53 +119,53 @@ void draw_screen(Run& run, const Editing& e, uint16_t file, Help help) {
 Next on_key(Run& run, Editing& e, uint16_t file, uint16_t k, std::string& out) {
   FileRec& f = run.ctx.db.file(file);
   switch (k) {
-    case key::kPF1:
+    case bios::kPF1:
       e.active = &e.comment;
       out = field_fill(e.comment, copy_from(f.comment, run.cbcomment));
       return Next::kStay;
-    case key::kPF2:
+    case bios::kPF2:
       e.active = &e.category;
       out = field_fill(e.category, copy_from(f.category, run.cbcategory));
       return Next::kStay;
-    case key::kPF3:
+    case bios::kPF3:
       out = field_fill(e.category, copy_from(f.category, run.cbcategory));
       out += field_fill(e.comment, copy_from(f.comment, run.cbcomment));
       e.active = &e.comment;
       return Next::kStay;
-    case key::kPF4:
+    case bios::kPF4:
       return Next::kAdvance;
-    case key::kPF5:
+    case bios::kPF5:
       store(run.ctx, e.comment.text, f.comment, run.cbcomment);
       store(run.ctx, e.category.text, f.category, run.cbcategory);
       run.ctx.db.modified = true;
       return Next::kAdvance;
-    case key::kPF6:
+    case bios::kPF6:
       out = erase_text(f.comment, 9, *e.active);
       return Next::kStay;
-    case key::kPF7:
+    case bios::kPF7:
       out = erase_text(f.category, 10, *e.active);
       return Next::kStay;
-    case key::kPF8:
+    case bios::kPF8:
       run.direction = -run.direction;
       out = direction_word(run.direction) + cursor_to(*e.active) + "\x1b[1m";
       return Next::kStay;
-    case key::kPF9:
+    case bios::kPF9:
       viewfile(run.ctx, file, [&] { draw_screen(run, e, file, Help::kLeftToViewer); });
       pfhelp(run.ctx.con());
       out = "\x1b[1m" + cursor_to(*e.active);
       return Next::kStay;
-    case key::kPF10:
+    case bios::kPF10:
       return Next::kLeave;
-    case key::kInsert:
+    case bios::kInsert:
       e.mode = e.mode == TypeMode::kInsert ? TypeMode::kOvertype : TypeMode::kInsert;
       return Next::kStay;
-    case key::kDelete:
+    case bios::kDelete:
       out = field_delete(*e.active);
       return Next::kStay;
-    case key::kLeft:
+    case bios::kLeft:
       out = field_left(*e.active);
       return Next::kStay;
-    case key::kRight:
+    case bios::kRight:
       out = field_right(*e.active);
       return Next::kStay;
     default:

@@ -6,6 +6,7 @@
 #include "comments/screen_field.h"
 #include "indexing/filedirx.h"
 #include "lineio/stream_io.h"
+#include "platform/keys.h"
 
 namespace disklore {
 
@@ -15,7 +16,6 @@ constexpr size_t kWorkBuffer = 80;  // the path, then each line read
 constexpr int kWindowTop = 14;      // rows 15..23, counted from 0
 constexpr int kWindowBottom = 22;
 constexpr int kPageLines = 9;
-constexpr uint16_t kPF10 = 0x4400;
 
 // A failure message on row 24, then any key back to the screen. Bold stays
 // on: the screen's key help, drawn next, switches it off.
@@ -97,7 +97,7 @@ bool page_through(Page& page, Stream& file) {
     if (ended) return false;
     if (++count >= kPageLines) {
       count = 0;
-      if (page.key() == kPF10) return true;
+      if (page.key() == bios::kPF10) return true;
     }
   }
 }
@@ -167,7 +167,7 @@ void viewfile(Context& ctx, uint16_t file, const std::function<void()>& draw_abo
   if (returned) return;
   page.prompt = kEndPrompt;
   con.write(kEndPrompt);
-  while (page.key() != kPF10) {
+  while (page.key() != bios::kPF10) {
   }
 }
 

@@ -63,6 +63,25 @@ struct Key {
   friend constexpr bool operator==(Key, Key) = default;
 };
 
+// The INT 16h values of the extended keys the editor and the viewer read.
+namespace bios {
+inline constexpr uint16_t kPF1 = Key::extended(scan::kF1).bios();
+inline constexpr uint16_t kPF2 = Key::extended(scan::kF1 + 1).bios();
+inline constexpr uint16_t kPF3 = Key::extended(scan::kF1 + 2).bios();
+inline constexpr uint16_t kPF4 = Key::extended(scan::kF1 + 3).bios();
+inline constexpr uint16_t kPF5 = Key::extended(scan::kF1 + 4).bios();
+inline constexpr uint16_t kPF6 = Key::extended(scan::kF1 + 5).bios();
+inline constexpr uint16_t kPF7 = Key::extended(scan::kF1 + 6).bios();
+inline constexpr uint16_t kPF8 = Key::extended(scan::kF1 + 7).bios();
+inline constexpr uint16_t kPF9 = Key::extended(scan::kF1 + 8).bios();
+inline constexpr uint16_t kPF10 = Key::extended(scan::kF10).bios();
+inline constexpr uint16_t kInsert = Key::extended(scan::kInsert).bios();
+inline constexpr uint16_t kDelete = Key::extended(scan::kDelete).bios();
+inline constexpr uint16_t kLeft = Key::extended(scan::kLeft).bios();
+inline constexpr uint16_t kRight = Key::extended(scan::kRight).bios();
+static_assert(kPF1 == 0x3B00 && kPF10 == 0x4400 && kInsert == 0x5200 && kRight == 0x4D00);
+}  // namespace bios
+
 // The scan code a plain character carries. Only the few keys whose scan code
 // a caller might look at get one; the program reads the low byte of the rest.
 constexpr uint8_t plain_scan(uint8_t c) {
