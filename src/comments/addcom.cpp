@@ -20,22 +20,7 @@ constexpr char kEscape = 27;
 // and the blank line, each of 64 characters and a terminator, counted
 // against the core budget while the screen runs.
 constexpr size_t kBufferSize = kFieldSize + 1;
-constexpr int kBuffers = 5;
-
-class WorkBuffers {
- public:
-  explicit WorkBuffers(CoreMeter& core) : core_(core) {
-    while (held_ < kBuffers && core_.take(kBufferSize)) ++held_;
-  }
-  ~WorkBuffers() { core_.give(kBufferSize * static_cast<size_t>(held_)); }
-  WorkBuffers(const WorkBuffers&) = delete;
-  WorkBuffers& operator=(const WorkBuffers&) = delete;
-  bool complete() const { return held_ == kBuffers; }
-
- private:
-  CoreMeter& core_;
-  int held_ = 0;
-};
+constexpr size_t kBuffers = 5;
 
 struct Run {
   Context& ctx;
@@ -220,8 +205,8 @@ void addcom(Context& ctx, Reports& reports) {
   draw_fixed_texts(con);
   pfhelp(con);
   {
-    WorkBuffers buffers(ctx.core());
-    if (buffers.complete()) {
+    CoreReservation buffers(ctx.core(), kBufferSize * kBuffers);
+    if (buffers.held()) {
       Run run{ctx, {}, {}, 1};
       walk(run, reports.selcrit, reports.filestamp);
     } else {

@@ -24,22 +24,6 @@ void fail_and_wait(Console& con, const std::string& message) {
   con.read_noecho();
 }
 
-// The work buffer, counted against the core budget while the viewer runs.
-class WorkBuffer {
- public:
-  explicit WorkBuffer(CoreMeter& core) : core_(core), held_(core.take(kWorkBuffer)) {}
-  ~WorkBuffer() {
-    if (held_) core_.give(kWorkBuffer);
-  }
-  WorkBuffer(const WorkBuffer&) = delete;
-  WorkBuffer& operator=(const WorkBuffer&) = delete;
-  bool held() const { return held_; }
-
- private:
-  CoreMeter& core_;
-  bool held_;
-};
-
 constexpr const char* kMorePrompt =
     "\x1b[24;21H\x1b[1mPF10 to return, any other to continue\x1b[0m\x1b[K";
 constexpr const char* kEndPrompt = "\x1b[24;21H\x1b[1mPF10 to return\x1b[0m\x1b[K";
@@ -145,7 +129,8 @@ void viewfile(Context& ctx, uint16_t file, const std::function<void()>& draw_abo
       }
     }
   }
-  WorkBuffer buffer(ctx.core());
+  // The work buffer, counted against the core budget while the viewer runs.
+  CoreReservation buffer(ctx.core(), kWorkBuffer);
   if (!buffer.held()) {
     fail_and_wait(con, "Out of memory, hit any key..");
     return;

@@ -34,4 +34,20 @@ class CoreMeter {
   size_t used_ = 0;
 };
 
+// A piece of the budget held while its holder lives, all of it or none:
+// the working storage of a screen that runs for a while.
+class CoreReservation {
+ public:
+  CoreReservation(CoreMeter& core, size_t bytes)
+      : core_(core), bytes_(core.take(bytes) ? bytes : 0) {}
+  ~CoreReservation() { core_.give(bytes_); }
+  CoreReservation(const CoreReservation&) = delete;
+  CoreReservation& operator=(const CoreReservation&) = delete;
+  bool held() const { return bytes_ != 0; }
+
+ private:
+  CoreMeter& core_;
+  size_t bytes_;
+};
+
 }  // namespace disklore
