@@ -1,5 +1,8 @@
 #include "storage/putkat.h"
 
+#include <optional>
+#include <string>
+
 #include "lineio/stream_io.h"
 #include "prompts/prompts.h"
 #include "storage/complete_name.h"
@@ -52,74 +55,91 @@ Written write_new(Context& ctx, const std::string& output, std::string* temp_out
   return Written::kFailed;
 }
 
-}  // namespace
+// The output file's name, completed from DISKLORE.DIR, and what to do with
+// an old file of that name; none when the user stops (or typed .BAK).
+struct Plan {
+  std::string output, backup;
+  Backup backup_step = Backup::kNone;
+  bool existed = false;
+};
 
-void putkat(Context& ctx) {
+std::optional<Plan> plan_save(Context& ctx) {
   Console& con = ctx.con();
   Files& files = ctx.platform.files;
   con.write("\nName of output file (default DISKLORE.DIR): ");
   Line typed = getname(ctx, kNameSize);
-  std::string output = complete_name(typed ? *typed : std::string(), kDefaultDatabase);
+  Plan p;
+  p.output = complete_name(typed ? *typed : std::string(), kDefaultDatabase);
   typed.reset();
-  std::string backup = complete_name(".BAK", output);
+  p.backup = complete_name(".BAK", p.output);
   const bool makebak = ctx.settings.makebak == 'Y';
-  if (makebak && output == backup) {
+  if (makebak && p.output == p.backup) {
     con.printf("%cYou don't really want to use .BAK as the file extension do you?\n", kBell);
-    return;
+    return std::nullopt;
   }
-  Backup plan = Backup::kNone;
-  const bool existed = files.exists(output);
-  if (existed) {
+  p.existed = files.exists(p.output);
+  if (p.existed) {
     if (makebak) {
-      plan = files.exists(backup) ? Backup::kEraseAndRename : Backup::kRename;
+      p.backup_step = files.exists(p.backup) ? Backup::kEraseAndRename : Backup::kRename;
     } else {
-      con.printf("File %s already exists, OK to overwrite it (Y/N)? ", output.c_str());
-      if (getyn(ctx) != 'Y') return;
+      con.printf("File %s already exists, OK to overwrite it (Y/N)? ", p.output.c_str());
+      if (getyn(ctx) != 'Y') return std::nullopt;
     }
   }
-  std::string temp;
-  const Written written = write_new(ctx, output, &temp);
-  if (written == Written::kFailed) return;
-  if (written == Written::kDevice) {
-    // The output name is that device too, unless it held a file: then the
-    // file was not written, and the old one and its .BAK stay untouched.
-    if (existed) {
-      con.printf("%cUnable to rename %s as %s, new file not saved\n", kBell, temp.c_str(),
-                 output.c_str());
-      return;
-    }
-    con.write("Written to disk\n");
-    ctx.db.modified = false;
-    return;
-  }
+  return p;
+}
 
-  // The new file is safe under its temporary name; the backup steps follow.
-  if (plan == Backup::kEraseAndRename) {
-    if (!files.remove(backup)) {
+// The new file, safe under its temporary name, takes the old one's place,
+// which becomes the .BAK file as planned; false, with the old file where it
+// was and the temporary one gone, when a step fails.
+bool put_in_place(Context& ctx, const Plan& p, const std::string& temp) {
+  Console& con = ctx.con();
+  Files& files = ctx.platform.files;
+  if (p.backup_step == Backup::kEraseAndRename) {
+    if (!files.remove(p.backup)) {
       con.printf("%cUnable to erase old .BAK file, new file not saved\n", kBell);
       files.remove(temp);
-      return;
+      return false;
     }
     con.write("Erasing old .BAK file\n");
   }
-  if (plan != Backup::kNone) {
-    if (!files.rename(output, backup)) {
-      con.printf("%cUnable to rename %s as %s, new file not saved\n", kBell, output.c_str(),
-                 backup.c_str());
+  if (p.backup_step != Backup::kNone) {
+    if (!files.rename(p.output, p.backup)) {
+      con.printf("%cUnable to rename %s as %s, new file not saved\n", kBell, p.output.c_str(),
+                 p.backup.c_str());
       files.remove(temp);
-      return;
+      return false;
     }
-    con.printf("Old file renamed %s\n", backup.c_str());
+    con.printf("Old file renamed %s\n", p.backup.c_str());
   }
-  if (!files.replace(temp, output)) {
+  if (!files.replace(temp, p.output)) {
     con.printf("%cUnable to rename %s as %s, new file not saved\n", kBell, temp.c_str(),
-               output.c_str());
+               p.output.c_str());
     // The old file back in its place; it is still the .BAK should that fail.
-    if (plan != Backup::kNone) files.rename(backup, output);
+    if (p.backup_step != Backup::kNone) files.rename(p.backup, p.output);
     files.remove(temp);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void putkat(Context& ctx) {
+  const std::optional<Plan> plan = plan_save(ctx);
+  if (!plan) return;
+  std::string temp;
+  const Written written = write_new(ctx, plan->output, &temp);
+  if (written == Written::kFailed) return;
+  if (written == Written::kDevice && plan->existed) {
+    // The output name is that device too, unless it held a file: then the
+    // file was not written, and the old one and its .BAK stay untouched.
+    ctx.con().printf("%cUnable to rename %s as %s, new file not saved\n", kBell, temp.c_str(),
+                     plan->output.c_str());
     return;
   }
-  con.write("Written to disk\n");
+  if (written == Written::kFile && !put_in_place(ctx, *plan, temp)) return;
+  ctx.con().write("Written to disk\n");
   ctx.db.modified = false;
 }
 
