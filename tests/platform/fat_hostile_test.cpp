@@ -626,6 +626,13 @@ TEST(FatHostile, EntriesSharingADirectoryLeadToOnePlace) {
   // knows the place already pays for finding it, not for reading it.
   const SearchCost c = cost_of(*src, "\\FAN\\P150\\");
   EXPECT_GE(c.read - c.begun, 302u * 32);
+  // Once \FAN has been read, as a walk reads it, each of its subdirectories
+  // is found without reading the way down to it again: the boot sector and
+  // little else, where the way down is the root and 200 slots of \FAN.
+  (void)list_all(*src, "\\FAN\\");
+  EXPECT_LE(cost_of(*src, "\\FAN\\P200\\").begun, 1024u);
+  EXPECT_LE(cost_of(*src, "\\fan\\p001\\").begun, 1024u) << "in any case";
+  EXPECT_GT(cost_of(*src, "\\FAN\\.\\P200\\").begun, 7u * 1024) << "the long way";
 }
 
 TEST(FatHostile, TheRootOfFat32IsPlacedAtItsCluster) {

@@ -4,10 +4,14 @@
 
 #include "platform/host/fat/fat_source.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/dos_chars.h"
 #include "platform/host/fat/dir_entry.h"
 #include "platform/host/fat/directory.h"
 #include "platform/host/fat/file_stream.h"
@@ -21,6 +25,67 @@ namespace {
 
 using fat::Volume;
 
+// Where the directories met so far lie, by upper-case DOS path ("\\A\\B\\"),
+// while the disk stays the one opened: a walk then finds each directory it
+// lists without reading the way down to it again. Without it a directory
+// of thousands of entries all linked to one other directory would have the
+// way down read once for each of them.
+struct Places {
+  struct Place {
+    fat::DirRef ref;
+    std::string parent;  // its parent's path; empty for the root
+    size_t depth = 0;
+  };
+  static constexpr size_t kMost = size_t{1} << 18;
+  std::unordered_map<std::string, Place> by_path;
+
+  // The place of a subdirectory entry `slot` of the directory at `parent`.
+  void add_child(const std::string& parent, size_t depth, const fat::Geometry& g,
+                 const uint8_t* slot) {
+    if (by_path.size() >= kMost || depth + 1 >= fat::kMaxDepth) return;
+    const uint32_t c = fat::first_cluster(slot, g.type);
+    // A start cluster that is no data cluster is left to the path's own
+    // reading, which tells why it leads nowhere.
+    if (!g.is_cluster(c)) return;
+    const std::string name = fat::to_dir_entry(slot).name;
+    if (name == "." || name == "..") return;
+    by_path.emplace(parent + upcased(name) + "\\", Place{fat::DirRef{false, c}, parent, depth + 1});
+  }
+
+  // Whether `p` lies on the way down to itself: an entry that leads back
+  // into its own path.
+  bool on_own_path(const Place& p, const fat::DirRef& root) const {
+    if (p.ref == root) return true;
+    for (std::string up = p.parent; !up.empty();) {
+      auto it = by_path.find(up);
+      if (it == by_path.end()) return false;
+      if (it->second.ref == p.ref) return true;
+      up = it->second.parent;
+    }
+    return false;
+  }
+};
+
+// The upper-case key of a DOS path, ending in "\\"; none for a path with
+// "." or ".." in it, which goes the long way.
+std::optional<std::string> path_key(std::string_view dir) {
+  std::string key = upcased(dir);
+  if (key.empty() || key[0] != '\\') return std::nullopt;
+  if (key.back() != '\\') key += '\\';
+  for (size_t at = 1; at < key.size();) {
+    const size_t end = key.find('\\', at);
+    const std::string_view part(key.data() + at, end - at);
+    if (part.empty() || part == "." || part == "..") return std::nullopt;
+    at = end + 1;
+  }
+  return key;
+}
+
+std::string parent_of(const std::string& key) {
+  const size_t cut = key.find_last_of('\\', key.size() - 2);
+  return key.substr(0, cut + 1);
+}
+
 // The search of one directory found on the disk. Its slots are read when
 // its first entry is asked for, so that a walk which already read the
 // directory by another path, and learns so from its place, costs no read
@@ -28,7 +93,13 @@ using fat::Volume;
 // gives what could be read, as a cut.
 class FatSearch : public DirSearch {
  public:
-  FatSearch(std::unique_ptr<Volume> v, fat::DirRef dir) : v_(std::move(v)), dir_(dir) {}
+  FatSearch(std::unique_ptr<Volume> v, fat::DirRef dir, std::shared_ptr<Places> places = nullptr,
+            std::string key = "", size_t depth = 0)
+      : v_(std::move(v)),
+        dir_(dir),
+        places_(std::move(places)),
+        key_(std::move(key)),
+        depth_(depth) {}
 
   bool next(DirEntry& out) override {
     if (v_) read();
@@ -50,23 +121,52 @@ class FatSearch : public DirSearch {
   void read() {
     in_root_ = dir_ == fat::root_directory(v_->geometry());
     slots_ = fat::read_directory(*v_, dir_);
+    if (places_) {
+      for (size_t i = 0; i < slots_.count(); ++i) {
+        const uint8_t* s = slots_.slot(i);
+        if (fat::slot_kind(s) == fat::Slot::kEntry && !fat::has_unusable_name(s) &&
+            (s[0x0B] & attr::kDirectory))
+          places_->add_child(key_, depth_, v_->geometry(), s);
+      }
+    }
     v_.reset();
   }
 
   std::unique_ptr<Volume> v_;  // until the slots are read
   fat::DirRef dir_;
+  std::shared_ptr<Places> places_;  // where to note the subdirectories' places
+  std::string key_;                 // this directory's path there
+  size_t depth_;
   bool in_root_ = false;
   fat::DirSlots slots_;
   size_t at_ = 0;
 };
 
 // The search of `dir`: none, with the reason, for a directory too deep, on
-// a loop or missing.
-std::unique_ptr<DirSearch> list_directory(std::unique_ptr<Volume> v, std::string_view dir) {
+// a loop or missing. A directory whose place is known is not looked for
+// again; one found the long way has its place noted.
+std::unique_ptr<DirSearch> list_directory(std::unique_ptr<Volume> v, std::string_view dir,
+                                          Places& places, const std::shared_ptr<Places>& keep) {
+  const std::optional<std::string> key = path_key(dir);
+  const fat::DirRef root = fat::root_directory(v->geometry());
+  if (key && *key == "\\") return std::make_unique<FatSearch>(std::move(v), root, keep, *key, 0);
+  if (key) {
+    auto it = places.by_path.find(*key);
+    if (it != places.by_path.end()) {
+      if (places.on_own_path(it->second, root))
+        return std::make_unique<ListSearch>(std::vector<DirEntry>{}, Reach::kLoop);
+      const Places::Place p = it->second;
+      return std::make_unique<FatSearch>(std::move(v), p.ref, keep, *key, p.depth);
+    }
+  }
   Reach why = Reach::kNoDirectory;
   const std::optional<fat::DirRef> ref = fat::resolve_directory(*v, dir, nullptr, &why);
   if (!ref) return std::make_unique<ListSearch>(std::vector<DirEntry>{}, why);
-  return std::make_unique<FatSearch>(std::move(v), *ref);
+  if (!key) return std::make_unique<FatSearch>(std::move(v), *ref);
+  const size_t depth = static_cast<size_t>(std::count(key->begin(), key->end(), '\\')) - 1;
+  if (places.by_path.size() < Places::kMost)
+    places.by_path.emplace(*key, Places::Place{*ref, parent_of(*key), depth});
+  return std::make_unique<FatSearch>(std::move(v), *ref, keep, *key, depth);
 }
 
 class FatSource : public DiskSource {
@@ -81,10 +181,17 @@ class FatSource : public DiskSource {
   }
 
   std::unique_ptr<DirSearch> list(std::string_view dir) override {
-    auto v = open();
+    std::shared_ptr<media::Medium> disk = disk_->open();
+    // The places are those of the disk opened: a changed image, or a
+    // device (opened anew each time), starts them afresh.
+    if (disk != seen_ || !places_) {
+      seen_ = disk;
+      places_ = std::make_shared<Places>();
+    }
+    auto v = Volume::open(std::move(disk), partition_);
     // An image that does not open (gone, or no FAT disk) has no directory.
     if (!v) return std::make_unique<ListSearch>(std::vector<DirEntry>{}, Reach::kNoDirectory);
-    return list_directory(std::move(v), dir);
+    return list_directory(std::move(v), dir, *places_, places_);
   }
 
   bool create_label(std::string_view name11, const DateTime& now) override {
@@ -134,13 +241,19 @@ class FatSource : public DiskSource {
     return partition_ == 0 ? name : name + ":" + std::to_string(partition_);
   }
 
-  void release() override { disk_->release(); }
+  void release() override {
+    seen_.reset();
+    places_.reset();
+    disk_->release();
+  }
 
  private:
   std::unique_ptr<Volume> open() { return Volume::open(disk_->open(), partition_); }
 
   std::shared_ptr<media::DiskOpener> disk_;
   int partition_;
+  std::shared_ptr<media::Medium> seen_;  // the disk the places are of
+  std::shared_ptr<Places> places_;
 };
 
 }  // namespace
