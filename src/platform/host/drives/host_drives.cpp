@@ -86,8 +86,11 @@ LineMedia media_of(const DriveLine& d, const HostDrives::Setup& setup,
   std::vector<std::string> labels;
   if (d.label_from_file) {
     std::vector<std::string> names;
-    for (size_t i = 0; i < paths.size(); ++i)
-      names.push_back(file_name_of(paths[i]) + (parts[i] ? ":" + std::to_string(parts[i]) : ""));
+    for (size_t i = 0; i < paths.size(); ++i) {
+      std::string name = file_name_of(paths[i]);
+      if (parts[i] != 0) name.append(":").append(std::to_string(parts[i]));
+      names.push_back(std::move(name));
+    }
     labels = make_file_labels(names);
   }
   for (size_t i = 0; i < paths.size(); ++i) {

@@ -14,7 +14,7 @@ namespace {
 
 class ImageSource : public ForwardingSource {
  public:
-  ImageSource(std::shared_ptr<media::DiskOpener> disk, int partition)
+  ImageSource(const std::shared_ptr<media::DiskOpener>& disk, int partition)
       : disk_(disk), iso_(disk), fat_(make_fat_source(disk, partition)) {}
 
   std::optional<std::string> host_path(std::string_view) override { return std::nullopt; }

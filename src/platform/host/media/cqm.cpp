@@ -66,7 +66,7 @@ class Stream {
   }
 
  private:
-  static constexpr size_t kChunk = 64 * 1024;
+  static constexpr size_t kChunk = size_t{64} * 1024;
 
   bool fill() {
     if (pos_ >= m_.length()) return false;

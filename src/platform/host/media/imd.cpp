@@ -48,7 +48,7 @@ class Cursor {
   }
 
  private:
-  static constexpr size_t kChunk = 64 * 1024;
+  static constexpr size_t kChunk = size_t{64} * 1024;
 
   bool in_buffer() const { return pos_ >= buf_pos_ && pos_ - buf_pos_ < buf_.size(); }
   bool fill() {
@@ -208,7 +208,7 @@ class ImdDisk : public Medium {
                             [](const Placed& p, uint32_t s) { return p.slot < s; });
   }
 
-  static constexpr size_t kWindow = 64 * 1024;
+  static constexpr size_t kWindow = size_t{64} * 1024;
 
   std::unique_ptr<Medium> file_;
   std::vector<uint8_t> window_;

@@ -26,7 +26,7 @@ struct InflateLimits {
 // A damaged or cut stream still gives a disk when at least this much of it
 // decompressed (the disk then reads in part, as a diskette with bad
 // sectors does); less than that is no disk at all.
-inline constexpr uint64_t kLeastDamagedImage = 64 * 1024;
+inline constexpr uint64_t kLeastDamagedImage = uint64_t{64} * 1024;
 
 enum class Wrapper {
   kGzip,  // gzip members one after another, as `gzip -dc` reads them

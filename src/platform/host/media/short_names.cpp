@@ -89,8 +89,14 @@ std::optional<std::string> exact_label(std::string_view base) {
 }
 
 std::string label_with_tail(const std::string& cleaned, unsigned n) {
-  const std::string tail = "~" + std::to_string(n);
-  return cleaned.substr(0, tail.size() >= kLabelLength ? 0 : kLabelLength - tail.size()) + tail;
+  const std::string digits = std::to_string(n);
+  const size_t keep = digits.size() + 1 >= kLabelLength ? 0 : kLabelLength - digits.size() - 1;
+  // Built by appending in place: the optimised g++ build sees a false
+  // overlap in a concatenation of two temporaries here.
+  std::string label(cleaned, 0, std::min(keep, cleaned.size()));
+  label.push_back('~');
+  label.append(digits);
+  return label;
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 constexpr uint64_t kLongestStream = 24ull << 20;
 // Every sector a PC drive can address, twice over: more sector headers than
 // this are no diskette's (and would only cost memory).
-constexpr size_t kMostSectors = 2 * 256 * 2 * 255;
+constexpr size_t kMostSectors = size_t{2} * 256 * 2 * 255;
 
 constexpr uint8_t kEndMark = 0xFF;
 constexpr uint8_t kNoDataFlags = 0x10 | 0x20;

@@ -15,7 +15,7 @@ namespace {
 constexpr uint32_t kLocalSignature = 0x04034B50;
 constexpr uint64_t kLocalBytes = 30;
 // The smallest diskette: a member this large is taken for the image.
-constexpr uint64_t kLeastDiskBytes = 160 * 1024;
+constexpr uint64_t kLeastDiskBytes = uint64_t{160} * 1024;
 constexpr uint16_t kStored = 0;
 constexpr uint16_t kDeflated = 8;
 constexpr uint16_t kEncrypted = 0x0001;
