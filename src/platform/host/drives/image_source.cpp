@@ -46,9 +46,9 @@ std::unique_ptr<DiskSource> make_image_source(const std::string& path) {
   return make_image_source(std::make_shared<media::DiskOpener>(path), 0);
 }
 
-std::unique_ptr<DiskSource> make_image_source(std::shared_ptr<media::DiskOpener> disk,
+std::unique_ptr<DiskSource> make_image_source(const std::shared_ptr<media::DiskOpener>& disk,
                                               int partition) {
-  return std::make_unique<ImageSource>(std::move(disk), partition);
+  return std::make_unique<ImageSource>(disk, partition);
 }
 
 }  // namespace disklore

@@ -14,7 +14,7 @@ namespace disklore {
 std::unique_ptr<DiskSource> make_image_source(const std::string& path);
 
 // The same for the disk `disk` opens; `partition` as for make_fat_source.
-std::unique_ptr<DiskSource> make_image_source(std::shared_ptr<media::DiskOpener> disk,
+std::unique_ptr<DiskSource> make_image_source(const std::shared_ptr<media::DiskOpener>& disk,
                                               int partition);
 
 }  // namespace disklore
