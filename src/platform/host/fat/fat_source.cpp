@@ -11,8 +11,8 @@
 #include "platform/host/fat/dir_entry.h"
 #include "platform/host/fat/directory.h"
 #include "platform/host/fat/file_stream.h"
-#include "platform/host/fat/long_name.h"
 #include "platform/host/fat/label.h"
+#include "platform/host/fat/long_name.h"
 #include "platform/host/fat/volume.h"
 #include "platform/list_search.h"
 

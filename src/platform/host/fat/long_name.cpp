@@ -19,8 +19,7 @@ constexpr uint8_t kUnitAt[kUnitsPerSlot] = {0x01, 0x03, 0x05, 0x07, 0x09, 0x0E, 
 
 uint8_t name_checksum(const uint8_t* entry) {
   uint8_t sum = 0;
-  for (int i = 0; i < 11; ++i)
-    sum = static_cast<uint8_t>(((sum & 1) << 7) + (sum >> 1) + entry[i]);
+  for (int i = 0; i < 11; ++i) sum = static_cast<uint8_t>(((sum & 1) << 7) + (sum >> 1) + entry[i]);
   return sum;
 }
 

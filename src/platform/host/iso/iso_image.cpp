@@ -57,8 +57,8 @@ void Image::read_joliet() {
     if (!read(kFirstDescriptor + uint64_t(i) * kSectorBytes, d, sizeof d) || !is_descriptor(d) ||
         d[0] == 255)
       return;
-    const bool ucs2 = d[0] == 2 && d[88] == '%' && d[89] == '/' &&
-                      (d[90] == '@' || d[90] == 'C' || d[90] == 'E');
+    const bool ucs2 =
+        d[0] == 2 && d[88] == '%' && d[89] == '/' && (d[90] == '@' || d[90] == 'C' || d[90] == 'E');
     const uint8_t* root = d + 156;
     if (!ucs2 || root[0] < 34 || le16(d + 128) != block_bytes_) continue;
     joliet_root_ = Extent{block_offset(uint64_t{le32(root + 2)} + root[1]), le32(root + 10)};

@@ -148,8 +148,8 @@ const IsoSource::LongNames& IsoSource::long_names() {
     names_.joliet = JolietNames::read(*image_, *j);
   // The mark stands in the System Use area of the root's own record.
   const Directory root = read_directory(*image_, image_->root());
-  names_.rock_ridge = !root.records.empty() && root.records[0].is_self() &&
-                      root.records[0].rr_marked;
+  names_.rock_ridge =
+      !root.records.empty() && root.records[0].is_self() && root.records[0].rr_marked;
   return names_;
 }
 
