@@ -26,7 +26,6 @@ struct DescribedWords {
 };
 
 // `base` as it is when neither word is given, else described.
-std::unique_ptr<DiskSource> describe_source(std::unique_ptr<DiskSource> base,
-                                            DescribedWords words);
+std::unique_ptr<DiskSource> describe_source(std::unique_ptr<DiskSource> base, DescribedWords words);
 
 }  // namespace disklore
