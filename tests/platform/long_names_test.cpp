@@ -28,7 +28,9 @@ std::map<std::string, std::string> long_names(DiskSource& src) {
   return out;
 }
 
-const std::string kUber = "\x9A" "ber Caf\x82.doc";  // "Über Café.doc" in code page 437
+const std::string kUber =
+    "\x9A"
+    "ber Caf\x82.doc";  // "Über Café.doc" in code page 437
 
 TEST(LongNames, VfatSlotsGiveTheNameMcopyWasGiven) {
   auto src = make_fat_source(fixture("ln_vfat.img"));
@@ -105,15 +107,22 @@ TEST(LongNames, CodePage437OfUcs2AndUtf8) {
   };
   const Case cases[] = {
       {u"plain.txt", "plain.txt"},
-      {u"\u00FCber", "\x81" "ber"},
+      {u"\u00FCber",
+       "\x81"
+       "ber"},
       {u"\u20AC5", "?5"},
       {u"a\U0001F600b", "a?b"},  // one character beyond UCS-2, as a surrogate pair
       {u"tab\there", "tab?here"},
       {u"\u2591\u00E9", "\xB0\x82"},
   };
   for (const Case& c : cases) EXPECT_EQ(cp437_from_ucs2(c.ucs2), c.cp437);
-  EXPECT_EQ(cp437_from_utf8("\xC3\xBC" "ber"), "\x81" "ber");
-  EXPECT_EQ(cp437_from_utf8("bad\xFF" "byte"), "bad?byte");
+  EXPECT_EQ(cp437_from_utf8("\xC3\xBC"
+                            "ber"),
+            "\x81"
+            "ber");
+  EXPECT_EQ(cp437_from_utf8("bad\xFF"
+                            "byte"),
+            "bad?byte");
   EXPECT_EQ(cp437_from_utf8("\xE2\x82\xAC"), "?");
 }
 
@@ -143,7 +152,8 @@ TEST(LongNames, RockRidgeNamesOnADiscWithoutJoliet) {
 TEST(LongNames, JolietBeforeRockRidge) {
   auto src = make_image_source(fixture("ln_both.iso"));
   const auto names = long_names(*src);
-  const std::string whole = "Seventy Characters Long Name Of A File That Joliet Cannot Hold All.txt";
+  const std::string whole =
+      "Seventy Characters Long Name Of A File That Joliet Cannot Hold All.txt";
   bool joliet = false, rock_ridge = false;
   for (const auto& [path, name] : names) {
     joliet = joliet || name == whole.substr(0, 64);
@@ -164,13 +174,18 @@ TEST(LongNames, FolderHostNames) {
   f.file("My Long Document Name.txt", "x");
   f.file("README.TXT", "x");
   f.file("readme.me", "x");
-  f.file("\xC3\x9C" "ber.txt", "x");
+  f.file(
+      "\xC3\x9C"
+      "ber.txt",
+      "x");
   FolderSource src(f.path(), std::nullopt);
   const auto names = long_names(src);
   EXPECT_EQ(names.at("\\MYLONG~1.TXT"), "My Long Document Name.txt");
   EXPECT_EQ(names.at("\\README.TXT"), "") << "the host name is the 8.3 name";
   EXPECT_EQ(names.at("\\README.ME"), "readme.me");
-  EXPECT_EQ(names.at("\\_BER~1.TXT"), "\x9A" "ber.txt");
+  EXPECT_EQ(names.at("\\_BER~1.TXT"),
+            "\x9A"
+            "ber.txt");
 }
 
 }  // namespace
