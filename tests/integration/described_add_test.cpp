@@ -54,7 +54,10 @@ TEST(DescribedAdd, DescriptionsAndLongNamesOfAVfatDiskette) {
       {"Root:DESCRIPT.ION", ""},
       {"Root:MYLONG~1.TXT", "The letter to the bank"},
       {"Root:README.TXT", "Read this first"},
-      {"Root:\x9A" "BERCA~1.DOC", "\x9A" "ber Caf\x82.doc"},
+      {"Root:\x9A"
+       "BERCA~1.DOC",
+       "\x9A"
+       "ber Caf\x82.doc"},
       {"Root:EURURO~1.TXT", "?uro Price.txt"},
       {"\\LONGFO~1:ANOTHE~1.TEX", "Another Long File.text"},
   };
