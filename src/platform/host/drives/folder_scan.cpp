@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/dos_chars.h"
+#include "platform/host/media/long_names.h"
 #include "platform/host/media/short_names.h"
 
 namespace disklore {
@@ -191,6 +192,8 @@ std::vector<DirEntry> FolderTree::entries(const std::string& host_dir, struct st
     if (k == Kind::kNone || (k == Kind::kDir) != e.is_dir) continue;
     out.push_back(dos_entry(e.host, st, &memo));
     out.back().name = e.short_name;
+    // The host name is the long name, unless the 8.3 name is that very name.
+    if (e.host != e.short_name) out.back().long_name = cp437_from_utf8(e.host);
   }
   last_ = LastListing{host_dir, dir_st, clock_(CLOCK_MONOTONIC), out};
   return out;

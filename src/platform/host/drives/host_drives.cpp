@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/host/drives/described_source.h"
 #include "platform/host/drives/drive_map.h"
 #include "platform/host/media/short_names.h"
 
@@ -100,10 +101,13 @@ LineMedia media_of(const DriveLine& d, const HostDrives::Setup& setup,
       open = [open_partition = setup.open_partition, k](const std::string& p) {
         return open_partition(p, k);
       };
-    out.media.push_back(
+    std::unique_ptr<DiskSource> m =
         d.label_from_file
             ? std::make_unique<PathSource>(paths[i], labels[i], open, LabelRule::kFixed, k)
-            : std::make_unique<PathSource>(paths[i], d.label, open, LabelRule::kOwn, k));
+            : std::make_unique<PathSource>(paths[i], d.label, open, LabelRule::kOwn, k);
+    // The disk's own words as comments, on top of all else it gives.
+    m = describe_source(std::move(m), {d.descriptions, d.longnames});
+    out.media.push_back(std::move(m));
   }
   return out;
 }

@@ -16,6 +16,7 @@
 #include "platform/host/fat/directory.h"
 #include "platform/host/fat/file_stream.h"
 #include "platform/host/fat/label.h"
+#include "platform/host/fat/long_name.h"
 #include "platform/host/fat/volume.h"
 #include "platform/list_search.h"
 
@@ -105,10 +106,20 @@ class FatSearch : public DirSearch {
     if (v_) read();
     while (at_ < slots_.count()) {
       const uint8_t* s = slots_.slot(at_++);
-      if (fat::slot_kind(s) != fat::Slot::kEntry || fat::has_unusable_name(s)) continue;
+      const fat::Slot kind = fat::slot_kind(s);
+      if (kind == fat::Slot::kLongName) {
+        long_name_.take(s);
+        continue;
+      }
+      if (kind != fat::Slot::kEntry || fat::has_unusable_name(s)) {
+        long_name_.drop();
+        continue;
+      }
+      std::string long_name = long_name_.finish(s);
       // "." and ".." belong to subdirectories; the root never shows them.
       if (in_root_ && s[0] == '.') continue;
       out = fat::to_dir_entry(s);
+      out.long_name = std::move(long_name);
       return true;
     }
     return false;
@@ -140,6 +151,7 @@ class FatSearch : public DirSearch {
   bool in_root_ = false;
   fat::DirSlots slots_;
   size_t at_ = 0;
+  fat::LongNameSlots long_name_;  // the long-name slots before the next entry
 };
 
 // The search of `dir`: none, with the reason, for a directory too deep, on

@@ -10,6 +10,25 @@ namespace {
 
 constexpr size_t kRecordHead = 33;  // the fixed part, before the identifier
 
+// The Rock Ridge entries of the System Use area `su` (`n` bytes).
+void read_system_use(const uint8_t* su, size_t n, Record& out) {
+  bool first = true;
+  for (size_t at = 0; at + 4 <= n;) {
+    const uint8_t* e = su + at;
+    const size_t len = e[2];
+    if (len < 4 || len > n - at) return;
+    if (e[0] == 'S' && e[1] == 'T') return;
+    if (first && e[0] == 'S' && e[1] == 'P' && len >= 7 && e[4] == 0xBE && e[5] == 0xEF)
+      out.rr_marked = true;
+    // NM: a flags byte, then a piece of the name; "." and ".." (flags 2
+    // and 4) are no names.
+    if (e[0] == 'N' && e[1] == 'M' && len >= 5 && !(e[4] & 0x06))
+      out.rr_name.append(reinterpret_cast<const char*>(e + 5), len - 5);
+    first = false;
+    at += len;
+  }
+}
+
 // The record at `r` (of `len` bytes, already known to fit its sector), or
 // none when its identifier does not fit it.
 bool parse_record(const Image& image, const uint8_t* r, size_t len, Record& out) {
@@ -22,6 +41,8 @@ bool parse_record(const Image& image, const uint8_t* r, size_t len, Record& out)
   out.first = Extent{image.block_offset(block), get_le32(r + 10)};
   out.size = get_le32(r + 10);
   pack_recorded(r + 18, out.date, out.time);
+  const size_t su = kRecordHead + id_len + (id_len % 2 == 0 ? 1 : 0);
+  if (su < len) read_system_use(r + su, len - su, out);
   return true;
 }
 

@@ -13,6 +13,12 @@
 // Multi-extent files (flag bit 7: more records follow for this file) come
 // back as one record with all their extents and the sum of their sizes;
 // associated files (flag bit 2) are left out.
+//
+// The System Use area after a record's identifier (padded to an even
+// offset) holds entries of a signature (2 bytes), a length (1, the whole
+// entry), a version and data; an entry too short, or running past the
+// record, ends the area, and so does ST. Only the record's own area is
+// read (a continuation area elsewhere on the disc is not followed).
 
 #include <cstdint>
 #include <string>
@@ -39,6 +45,12 @@ struct Record {
   std::vector<Extent> more;     // the further extents of a multi-extent file
   uint64_t size = 0;            // the sum of the extents' lengths
   uint16_t date = 0, time = 0;  // DOS packed, from the recording date
+  // Rock Ridge, from the System Use entries after the identifier: the
+  // name (NM, its pieces joined; the bytes as recorded, empty for none)
+  // and whether the record opens with the SP entry that marks, in the
+  // root's own record, a disc using them.
+  std::string rr_name;
+  bool rr_marked = false;
   bool is_dir() const { return flags & flag::kDirectory; }
   bool is_self() const { return id.size() == 1 && id[0] == '\0'; }
   bool is_parent() const { return id.size() == 1 && id[0] == '\1'; }

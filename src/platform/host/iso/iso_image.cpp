@@ -21,7 +21,7 @@ bool is_descriptor(const uint8_t* d) {
 std::unique_ptr<Image> Image::open(std::shared_ptr<media::Medium> disk) {
   if (!disk || !is_iso_image(*disk)) return nullptr;
   std::unique_ptr<Image> image(new Image(std::move(disk)));
-  image->read_primary();
+  if (image->read_primary()) image->read_joliet();
   return image;
 }
 
@@ -49,6 +49,22 @@ bool Image::read_primary() {
     return true;
   }
   return false;
+}
+
+void Image::read_joliet() {
+  uint8_t d[kSectorBytes];
+  for (int i = 0; i < kMaxDescriptors; ++i) {
+    if (!read(kFirstDescriptor + uint64_t(i) * kSectorBytes, d, sizeof d) || !is_descriptor(d) ||
+        d[0] == 255)
+      return;
+    const bool ucs2 =
+        d[0] == 2 && d[88] == '%' && d[89] == '/' && (d[90] == '@' || d[90] == 'C' || d[90] == 'E');
+    const uint8_t* root = d + 156;
+    if (!ucs2 || root[0] < 34 || get_le16(d + 128) != block_bytes_) continue;
+    joliet_root_ =
+        Extent{block_offset(uint64_t{get_le32(root + 2)} + root[1]), get_le32(root + 10)};
+    return;
+  }
 }
 
 bool is_iso_image(media::Medium& disk) {

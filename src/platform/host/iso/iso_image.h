@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/host/media/medium.h"
@@ -45,6 +46,10 @@ class Image {
   // (`usable` false) when the descriptor cannot be trusted to find it.
   bool usable() const { return block_bytes_ != 0; }
   Extent root() const { return root_; }
+  // The root of the Joliet tree: the supplementary volume descriptor
+  // (type 2) whose escape sequences (offset 88: "%/@", "%/C" or "%/E")
+  // say its names are UCS-2, big-endian; none without one.
+  std::optional<Extent> joliet_root() const { return joliet_root_; }
 
   // The byte offset of logical block `block`.
   uint64_t block_offset(uint64_t block) const { return block * block_bytes_; }
@@ -58,6 +63,7 @@ class Image {
   explicit Image(std::shared_ptr<media::Medium> disk)
       : disk_(std::move(disk)), length_(disk_->length()) {}
   bool read_primary();
+  void read_joliet();
 
   std::shared_ptr<media::Medium> disk_;
   uint64_t length_;
@@ -65,6 +71,7 @@ class Image {
   uint32_t block_bytes_ = 0;  // 0: no usable primary descriptor
   uint32_t volume_blocks_ = 0;
   Extent root_;
+  std::optional<Extent> joliet_root_;
 };
 
 // Whether `disk` holds an ISO 9660 volume (a quick look at its volume

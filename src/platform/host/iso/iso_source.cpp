@@ -6,6 +6,7 @@
 #include "platform/dos_chars.h"
 #include "platform/host/iso/iso_names.h"
 #include "platform/host/iso/iso_stream.h"
+#include "platform/host/media/long_names.h"
 #include "platform/list_search.h"
 
 namespace disklore::iso {
@@ -55,14 +56,26 @@ DirEntry entry_of(const Record& r, const std::string& name) {
   return e;
 }
 
+// The long name of `r`: its Joliet name, else its Rock Ridge one.
+std::string long_name_of(const Record& r, const JolietNames* joliet, bool rock_ridge) {
+  if (joliet && !r.is_dir() && r.size > 0)
+    if (const std::string* n = joliet->name_at(r.first.offset)) return *n;
+  return rock_ridge ? cp437_from_utf8(r.rr_name) : std::string();
+}
+
 // The search of one directory whose place is known. Its records are read
 // when its first entry is asked for, so that a walk which already read the
 // directory by another path, and learns so from its place, costs no read
 // of it.
 class IsoSearch : public DirSearch {
  public:
-  IsoSearch(std::shared_ptr<const Image> image, Extent at, bool root)
-      : image_(std::move(image)), at_(at), root_(root) {}
+  IsoSearch(std::shared_ptr<const Image> image, Extent at, bool root,
+            std::shared_ptr<const JolietNames> joliet, bool rock_ridge)
+      : image_(std::move(image)),
+        at_(at),
+        root_(root),
+        joliet_(std::move(joliet)),
+        rock_ridge_(rock_ridge) {}
 
   bool next(DirEntry& out) override {
     if (image_) read();
@@ -71,6 +84,7 @@ class IsoSearch : public DirSearch {
       const std::string& name = names_[i_++];
       if (root_ && (r.is_self() || r.is_parent())) continue;
       out = entry_of(r, name);
+      out.long_name = long_name_of(r, joliet_.get(), rock_ridge_);
       return true;
     }
     return false;
@@ -88,6 +102,8 @@ class IsoSearch : public DirSearch {
   std::shared_ptr<const Image> image_;  // until the records are read
   Extent at_;
   bool root_;
+  std::shared_ptr<const JolietNames> joliet_;
+  bool rock_ridge_;
   Directory dir_;
   std::vector<std::string> names_;
   size_t i_ = 0;
@@ -103,6 +119,7 @@ const Image* IsoSource::image() {
     seen_.reset();
     image_.reset();
     places_.clear();
+    names_ = LongNames{};
     return nullptr;
   }
   if (disk == seen_) {
@@ -117,10 +134,23 @@ const Image* IsoSource::image() {
   }
   seen_ = disk;
   places_.clear();
+  names_ = LongNames{};
   image_ = Image::open(std::move(disk));
   if (image_ && image_->usable())
     places_.emplace("\\", Place{image_->root(), Reach::kWhole, 0, ""});
   return image_.get();
+}
+
+const IsoSource::LongNames& IsoSource::long_names() {
+  if (names_.read) return names_;
+  names_.read = true;
+  if (const std::optional<Extent> j = image_->joliet_root())
+    names_.joliet = JolietNames::read(*image_, *j);
+  // The mark stands in the System Use area of the root's own record.
+  const Directory root = read_directory(*image_, image_->root());
+  names_.rock_ridge =
+      !root.records.empty() && root.records[0].is_self() && root.records[0].rr_marked;
+  return names_;
 }
 
 IsoSource::Listing IsoSource::read_listing(const std::string& key, const Place& p) {
@@ -216,7 +246,8 @@ std::unique_ptr<DirSearch> IsoSource::list(std::string_view dir) {
   Reach why = Reach::kNoDirectory;
   const Place* p = find(key, why);
   if (!p) return std::make_unique<ListSearch>(std::vector<DirEntry>{}, why);
-  return std::make_unique<IsoSearch>(image_, p->at, key == "\\");
+  const LongNames& n = long_names();
+  return std::make_unique<IsoSearch>(image_, p->at, key == "\\", n.joliet, n.rock_ridge);
 }
 
 std::optional<FreeSpace> IsoSource::free_space() {

@@ -7,6 +7,9 @@
 // - names in 8.3 (iso_names.h); the recorded date and time, packed; the
 //   hidden flag as the hidden attribute; directories with size 0; "." and
 //   ".." in subdirectories, never in the root;
+// - the long name of a file: its Joliet name (iso_long_names.h), else,
+//   on a disc whose root record carries the Rock Ridge mark, its NM name
+//   (UTF-8 as Linux writes them); either in code page 437;
 // - free space 0, total the volume's size; label writes always refused, as
 //   on a write-protected diskette.
 //
@@ -29,6 +32,7 @@
 
 #include "platform/host/iso/iso_directory.h"
 #include "platform/host/iso/iso_image.h"
+#include "platform/host/iso/iso_long_names.h"
 #include "platform/host/media/disk_opener.h"
 #include "platform/host/media/disk_source.h"
 
@@ -53,6 +57,7 @@ class IsoSource : public DiskSource {
     seen_.reset();
     image_.reset();
     places_.clear();
+    names_ = LongNames{};
     disk_->release();
   }
 
@@ -69,6 +74,14 @@ class IsoSource : public DiskSource {
     std::vector<std::string> names;
   };
 
+  // The long names of the image open now, read at its first listing.
+  struct LongNames {
+    bool read = false;
+    std::shared_ptr<const JolietNames> joliet;
+    bool rock_ridge = false;
+  };
+  const LongNames& long_names();
+
   const Image* image();
   const Place* place(const std::string& key, Reach& why, uint64_t& budget);
   // The place of the directory `key`, or none with the reason.
@@ -80,6 +93,7 @@ class IsoSource : public DiskSource {
   std::shared_ptr<media::Medium> seen_;  // the disk the image was read from
   std::shared_ptr<const Image> image_;
   std::unordered_map<std::string, Place> places_;  // by upper-case DOS path, "\\A\\B\\"
+  LongNames names_;
 };
 
 }  // namespace disklore::iso
