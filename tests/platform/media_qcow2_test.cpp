@@ -8,18 +8,18 @@
 #include <vector>
 
 #include "platform/host/media/qcow2.h"
-#include "platform/vdisk_sources.h"
+#include "platform/media_support.h"
 
 namespace disklore::media {
 namespace {
 
-using vdisksrc::compare;
-using vdisksrc::Comparison;
-using vdisksrc::fixture_bytes;
-using vdisksrc::fixture_medium;
-using vdisksrc::get_be;
-using vdisksrc::put_be;
-using vdisksrc::reads_as;
+using mediatest::compare;
+using mediatest::Comparison;
+using mediatest::fixture_bytes;
+using mediatest::fixture_medium;
+using mediatest::get_be;
+using mediatest::put_be;
+using mediatest::reads_as;
 
 constexpr uint64_t kCluster = 65536;  // qemu-img's default
 constexpr uint64_t kOffsetMask = 0x00FFFFFFFFFFFE00ull;

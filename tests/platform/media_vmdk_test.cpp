@@ -8,18 +8,18 @@
 #include <vector>
 
 #include "platform/host/media/vmdk.h"
-#include "platform/vdisk_sources.h"
+#include "platform/media_support.h"
 
 namespace disklore::media {
 namespace {
 
-using vdisksrc::compare;
-using vdisksrc::Comparison;
-using vdisksrc::fixture_bytes;
-using vdisksrc::fixture_medium;
-using vdisksrc::get_le;
-using vdisksrc::put_le;
-using vdisksrc::reads_as;
+using mediatest::compare;
+using mediatest::Comparison;
+using mediatest::fixture_bytes;
+using mediatest::fixture_medium;
+using mediatest::get_le;
+using mediatest::put_le;
+using mediatest::reads_as;
 
 constexpr uint64_t kGrain = 65536;  // qemu-img's grains of 128 sectors
 

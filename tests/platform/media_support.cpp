@@ -1,13 +1,15 @@
-#include "platform/vdisk_sources.h"
+#include "platform/media_support.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <stdexcept>
-#include <vector>
 
 #include "platform/host/media/file_medium.h"
 
-namespace disklore::vdisksrc {
+namespace disklore::mediatest {
 namespace {
 
 std::string fixture_path(std::string_view name) {
@@ -55,12 +57,17 @@ uint64_t get_be(const std::string& bytes, uint64_t offset, int width) {
 
 Comparison compare(media::Medium& m, std::string_view raw, size_t piece) {
   Comparison c;
-  std::vector<char> buf(piece);
+  std::string buf(piece, '\0');
   for (uint64_t at = 0; at < m.length(); at += piece) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(piece, m.length() - at));
-    if (!m.read(at, buf.data(), n))
+    if (!m.read(at, buf.data(), n)) {
       ++c.unreadable;
-    else if (at + n <= raw.size() && raw.compare(at, n, std::string_view(buf.data(), n)) == 0)
+      continue;
+    }
+    const size_t held = at < raw.size() ? std::min<size_t>(n, raw.size() - at) : 0;
+    const std::string_view got(buf.data(), n);
+    if ((held == 0 || got.substr(0, held) == raw.substr(at, held)) &&
+        got.find_first_not_of('\0', held) == std::string_view::npos)
       ++c.same;
     else
       ++c.different;
@@ -71,9 +78,40 @@ Comparison compare(media::Medium& m, std::string_view raw, size_t piece) {
 bool reads_as(media::Medium& m, uint64_t offset, size_t n, uint8_t fill) {
   std::vector<uint8_t> buf(n);
   if (!m.read(offset, buf.data(), n)) return false;
-  for (uint8_t b : buf)
-    if (b != fill) return false;
-  return true;
+  return std::all_of(buf.begin(), buf.end(), [fill](uint8_t b) { return b == fill; });
 }
 
-}  // namespace disklore::vdisksrc
+std::string all_bytes(media::Medium& m, size_t step) {
+  std::string out;
+  std::vector<char> buf(step);
+  for (uint64_t at = 0; at < m.length(); at += step) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(step, m.length() - at));
+    if (!m.read(at, buf.data(), n)) return out + "<read failed at " + std::to_string(at) + ">";
+    out.append(buf.data(), n);
+  }
+  return out;
+}
+
+std::string read_whole(media::Medium& m) {
+  std::string out(m.length(), '\0');
+  EXPECT_TRUE(m.read(0, out.data(), out.size()));
+  return out;
+}
+
+std::vector<bool> readable(media::Medium& m, const std::string& raw, size_t sector) {
+  std::vector<bool> ok;
+  std::string buf(sector, '\0');
+  for (uint64_t at = 0; at + sector <= m.length(); at += sector) {
+    ok.push_back(m.read(at, buf.data(), sector));
+    if (ok.back()) {
+      EXPECT_EQ(buf, raw.substr(at, sector)) << "sector " << at / sector;
+    }
+  }
+  return ok;
+}
+
+size_t count(const std::vector<bool>& v) {
+  return static_cast<size_t>(std::count(v.begin(), v.end(), true));
+}
+
+}  // namespace disklore::mediatest
