@@ -18,6 +18,7 @@ namespace disklore::media {
 namespace {
 
 using mediatest::count;
+using mediatest::expect_diskette_reads_as;
 using mediatest::fixture_bytes;
 using mediatest::read_whole;
 using mediatest::readable;
@@ -81,19 +82,7 @@ TEST(ImdArchive, EachDisketteReadsAsTheRawImageItWasMadeFrom) {
     auto disk = open_imd(std::move(file), &why);
     ASSERT_TRUE(disk) << why;
     ASSERT_EQ(disk->length(), d.bytes);
-    EXPECT_EQ(read_whole(*disk), raw);
-    EXPECT_EQ(count(readable(*disk, raw)), d.bytes / 512);
-    // Reads that start and end inside sectors, several sectors at a time.
-    std::string piece(3001, '\0');
-    for (uint64_t at = 7; at + piece.size() <= d.bytes; at += 20011) {
-      ASSERT_TRUE(disk->read(at, piece.data(), piece.size()));
-      ASSERT_EQ(piece, raw.substr(at, piece.size())) << at;
-    }
-    char c;
-    EXPECT_TRUE(disk->read(d.bytes - 1, &c, 1));
-    EXPECT_FALSE(disk->read(d.bytes, &c, 1));
-    EXPECT_FALSE(disk->read(UINT64_MAX, &c, 1));
-    EXPECT_FALSE(disk->write(0, "x", 1)) << "nothing is written into an archive";
+    expect_diskette_reads_as(*disk, raw, "nothing is written into an archive");
   }
 }
 

@@ -75,6 +75,41 @@ Comparison compare(media::Medium& m, std::string_view raw, size_t piece) {
   return c;
 }
 
+uint64_t pieces(uint64_t bytes, uint64_t piece) {
+  return (bytes + piece - 1) / piece;
+}
+
+void expect_reads_as_raw(media::Medium& disk, const std::string& raw, const std::string& back,
+                         uint64_t unit) {
+  EXPECT_EQ(compare(disk, raw, unit), (Comparison{pieces(raw.size(), unit), 0, 0}));
+  EXPECT_EQ(compare(disk, back, unit).same, pieces(raw.size(), unit));
+  // Sector-sized reads that straddle units, as a file system makes them.
+  EXPECT_EQ(compare(disk, raw, 1500), (Comparison{pieces(raw.size(), 1500), 0, 0}));
+  // Backwards, one unit after the other and over their seams.
+  std::vector<char> buf(3000);
+  for (uint64_t at = raw.size() - buf.size(); at > unit; at -= unit + 777) {
+    ASSERT_TRUE(disk.read(at, buf.data(), buf.size())) << at;
+    ASSERT_EQ(raw.compare(at, buf.size(), buf.data(), buf.size()), 0) << at;
+  }
+}
+
+void expect_diskette_reads_as(media::Medium& disk, const std::string& raw, const char* no_write) {
+  const uint64_t bytes = raw.size();
+  EXPECT_EQ(read_whole(disk), raw);
+  EXPECT_EQ(count(readable(disk, raw)), bytes / 512);
+  // Reads that start and end inside sectors, several sectors at a time.
+  std::string piece(3001, '\0');
+  for (uint64_t at = 7; at + piece.size() <= bytes; at += 20011) {
+    ASSERT_TRUE(disk.read(at, piece.data(), piece.size()));
+    ASSERT_EQ(piece, raw.substr(at, piece.size())) << at;
+  }
+  char c;
+  EXPECT_TRUE(disk.read(bytes - 1, &c, 1));
+  EXPECT_FALSE(disk.read(bytes, &c, 1));
+  EXPECT_FALSE(disk.read(UINT64_MAX, &c, 1));
+  EXPECT_FALSE(disk.write(0, "x", 1)) << no_write;
+}
+
 bool reads_as(media::Medium& m, uint64_t offset, size_t n, uint8_t fill) {
   std::vector<uint8_t> buf(n);
   if (!m.read(offset, buf.data(), n)) return false;

@@ -37,6 +37,21 @@ struct Comparison {
 };
 Comparison compare(media::Medium& m, std::string_view raw, size_t piece);
 
+// How many pieces of `piece` bytes cover `bytes`.
+uint64_t pieces(uint64_t bytes, uint64_t piece);
+
+// Checks that `disk` reads as `raw`, and as `back` (the converting tool's
+// own conversion back to raw), in pieces of a `unit` (a grain, a
+// cluster), in sector-sized reads that straddle units, and backwards one
+// unit after the other over their seams.
+void expect_reads_as_raw(media::Medium& disk, const std::string& raw, const std::string& back,
+                         uint64_t unit);
+
+// Checks that a diskette image `disk` reads as `raw`: whole, sector by
+// sector, in reads that start and end inside sectors, to its last byte and
+// no further; nothing is written into it (`no_write` says why).
+void expect_diskette_reads_as(media::Medium& disk, const std::string& raw, const char* no_write);
+
 // Whether the `n` bytes at `offset` read and are all `fill`.
 bool reads_as(media::Medium& m, uint64_t offset, size_t n, uint8_t fill);
 
