@@ -1,7 +1,7 @@
 #pragma once
 // What the container fuzz targets share: the bytes as a medium in memory,
-// and the disk a reader makes of them read from end to end in steps, as a
-// file system would, whatever the container claims.
+// small bounds for the compressed ones, and the disk a reader makes of them
+// read as a file system would, whatever the container claims.
 
 #include <algorithm>
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/media/inflate_stream.h"
 #include "platform/host/media/medium.h"
 
 namespace fuzz {
@@ -31,6 +32,42 @@ inline void read_through(disklore::media::Medium& disk) {
     if (n == kStep && at + n + 100 <= length) (void)disk.read(at + n - 100, buf.data(), 200);
   }
   (void)disk.read(length, buf.data(), 1);
+}
+
+// Reads the disk's first `head` bytes in pieces of `piece`, then 64 pieces
+// spread over the rest of it, however large it claims to be, and two that
+// run over its end; every read must end, whatever it answers.
+inline void read_disk(disklore::media::Medium& disk, uint64_t head, size_t piece) {
+  const uint64_t length = disk.length();
+  std::vector<uint8_t> buf(std::max<size_t>(piece, 2));
+  for (uint64_t at = 0; at < std::min(length, head); at += piece)
+    (void)disk.read(at, buf.data(), static_cast<size_t>(std::min<uint64_t>(piece, length - at)));
+  for (uint64_t i = 1; i <= 64; ++i) {
+    const uint64_t at = length / 65 * i;
+    (void)disk.read(at, buf.data(), static_cast<size_t>(std::min<uint64_t>(piece, length - at)));
+  }
+  if (length > 0) (void)disk.read(length - 1, buf.data(), 2);
+  (void)disk.read(length, buf.data(), 1);
+}
+
+// Small bounds for the decompressing readers, so that the scratch file and
+// the refusals are reached.
+inline disklore::media::InflateLimits small_limits() {
+  disklore::media::InflateLimits limits;
+  limits.max_output = 8u << 20;
+  limits.memory_max = 1u << 20;
+  limits.min_free = 0;
+  return limits;
+}
+
+// Reads all of a decompressed image in steps of 64 KB: every byte that
+// was decompressed must read.
+inline void read_all_or_trap(disklore::media::Medium& disk) {
+  std::vector<char> buf(65536);
+  for (uint64_t at = 0; at < disk.length(); at += buf.size()) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(buf.size(), disk.length() - at));
+    if (!disk.read(at, buf.data(), n)) __builtin_trap();
+  }
 }
 
 }  // namespace fuzz

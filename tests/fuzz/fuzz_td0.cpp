@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_medium.h"
 #include "platform/host/media/medium.h"
 #include "platform/host/media/td0.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace disklore::media;
-  auto file = make_memory_medium(std::string(reinterpret_cast<const char*>(data), size));
+  auto file = fuzz::medium_of(data, size);
   (void)is_td0(*file);
   std::string why;
   auto disk = open_td0(std::move(file), &why);

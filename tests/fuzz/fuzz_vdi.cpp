@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "fuzz_disk_reads.h"
+#include "fuzz_medium.h"
 #include "platform/host/media/vdi.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto file =
-      disklore::media::make_memory_medium(std::string(reinterpret_cast<const char*>(data), size));
+  auto file = fuzz::medium_of(data, size);
   (void)disklore::media::is_vdi(*file);
   std::string why;
-  if (auto disk = disklore::media::open_vdi(std::move(file), &why)) fuzz::read_disk(*disk);
+  if (auto disk = disklore::media::open_vdi(std::move(file), &why))
+    fuzz::read_disk(*disk, 256 << 10, 4096);
   return 0;
 }

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "fuzz_disk_reads.h"
+#include "fuzz_medium.h"
 #include "platform/host/media/vhd.h"
 
 namespace {
@@ -33,7 +33,8 @@ void try_open(std::string bytes) {
   auto file = disklore::media::make_memory_medium(std::move(bytes));
   (void)disklore::media::is_vhd(*file);
   std::string why;
-  if (auto disk = disklore::media::open_vhd(std::move(file), &why)) fuzz::read_disk(*disk);
+  if (auto disk = disklore::media::open_vhd(std::move(file), &why))
+    fuzz::read_disk(*disk, 256 << 10, 4096);
 }
 
 }  // namespace

@@ -8,52 +8,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/fat_support.h"
 #include "platform/host/media/file_medium.h"
+#include "platform/media_support.h"
 
 namespace disklore::media {
 namespace {
 
-constexpr size_t kHeader = 133;
+using mediatest::count;
+using mediatest::expect_diskette_reads_as;
+using mediatest::fixture_bytes;
+using mediatest::read_whole;
+using mediatest::readable;
 
-std::string load(const std::string& name) {
-  std::ifstream in(fattest::fixture(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+constexpr size_t kHeader = 133;
 
 std::unique_ptr<Medium> open(const std::string& bytes, std::string* why = nullptr) {
   return open_cqm(make_memory_medium(bytes), why);
-}
-
-std::string read_whole(Medium& m) {
-  std::string out(m.length(), '\0');
-  EXPECT_TRUE(m.read(0, out.data(), out.size()));
-  return out;
-}
-
-// Which 512-byte sectors of `m` read, each one that does checked against
-// `expect`.
-std::vector<bool> readable(Medium& m, const std::string& expect) {
-  std::vector<bool> ok;
-  std::string buf(512, '\0');
-  for (uint64_t at = 0; at + 512 <= m.length(); at += 512) {
-    ok.push_back(m.read(at, buf.data(), 512));
-    if (ok.back()) {
-      EXPECT_EQ(buf, expect.substr(at, 512)) << "sector " << at / 512;
-    }
-  }
-  return ok;
-}
-
-size_t count(const std::vector<bool>& v) {
-  size_t n = 0;
-  for (bool b : v) n += b;
-  return n;
 }
 
 // `b` with the header byte at `at` set to `v` (and the next to `v` >> 8
@@ -96,7 +70,7 @@ std::string le16(int v) {
 // written here by hand.
 std::string image(unsigned spt, unsigned heads, unsigned used, unsigned total,
                   const std::string& data) {
-  std::string h = load("cqm_360.cqm").substr(0, kHeader);
+  std::string h = fixture_bytes("cqm_360.cqm").substr(0, kHeader);
   h = patched(h, 0x10, spt, true);
   h = patched(h, 0x12, heads, true);
   h = patched(h, 0x5A, used);
@@ -113,7 +87,7 @@ constexpr Diskette kDiskettes[] = {{"cqm_1440", 1474560}, {"cqm_360", 368640}};
 TEST(CqmImage, EachDisketteReadsAsTheRawImageItWasMadeFrom) {
   for (const Diskette& d : kDiskettes) {
     SCOPED_TRACE(d.name);
-    const std::string raw = load(std::string(d.name) + ".img");
+    const std::string raw = fixture_bytes(std::string(d.name) + ".img");
     ASSERT_EQ(raw.size(), d.bytes);
     auto file = open_file_medium(fattest::fixture(std::string(d.name) + ".cqm"), Access::kRead);
     ASSERT_TRUE(file);
@@ -122,18 +96,7 @@ TEST(CqmImage, EachDisketteReadsAsTheRawImageItWasMadeFrom) {
     auto disk = open_cqm(std::move(file), &why);
     ASSERT_TRUE(disk) << why;
     ASSERT_EQ(disk->length(), d.bytes);
-    EXPECT_EQ(read_whole(*disk), raw);
-    EXPECT_EQ(count(readable(*disk, raw)), d.bytes / 512);
-    std::string piece(3001, '\0');
-    for (uint64_t at = 7; at + piece.size() <= d.bytes; at += 20011) {
-      ASSERT_TRUE(disk->read(at, piece.data(), piece.size()));
-      ASSERT_EQ(piece, raw.substr(at, piece.size())) << at;
-    }
-    char c;
-    EXPECT_TRUE(disk->read(d.bytes - 1, &c, 1));
-    EXPECT_FALSE(disk->read(d.bytes, &c, 1));
-    EXPECT_FALSE(disk->read(UINT64_MAX, &c, 1));
-    EXPECT_FALSE(disk->write(0, "x", 1)) << "nothing is written into an image";
+    expect_diskette_reads_as(*disk, raw, "nothing is written into an image");
   }
 }
 
@@ -148,7 +111,7 @@ TEST(CqmImage, OtherFilesAreNotCopyQm) {
 }
 
 TEST(CqmImage, HeadersThatDescribeNoDisketteAreRefused) {
-  const std::string b = load("cqm_360.cqm");
+  const std::string b = fixture_bytes("cqm_360.cqm");
   std::string unchecked = b;
   unchecked[0x20] ^= 1;
   struct Case {
@@ -178,12 +141,12 @@ TEST(CqmImage, HeadersThatDescribeNoDisketteAreRefused) {
   commented.insert(kHeader, "hello");
   auto disk = open(commented);
   ASSERT_TRUE(disk);
-  EXPECT_EQ(read_whole(*disk), load("cqm_360.img"));
+  EXPECT_EQ(read_whole(*disk), fixture_bytes("cqm_360.img"));
 }
 
 TEST(CqmImage, CutDataReadsTheSectorsItStillHolds) {
-  const std::string raw = load("cqm_360.img");
-  const std::string b = load("cqm_360.cqm");
+  const std::string raw = fixture_bytes("cqm_360.img");
+  const std::string b = fixture_bytes("cqm_360.cqm");
   for (const Boundary& r : records_of(b)) {
     const bool last = r.at + 2 > b.size();
     const auto c =
@@ -206,8 +169,8 @@ TEST(CqmImage, CutDataReadsTheSectorsItStillHolds) {
 }
 
 TEST(CqmImage, CylindersPastTheUsedOnesReadAsFreshlyFormatted) {
-  const std::string raw = load("cqm_360.img");
-  const std::string b = patched(load("cqm_360.cqm"), 0x5A, 10);
+  const std::string raw = fixture_bytes("cqm_360.img");
+  const std::string b = patched(fixture_bytes("cqm_360.cqm"), 0x5A, 10);
   // The whole data still reads where it goes past the used cylinders.
   auto whole = open(b);
   ASSERT_TRUE(whole);

@@ -7,49 +7,24 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/fat_support.h"
 #include "platform/host/media/file_medium.h"
+#include "platform/media_support.h"
 
 namespace disklore::media {
 namespace {
 
-std::string load(const std::string& name) {
-  std::ifstream in(fattest::fixture(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using mediatest::count;
+using mediatest::expect_diskette_reads_as;
+using mediatest::fixture_bytes;
+using mediatest::read_whole;
+using mediatest::readable;
 
 std::unique_ptr<Medium> open(const std::string& bytes, std::string* why = nullptr) {
   return open_imd(make_memory_medium(bytes), why);
-}
-
-std::string read_whole(Medium& m) {
-  std::string out(m.length(), '\0');
-  EXPECT_TRUE(m.read(0, out.data(), out.size()));
-  return out;
-}
-
-// Which sectors of `m` read, each one that does checked against `raw`.
-std::vector<bool> readable(Medium& m, const std::string& raw, size_t sector = 512) {
-  std::vector<bool> ok;
-  std::string buf(sector, '\0');
-  for (uint64_t at = 0; at + sector <= m.length(); at += sector) {
-    ok.push_back(m.read(at, buf.data(), sector));
-    if (ok.back()) {
-      EXPECT_EQ(buf, raw.substr(at, sector)) << "sector " << at / sector;
-    }
-  }
-  return ok;
-}
-
-size_t count(const std::vector<bool>& v) {
-  size_t n = 0;
-  for (bool b : v) n += b;
-  return n;
 }
 
 // Where each track and sector record of an archive lies, by the tests' own
@@ -98,7 +73,7 @@ constexpr Diskette kDiskettes[] = {{"imd_1440", 1474560, 18}, {"imd_360", 368640
 TEST(ImdArchive, EachDisketteReadsAsTheRawImageItWasMadeFrom) {
   for (const Diskette& d : kDiskettes) {
     SCOPED_TRACE(d.name);
-    const std::string raw = load(std::string(d.name) + ".img");
+    const std::string raw = fixture_bytes(std::string(d.name) + ".img");
     ASSERT_EQ(raw.size(), d.bytes);
     auto file = open_file_medium(fattest::fixture(std::string(d.name) + ".imd"), Access::kRead);
     ASSERT_TRUE(file);
@@ -107,19 +82,7 @@ TEST(ImdArchive, EachDisketteReadsAsTheRawImageItWasMadeFrom) {
     auto disk = open_imd(std::move(file), &why);
     ASSERT_TRUE(disk) << why;
     ASSERT_EQ(disk->length(), d.bytes);
-    EXPECT_EQ(read_whole(*disk), raw);
-    EXPECT_EQ(count(readable(*disk, raw)), d.bytes / 512);
-    // Reads that start and end inside sectors, several sectors at a time.
-    std::string piece(3001, '\0');
-    for (uint64_t at = 7; at + piece.size() <= d.bytes; at += 20011) {
-      ASSERT_TRUE(disk->read(at, piece.data(), piece.size()));
-      ASSERT_EQ(piece, raw.substr(at, piece.size())) << at;
-    }
-    char c;
-    EXPECT_TRUE(disk->read(d.bytes - 1, &c, 1));
-    EXPECT_FALSE(disk->read(d.bytes, &c, 1));
-    EXPECT_FALSE(disk->read(UINT64_MAX, &c, 1));
-    EXPECT_FALSE(disk->write(0, "x", 1)) << "nothing is written into an archive";
+    expect_diskette_reads_as(*disk, raw, "nothing is written into an archive");
   }
 }
 
@@ -134,8 +97,8 @@ TEST(ImdArchive, OtherFilesAreNotImageDisk) {
 }
 
 TEST(ImdArchive, SectorsTakeTheirPlaceByNumberNotByTrackOrder) {
-  const std::string raw = load("imd_360.img");
-  std::string b = load("imd_360.imd");
+  const std::string raw = fixture_bytes("imd_360.img");
+  std::string b = fixture_bytes("imd_360.imd");
   const Layout l = layout_of(b);
   // Track 0 recorded with an interleave: its map says 1 3 5 7 9 2 4 6 8,
   // so the records in file order belong to those sectors.
@@ -151,8 +114,8 @@ TEST(ImdArchive, SectorsTakeTheirPlaceByNumberNotByTrackOrder) {
 }
 
 TEST(ImdArchive, TheRecordTypeDecidesWhatASectorReads) {
-  const std::string raw = load("imd_360.img");
-  const std::string b = load("imd_360.imd");
+  const std::string raw = fixture_bytes("imd_360.img");
+  const std::string b = fixture_bytes("imd_360.imd");
   const Layout l = layout_of(b);
   const Rec* plain = nullptr;
   const Rec* filled = nullptr;
@@ -196,8 +159,8 @@ TEST(ImdArchive, TheRecordTypeDecidesWhatASectorReads) {
 }
 
 TEST(ImdArchive, CylinderAndHeadMapsAreSteppedOver) {
-  const std::string raw = load("imd_360.img");
-  std::string b = load("imd_360.imd");
+  const std::string raw = fixture_bytes("imd_360.img");
+  std::string b = fixture_bytes("imd_360.imd");
   const Layout l = layout_of(b);
   // Track 3 (cylinder 1, head 1) given both maps, naming other IDs' places.
   const size_t t = l.tracks[3];
@@ -209,8 +172,8 @@ TEST(ImdArchive, CylinderAndHeadMapsAreSteppedOver) {
 }
 
 TEST(ImdArchive, ASectorOutsideTheFirstTracksGridIsLeftOut) {
-  const std::string raw = load("imd_1440.img");
-  std::string b = load("imd_1440.imd");
+  const std::string raw = fixture_bytes("imd_1440.img");
+  std::string b = fixture_bytes("imd_1440.imd");
   const Layout l = layout_of(b);
   // Cylinder 5 head 0: its sector 18 recorded as 19, its sector 1 as 0.
   const size_t map = l.tracks[10] + 5;
@@ -332,8 +295,8 @@ TEST(ImdArchive, RecordsThatStopMakingSenseEndTheDiskThere) {
 }
 
 TEST(ImdArchive, ACutArchiveReadsTheSectorsItStillHolds) {
-  const std::string raw = load("imd_360.img");
-  const std::string b = load("imd_360.imd");
+  const std::string raw = fixture_bytes("imd_360.img");
+  const std::string b = fixture_bytes("imd_360.imd");
   const Layout l = layout_of(b);
   std::vector<size_t> cuts;
   for (size_t t : l.tracks)

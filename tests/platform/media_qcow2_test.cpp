@@ -8,18 +8,20 @@
 #include <vector>
 
 #include "platform/host/media/qcow2.h"
-#include "platform/vdisk_sources.h"
+#include "platform/media_support.h"
 
 namespace disklore::media {
 namespace {
 
-using vdisksrc::compare;
-using vdisksrc::Comparison;
-using vdisksrc::fixture_bytes;
-using vdisksrc::fixture_medium;
-using vdisksrc::get_be;
-using vdisksrc::put_be;
-using vdisksrc::reads_as;
+using mediatest::compare;
+using mediatest::Comparison;
+using mediatest::expect_reads_as_raw;
+using mediatest::fixture_bytes;
+using mediatest::fixture_medium;
+using mediatest::get_be;
+using mediatest::pieces;
+using mediatest::put_be;
+using mediatest::reads_as;
 
 constexpr uint64_t kCluster = 65536;  // qemu-img's default
 constexpr uint64_t kOffsetMask = 0x00FFFFFFFFFFFE00ull;
@@ -27,10 +29,6 @@ constexpr uint64_t kCompressed = 1ull << 62;
 
 std::unique_ptr<Medium> open_bytes(std::string bytes, std::string* why) {
   return open_qcow2(make_memory_medium(std::move(bytes)), why);
-}
-
-uint64_t pieces(uint64_t bytes, uint64_t piece) {
-  return (bytes + piece - 1) / piece;
 }
 
 // Byte offsets in an image: L1 entry `i`, and entry `c` of the first L2
@@ -68,16 +66,7 @@ TEST(MediaQcow2, EachDiskReadsAsTheRawImageItWasMadeFrom) {
     ASSERT_TRUE(disk) << why;
     const std::string& raw = fixture_bytes(d.raw);
     ASSERT_EQ(disk->length(), raw.size());
-    EXPECT_EQ(compare(*disk, raw, kCluster), (Comparison{pieces(raw.size(), kCluster), 0, 0}));
-    EXPECT_EQ(compare(*disk, fixture_bytes(d.back), kCluster).same, pieces(raw.size(), kCluster));
-    // Sector-sized reads that straddle clusters, as a file system makes them.
-    EXPECT_EQ(compare(*disk, raw, 1500), (Comparison{pieces(raw.size(), 1500), 0, 0}));
-    // Backwards, one cluster after the other and over their seams.
-    std::vector<char> buf(3000);
-    for (uint64_t at = raw.size() - buf.size(); at > kCluster; at -= kCluster + 777) {
-      ASSERT_TRUE(disk->read(at, buf.data(), buf.size())) << at;
-      ASSERT_EQ(raw.compare(at, buf.size(), buf.data(), buf.size()), 0) << at;
-    }
+    expect_reads_as_raw(*disk, raw, fixture_bytes(d.back), kCluster);
   }
 }
 

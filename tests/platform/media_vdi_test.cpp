@@ -8,16 +8,15 @@
 #include <vector>
 
 #include "platform/host/media/medium.h"
-#include "vdisk_support.h"
+#include "platform/media_support.h"
 
 namespace disklore::media {
 namespace {
 
-using vdisktest::fixture_bytes;
-using vdisktest::fixture_medium;
-using vdisktest::put_le32;
-using vdisktest::put_le64;
-using vdisktest::read_through;
+using mediatest::compare;
+using mediatest::fixture_bytes;
+using mediatest::fixture_medium;
+using mediatest::put_le;
 
 constexpr uint64_t kBlock = 1 << 20;
 
@@ -51,9 +50,9 @@ TEST(Vdi, ReadsEveryConversionAsTheDiskItWasMadeFrom) {
     EXPECT_EQ(tools_raw, raw);
     // A step that is no divisor of the block size, so that reads cross
     // from written blocks into unwritten ones and back.
-    auto t = read_through(*disk, raw, 40000);
-    EXPECT_EQ(t.failed, 0u);
-    EXPECT_EQ(t.wrong, 0u);
+    auto t = compare(*disk, raw, 40000);
+    EXPECT_EQ(t.unreadable, 0u);
+    EXPECT_EQ(t.different, 0u);
     char two[2];
     EXPECT_FALSE(disk->read(raw.size() - 1, two, 2)) << "past the disk's end";
     EXPECT_FALSE(disk->write(0, "x", 1)) << "a container is never written";
@@ -70,23 +69,23 @@ struct Refusal {
 
 TEST(Vdi, RefusesWhatItCannotReadAndSaysWhy) {
   const Refusal cases[] = {
-      {"differencing", [](std::string& s) { put_le32(s, 0x4C, 4); },
+      {"differencing", [](std::string& s) { put_le(s, 0x4C, 4, 4); },
        "a differencing VDI needs its parent disk"},
-      {"undo", [](std::string& s) { put_le32(s, 0x4C, 3); }, "an undo VDI needs its base disk"},
-      {"unknown type", [](std::string& s) { put_le32(s, 0x4C, 7); }, "an unknown kind of VDI"},
-      {"version 1.0", [](std::string& s) { put_le32(s, 0x44, 0x00010000); },
+      {"undo", [](std::string& s) { put_le(s, 0x4C, 3, 4); }, "an undo VDI needs its base disk"},
+      {"unknown type", [](std::string& s) { put_le(s, 0x4C, 7, 4); }, "an unknown kind of VDI"},
+      {"version 1.0", [](std::string& s) { put_le(s, 0x44, 0x00010000, 4); },
        "an unsupported VDI version"},
       {"signature", [](std::string& s) { s[0x40] = 0; }, "the VDI header is damaged"},
       {"header cut", [](std::string& s) { s.resize(0x187); }, "the VDI header is cut short"},
-      {"sector size 4096", [](std::string& s) { put_le32(s, 0x168, 4096); },
+      {"sector size 4096", [](std::string& s) { put_le(s, 0x168, 4096, 4); },
        "an unsupported VDI block layout"},
-      {"block extra", [](std::string& s) { put_le32(s, 0x17C, 512); },
+      {"block extra", [](std::string& s) { put_le(s, 0x17C, 512, 4); },
        "an unsupported VDI block layout"},
-      {"block size 3 MiB", [](std::string& s) { put_le32(s, 0x178, 3 << 20); },
+      {"block size 3 MiB", [](std::string& s) { put_le(s, 0x178, 3 << 20, 4); },
        "an unsupported VDI block layout"},
-      {"block size 0", [](std::string& s) { put_le32(s, 0x178, 0); },
+      {"block size 0", [](std::string& s) { put_le(s, 0x178, 0, 4); },
        "an unsupported VDI block layout"},
-      {"more allocated than blocks", [](std::string& s) { put_le32(s, 0x184, 33); },
+      {"more allocated than blocks", [](std::string& s) { put_le(s, 0x184, 33, 4); },
        "the VDI header is damaged"},
   };
   for (const Refusal& c : cases) {
@@ -127,13 +126,13 @@ TEST(Vdi, ATruncatedDiskReadsRightWhatItHoldsAndFailsTheRest) {
     }
     ASSERT_TRUE(disk) << why;
     EXPECT_EQ(disk->length(), raw.size());
-    auto t = read_through(*disk, raw, 65536);
-    EXPECT_EQ(t.wrong, 0u);
-    EXPECT_GT(t.failed, 0u);
+    auto t = compare(*disk, raw, 65536);
+    EXPECT_EQ(t.different, 0u);
+    EXPECT_GT(t.unreadable, 0u);
     // Past the written blocks, the map's entries that are there say
     // "never written", which reads as zeros.
     if (cut >= 0x280) {
-      EXPECT_GE(t.good, (raw.size() - 5 * kBlock) / 65536);
+      EXPECT_GE(t.same, (raw.size() - 5 * kBlock) / 65536);
     }
   }
 }
@@ -145,27 +144,27 @@ TEST(Vdi, AHostileMapFailsOnlyTheReadsItSpoils) {
   std::vector<char> buf(kBlock);
 
   std::string past = whole;
-  put_le32(past, 0x154, static_cast<uint32_t>(past.size()));
+  put_le(past, 0x154, static_cast<uint32_t>(past.size()), 4);
   auto disk = open_bytes(past, &why);
   ASSERT_TRUE(disk) << why;
-  auto t = read_through(*disk, raw, kBlock);
-  EXPECT_EQ(t.good, 0u) << "a map past the end leaves no block to read";
-  EXPECT_EQ(t.failed, 32u);
+  auto t = compare(*disk, raw, kBlock);
+  EXPECT_EQ(t.same, 0u) << "a map past the end leaves no block to read";
+  EXPECT_EQ(t.unreadable, 32u);
 
   std::string block1_gone = whole;
-  put_le32(block1_gone, kMapAt + 4, 0x7FFFFFF0);
+  put_le(block1_gone, kMapAt + 4, 0x7FFFFFF0, 4);
   disk = open_bytes(block1_gone, &why);
   ASSERT_TRUE(disk) << why;
   EXPECT_TRUE(disk->read(0, buf.data(), kBlock));
   EXPECT_FALSE(disk->read(kBlock - 512, buf.data(), 1024)) << "touches block 1";
   EXPECT_TRUE(disk->read(2 * kBlock, buf.data(), kBlock));
   EXPECT_EQ(std::string(buf.data(), kBlock), raw.substr(2 * kBlock, kBlock));
-  t = read_through(*disk, raw, 4096);
-  EXPECT_EQ(t.wrong, 0u);
-  EXPECT_EQ(t.failed, kBlock / 4096);
+  t = compare(*disk, raw, 4096);
+  EXPECT_EQ(t.different, 0u);
+  EXPECT_EQ(t.unreadable, kBlock / 4096);
 
   std::string zero_block = whole;
-  put_le32(zero_block, kMapAt, 0xFFFFFFFE);
+  put_le(zero_block, kMapAt, 0xFFFFFFFE, 4);
   disk = open_bytes(zero_block, &why);
   ASSERT_TRUE(disk) << why;
   ASSERT_TRUE(disk->read(0, buf.data(), kBlock));
@@ -174,21 +173,21 @@ TEST(Vdi, AHostileMapFailsOnlyTheReadsItSpoils) {
   EXPECT_EQ(std::string(buf.data(), kBlock), raw.substr(kBlock, kBlock));
 
   std::string huge = whole;
-  put_le32(huge, 0x180, 0xFFFFFFFF);
+  put_le(huge, 0x180, 0xFFFFFFFF, 4);
   disk = open_bytes(huge, &why);
   ASSERT_TRUE(disk) << why;
-  t = read_through(*disk, raw, 65536);
-  EXPECT_EQ(t.failed, 0u) << "the map is read as far as the disk needs";
-  EXPECT_EQ(t.wrong, 0u);
+  t = compare(*disk, raw, 65536);
+  EXPECT_EQ(t.unreadable, 0u) << "the map is read as far as the disk needs";
+  EXPECT_EQ(t.different, 0u);
 
   std::string short_map = whole;
-  put_le32(short_map, 0x180, 3);
-  put_le32(short_map, 0x184, 3);
+  put_le(short_map, 0x180, 3, 4);
+  put_le(short_map, 0x184, 3, 4);
   disk = open_bytes(short_map, &why);
   ASSERT_TRUE(disk) << why;
-  t = read_through(*disk, raw, kBlock);
-  EXPECT_EQ(t.good, 3u) << "only blocks 0 to 2 are in the map";
-  EXPECT_EQ(t.failed, 29u);
+  t = compare(*disk, raw, kBlock);
+  EXPECT_EQ(t.same, 3u) << "only blocks 0 to 2 are in the map";
+  EXPECT_EQ(t.unreadable, 29u);
 }
 
 TEST(Vdi, AHugeClaimedSizeCostsOnlyWhatTheFileHolds) {
@@ -198,8 +197,8 @@ TEST(Vdi, AHugeClaimedSizeCostsOnlyWhatTheFileHolds) {
   // A 1 KB image claiming 2 TB in 4G blocks: the map's entries past the
   // two qemu-img wrote (zeros, to the end of the file) name block 0 of the
   // data, which the file does not hold.
-  put_le64(empty, 0x170, kTwoTB);
-  put_le32(empty, 0x180, 0xFFFFFFFF);
+  put_le(empty, 0x170, kTwoTB, 8);
+  put_le(empty, 0x180, 0xFFFFFFFF, 4);
   std::string why;
   auto disk = open_bytes(empty, &why);
   ASSERT_TRUE(disk) << why;

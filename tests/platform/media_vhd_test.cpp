@@ -8,16 +8,15 @@
 #include <vector>
 
 #include "platform/host/media/medium.h"
-#include "vdisk_support.h"
+#include "platform/media_support.h"
 
 namespace disklore::media {
 namespace {
 
-using vdisktest::fixture_bytes;
-using vdisktest::fixture_medium;
-using vdisktest::put_be32;
-using vdisktest::put_be64;
-using vdisktest::read_through;
+using mediatest::compare;
+using mediatest::fixture_bytes;
+using mediatest::fixture_medium;
+using mediatest::put_be;
 
 constexpr uint64_t kMiB = 1 << 20;
 constexpr uint64_t kBlock = 2 * kMiB;
@@ -30,10 +29,10 @@ constexpr size_t kTableAt = 1536;
 
 // Makes the checksum of the footer or header at `at` right again.
 void seal(std::string& s, size_t at, size_t n, size_t checksum_at) {
-  put_be32(s, at + checksum_at, 0);
+  put_be(s, at + checksum_at, 0, 4);
   uint32_t sum = 0;
   for (size_t i = 0; i < n; ++i) sum += static_cast<uint8_t>(s[at + i]);
-  put_be32(s, at + checksum_at, ~sum);
+  put_be(s, at + checksum_at, ~sum, 4);
 }
 void seal_footers(std::string& s) {
   seal(s, s.size() - 512, 512, 0x40);
@@ -74,9 +73,9 @@ TEST(Vhd, ReadsEveryConversionAsTheDiskItWasMadeFrom) {
     // A step that is no divisor of the block size, so that reads cross
     // from written blocks into unwritten ones and back.
     for (const std::string& expected : {tools_raw, fixture_bytes(c.given)}) {
-      auto t = read_through(*disk, expected, 40000);
-      EXPECT_EQ(t.failed, 0u);
-      EXPECT_EQ(t.wrong, 0u);
+      auto t = compare(*disk, expected, 40000);
+      EXPECT_EQ(t.unreadable, 0u);
+      EXPECT_EQ(t.different, 0u);
     }
     char two[2];
     EXPECT_FALSE(disk->read(c.size - 1, two, 2)) << "past the disk's end";
@@ -108,8 +107,8 @@ TEST(Vhd, RefusesWhatItCannotReadAndSaysWhy) {
        "the VHD footer is damaged"},
       {"unknown disk type", "vhd/hd-dynamic.vhd",
        [](std::string& s) {
-         put_be32(s, 0x3C, 5);
-         put_be32(s, s.size() - 512 + 0x3C, 5);
+         put_be(s, 0x3C, 5, 4);
+         put_be(s, s.size() - 512 + 0x3C, 5, 4);
          seal_footers(s);
        },
        "an unknown kind of VHD"},
@@ -123,20 +122,20 @@ TEST(Vhd, RefusesWhatItCannotReadAndSaysWhy) {
        [](std::string& s) { s[kHeaderAt + 0x1C] ^= 1; }, "the VHD's block table header is damaged"},
       {"header past the end", "vhd/hd-dynamic.vhd",
        [](std::string& s) {
-         put_be64(s, 0x10, s.size() - 512);
-         put_be64(s, s.size() - 512 + 0x10, s.size() - 512);
+         put_be(s, 0x10, s.size() - 512, 8);
+         put_be(s, s.size() - 512 + 0x10, s.size() - 512, 8);
          seal_footers(s);
        },
        "the VHD's block table header is damaged"},
       {"block size 3 MiB", "vhd/hd-dynamic.vhd",
        [](std::string& s) {
-         put_be32(s, kHeaderAt + 0x20, 3 << 20);
+         put_be(s, kHeaderAt + 0x20, 3 << 20, 4);
          seal_header(s);
        },
        "the VHD's block size is damaged"},
       {"block size 256", "vhd/hd-dynamic.vhd",
        [](std::string& s) {
-         put_be32(s, kHeaderAt + 0x20, 256);
+         put_be(s, kHeaderAt + 0x20, 256, 4);
          seal_header(s);
        },
        "the VHD's block size is damaged"},
@@ -170,9 +169,9 @@ TEST(Vhd, ADynamicDiskWhoseEndFooterIsLostOpensByTheCopyAtItsStart) {
     auto disk = open_vhd(std::move(file), &why);
     ASSERT_TRUE(disk) << why;
     EXPECT_EQ(disk->length(), tools_raw.size());
-    auto t = read_through(*disk, tools_raw, 65536);
-    EXPECT_EQ(t.failed, 0u) << "the blocks end before the footer";
-    EXPECT_EQ(t.wrong, 0u);
+    auto t = compare(*disk, tools_raw, 65536);
+    EXPECT_EQ(t.unreadable, 0u) << "the blocks end before the footer";
+    EXPECT_EQ(t.different, 0u);
   }
 }
 
@@ -208,11 +207,11 @@ TEST(Vhd, ATruncatedDiskReadsRightWhatItHoldsAndFailsTheRest) {
       continue;
     }
     ASSERT_TRUE(disk) << why;
-    auto t = read_through(*disk, tools_raw, 65536);
-    EXPECT_EQ(t.wrong, 0u);
-    EXPECT_GT(t.failed, 0u);
+    auto t = compare(*disk, tools_raw, 65536);
+    EXPECT_EQ(t.different, 0u);
+    EXPECT_GT(t.unreadable, 0u);
     if (cut >= 2560 + 4096) {
-      EXPECT_GT(t.good, 0u);
+      EXPECT_GT(t.same, 0u);
     }
   }
 }
@@ -224,43 +223,43 @@ TEST(Vhd, AHostileTableFailsOnlyTheReadsItSpoils) {
   std::vector<char> buf(kBlock);
 
   std::string past = whole;
-  put_be64(past, kHeaderAt + 0x10, past.size());
+  put_be(past, kHeaderAt + 0x10, past.size(), 8);
   seal_header(past);
   auto disk = open_bytes(past, &why);
   ASSERT_TRUE(disk) << why;
-  auto t = read_through(*disk, tools_raw, kBlock);
-  EXPECT_EQ(t.good, 0u) << "a table past the end leaves no block to read";
-  EXPECT_EQ(t.failed, 17u);
+  auto t = compare(*disk, tools_raw, kBlock);
+  EXPECT_EQ(t.same, 0u) << "a table past the end leaves no block to read";
+  EXPECT_EQ(t.unreadable, 17u);
 
   std::string block1_gone = whole;
-  put_be32(block1_gone, kTableAt + 4, 0x7FFFFFFF);
+  put_be(block1_gone, kTableAt + 4, 0x7FFFFFFF, 4);
   disk = open_bytes(block1_gone, &why);
   ASSERT_TRUE(disk) << why;
   EXPECT_TRUE(disk->read(0, buf.data(), kBlock));
   EXPECT_FALSE(disk->read(kBlock - 512, buf.data(), 1024)) << "touches block 1";
   EXPECT_TRUE(disk->read(2 * kBlock, buf.data(), kBlock));
   EXPECT_EQ(std::string(buf.data(), kBlock), tools_raw.substr(2 * kBlock, kBlock));
-  t = read_through(*disk, tools_raw, 4096);
-  EXPECT_EQ(t.wrong, 0u);
-  EXPECT_EQ(t.failed, kBlock / 4096);
+  t = compare(*disk, tools_raw, 4096);
+  EXPECT_EQ(t.different, 0u);
+  EXPECT_EQ(t.unreadable, kBlock / 4096);
 
   std::string huge = whole;
-  put_be32(huge, kHeaderAt + 0x1C, 0xFFFFFFFF);
+  put_be(huge, kHeaderAt + 0x1C, 0xFFFFFFFF, 4);
   seal_header(huge);
   disk = open_bytes(huge, &why);
   ASSERT_TRUE(disk) << why;
-  t = read_through(*disk, tools_raw, 65536);
-  EXPECT_EQ(t.failed, 0u) << "the table is read as far as the disk needs";
-  EXPECT_EQ(t.wrong, 0u);
+  t = compare(*disk, tools_raw, 65536);
+  EXPECT_EQ(t.unreadable, 0u) << "the table is read as far as the disk needs";
+  EXPECT_EQ(t.different, 0u);
 
   std::string one = whole;
-  put_be32(one, kHeaderAt + 0x1C, 1);
+  put_be(one, kHeaderAt + 0x1C, 1, 4);
   seal_header(one);
   disk = open_bytes(one, &why);
   ASSERT_TRUE(disk) << why;
-  t = read_through(*disk, tools_raw, kBlock);
-  EXPECT_EQ(t.good, 1u) << "only block 0 is in the table";
-  EXPECT_EQ(t.failed, 16u);
+  t = compare(*disk, tools_raw, kBlock);
+  EXPECT_EQ(t.same, 1u) << "only block 0 is in the table";
+  EXPECT_EQ(t.unreadable, 16u);
 }
 
 TEST(Vhd, ABlockOfFewSectorsStillHasAWholeSectorOfBitmap) {
@@ -269,8 +268,8 @@ TEST(Vhd, ABlockOfFewSectorsStillHasAWholeSectorOfBitmap) {
   // gives the first KB of what was block 1.
   std::string small = fixture_bytes("vhd/hd-dynamic.vhd");
   const std::string tools_raw = fixture_bytes("vhd/hd-dynamic.vhd.raw");
-  put_be32(small, kHeaderAt + 0x20, 1024);
-  put_be32(small, kHeaderAt + 0x1C, 0xFFFFFFFF);
+  put_be(small, kHeaderAt + 0x20, 1024, 4);
+  put_be(small, kHeaderAt + 0x1C, 0xFFFFFFFF, 4);
   seal_header(small);
   std::string why;
   auto disk = open_bytes(small, &why);
@@ -289,10 +288,10 @@ TEST(Vhd, AHugeClaimedSizeCostsOnlyWhatTheFileHolds) {
   // A 2560-byte dynamic disk claiming 2 TB and a table of 4G entries.
   std::string dynamic = fixture_bytes("vhd/empty.vhd");
   ASSERT_EQ(dynamic.size(), 2560u);
-  put_be64(dynamic, 0x30, kTwoTB);
-  put_be64(dynamic, dynamic.size() - 512 + 0x30, kTwoTB);
+  put_be(dynamic, 0x30, kTwoTB, 8);
+  put_be(dynamic, dynamic.size() - 512 + 0x30, kTwoTB, 8);
   seal_footers(dynamic);
-  put_be32(dynamic, kHeaderAt + 0x1C, 0xFFFFFFFF);
+  put_be(dynamic, kHeaderAt + 0x1C, 0xFFFFFFFF, 4);
   seal_header(dynamic);
   auto disk = open_bytes(dynamic, &why);
   ASSERT_TRUE(disk) << why;
@@ -305,7 +304,7 @@ TEST(Vhd, AHugeClaimedSizeCostsOnlyWhatTheFileHolds) {
   // A fixed disk of 3.5 KB claiming 2 TB.
   const std::string fd = fixture_bytes("vhd/fd-fixed.vhd");
   std::string fixed = fd.substr(0, 3584) + fd.substr(fd.size() - 512);
-  put_be64(fixed, fixed.size() - 512 + 0x30, kTwoTB);
+  put_be(fixed, fixed.size() - 512 + 0x30, kTwoTB, 8);
   seal_footers(fixed);
   disk = open_bytes(fixed, &why);
   ASSERT_TRUE(disk) << why;

@@ -8,27 +8,25 @@
 #include <vector>
 
 #include "platform/host/media/vmdk.h"
-#include "platform/vdisk_sources.h"
+#include "platform/media_support.h"
 
 namespace disklore::media {
 namespace {
 
-using vdisksrc::compare;
-using vdisksrc::Comparison;
-using vdisksrc::fixture_bytes;
-using vdisksrc::fixture_medium;
-using vdisksrc::get_le;
-using vdisksrc::put_le;
-using vdisksrc::reads_as;
+using mediatest::compare;
+using mediatest::Comparison;
+using mediatest::expect_reads_as_raw;
+using mediatest::fixture_bytes;
+using mediatest::fixture_medium;
+using mediatest::get_le;
+using mediatest::pieces;
+using mediatest::put_le;
+using mediatest::reads_as;
 
 constexpr uint64_t kGrain = 65536;  // qemu-img's grains of 128 sectors
 
 std::unique_ptr<Medium> open_bytes(std::string bytes, std::string* why) {
   return open_vmdk(make_memory_medium(std::move(bytes)), why);
-}
-
-uint64_t pieces(uint64_t bytes, uint64_t piece) {
-  return (bytes + piece - 1) / piece;
 }
 
 // Byte offsets in a sparse extent: its grain directory's first entry, the
@@ -79,16 +77,7 @@ TEST(MediaVmdk, EachDiskReadsAsTheRawImageItWasMadeFrom) {
     ASSERT_TRUE(disk) << why;
     const std::string& raw = fixture_bytes(d.raw);
     ASSERT_EQ(disk->length(), raw.size());
-    EXPECT_EQ(compare(*disk, raw, kGrain), (Comparison{pieces(raw.size(), kGrain), 0, 0}));
-    EXPECT_EQ(compare(*disk, fixture_bytes(d.back), kGrain).same, pieces(raw.size(), kGrain));
-    // Sector-sized reads that straddle grains, as a file system makes them.
-    EXPECT_EQ(compare(*disk, raw, 1500), (Comparison{pieces(raw.size(), 1500), 0, 0}));
-    // Backwards, one grain after the other and over their seams.
-    std::vector<char> buf(3000);
-    for (uint64_t at = raw.size() - buf.size(); at > kGrain; at -= kGrain + 777) {
-      ASSERT_TRUE(disk->read(at, buf.data(), buf.size())) << at;
-      ASSERT_EQ(raw.compare(at, buf.size(), buf.data(), buf.size()), 0) << at;
-    }
+    expect_reads_as_raw(*disk, raw, fixture_bytes(d.back), kGrain);
   }
 }
 

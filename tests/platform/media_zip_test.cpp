@@ -12,27 +12,15 @@
 #include "platform/fat_support.h"
 #include "platform/host/media/file_medium.h"
 #include "platform/host/media/zip.h"
+#include "platform/media_support.h"
 
 namespace disklore::media {
 namespace {
 
+using mediatest::all_bytes;
+using mediatest::fixture_bytes;
+
 constexpr const char* kDamaged = "a damaged or cut ZIP file";
-
-std::string fixture_bytes(const std::string& name) {
-  const std::vector<uint8_t> v = fattest::read_all(fattest::fixture(name));
-  return std::string(v.begin(), v.end());
-}
-
-std::string all_bytes(Medium& m, size_t step = 65536) {
-  std::string out;
-  std::vector<char> buf(step);
-  for (uint64_t at = 0; at < m.length(); at += step) {
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(step, m.length() - at));
-    if (!m.read(at, buf.data(), n)) return out + "<read failed at " + std::to_string(at) + ">";
-    out.append(buf.data(), n);
-  }
-  return out;
-}
 
 std::unique_ptr<Medium> unzip(const std::string& bytes, std::string* why,
                               const InflateLimits& limits = {}) {

@@ -1,11 +1,12 @@
 #include "platform/host/media/qcow2.h"
 #include "platform/byte_order.h"
-
-#include <zlib.h>
+#include "platform/host/media/blocked_medium.h"
+#include "platform/host/media/inflated_block.h"
+#include "platform/host/media/map_entries.h"
+#include "platform/host/media/table_cache.h"
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -74,23 +75,6 @@ std::string check_header(const Header& h) {
   return "";
 }
 
-// Inflates raw deflate data `in` into `out`; the bytes made, or -1 when the
-// stream is damaged. The data may run on past the stream's end: a
-// compressed cluster's last sector is only partly its own.
-long inflate_cluster(const uint8_t* in, size_t in_n, uint8_t* out, size_t out_n) {
-  z_stream z{};
-  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return -1;
-  z.next_in = const_cast<Bytef*>(in);
-  z.avail_in = static_cast<uInt>(in_n);
-  z.next_out = out;
-  z.avail_out = static_cast<uInt>(out_n);
-  const int rc = inflate(&z, Z_FINISH);
-  const long made = static_cast<long>(out_n - z.avail_out);
-  inflateEnd(&z);
-  if (rc == Z_STREAM_END || (z.avail_out == 0 && (rc == Z_OK || rc == Z_BUF_ERROR))) return made;
-  return -1;
-}
-
 // What a guest unit is in the file: zeros, plain data, a compressed
 // cluster, or nothing that can be read.
 enum class Kind { kZeros, kData, kPacked, kUnreadable };
@@ -98,97 +82,62 @@ struct Place {
   Kind kind;
   uint64_t at = 0;
 };
-// Bytes still to be read from the file: `n` at `at` into `out`.
-struct Run {
-  uint64_t at = 0;
-  uint8_t* out = nullptr;
-  size_t n = 0;
-};
 
-class Qcow2Medium : public Medium {
+// The disk in units of a cluster, or of a subcluster with extended L2
+// entries.
+class Qcow2Medium : public BlockedMedium {
  public:
   Qcow2Medium(std::unique_ptr<Medium> file, const Header& h)
-      : file_(std::move(file)),
-        length_(h.size),
+      : BlockedMedium(std::move(file), h.size,
+                      (h.incompatible & kExtendedL2) ? (uint64_t{1} << h.cluster_bits) / 32
+                                                     : uint64_t{1} << h.cluster_bits),
         cluster_bits_(h.cluster_bits),
         cluster_bytes_(uint64_t{1} << h.cluster_bits),
         extended_((h.incompatible & kExtendedL2) != 0),
         zero_flag_(h.version >= 3 && !extended_),
-        l2_bits_(h.cluster_bits - (extended_ ? 4 : 3)),
-        unit_bytes_(extended_ ? cluster_bytes_ / 32 : cluster_bytes_) {
+        l2_bits_(h.cluster_bits - (extended_ ? 4 : 3)) {
     load_l1(h);
   }
 
-  uint64_t length() const override { return length_; }
-
-  bool read(uint64_t offset, void* buffer, size_t n) override {
-    if (offset > length_ || n > length_ - offset) return false;
-    auto* out = static_cast<uint8_t*>(buffer);
-    // Pieces that lie one after the other in the file are read at once.
-    Run run;
-    while (n > 0) {
-      const size_t piece =
-          static_cast<size_t>(std::min<uint64_t>(n, unit_bytes_ - offset % unit_bytes_));
-      const Place p = place(offset);
-      if (p.kind == Kind::kData && run.n > 0 && run.at + run.n == p.at) {
-        run.n += piece;
-      } else {
-        if (!flush(&run)) return false;
-        switch (p.kind) {
-          case Kind::kZeros:
-            std::memset(out, 0, piece);
-            break;
-          case Kind::kData:
-            run = Run{p.at, out, piece};
-            break;
-          case Kind::kPacked:
-            if (!read_compressed(p.at, offset & (cluster_bytes_ - 1), out, piece)) return false;
-            break;
-          case Kind::kUnreadable:
-            return false;
-        }
-      }
-      offset += piece;
-      out += piece;
-      n -= piece;
+ private:
+  bool read_piece(uint64_t unit, uint64_t within, uint8_t* out, size_t n) override {
+    const uint64_t offset = unit * block_bytes() + within;
+    const Place p = place(offset);
+    switch (p.kind) {
+      case Kind::kZeros:
+        std::memset(out, 0, n);
+        return true;
+      case Kind::kData:  // pieces that lie one after the other in the file are read at once
+        return read_joined(p.at, out, n);
+      case Kind::kPacked:
+        return read_compressed(p.at, offset & (cluster_bytes_ - 1), out, n);
+      case Kind::kUnreadable:
+        return false;
     }
-    return flush(&run);
+    return false;
   }
 
- private:
   // The L1 table, as much of it as the disk needs and the file holds.
   void load_l1(const Header& h) {
     const uint32_t span_bits = cluster_bits_ + l2_bits_;
     const uint64_t needed =
         (h.size >> span_bits) + ((h.size & ((uint64_t{1} << span_bits) - 1)) != 0);
-    if (h.l1_offset >= file_->length()) return;
-    const uint64_t count =
-        std::min({needed, uint64_t{h.l1_size}, (file_->length() - h.l1_offset) / 8});
-    std::vector<uint8_t> raw(static_cast<size_t>(count) * 8);
-    if (!file_->read(h.l1_offset, raw.data(), raw.size())) return;
-    l1_.resize(static_cast<size_t>(count));
-    for (size_t i = 0; i < l1_.size(); ++i) l1_[i] = get_be64(raw.data() + 8 * i) & kOffsetMask;
+    if (!read_map_entries(file(), h.l1_offset, std::min(needed, uint64_t{h.l1_size}),
+                          ByteOrder::kBig, &l1_))
+      return;
+    for (uint64_t& entry : l1_) entry &= kOffsetMask;
   }
 
   // The L2 table at `offset`, for L1 entry `index`; none when it cannot be read.
   const std::vector<uint64_t>* table(uint64_t index, uint64_t offset) {
-    if (last_table_ && last_index_ == index) return last_table_;
-    if (auto it = tables_.find(index); it != tables_.end()) return remember(index, &it->second);
+    if (const std::vector<uint64_t>* kept = tables_.find(index)) return kept;
     if (offset & (cluster_bytes_ - 1)) return nullptr;  // a table is a whole cluster
-    if (offset > file_->length() || cluster_bytes_ > file_->length() - offset) return nullptr;
+    if (offset > file().length() || cluster_bytes_ > file().length() - offset) return nullptr;
     std::vector<uint8_t> raw(static_cast<size_t>(cluster_bytes_));
-    if (!file_->read(offset, raw.data(), raw.size())) return nullptr;
-    if (!tables_.empty() && (tables_.size() + 1) * raw.size() > kTableCacheBytes) tables_.clear();
-    std::vector<uint64_t>& t = tables_[index];
-    t.resize(raw.size() / 8);
+    if (!file().read(offset, raw.data(), raw.size())) return nullptr;
+    std::vector<uint64_t> t(raw.size() / 8);
     for (size_t i = 0; i < t.size(); ++i) t[i] = get_be64(raw.data() + 8 * i);
-    return remember(index, &t);
-  }
-
-  const std::vector<uint64_t>* remember(uint64_t index, const std::vector<uint64_t>* t) {
-    last_index_ = index;
-    last_table_ = t;
-    return t;
+    return tables_.keep(index, std::move(t));
   }
 
   // Where the unit (cluster, or subcluster with extended L2 entries) that
@@ -208,7 +157,7 @@ class Qcow2Medium : public Medium {
     const uint64_t host = entry & kOffsetMask;
     if (extended_) {
       const uint64_t bitmap = (*t)[2 * slot + 1];
-      const uint32_t sub = static_cast<uint32_t>(within / unit_bytes_);
+      const uint32_t sub = static_cast<uint32_t>(within / block_bytes());
       if ((bitmap >> (32 + sub)) & 1 || !((bitmap >> sub) & 1)) return {Kind::kZeros};
     } else if ((zero_flag_ && (entry & kZeroCluster)) || host == 0) {
       return {Kind::kZeros};
@@ -217,58 +166,27 @@ class Qcow2Medium : public Medium {
     return {Kind::kData, host + within};
   }
 
-  bool flush(Run* run) {
-    const bool ok = run->n == 0 || file_->read(run->at, run->out, run->n);
-    run->n = 0;
-    return ok;
-  }
-
+  // Reads from the compressed cluster of L2 entry `entry`, inflated
+  // unless it is the one inflated last. The last one in the file may end
+  // before its last sector does.
   bool read_compressed(uint64_t entry, uint64_t within, uint8_t* out, size_t n) {
     const uint32_t shift = 62 - (cluster_bits_ - 8);
     const uint64_t at = entry & ((uint64_t{1} << shift) - 1);
     const uint64_t sectors = ((entry >> shift) & ((uint64_t{1} << (cluster_bits_ - 8)) - 1)) + 1;
-    if (!inflate_at(at, sectors * 512 - (at & 511))) return false;
-    if (within + n > inflated_made_) return false;
-    std::memcpy(out, inflated_.data() + within, n);
-    return true;
+    if (!inflated_.holds(at) && !inflated_.load(file(), at, at, sectors * 512 - (at & 511),
+                                                static_cast<size_t>(cluster_bytes_)))
+      return false;
+    return inflated_.copy(within, out, n);
   }
 
-  // Inflates the compressed cluster of `size` bytes at `at` into inflated_,
-  // unless it is the one inflated last. The last one in the file may end
-  // before its last sector does.
-  bool inflate_at(uint64_t at, uint64_t size) {
-    if (has_inflated_ && inflated_at_ == at) return true;
-    has_inflated_ = false;
-    if (at >= file_->length()) return false;
-    packed_.resize(static_cast<size_t>(std::min(size, file_->length() - at)));
-    if (!file_->read(at, packed_.data(), packed_.size())) return false;
-    inflated_.resize(static_cast<size_t>(cluster_bytes_));
-    const long made =
-        inflate_cluster(packed_.data(), packed_.size(), inflated_.data(), inflated_.size());
-    if (made < 0) return false;
-    inflated_made_ = static_cast<uint64_t>(made);
-    inflated_at_ = at;
-    has_inflated_ = true;
-    return true;
-  }
-
-  std::unique_ptr<Medium> file_;
-  uint64_t length_;
   uint32_t cluster_bits_;
   uint64_t cluster_bytes_;
   bool extended_;
   bool zero_flag_;
   uint32_t l2_bits_;
-  uint64_t unit_bytes_;
   std::vector<uint64_t> l1_;
-  std::unordered_map<uint64_t, std::vector<uint64_t>> tables_;
-  uint64_t last_index_ = 0;
-  const std::vector<uint64_t>* last_table_ = nullptr;  // in tables_, or none
-  std::vector<uint8_t> packed_;
-  std::vector<uint8_t> inflated_;
-  bool has_inflated_ = false;
-  uint64_t inflated_at_ = 0;
-  uint64_t inflated_made_ = 0;
+  TableCache<uint64_t> tables_{kTableCacheBytes};
+  InflatedBlock inflated_{DeflateWrap::kRaw, DeflateEnd::kStreamEndOrFull};
 };
 
 }  // namespace

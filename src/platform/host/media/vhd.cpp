@@ -1,5 +1,7 @@
 #include "platform/host/media/vhd.h"
 #include "platform/byte_order.h"
+#include "platform/host/media/blocked_medium.h"
+#include "platform/host/media/map_entries.h"
 
 #include <algorithm>
 #include <cstring>
@@ -59,47 +61,26 @@ class FixedDisk : public Medium {
 };
 
 // A dynamic disk: blocks found through the allocation table.
-class DynamicDisk : public Medium {
+class DynamicDisk : public BlockedMedium {
  public:
   DynamicDisk(std::unique_ptr<Medium> file, uint64_t size, uint32_t block_size,
               std::vector<uint32_t> table)
-      : file_(std::move(file)),
-        size_(size),
-        block_size_(block_size),
+      : BlockedMedium(std::move(file), size, block_size),
         // A bit per sector, padded to whole sectors.
         bitmap_((block_size / kSector + 8 * kSector - 1) / (8 * kSector) * kSector),
         table_(std::move(table)) {}
 
-  uint64_t length() const override { return size_; }
-  bool read(uint64_t offset, void* buffer, size_t n) override {
-    if (offset > size_ || n > size_ - offset) return false;
-    auto* out = static_cast<uint8_t*>(buffer);
-    while (n > 0) {
-      const uint64_t block = offset / block_size_;
-      const uint64_t within = offset % block_size_;
-      const size_t piece = static_cast<size_t>(std::min<uint64_t>(n, block_size_ - within));
-      if (!read_piece(block, within, out, piece)) return false;
-      offset += piece;
-      out += piece;
-      n -= piece;
-    }
-    return true;
-  }
-
  private:
-  bool read_piece(uint64_t block, uint64_t within, uint8_t* out, size_t n) {
+  bool read_piece(uint64_t block, uint64_t within, uint8_t* out, size_t n) override {
     if (block >= table_.size()) return false;
     const uint32_t sector = table_[block];
     if (sector == kUnallocated) {
       std::memset(out, 0, n);
       return true;
     }
-    return file_->read(sector * kSector + bitmap_ + within, out, n);
+    return file().read(sector * kSector + bitmap_ + within, out, n);
   }
 
-  std::unique_ptr<Medium> file_;
-  uint64_t size_;
-  uint64_t block_size_;
   uint64_t bitmap_;
   std::vector<uint32_t> table_;
 };
@@ -107,16 +88,6 @@ class DynamicDisk : public Medium {
 std::unique_ptr<Medium> refuse(std::string* why, const char* reason) {
   if (why) *why = reason;
   return nullptr;
-}
-
-// The allocation table's entries that the disk needs and the file holds.
-bool read_table(Medium& file, uint64_t offset, uint64_t entries, std::vector<uint32_t>* table) {
-  const uint64_t held = offset < file.length() ? (file.length() - offset) / 4 : 0;
-  std::vector<uint8_t> bytes(static_cast<size_t>(std::min(entries, held)) * 4);
-  if (!bytes.empty() && !file.read(offset, bytes.data(), bytes.size())) return false;
-  table->resize(bytes.size() / 4);
-  for (size_t i = 0; i < table->size(); ++i) (*table)[i] = get_be32(&bytes[i * 4]);
-  return true;
 }
 
 std::unique_ptr<Medium> open_dynamic(std::unique_ptr<Medium> file, const uint8_t* footer,
@@ -131,8 +102,9 @@ std::unique_ptr<Medium> open_dynamic(std::unique_ptr<Medium> file, const uint8_t
     return refuse(why, "the VHD's block size is damaged");
   const uint64_t needed = size / block_size + (size % block_size != 0);
   std::vector<uint32_t> table;
-  if (!read_table(*file, get_be64(header + 0x10),
-                  std::min<uint64_t>(get_be32(header + 0x1C), needed), &table))
+  if (!read_map_entries(*file, get_be64(header + 0x10),
+                        std::min<uint64_t>(get_be32(header + 0x1C), needed), ByteOrder::kBig,
+                        &table))
     return refuse(why, "the VHD's block table cannot be read");
   return std::make_unique<DynamicDisk>(std::move(file), size, block_size, std::move(table));
 }

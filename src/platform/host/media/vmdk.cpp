@@ -1,12 +1,13 @@
 #include "platform/host/media/vmdk.h"
 #include "platform/byte_order.h"
-
-#include <zlib.h>
+#include "platform/host/media/blocked_medium.h"
+#include "platform/host/media/inflated_block.h"
+#include "platform/host/media/map_entries.h"
+#include "platform/host/media/table_cache.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -122,115 +123,49 @@ bool needs_parent(Medium& file, const Header& h) {
   return false;
 }
 
-// Inflates `in` (a zlib stream, or raw deflate when it has no zlib header)
-// into `out`; the bytes made, or -1 when the stream is damaged or does not
-// end within `out` (a grain's stream ends with it, and its checksum is
-// only checked there).
-long inflate_grain(const uint8_t* in, size_t in_n, uint8_t* out, size_t out_n) {
-  const bool zlib_header =
-      in_n >= 2 && (in[0] & 0x0F) == Z_DEFLATED && ((in[0] << 8) | in[1]) % 31 == 0;
-  z_stream z{};
-  if (inflateInit2(&z, zlib_header ? MAX_WBITS : -MAX_WBITS) != Z_OK) return -1;
-  z.next_in = const_cast<Bytef*>(in);
-  z.avail_in = static_cast<uInt>(in_n);
-  z.next_out = out;
-  z.avail_out = static_cast<uInt>(out_n);
-  const int rc = inflate(&z, Z_FINISH);
-  const long made = static_cast<long>(out_n - z.avail_out);
-  inflateEnd(&z);
-  return rc == Z_STREAM_END ? made : -1;
-}
-
-// Bytes still to be read from the file: `n` at `at` into `out`.
-struct Run {
-  uint64_t at = 0;
-  uint8_t* out = nullptr;
-  size_t n = 0;
-};
-
 // A grain whose table cannot be read (no grain table entry is this large).
 constexpr uint64_t kUnreadable = ~uint64_t{0};
 
-class VmdkMedium : public Medium {
+class VmdkMedium : public BlockedMedium {
  public:
   VmdkMedium(std::unique_ptr<Medium> file, const Header& h)
-      : file_(std::move(file)),
-        length_(h.capacity * kSector),
-        grain_bytes_(h.grain_sectors * kSector),
+      : BlockedMedium(std::move(file), h.capacity * kSector, h.grain_sectors * kSector),
         gtes_(h.gtes),
         compressed_(h.compression == kCompressDeflate),
         markers_((h.flags & kFlagMarkers) != 0) {
     load_directory(h);
   }
 
-  uint64_t length() const override { return length_; }
-
-  bool read(uint64_t offset, void* buffer, size_t n) override {
-    if (offset > length_ || n > length_ - offset) return false;
-    auto* out = static_cast<uint8_t*>(buffer);
-    // Grains that lie one after the other in the file are read at once.
-    Run run;
-    while (n > 0) {
-      const uint64_t within = offset % grain_bytes_;
-      const size_t piece = static_cast<size_t>(std::min<uint64_t>(n, grain_bytes_ - within));
-      const uint64_t sector = grain_sector(offset / grain_bytes_);
-      const uint64_t at = sector * kSector + within;
-      if (!compressed_ && sector > 1 && sector != kUnreadable && run.n > 0 &&
-          run.at + run.n == at) {
-        run.n += piece;
-      } else {
-        if (!flush(&run)) return false;
-        if (sector == kUnreadable) return false;
-        if (sector <= 1) {  // never written, or zeroed
-          std::memset(out, 0, piece);
-        } else if (!compressed_) {
-          run = Run{at, out, piece};
-        } else if (!inflate_at(sector * kSector) || within + piece > inflated_made_) {
-          return false;
-        } else {
-          std::memcpy(out, inflated_.data() + within, piece);
-        }
-      }
-      offset += piece;
-      out += piece;
-      n -= piece;
+ private:
+  bool read_piece(uint64_t grain, uint64_t within, uint8_t* out, size_t n) override {
+    const uint64_t sector = grain_sector(grain);
+    if (sector == kUnreadable) return false;
+    if (sector <= 1) {  // never written, or zeroed
+      std::memset(out, 0, n);
+      return true;
     }
-    return flush(&run);
+    // Grains that lie one after the other in the file are read at once.
+    if (!compressed_) return read_joined(sector * kSector + within, out, n);
+    return inflate_at(sector * kSector) && inflated_.copy(within, out, n);
   }
 
- private:
   // The grain directory, as much of it as the disk needs and the file holds.
   void load_directory(const Header& h) {
     const uint64_t span = h.grain_sectors * h.gtes;
     const uint64_t needed = h.capacity / span + (h.capacity % span != 0);
-    const uint64_t file_sectors = file_->length() / kSector;
-    if (h.gd_offset == 0 || h.gd_offset >= file_sectors) return;
-    const uint64_t at = h.gd_offset * kSector;
-    const uint64_t count = std::min(needed, (file_->length() - at) / 4);
-    std::vector<uint8_t> raw(static_cast<size_t>(count) * 4);
-    if (!file_->read(at, raw.data(), raw.size())) return;
-    gd_.resize(static_cast<size_t>(count));
-    for (size_t i = 0; i < gd_.size(); ++i) gd_[i] = get_le32(raw.data() + 4 * i);
+    if (h.gd_offset == 0 || h.gd_offset >= file().length() / kSector) return;
+    (void)read_map_entries(file(), h.gd_offset * kSector, needed, ByteOrder::kLittle, &gd_);
   }
 
   // The grain table of directory entry `index`; none when it cannot be read.
   const std::vector<uint32_t>* table(uint64_t index) {
-    if (last_table_ && last_index_ == index) return last_table_;
-    if (auto it = tables_.find(index); it != tables_.end()) return remember(index, &it->second);
+    if (const std::vector<uint32_t>* kept = tables_.find(index)) return kept;
     const uint64_t at = uint64_t{gd_[static_cast<size_t>(index)]} * kSector;
     std::vector<uint8_t> raw(size_t{gtes_} * 4);
-    if (!file_->read(at, raw.data(), raw.size())) return nullptr;
-    if ((tables_.size() + 1) * raw.size() > kTableCacheBytes) tables_.clear();
-    std::vector<uint32_t>& t = tables_[index];
-    t.resize(gtes_);
+    if (!file().read(at, raw.data(), raw.size())) return nullptr;
+    std::vector<uint32_t> t(gtes_);
     for (size_t i = 0; i < t.size(); ++i) t[i] = get_le32(raw.data() + 4 * i);
-    return remember(index, &t);
-  }
-
-  const std::vector<uint32_t>* remember(uint64_t index, const std::vector<uint32_t>* t) {
-    last_index_ = index;
-    last_table_ = t;
-    return t;
+    return tables_.keep(index, std::move(t));
   }
 
   // The sector where `grain` starts in the file: 0 never written, 1
@@ -244,56 +179,31 @@ class VmdkMedium : public Medium {
     return (*t)[static_cast<size_t>(grain % gtes_)];
   }
 
-  bool flush(Run* run) {
-    const bool ok = run->n == 0 || file_->read(run->at, run->out, run->n);
-    run->n = 0;
-    return ok;
-  }
-
-  // Inflates the compressed grain at byte `at` of the file into inflated_,
-  // unless it is the one inflated last.
+  // Inflates the compressed grain at byte `at` of the file, unless it is
+  // the one inflated last.
   bool inflate_at(uint64_t at) {
-    if (inflated_at_ == at) return true;
-    inflated_at_ = 0;
-    const uint64_t most = 2 * grain_bytes_ + 1024;  // deflate never grows a grain this much
+    if (inflated_.holds(at)) return true;
+    const uint64_t most = 2 * block_bytes() + 1024;  // deflate never grows a grain this much
     uint64_t start = at;
     uint64_t size = most;
     if (markers_) {
       uint64_t lba;
       uint32_t data_size;
       uint32_t unused;
-      if (!read_marker(*file_, at, &lba, &data_size, &unused)) return false;
+      if (!read_marker(file(), at, &lba, &data_size, &unused)) return false;
       if (data_size == 0 || data_size > most) return false;  // a metadata marker, or a lie
       start = at + 12;
       size = data_size;
     }
-    if (start >= file_->length()) return false;
-    size = std::min(size, file_->length() - start);
-    packed_.resize(static_cast<size_t>(size));
-    if (!file_->read(start, packed_.data(), packed_.size())) return false;
-    inflated_.resize(static_cast<size_t>(grain_bytes_));
-    const long made =
-        inflate_grain(packed_.data(), packed_.size(), inflated_.data(), inflated_.size());
-    if (made < 0) return false;
-    inflated_made_ = static_cast<uint64_t>(made);
-    inflated_at_ = at;
-    return true;
+    return inflated_.load(file(), at, start, size, static_cast<size_t>(block_bytes()));
   }
 
-  std::unique_ptr<Medium> file_;
-  uint64_t length_;
-  uint64_t grain_bytes_;
   uint32_t gtes_;
   bool compressed_;
   bool markers_;
   std::vector<uint32_t> gd_;
-  std::unordered_map<uint64_t, std::vector<uint32_t>> tables_;
-  uint64_t last_index_ = 0;
-  const std::vector<uint32_t>* last_table_ = nullptr;  // in tables_, or none
-  std::vector<uint8_t> packed_;
-  std::vector<uint8_t> inflated_;
-  uint64_t inflated_at_ = 0;  // 0: none (no grain starts in the header)
-  uint64_t inflated_made_ = 0;
+  TableCache<uint32_t> tables_{kTableCacheBytes};
+  InflatedBlock inflated_{DeflateWrap::kZlibOrRaw, DeflateEnd::kStreamEnd};
 };
 
 }  // namespace
