@@ -71,7 +71,8 @@ TEST(MediaDrives, EveryFatPartitionOfAHardDiskIsADiskOfTheList) {
 }
 
 TEST(MediaDrives, AContainerThatCannotBeReadIsNamedWithTheReason) {
-  MediaDrives m("A: vdisk_fd.raw vhd/differencing.vhd qcow2_top.qcow2 vmdk_fd_sparse.vmdk advance\n");
+  MediaDrives m(
+      "A: vdisk_fd.raw vhd/differencing.vhd qcow2_top.qcow2 vmdk_fd_sparse.vmdk advance\n");
   Drives& d = m.host->drives();
   d.disk_done('A');
   EXPECT_EQ(d.read_label('A'), "VDISKFD    ") << "the two that cannot be read are passed over";
