@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <optional>
 
 #include "platform/host/drives/host_drives.h"
@@ -80,13 +82,28 @@ std::unique_ptr<HostDrives> HostDrives::load(Clock& clock, Console& console) {
   s.cwd = current_directory();
   struct stat st;
   s.has_floppy = stat("/dev/fd0", &st) == 0 && S_ISBLK(st.st_mode);
-  s.open_image = [](const std::string& path) { return make_image_source(path); };
-  s.count_partitions = [](const std::string& path) {
-    media::DiskOpener disk(path);
-    return count_fat_volumes(disk);
+  // One opener a path, shared by the count of its partitions at start-up
+  // and by the disks read from it (each partition of a hard disk), so that
+  // a container is unpacked once and not again when it is read. The first
+  // image counted, the one in the drive at start, keeps its disk; every
+  // other gives back what it unpacked as soon as it is counted, so that a
+  // box of containers is not held in memory before it is read.
+  auto openers = std::make_shared<std::map<std::string, std::shared_ptr<media::DiskOpener>>>();
+  auto opener = [openers](const std::string& path) {
+    std::shared_ptr<media::DiskOpener>& o = (*openers)[path];
+    if (!o) o = std::make_shared<media::DiskOpener>(path);
+    return o;
   };
-  s.open_partition = [](const std::string& path, int partition) {
-    return make_image_source(std::make_shared<media::DiskOpener>(path), partition);
+  s.open_image = [opener](const std::string& path) { return make_image_source(opener(path), 0); };
+  s.count_partitions = [openers, opener](const std::string& path) {
+    const bool first = openers->empty();
+    const std::shared_ptr<media::DiskOpener> disk = opener(path);
+    const int n = count_fat_volumes(*disk);
+    if (!first) disk->release();
+    return n;
+  };
+  s.open_partition = [opener](const std::string& path, int partition) {
+    return make_image_source(opener(path), partition);
   };
 
   std::string config;

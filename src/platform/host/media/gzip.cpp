@@ -21,8 +21,16 @@ std::unique_ptr<Medium> open_gzip(std::unique_ptr<Medium> file, std::string* why
     if (why) *why = kDamaged;
     return nullptr;
   }
-  return inflated_image(inflate_medium(*file, 0, file->length(), Wrapper::kGzip, limits), kDamaged,
-                        why);
+  // The last member's trailer ends with its length (mod 2^32): the whole
+  // image's, for the usual file of one member.
+  uint8_t tail[4] = {};
+  const uint64_t length = file->length();
+  const uint64_t expected =
+      length >= 18 && file->read(length - 4, tail, sizeof tail)
+          ? (uint32_t{tail[3]} << 24 | uint32_t{tail[2]} << 16 | uint32_t{tail[1]} << 8 | tail[0])
+          : 0;
+  return inflated_image(inflate_medium(*file, 0, length, Wrapper::kGzip, limits, expected),
+                        kDamaged, why);
 }
 
 }  // namespace disklore::media

@@ -97,7 +97,7 @@ InflateEnd run(z_stream& z, Input& input, Wrapper wrapper, uint64_t length,
 }  // namespace
 
 Inflated inflate_medium(Medium& in, uint64_t offset, uint64_t length, Wrapper wrapper,
-                        const InflateLimits& limits) {
+                        const InflateLimits& limits, uint64_t expected) {
   // A stream said to run past the end of the medium is cut there.
   offset = std::min(offset, in.length());
   length = std::min(length, in.length() - offset);
@@ -109,6 +109,9 @@ Inflated inflate_medium(Medium& in, uint64_t offset, uint64_t length, Wrapper wr
   }
   Input input(in, offset, length, z);
   SpillBuffer out(limits.memory_max, limits.min_free);
+  // No more than honest data can expand to, so that a lying header cannot
+  // claim memory the stream would never fill.
+  out.expect(std::min({expected, saturating_product(length, limits.max_ratio), limits.max_output}));
   uint32_t crc = static_cast<uint32_t>(crc32(0, nullptr, 0));
   result.end = run(z, input, wrapper, length, limits, out, &crc);
   inflateEnd(&z);

@@ -48,9 +48,11 @@ struct Inflated {
   uint32_t crc = 0;               // kRaw: the CRC-32 of those bytes
 };
 
-// Decompresses the `length` bytes of `in` from `offset`.
+// Decompresses the `length` bytes of `in` from `offset`; `expected`, when
+// not 0, is the length the container says the image has (a hint for the
+// memory to set aside, checked by nothing here).
 Inflated inflate_medium(Medium& in, uint64_t offset, uint64_t length, Wrapper wrapper,
-                        const InflateLimits& limits);
+                        const InflateLimits& limits, uint64_t expected = 0);
 
 // The image that `inflated` gives to a reader of containers: the whole
 // image, or, for a damaged stream, the part before the damage when it is

@@ -62,6 +62,11 @@ bool SpillBuffer::append(const uint8_t* p, size_t n) {
   return true;
 }
 
+void SpillBuffer::expect(uint64_t n) {
+  if (fd_ < 0 && memory_.capacity() < n)
+    memory_.reserve(static_cast<size_t>(std::min(n, memory_max_)));
+}
+
 bool SpillBuffer::spill() {
   fd_ = open_unnamed_temp_file();
   if (fd_ < 0) return false;

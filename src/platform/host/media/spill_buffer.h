@@ -23,6 +23,10 @@ class SpillBuffer {
   // Adds `n` bytes at the end; false when they do not fit (no scratch file
   // could be made, or its file system is full or would keep too little).
   [[nodiscard]] bool append(const uint8_t* p, size_t n);
+  // Makes room in memory at once for the `n` bytes the producer expects
+  // (held to the memory allowed), so that the image is not copied again
+  // and again as it grows. Only a hint: more or fewer bytes may come.
+  void expect(uint64_t n);
 
   uint64_t size() const { return size_; }
   // Whether the bytes went to a scratch file.

@@ -114,8 +114,36 @@ Input::Input(Medium& file, uint64_t offset, bool compressed) : file_(file), at_(
 
 bool Input::get(uint8_t* out, size_t n) {
   if (decoder_) return decoder_->read(out, n) == n;
-  if (!file_.read(at_, out, n)) return false;
-  at_ += n;
+  while (n > 0) {
+    if (taken_ == buffer_.size() && !refill()) {
+      // A piece that cannot be read whole (the image's end, or a stretch
+      // of the medium under it that cannot be read): the bytes asked for
+      // alone, as they are.
+      if (!file_.read(at_, out, n)) return false;
+      at_ += n;
+      return true;
+    }
+    const size_t step = std::min(n, buffer_.size() - taken_);
+    std::copy_n(buffer_.data() + taken_, step, out);
+    taken_ += step;
+    out += step;
+    n -= step;
+  }
+  return true;
+}
+
+bool Input::refill() {
+  constexpr uint64_t kPiece = 64 << 10;
+  const uint64_t total = file_.length();
+  if (at_ >= total) return false;
+  buffer_.resize(static_cast<size_t>(std::min(kPiece, total - at_)));
+  if (!file_.read(at_, buffer_.data(), buffer_.size())) {
+    buffer_.clear();
+    taken_ = 0;
+    return false;
+  }
+  at_ += buffer_.size();
+  taken_ = 0;
   return true;
 }
 

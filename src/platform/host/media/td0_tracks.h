@@ -25,9 +25,15 @@ class Input {
   bool skip(size_t n);
 
  private:
+  // Refills the buffer from the file; false at its end.
+  bool refill();
+
   Medium& file_;
-  uint64_t at_;
+  uint64_t at_;  // where the buffer's next refill begins in the file
   std::unique_ptr<LzhufDecoder> decoder_;
+  // The image read ahead in large pieces, not a read for every header.
+  std::vector<uint8_t> buffer_;
+  size_t taken_ = 0;
 };
 
 struct Sector {

@@ -67,7 +67,7 @@ std::unique_ptr<Medium> open_stored(std::unique_ptr<Medium> file, const ZipEntry
 
 std::unique_ptr<Medium> open_deflated(Medium& file, const ZipEntry& e, uint64_t at,
                                       const InflateLimits& limits, std::string* why) {
-  Inflated inflated = inflate_medium(file, at, e.compressed, Wrapper::kRaw, limits);
+  Inflated inflated = inflate_medium(file, at, e.compressed, Wrapper::kRaw, limits, e.uncompressed);
   // The directory's length and CRC-32 check what the stream gave.
   if (inflated.end == InflateEnd::kComplete &&
       (inflated.image->length() != e.uncompressed || inflated.crc != e.crc))

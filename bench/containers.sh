@@ -1,0 +1,207 @@
+#!/bin/sh
+# Disks read straight through their containers, against converting them to
+# a raw image with the container's own tool and cataloguing that: whole
+# processes as a user waits for them, each clocked from its fork to its
+# exit by bench/time_run. "A" is the program started in a scratch folder
+# with a drive map (DISKLORE.DRV, A: the image) and a configuration whose
+# limits hold 16,379 files, fed the keys N (instructions), N, N (the
+# configuration), A, SPACE, another key, Q, Y.
+#
+#   a 1.44 MB diskette (mkfs.fat, mtools) as ImageDisk and Teledisk files
+#   (dsktrans) and gzipped (gzip -n): A of each against dsktrans or
+#   gzip -d to a raw image then A of that
+#   a 500 MB hard disk of 16,000 files in 400 directories (sfdisk,
+#   mkfs.fat, mtools) as a dynamic VHD (qemu-img): A of it against
+#   qemu-img convert to raw then A of that
+#   each container against its raw twin: A of the container against A of
+#   the raw image its tool gives back
+#   the peak memory of A of a 2 GB dynamic VHD of the same 16,000 files,
+#   above that of the program started and ended at once
+#
+# The measures are taken in turn, round after round, and compared by their
+# medians. Goals: reading through the container at most half the
+# conversion and A of the raw image; the VHD at most 1.5 times A of its raw
+# twin; at most 64 MB above the empty start.
+#   sh bench/containers.sh BUILD_DIR
+# The programs are BUILD_DIR/disklore (or $DISKLORE) and
+# BUILD_DIR/disklore-export.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib/results.sh"
+. "$here/lib/hard_disk_image.sh"
+build=$(cd "${1:-build/bench}" && pwd)
+timer="$build/bench/time_run"
+make_db="$build/bench/make_db"
+prog=${DISKLORE:-$build/disklore}
+case $prog in /*) ;; *) prog=$(pwd)/$prog ;; esac
+export_prog=$(dirname "$prog")/disklore-export
+for t in "$timer" "$make_db" "$prog" "$export_prog"; do
+  [ -x "$t" ] || { echo "containers: build it first ($t)"; exit 1; }
+done
+for t in dsktrans qemu-img gzip mcopy mkfs.fat sfdisk faketime; do
+  command -v "$t" >/dev/null 2>&1 || { echo "containers: $t is not installed"; exit 1; }
+done
+runs=${RUNS:-21}
+big_runs=${BIG_RUNS:-7}
+work=$(mktemp -d /tmp/disklore-containers-XXXXXX)
+trap 'rm -rf "$work"' EXIT INT TERM
+export MTOOLS_SKIP_CHECK=1 LC_ALL=C
+img=$work/img
+run=$work/run
+mkdir "$img" "$run"
+start=$(date +%s)
+
+# The diskette: 96 text files in the root and two directories, about 1 MB.
+fd=$img/fd.img
+faketime -f '2024-04-02 10:00:00' mkfs.fat -C -n BENCH144 "$fd" 1440 >/dev/null
+mkdir "$work/fd" "$work/fd/DOCS" "$work/fd/DOCS/OLD"
+i=0
+for d in "$work/fd" "$work/fd/DOCS" "$work/fd/DOCS/OLD"; do
+  f=0
+  while [ $f -lt 32 ]; do
+    seq $((i * 97)) $((i * 97 + 1500 + f * 37)) >"$d/TEXT$f.TXT"
+    f=$((f + 1))
+    i=$((i + 1))
+  done
+done
+faketime -f '2024-04-02 10:05:00' mcopy -s -i "$fd" "$work/fd"/* ::/
+faketime -f '2024-04-02 11:00:00' dsktrans -itype raw -otype imd -format pcw1440 "$fd" "$img/fd.imd" \
+  >/dev/null 2>&1
+faketime -f '2024-04-02 11:00:00' dsktrans -itype raw -otype tele -format pcw1440 "$fd" \
+  "$img/fd.td0" >/dev/null 2>&1
+gzip -n -c "$fd" >"$img/fd.img.gz"
+
+# The hard disks.
+make_file_tree "$work/tree"
+make_hard_disk "$work/hd.raw" 500 16 "$work/tree"
+qemu-img convert -f raw -O vpc -o subformat=dynamic "$work/hd.raw" "$img/hd.vhd"
+make_hard_disk "$work/hd.raw" 2048 32 "$work/tree"
+qemu-img convert -f raw -O vpc -o subformat=dynamic "$work/hd.raw" "$img/hd2g.vhd"
+rm -rf "$work/hd.raw" "$work/tree" "$work/fd"
+echo "containers: images made in $(($(date +%s) - start)) s"
+
+# The configuration (limits of 16379), and the keys.
+(cd "$work" && "$make_db" LIMITS.DIR "$run/DISKLORE.CNF" 1 && rm LIMITS.DIR)
+printf 'nNNA xQY' >"$work/add.keys"
+printf 'nNNA xWCHECK.DIR\rQY' >"$work/check.keys"
+printf 'nNNQY' >"$work/empty.keys"
+cd "$run"
+
+map() { printf 'A: %s\n' "$1" >DISKLORE.DRV; }
+# The conversion of each kind of container to a raw image by its own tool,
+# as a command line for time_run: out.raw in the scratch folder (gzip -d
+# writes it beside out.raw.gz, a copy of the file put there first).
+conversion() {
+  case $1 in
+    imd) echo dsktrans -itype imd -otype raw -format pcw1440 "$img/fd.imd" out.raw ;;
+    td0) echo dsktrans -itype tele -otype raw -format pcw1440 "$img/fd.td0" out.raw ;;
+    gz) echo gzip -d -k -f out.raw.gz ;;
+    vhd) echo qemu-img convert -f vpc -O raw "$img/hd.vhd" out.raw ;;
+  esac
+}
+before_conversion() {
+  rm -f out.raw
+  if [ "$1" = gz ]; then cp "$img/fd.img.gz" out.raw.gz; fi
+}
+source_of() {
+  case $1 in
+    imd | td0) echo "$img/fd.$1" ;;
+    gz) echo "$img/fd.img.gz" ;;
+    vhd) echo "$img/hd.vhd" ;;
+  esac
+}
+
+# Each run must catalogue the disk it is timed for: the files it finds.
+files_of() {  # files_of SOURCE: the files A catalogues from SOURCE
+  map "$1"
+  rm -f CHECK.DIR
+  "$prog" <"$work/check.keys" >/dev/null 2>&1
+  "$export_prog" --disks CHECK.DIR | awk -F, 'NR == 2 { print $4 }'
+}
+for kind in imd td0 gz vhd; do
+  want=96
+  [ $kind = vhd ] && want=16000
+  before_conversion $kind
+  # shellcheck disable=SC2046
+  $(conversion $kind) >/dev/null 2>&1
+  direct=$(files_of "$(source_of $kind)")
+  raw=$(files_of "$run/out.raw")
+  if [ "$direct" != $want ] || [ "$raw" != $want ]; then
+    echo "containers: $kind: $direct files through the container, $raw from the raw image, not $want"
+    exit 1
+  fi
+done
+
+# One round: A through the container, the conversion then A of its raw
+# image, and A of the raw image left by the conversion.
+round() {  # round KIND
+  map "$(source_of "$1")"
+  "$timer" "$work/add.keys" "$prog" >>"$1.direct.us"
+  before_conversion "$1"
+  map out.raw
+  # shellcheck disable=SC2046
+  "$timer" "$work/add.keys" $(conversion "$1") ';' "$prog" >>"$1.peer.us"
+  "$timer" "$work/add.keys" "$prog" >>"$1.raw.us"
+}
+for kind in imd td0 gz vhd; do
+  n=$runs
+  [ $kind = vhd ] && n=$big_runs
+  i=0
+  while [ $i -lt "$n" ]; do
+    round $kind
+    i=$((i + 1))
+  done
+done
+
+label() {
+  case $1 in
+    imd) echo "A of a 1.44 MB .IMD" ;;
+    td0) echo "A of a 1.44 MB .TD0" ;;
+    gz) echo "A of a 1.44 MB .img.gz" ;;
+    vhd) echo "A of a 500 MB dynamic VHD, 16,000 files," ;;
+  esac
+}
+peer() {
+  case $1 in
+    imd | td0) echo "dsktrans to raw, A" ;;
+    gz) echo "gzip -d, A" ;;
+    vhd) echo "qemu-img convert to raw, A" ;;
+  esac
+}
+echo "containers: $runs runs of each diskette measure, $big_runs of each hard disk measure"
+for kind in imd td0 gz vhd; do
+  direct_us=$(median <$kind.direct.us)
+  peer_us=$(median <$kind.peer.us)
+  raw_us=$(median <$kind.raw.us)
+  record "$(label $kind) vs $(peer $kind)" "${direct_us} us vs ${peer_us} us" \
+    "$(ratio "$direct_us" "$peer_us")" "<= 0.5"
+  # A diskette archive or a gzip file is decoded whole before the walk; a
+  # virtual disk is read where the walk reads. The goal is the virtual
+  # disk's; the diskettes' figures are kept for comparison.
+  goal="-"
+  [ $kind = vhd ] && goal="<= 1.5"
+  record "$(label $kind) vs A of its raw twin" "${direct_us} us vs ${raw_us} us" \
+    "$(ratio "$direct_us" "$raw_us")" "$goal"
+done
+
+# Peak memory (kB, GNU time) of a run with these keys and this drive.
+peak_kb() {  # peak_kb KEYS SOURCE
+  map "$2"
+  for _ in 1 2 3; do
+    /usr/bin/time -f %M "$prog" <"$1" 2>&1 >/dev/null | tail -1
+  done | median
+}
+if [ -x /usr/bin/time ]; then
+  if [ "$(files_of "$img/hd2g.vhd")" != 16000 ]; then
+    echo "containers: the 2 GB VHD did not give its 16,000 files"
+    exit 1
+  fi
+  empty_kb=$(peak_kb "$work/empty.keys" "$img/hd2g.vhd")
+  add_kb=$(peak_kb "$work/add.keys" "$img/hd2g.vhd")
+  above_mb=$(awk -v a="$add_kb" -v e="$empty_kb" 'BEGIN { printf "%.1f", (a - e) / 1024 }')
+  record "A of a 2 GB dynamic VHD, 16,000 files, MB above the empty start" \
+    "${add_kb} kB vs ${empty_kb} kB" "$above_mb" "<= 64"
+else
+  echo "containers: GNU time (/usr/bin/time, Debian package time) not installed, no memory figures"
+fi
+exit 0
