@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
   using us = std::chrono::duration<double, std::micro>;
   for (int i = 0; i < runs; ++i) {
     console.rewind();
-    if (disklore::sortfiles(ctx, sortkeys) != 0) return 5;
+    if (disklore::sortfiles(ctx, sortkeys) != disklore::Proceed::kGoOn) return 5;
     ours.push_back(us(console.elapsed()).count());
     sort_allocs = std::max(sort_allocs, console.sort_allocations());
 
