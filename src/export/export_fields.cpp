@@ -58,7 +58,7 @@ std::optional<std::string> iso_time(uint16_t packed) {
 namespace {
 
 char* put(char* p, std::string_view bytes) {
-  std::memcpy(p, bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
   return p + bytes.size();
 }
 

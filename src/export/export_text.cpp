@@ -95,8 +95,11 @@ void append_with(std::string& out, size_t most, Put put) {
 char* put_csv_field(char* p, std::string_view bytes) {
   const ByteTable& t = table();
   const size_t n = plain_run(t, bytes);
+  if (n == bytes.size()) {
+    if (n > 0) std::memcpy(p, bytes.data(), n);
+    return p + n;
+  }
   std::memcpy(p, bytes.data(), n);
-  if (n == bytes.size()) return p + n;
   bool quoted = false;
   for (char c : bytes.substr(n)) quoted = quoted || c == '"' || c == ',';
   if (quoted) {
@@ -113,7 +116,7 @@ char* put_json_string(char* p, std::string_view bytes) {
   const ByteTable& t = table();
   *p++ = '"';
   const size_t n = plain_run(t, bytes);
-  std::memcpy(p, bytes.data(), n);
+  if (n > 0) std::memcpy(p, bytes.data(), n);
   p = put_reps(p + n, bytes.substr(n), t.json);
   *p++ = '"';
   return p;
