@@ -131,9 +131,9 @@ constexpr size_t kRecordFrame = 160;
 void append_file_record(std::string& out, ExportFormat format, std::string_view lead,
                         std::string_view disk, std::string_view path, const FileRec& f) {
   const size_t texts = sizeof f.name + sizeof f.ext + text_size(f.category) + text_size(f.comment);
-  const size_t most = lead.size() + disk.size() + path.size() + kRecordFrame +
-                      (format == ExportFormat::kJson ? most_json_string(texts) + 8
-                                                     : most_csv_field(texts) + 8);
+  const size_t most =
+      lead.size() + disk.size() + path.size() + kRecordFrame +
+      (format == ExportFormat::kJson ? most_json_string(texts) + 8 : most_csv_field(texts) + 8);
   const size_t at = out.size();
   out.resize(at + most);
   char* p = out.data() + at;

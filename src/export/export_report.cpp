@@ -12,6 +12,7 @@
 
 #include "export/export_fields.h"
 #include "export/export_text.h"
+#include "export/files_bbs.h"
 
 namespace disklore {
 
@@ -252,6 +253,8 @@ bool write_report(const LoadedTables& t, ExportReport report, ExportFormat forma
       return write_disks(t, o);
     case ExportReport::kDuplicates:
       return write_duplicates(t, format, o);
+    case ExportReport::kFilesBbs:
+      return write_files_bbs(t, out);
   }
   return false;
 }
