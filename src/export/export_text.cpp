@@ -22,6 +22,7 @@ struct Rep {
 struct ByteTable {
   std::array<bool, 256> plain{};
   std::array<Rep, 256> csv{}, json{};
+  std::array<Rep, 256> csv_host{}, json_host{};  // bytes of 80h and above as they are
   ByteTable() {
     for (int b = 0; b < 256; ++b) {
       const bool control = b < 0x20 || b == 0x7F;
@@ -35,6 +36,12 @@ struct ByteTable {
     set(csv['"'], "\"\"");
     set(json['"'], "\\\"");
     set(json['\\'], "\\\\");
+    csv_host = csv;
+    json_host = json;
+    for (int b = 0x80; b < 256; ++b) {
+      set(csv_host[b], std::string(1, static_cast<char>(b)));
+      set(json_host[b], std::string(1, static_cast<char>(b)));
+    }
   }
   static void set(Rep& r, const std::string& s) {
     std::memcpy(r.bytes.data(), s.data(), s.size());
@@ -90,9 +97,7 @@ void append_with(std::string& out, size_t most, Put put) {
   out.resize(static_cast<size_t>(end - out.data()));
 }
 
-}  // namespace
-
-char* put_csv_field(char* p, std::string_view bytes) {
+char* put_csv_with(char* p, std::string_view bytes, const std::array<Rep, 256>& reps) {
   const ByteTable& t = table();
   const size_t n = plain_run(t, bytes);
   if (n == bytes.size()) {
@@ -107,19 +112,39 @@ char* put_csv_field(char* p, std::string_view bytes) {
     std::memmove(p + 1, bytes.data(), n);
     ++p;
   }
-  p = put_reps(p + n, bytes.substr(n), t.csv);
+  p = put_reps(p + n, bytes.substr(n), reps);
   if (quoted) *p++ = '"';
   return p;
 }
 
-char* put_json_string(char* p, std::string_view bytes) {
+char* put_json_with(char* p, std::string_view bytes, const std::array<Rep, 256>& reps) {
   const ByteTable& t = table();
   *p++ = '"';
   const size_t n = plain_run(t, bytes);
   if (n > 0) std::memcpy(p, bytes.data(), n);
-  p = put_reps(p + n, bytes.substr(n), t.json);
+  p = put_reps(p + n, bytes.substr(n), reps);
   *p++ = '"';
   return p;
+}
+
+}  // namespace
+
+char* put_csv_field(char* p, std::string_view bytes) {
+  return put_csv_with(p, bytes, table().csv);
+}
+
+char* put_json_string(char* p, std::string_view bytes) {
+  return put_json_with(p, bytes, table().json);
+}
+
+void append_csv_host_field(std::string& out, std::string_view utf8) {
+  append_with(out, most_csv_field(utf8.size()),
+              [&](char* p) { return put_csv_with(p, utf8, table().csv_host); });
+}
+
+void append_json_host_string(std::string& out, std::string_view utf8) {
+  append_with(out, most_json_string(utf8.size()),
+              [&](char* p) { return put_json_with(p, utf8, table().json_host); });
 }
 
 void append_csv_field(std::string& out, std::string_view bytes) {

@@ -38,4 +38,9 @@ constexpr size_t most_json_string(size_t n) {
 char* put_csv_field(char* p, std::string_view bytes);
 char* put_json_string(char* p, std::string_view bytes);
 
+// The same for the host's own text (a catalogue's path), UTF-8 already:
+// its bytes of 80h and above go out as they are.
+void append_csv_host_field(std::string& out, std::string_view utf8);
+void append_json_host_string(std::string& out, std::string_view utf8);
+
 }  // namespace disklore

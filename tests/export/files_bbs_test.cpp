@@ -17,8 +17,9 @@ TEST(FilesBbs, AListForEachDiskAndSubdirectoryWithFiles) {
   t.make_tables();
   Context& ctx = t.ctx;
   add_disk(ctx, "WORK       ", 362496, 1024, 3, 2, pack_date(1991, 3, 15), 'N');
-  add_disk(ctx, "ARC\x1b"
-                "HIVE    ",
+  add_disk(ctx,
+           "ARC\x1b"
+           "HIVE    ",
            1457664, 4096, 2, 1, pack_date(1991, 4, 1), 'N');
   add_subdir(ctx, "\\EMPTY", 0);
   add_subdir(ctx, "\\GAMES", 0);
@@ -27,11 +28,13 @@ TEST(FilesBbs, AListForEachDiskAndSubdirectoryWithFiles) {
   add_file(ctx, {"PLAY", "EXE", pack_date(1990, 1, 5), pack_time(23, 59, 58), 100000, 0, 2,
                  "Shoot \x1b[2Jthem\x7f all\x01", "GAMES"});
   add_file(ctx, {"README", "", pack_date(1991, 12, 31), 0, 1234, 0, 0, std::nullopt, "DOCS"});
-  add_file(ctx, {"N\x07" "AME", "T\x01X", pack_date(2003, 7, 4), 0, 7, 1, 0, "", std::nullopt});
-  add_file(ctx, {"BIG", "ZIP", pack_date(1995, 10, 20), 0, -1, 1, 3, "4 GiB less a byte",
-                 std::nullopt});
-  add_file(ctx, {"DOOM", "WAD", pack_date(1993, 12, 10), 0, 11159603, 0, 2, "Episode 1",
-                 std::nullopt});
+  add_file(ctx, {"N\x07"
+                 "AME",
+                 "T\x01X", pack_date(2003, 7, 4), 0, 7, 1, 0, "", std::nullopt});
+  add_file(ctx,
+           {"BIG", "ZIP", pack_date(1995, 10, 20), 0, -1, 1, 3, "4 GiB less a byte", std::nullopt});
+  add_file(ctx,
+           {"DOOM", "WAD", pack_date(1993, 12, 10), 0, 11159603, 0, 2, "Episode 1", std::nullopt});
   CoreMeter core;
   const LoadResult loaded = load_bytes(database_bytes(t), core);
   ASSERT_EQ(loaded.outcome, LoadOutcome::kComplete);
