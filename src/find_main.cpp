@@ -89,8 +89,12 @@ int run(const FindOptions& o) {
   bool all_read = read_settings(files, o, settings);
   const std::vector<FindInput> inputs = expand_inputs(o.inputs, o.no_bak, complain, &all_read);
   const bool to_terminal = o.output.empty() && isatty(STDOUT_FILENO) == 1;
-  FindSetup setup{o, settings, files, to_terminal && o.format == FindFormat::kListing,
-                  terminal::screen_charset(), std::max(1u, std::thread::hardware_concurrency())};
+  FindSetup setup{o,
+                  settings,
+                  files,
+                  to_terminal && o.format == FindFormat::kListing,
+                  terminal::screen_charset(),
+                  std::max(1u, std::thread::hardware_concurrency())};
   if (o.output.empty()) {
     std::unique_ptr<Stream> out = standard_output();
     Writer w(*out);

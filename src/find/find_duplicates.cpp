@@ -115,7 +115,8 @@ std::string Duplicates::report(FindFormat format, bool shown, ScreenCharset char
       other_disk = other_disk || copies_[end].catalogue != first.catalogue ||
                    copies_[end].disk != first.disk;
     if (other_disk)
-      groups.push_back(Group{begin, end, int64_t{first.size} * static_cast<int64_t>(end - begin - 1)});
+      groups.push_back(
+          Group{begin, end, int64_t{first.size} * static_cast<int64_t>(end - begin - 1)});
   }
   std::stable_sort(groups.begin(), groups.end(),
                    [](const Group& a, const Group& b) { return a.wasted > b.wasted; });
@@ -166,10 +167,10 @@ std::string Duplicates::report(FindFormat format, bool shown, ScreenCharset char
         const Copy& c = copies_[i];
         const CatalogueCopies& p = places_[c.catalogue];
         line.text.clear();
-        write_file_line(writer, FileLineText{name, ext, p.disks[c.disk], p.paths[c.subdir]},
-                        c.size, stamp_of(c.stamp));
-        out += shown ? screen_host_text(catalogues_[c.catalogue], charset)
-                     : catalogues_[c.catalogue];
+        write_file_line(writer, FileLineText{name, ext, p.disks[c.disk], p.paths[c.subdir]}, c.size,
+                        stamp_of(c.stamp));
+        out +=
+            shown ? screen_host_text(catalogues_[c.catalogue], charset) : catalogues_[c.catalogue];
         out += "  " + line.text + "\n";
       }
     } else if (format == FindFormat::kCsv) {

@@ -91,10 +91,10 @@ void HitWriter::hit(std::string& out, uint16_t file, const FileStamp& stamp) {
   // The F listing's line, with its comment and category on it.
   line_.text.clear();
   writer_.clear_error();
-  write_file_line(writer_,
-                  FileLineText{f.name_sv(), f.ext_sv(), db.disk(f.disk).name_sv(),
-                               *db.dirnames[f.subdir]},
-                  static_cast<uint32_t>(f.size), stamp);
+  write_file_line(
+      writer_,
+      FileLineText{f.name_sv(), f.ext_sv(), db.disk(f.disk).name_sv(), *db.dirnames[f.subdir]},
+      static_cast<uint32_t>(f.size), stamp);
   auto piece = [&](std::string_view open, std::string_view text, std::string_view close) {
     piece_.clear();
     piece_.own(open);

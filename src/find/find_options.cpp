@@ -116,9 +116,9 @@ bool Parser::option(const std::string& a) {
     return true;
   }
   if (a == "--no-exceptions") return o_.sel.on[8] = true;
-  static const char* const kValued[] = {"--name",  "--subdir", "--disk",   "--category", "--dates",
-                                        "--sizes", "--text",   "--sort",   "-o",         "--output",
-                                        "--config"};
+  static const char* const kValued[] = {"--name",  "--subdir", "--disk",  "--category",
+                                        "--dates", "--sizes",  "--text",  "--sort",
+                                        "-o",      "--output", "--config"};
   for (const char* k : kValued) {
     if (a == k) {
       const std::string* v = value(a);

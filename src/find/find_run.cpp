@@ -64,8 +64,8 @@ bool words_found(const std::vector<std::string>& words, const FileRec& f) {
 
 // What one worker made of one input.
 struct Searched {
-  std::string text;        // the hits, as written (no sort, no duplicates)
-  std::string complaint;   // why it could not be read; empty when it was
+  std::string text;               // the hits, as written (no sort, no duplicates)
+  std::string complaint;          // why it could not be read; empty when it was
   std::unique_ptr<Context> kept;  // the catalogue, while its hits wait for the sort
   std::vector<uint16_t> hits;
   std::vector<FileStamp> stamps;
