@@ -93,7 +93,8 @@ std::map<std::string, std::string> find_lines(const std::vector<std::string>& ar
   {
     auto s = out.open("OUT", OpenMode::kWriteBinary);
     Writer w(*s);
-    const FindOutcome r = run_find(setup, inputs, w, [](const std::string& m) { ADD_FAILURE() << m; });
+    const FindOutcome r =
+        run_find(setup, inputs, w, [](const std::string& m) { ADD_FAILURE() << m; });
     EXPECT_TRUE(r.inputs_read && r.written);
   }
   const std::string text = *out.get("OUT");
@@ -163,8 +164,9 @@ TEST(FindSelection, TextFindsEveryWordInCommentOrCategory) {
   EXPECT_EQ(names({"--text", "fun"}),
             "GAMES.DIR:GAMEOLD OLD.DIR:GAMEV1 WORK.DIR:GAMEONE WORK.DIR:NOTES ");
   EXPECT_EQ(names({"--text", "FUN game"}), "OLD.DIR:GAMEV1 WORK.DIR:GAMEONE ");
-  EXPECT_EQ(names({"--text", "games"}), "GAMES.DIR:GAMEONE GAMES.DIR:PACMAN WORK.DIR:GAMEONE "
-                                        "WORK.DIR:GAMETWO ");
+  EXPECT_EQ(names({"--text", "games"}),
+            "GAMES.DIR:GAMEONE GAMES.DIR:PACMAN WORK.DIR:GAMEONE "
+            "WORK.DIR:GAMETWO ");
   EXPECT_EQ(names({"--text", "fun", "--name", "N*.*"}), "WORK.DIR:NOTES ");
   EXPECT_EQ(names({"--text", "nowhere"}), "");
 }

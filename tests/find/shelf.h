@@ -6,10 +6,10 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "storage/write_database.h"
 #include "support/memory_files.h"
 #include "support/sample_database.h"
 #include "support/test_platform.h"
-#include "storage/write_database.h"
 
 namespace disklore::test {
 
@@ -37,8 +37,8 @@ inline void build_work(Context& ctx) {
                  std::nullopt, std::nullopt});
   add_file(ctx, {"NOTES", "TXT", pack_date(1985, 7, 3), pack_time(10, 31, 20), 77, 0, 1,
                  "Letters to Fun people", "LETTERS"});
-  add_file(ctx, {"GAMETWO", "COM", pack_date(1992, 6, 1), pack_time(0, 0, 0), 5000, 1, 0, "",
-                 "games"});
+  add_file(ctx,
+           {"GAMETWO", "COM", pack_date(1992, 6, 1), pack_time(0, 0, 0), 5000, 1, 0, "", "games"});
   add_file(ctx, {"PLAY", "BAT", pack_date(1990, 1, 15), pack_time(23, 59, 58), 100, 1, 0,
                  "starts the GAME", std::nullopt});
 }
@@ -53,8 +53,8 @@ inline void build_games(Context& ctx) {
                  std::nullopt, "GAMES"});
   add_file(ctx, {"GAMEOLD", "EXE", pack_date(1988, 2, 29), pack_time(12, 0, 0), 64000, 0, 1,
                  "the first fun one", std::nullopt});
-  add_file(ctx, {"PACMAN", "COM", pack_date(1991, 3, 1), pack_time(5, 0, 0), 47845, 1, 0,
-                 "yellow", "GAMES"});
+  add_file(ctx, {"PACMAN", "COM", pack_date(1991, 3, 1), pack_time(5, 0, 0), 47845, 1, 0, "yellow",
+                 "GAMES"});
 }
 
 // Version 1: no category marker after a file's comment.
@@ -74,8 +74,7 @@ inline std::string version1_bytes() {
   b += "N";
   word(0);
   b += "Root\n";
-  auto file = [&](std::string_view name, std::string_view ext, uint32_t size,
-                  const char* comment) {
+  auto file = [&](std::string_view name, std::string_view ext, uint32_t size, const char* comment) {
     std::string n(name), e(ext);
     n.resize(9, '\0');
     e.resize(4, '\0');
