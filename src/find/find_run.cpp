@@ -13,6 +13,7 @@
 #include "reports/file_compare.h"
 #include "reports/selection.h"
 #include "storage/read_database.h"
+#include "storage/record_codec.h"
 
 namespace disklore {
 
@@ -99,6 +100,9 @@ Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
   LoadResult loaded;
   {
     Reader reader(*file);
+    // A file met in a folder is a catalogue by its first line; any other
+    // (an empty one too) is passed over.
+    if (!in.named && !reader.buffered().starts_with(std::string(kDatabaseMagic) + "\n")) return r;
     loaded = read_database(reader, LoadLimits{kLimitMax, kLimitMax, kLimitMax}, core);
   }
   file->close();

@@ -33,8 +33,8 @@ struct Shelf : ::testing::Test {
   // The records of a CSV or JSON output as Python reads them.
   std::string read_back(const std::string& kind, const std::string& text) {
     dir.put("out." + kind, text);
-    Ran r = dir.run({"python3", std::string(DISKLORE_SOURCE_DIR) + "/tests/find/read_back.py",
-                     kind, dir.path("out." + kind)});
+    Ran r = dir.run({"python3", std::string(DISKLORE_SOURCE_DIR) + "/tests/find/read_back.py", kind,
+                     dir.path("out." + kind)});
     EXPECT_EQ(r.err, "");
     return r.out;
   }
@@ -45,17 +45,18 @@ TEST_F(Shelf, AFolderIsSearchedByContentBackupsIncluded) {
   Ran r = run({"--name", "GAME*.*", "shelf"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out,
-            "Catalogue  File name      Size     Last updated     Disk volume Subdirectory\n"
-            "shelf/WORK.DIR  GAMEONE  EXE   100000   1/15/90  23:59:58  WORK        \\GAMES  a fun "
-            "game  (GAMES)\n"
-            "shelf/WORK.DIR  GAMETWO  COM     5000   6/ 1/92   0:00:00  WORK2       Root    (games)\n"
-            "shelf/sub/GAMES.BAK  GAMEONE  EXE   100000   1/15/90  23:59:58  WORK        "
-            "\\GAMES\\OLD  (GAMES)\n"
-            "shelf/sub/GAMES.BAK  GAMEOLD  EXE    64000   2/29/88  12:00:00  WORK        \\GAMES  "
-            "the first fun one\n"
-            "shelf/sub/OLD.CAT  GAMEV1   BAS     3000   4/30/87   8:00:00  OLDDISK     Root  an old "
-            "FUN game\n");
+  EXPECT_EQ(
+      r.out,
+      "Catalogue  File name      Size     Last updated     Disk volume Subdirectory\n"
+      "shelf/WORK.DIR  GAMEONE  EXE   100000   1/15/90  23:59:58  WORK        \\GAMES  a fun "
+      "game  (GAMES)\n"
+      "shelf/WORK.DIR  GAMETWO  COM     5000   6/ 1/92   0:00:00  WORK2       Root    (games)\n"
+      "shelf/sub/GAMES.BAK  GAMEONE  EXE   100000   1/15/90  23:59:58  WORK        "
+      "\\GAMES\\OLD  (GAMES)\n"
+      "shelf/sub/GAMES.BAK  GAMEOLD  EXE    64000   2/29/88  12:00:00  WORK        \\GAMES  "
+      "the first fun one\n"
+      "shelf/sub/OLD.CAT  GAMEV1   BAS     3000   4/30/87   8:00:00  OLDDISK     Root  an old "
+      "FUN game\n");
   Ran no_bak = run({"--name", "GAME*.*", "--no-bak", "shelf"});
   EXPECT_EQ(no_bak.status, 0);
   EXPECT_EQ(no_bak.out.find("GAMES.BAK"), std::string::npos);
@@ -63,7 +64,8 @@ TEST_F(Shelf, AFolderIsSearchedByContentBackupsIncluded) {
   // Nothing found is no failure.
   Ran none = run({"--name", "NOTHING.*", "shelf"});
   EXPECT_EQ(none.status, 0);
-  EXPECT_EQ(none.out, "Catalogue  File name      Size     Last updated     Disk volume Subdirectory\n");
+  EXPECT_EQ(none.out,
+            "Catalogue  File name      Size     Last updated     Disk volume Subdirectory\n");
 }
 
 TEST_F(Shelf, NoInputIsDisklorDir) {
@@ -95,10 +97,11 @@ TEST_F(Shelf, DuplicatesAcrossCatalogues) {
   // GAMEONE.EXE on the disk WORK of two catalogues: two disks.
   Ran csv = run({"--duplicates", "--csv", "shelf"});
   EXPECT_EQ(csv.status, 0);
-  EXPECT_EQ(read_back("csv", csv.out),
-            "group|name|ext|size|date|time|copies|wasted|catalogue|disk|path\n"
-            "1|GAMEONE|EXE|100000|1990-01-15|23:59:58|2|100000|shelf/WORK.DIR|WORK|\\GAMES\n"
-            "1|GAMEONE|EXE|100000|1990-01-15|23:59:58|2|100000|shelf/sub/GAMES.BAK|WORK|\\GAMES\\OLD\n");
+  EXPECT_EQ(
+      read_back("csv", csv.out),
+      "group|name|ext|size|date|time|copies|wasted|catalogue|disk|path\n"
+      "1|GAMEONE|EXE|100000|1990-01-15|23:59:58|2|100000|shelf/WORK.DIR|WORK|\\GAMES\n"
+      "1|GAMEONE|EXE|100000|1990-01-15|23:59:58|2|100000|shelf/sub/GAMES.BAK|WORK|\\GAMES\\OLD\n");
   Ran json = run({"--duplicates", "--json", "shelf"});
   EXPECT_EQ(read_back("json", json.out),
             "GAMEONE|EXE|100000|1990-01-15|23:59:58|2|100000|shelf/WORK.DIR,WORK,\\GAMES;"
@@ -141,9 +144,12 @@ TEST_F(Shelf, UnreadableInputsAreNamedAndTheOthersSearched) {
 }
 
 TEST_F(Shelf, AWrongCommandLineIsStatusTwo) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--bogus"}, {"--name"}, {"--dates", "1/1/90"}, {"--sizes", "x,"},
-        {"--sort", "9"}, {"--sort", "all"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--bogus"},
+                                               {"--name"},
+                                               {"--dates", "1/1/90"},
+                                               {"--sizes", "x,"},
+                                               {"--sort", "9"},
+                                               {"--sort", "all"}}) {
     Ran r = run(args);
     EXPECT_EQ(r.status, 2) << args[0];
     EXPECT_EQ(r.out, "");
