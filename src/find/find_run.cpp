@@ -8,9 +8,9 @@
 #include "export/export_options.h"
 #include "find/find_duplicates.h"
 #include "find/find_format.h"
+#include "find/find_sort.h"
 #include "find/quiet_platform.h"
 #include "platform/dos_chars.h"
-#include "reports/file_compare.h"
 #include "reports/selection.h"
 #include "storage/read_database.h"
 #include "storage/record_codec.h"
@@ -172,15 +172,6 @@ class Queue {
   size_t window_, next_ = 0, written_ = 0;
 };
 
-// A hit waiting for the sort: its catalogue and file, in input order.
-struct Hit {
-  const Database* db;
-  const FileRec* file;
-  uint32_t catalogue;
-  uint16_t index;
-  FileStamp stamp;
-};
-
 }  // namespace
 
 FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, Writer& out,
@@ -208,7 +199,7 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
   };
   if (!o.duplicates) write(find_header(o.format));
   std::vector<std::unique_ptr<Context>> kept;
-  std::vector<Hit> hits;
+  std::vector<FoundFile> hits;
   Duplicates duplicates;
   for (size_t i = 0; i < inputs.size(); ++i) {
     Searched r = queue.get(i);
@@ -220,8 +211,8 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
       duplicates.add(inputs[i].path, std::move(r.copies));
     } else if (sorting) {
       for (size_t k = 0; k < r.hits.size(); ++k)
-        hits.push_back(Hit{&r.kept->db, &r.kept->db.file(r.hits[k]), static_cast<uint32_t>(i),
-                           r.hits[k], r.stamps[k]});
+        hits.push_back(FoundFile{&r.kept->db, &r.kept->db.file(r.hits[k]), static_cast<uint32_t>(i),
+                                 r.hits[k], r.stamps[k]});
       if (r.kept) kept.push_back(std::move(r.kept));
     } else {
       write(r.text);
@@ -230,18 +221,12 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
   for (std::thread& w : workers) w.join();
 
   if (sorting) {
-    // Files that compare equal by every key stay in the order of the
-    // inputs and of their catalogues.
-    std::sort(hits.begin(), hits.end(), [&](const Hit& a, const Hit& b) {
-      const int c = file_compare::files_across(o.sort, *a.db, *a.file, *b.db, *b.file);
-      if (c != 0) return c < 0;
-      return a.catalogue != b.catalogue ? a.catalogue < b.catalogue : a.index < b.index;
-    });
+    sort_found(hits, o.sort);
     // Sorted hits go from catalogue to catalogue: no fields kept for any.
     HitWriter writer(o.format, s.shown, s.charset);
     std::string text;
     const Database* current = nullptr;
-    for (const Hit& h : hits) {
+    for (const FoundFile& h : hits) {
       if (h.db != current) {
         writer.catalogue(inputs[h.catalogue].path, *h.db, false);
         current = h.db;

@@ -88,12 +88,12 @@ int files_first(const Database& db, const SortKeys& keys, uint16_t a, uint16_t b
   return keys_from(db, keys, 1, fa, fb);
 }
 
-// Files a of database `da` and b of database `db` by the keys, for a sort
-// across catalogues: the disk names and paths are each looked up in their
+// Files a of database `da` and b of database `db` by the keys from entry
+// `from` on, for a sort across catalogues: the disk names and paths are each looked up in their
 // own database; every other key compares the files' own fields.
 inline int files_across(const SortKeys& keys, const Database& da, const FileRec& a,
-                        const Database& db, const FileRec& b) {
-  for (uint16_t i = 0; i < keys.count && i < kMaxSortKeys; ++i) {
+                        const Database& db, const FileRec& b, uint16_t from = 0) {
+  for (uint16_t i = from; i < keys.count && i < kMaxSortKeys; ++i) {
     int c;
     switch (keys.key[i]) {
       case 3:
