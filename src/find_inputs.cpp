@@ -33,7 +33,9 @@ class Walk {
     }
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-      const std::string child = path.ends_with('/') ? path + name : path + "/" + name;
+      std::string child = path;
+      if (!child.ends_with('/')) child += '/';
+      child += name;
       const fs::file_status link = fs::symlink_status(child, ec);
       if (ec) continue;  // gone since the folder was read
       if (fs::is_directory(link)) {

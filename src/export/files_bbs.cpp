@@ -63,7 +63,7 @@ bool write_files_bbs(const LoadedTables& t, Writer& out) {
   }
   std::string text;
   bool first = true;
-  auto list = [&](uint16_t disk, uint16_t subdir, const std::vector<uint32_t>& files) {
+  auto list = [&](size_t disk, size_t subdir, const std::vector<uint32_t>& files) {
     if (files.empty()) return true;
     if (!first) text.append("\r\n");
     first = false;
@@ -78,11 +78,11 @@ bool write_files_bbs(const LoadedTables& t, Writer& out) {
     text.clear();
     return ok;
   };
-  std::vector<std::vector<uint16_t>> subdirs(t.disks.size());
-  for (uint16_t k = 1; k < t.paths.size(); ++k) subdirs[t.dirdisk[k]].push_back(k);
-  for (uint16_t d = 0; d < t.disks.size(); ++d) {
+  std::vector<std::vector<size_t>> subdirs(t.disks.size());
+  for (size_t k = 1; k < t.paths.size(); ++k) subdirs[t.dirdisk[k]].push_back(k);
+  for (size_t d = 0; d < t.disks.size(); ++d) {
     if (!list(d, 0, in_root[d])) return false;
-    for (uint16_t k : subdirs[d])
+    for (size_t k : subdirs[d])
       if (!list(d, k, in_subdir[k])) return false;
   }
   return out.drain();
