@@ -56,8 +56,10 @@ TEST(FindSort, TheOrderOfTheComparisonWhateverTheKeys) {
     std::vector<FoundFile> got = all;
     sort_found(got, keys);
     std::string e, g;
-    for (const FoundFile& f : expected) e += std::to_string(f.catalogue) + ":" + std::to_string(f.index) + " ";
-    for (const FoundFile& f : got) g += std::to_string(f.catalogue) + ":" + std::to_string(f.index) + " ";
+    for (const FoundFile& f : expected)
+      e += std::to_string(f.catalogue) + ":" + std::to_string(f.index) + " ";
+    for (const FoundFile& f : got)
+      g += std::to_string(f.catalogue) + ":" + std::to_string(f.index) + " ";
     EXPECT_EQ(g, e) << typed;
   }
 }
