@@ -2,14 +2,14 @@
 #   make          build the release program (build/release/disklore)
 #   make run      build it and start it (make run-fresh: with new sample diskettes)
 #   make test     install what the tests need, build the ci preset, run every test
-#   make install  put disklore and disklore-export into $(DESTDIR)$(PREFIX)/bin and their
+#   make install  put disklore, disklore-export and disklore-find into $(DESTDIR)$(PREFIX)/bin and their
 #                 man pages into $(DESTDIR)$(PREFIX)/share/man/man1; make uninstall takes
 #                 them away again (give both the same DESTDIR and PREFIX)
 
 PREFIX ?= /usr/local
 BINDIR := $(DESTDIR)$(PREFIX)/bin
 MAN1DIR := $(DESTDIR)$(PREFIX)/share/man/man1
-PROGRAMS := disklore disklore-export
+PROGRAMS := disklore disklore-export disklore-find
 TEST_PACKAGES := cmake ninja-build g++ clang clang-format clang-tidy libgtest-dev libvterm-dev pkg-config python3 \
                  mtools dosfstools faketime genisoimage libclang-rt-14-dev qemu-utils fdisk \
                  libdsk-utils zip gzip default-jdk-headless libjlha-java

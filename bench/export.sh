@@ -7,8 +7,9 @@
 # place). Each process is clocked from its fork
 # to its exit by bench/time_run, the measures taken in turn, round after
 # round, and compared by their medians. Then the export's peak memory for
-# catalogues of 4096 and 16379 files. Goals: each export to the standard
-# output at most twice the load; memory growing no faster than the catalogue.
+# catalogues of 4096 and 16379 files. Goals: the files as CSV and as JSON
+# Lines to the standard output at most 1.3 times the load, the duplicates
+# at most twice; memory growing no faster than the catalogue.
 #   sh bench/export.sh BUILD_DIR
 # The programs are BUILD_DIR/disklore (or $DISKLORE) and
 # BUILD_DIR/disklore-export.
@@ -63,9 +64,9 @@ json_us=$(median <json.us)
 dup_us=$(median <dup.us)
 echo "export: database of 16379 files, $size bytes, $runs runs of each"
 record "export --csv vs start, G, Q" "${csv_us} us vs ${load_us} us" \
-  "$(ratio "$csv_us" "$load_us")" "<= 2"
+  "$(ratio "$csv_us" "$load_us")" "<= 1.3"
 record "export --json vs start, G, Q" "${jsonl_us} us vs ${load_us} us" \
-  "$(ratio "$jsonl_us" "$load_us")" "<= 2"
+  "$(ratio "$jsonl_us" "$load_us")" "<= 1.3"
 # -o pushes the file onto the medium before it is put in place: the time of
 # the medium, kept for comparison.
 record "export --json -o FILE vs start, G, Q" "${json_us} us vs ${load_us} us" \

@@ -18,27 +18,142 @@ void two_digits(char* p, int n) {
 
 }  // namespace
 
-std::optional<std::string> iso_date(uint16_t packed) {
+bool put_iso_date(char* s, uint16_t packed) {
   const int y = static_cast<int>(date_year(packed)), m = static_cast<int>(date_month(packed)),
             d = static_cast<int>(date_day(packed));
-  if (m < 1 || m > 12 || d < 1 || d > days_in_month(y, m)) return std::nullopt;
-  char s[10] = {0, 0, 0, 0, '-', 0, 0, '-', 0, 0};
+  if (m < 1 || m > 12 || d < 1 || d > days_in_month(y, m)) return false;
   two_digits(s, y / 100);
   two_digits(s + 2, y % 100);
+  s[4] = '-';
   two_digits(s + 5, m);
+  s[7] = '-';
   two_digits(s + 8, d);
+  return true;
+}
+
+bool put_iso_time(char* s, uint16_t packed) {
+  const int h = static_cast<int>(time_hours(packed)), m = static_cast<int>(time_minutes(packed)),
+            sec = static_cast<int>(time_seconds(packed));
+  if (h > 23 || m > 59 || sec > 59) return false;
+  two_digits(s, h);
+  s[2] = ':';
+  two_digits(s + 3, m);
+  s[5] = ':';
+  two_digits(s + 6, sec);
+  return true;
+}
+
+std::optional<std::string> iso_date(uint16_t packed) {
+  char s[10];
+  if (!put_iso_date(s, packed)) return std::nullopt;
   return std::string(s, sizeof s);
 }
 
 std::optional<std::string> iso_time(uint16_t packed) {
-  const int h = static_cast<int>(time_hours(packed)), m = static_cast<int>(time_minutes(packed)),
-            sec = static_cast<int>(time_seconds(packed));
-  if (h > 23 || m > 59 || sec > 59) return std::nullopt;
-  char s[8] = {0, 0, ':', 0, 0, ':', 0, 0};
-  two_digits(s, h);
-  two_digits(s + 3, m);
-  two_digits(s + 6, sec);
+  char s[8];
+  if (!put_iso_time(s, packed)) return std::nullopt;
   return std::string(s, sizeof s);
+}
+
+namespace {
+
+char* put(char* p, std::string_view bytes) {
+  if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
+  return p + bytes.size();
+}
+
+size_t text_size(const Text& t) {
+  return t ? t->size() : 0;
+}
+
+// The file's own fields in CSV, from the name on.
+char* put_csv_file(char* p, const FileRec& f) {
+  p = put_csv_field(p, f.name_sv());
+  *p++ = ',';
+  p = put_csv_field(p, f.ext_sv());
+  *p++ = ',';
+  p = std::to_chars(p, p + 10, static_cast<uint32_t>(f.size)).ptr;
+  *p++ = ',';
+  if (put_iso_date(p, f.date)) p += 10;
+  *p++ = ',';
+  if (put_iso_time(p, f.time)) p += 8;
+  *p++ = ',';
+  if (f.category) p = put_csv_field(p, *f.category);
+  *p++ = ',';
+  if (f.comment) p = put_csv_field(p, *f.comment);
+  *p++ = '\r';
+  *p++ = '\n';
+  return p;
+}
+
+// A text of JSON, null when absent.
+char* put_json_text(char* p, const Text& t) {
+  return t ? put_json_string(p, *t) : put(p, "null");
+}
+
+char* put_json_file(char* p, const FileRec& f) {
+  p = put(p, ",\"name\":");
+  p = put_json_string(p, f.name_sv());
+  p = put(p, ",\"ext\":");
+  p = put_json_string(p, f.ext_sv());
+  p = put(p, ",\"size\":");
+  p = std::to_chars(p, p + 10, static_cast<uint32_t>(f.size)).ptr;
+  p = put(p, ",\"date\":");
+  if (put_iso_date(p + 1, f.date)) {
+    *p = '"';
+    p[11] = '"';
+    p += 12;
+  } else {
+    p = put(p, "null");
+  }
+  p = put(p, ",\"time\":");
+  if (put_iso_time(p + 1, f.time)) {
+    *p = '"';
+    p[9] = '"';
+    p += 10;
+  } else {
+    p = put(p, "null");
+  }
+  p = put(p, ",\"category\":");
+  p = put_json_text(p, f.category);
+  p = put(p, ",\"comment\":");
+  p = put_json_text(p, f.comment);
+  *p++ = '}';
+  *p++ = '\n';
+  return p;
+}
+
+// The most a record's keys, separators, numbers, dates and times take.
+constexpr size_t kRecordFrame = 160;
+
+}  // namespace
+
+void append_file_record(std::string& out, ExportFormat format, std::string_view lead,
+                        std::string_view disk, std::string_view path, const FileRec& f) {
+  const size_t texts = sizeof f.name + sizeof f.ext + text_size(f.category) + text_size(f.comment);
+  const size_t most =
+      lead.size() + disk.size() + path.size() + kRecordFrame +
+      (format == ExportFormat::kJson ? most_json_string(texts) + 8 : most_csv_field(texts) + 8);
+  const size_t at = out.size();
+  out.resize(at + most);
+  char* p = out.data() + at;
+  if (format == ExportFormat::kCsv) {
+    p = put(p, lead);
+    p = put(p, disk);
+    *p++ = ',';
+    p = put(p, path);
+    *p++ = ',';
+    p = put_csv_file(p, f);
+  } else {
+    *p++ = '{';
+    p = put(p, lead);
+    p = put(p, "\"disk\":");
+    p = put(p, disk);
+    p = put(p, ",\"path\":");
+    p = put(p, path);
+    p = put_json_file(p, f);
+  }
+  out.resize(static_cast<size_t>(p - out.data()));
 }
 
 void RecordBuilder::begin() {

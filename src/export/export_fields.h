@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "database/records.h"
 #include "export/export_report.h"
 
 namespace disklore {
@@ -15,6 +16,23 @@ namespace disklore {
 // none when they are not a real date or time of day.
 std::optional<std::string> iso_date(uint16_t packed);
 std::optional<std::string> iso_time(uint16_t packed);
+
+// The same written at `p` (10 and 8 bytes); false, nothing written, when
+// they are no real date or time.
+bool put_iso_date(char* p, uint16_t packed);
+bool put_iso_time(char* p, uint16_t packed);
+
+// The record of one file of the files report (disk, path, name, ext, size,
+// date, time, category, comment), appended to `out` in one piece. `lead`
+// goes first: fields already in the format with their keys and the
+// separator after them (the find's catalogue), or nothing; `disk` and
+// `path` are fields already in the format, made once for all their files.
+// The find writes its records with it too.
+void append_file_record(std::string& out, ExportFormat format, std::string_view lead,
+                        std::string_view disk, std::string_view path, const FileRec& f);
+
+// The CSV header line of the files report, after the lead's own names.
+inline constexpr char kFileRecordHeader[] = "disk,path,name,ext,size,date,time,category,comment";
 
 class RecordBuilder {
  public:

@@ -29,6 +29,8 @@ ExportOptions parse_export_options(const std::vector<std::string>& args) {
       o.report = ExportReport::kDisks;
     } else if (a == "--duplicates") {
       o.report = ExportReport::kDuplicates;
+    } else if (a == "--files-bbs") {
+      o.report = ExportReport::kFilesBbs;
     } else if (a == "--csv") {
       o.format = ExportFormat::kCsv;
     } else if (a == "--json") {
@@ -48,8 +50,8 @@ ExportOptions parse_export_options(const std::vector<std::string>& args) {
 }
 
 std::string export_usage() {
-  return "Usage: disklore-export [--files | --disks | --duplicates] [--csv | --json]\n"
-         "                       [-o FILE] [DATABASE]\n"
+  return "Usage: disklore-export [--files | --disks | --duplicates | --files-bbs]\n"
+         "                       [--csv | --json] [-o FILE] [DATABASE]\n"
          "\n"
          "Writes a DISKLORE catalogue (a database file made by disklore's W command,\n"
          "DISKLORE.DIR when none is named) for other programs, in UTF-8.\n"
@@ -61,6 +63,9 @@ std::string export_usage() {
          "  --duplicates  the files on more than one disk (same name, extension, size,\n"
          "                date and time), every copy's disk and path, and the bytes the\n"
          "                copies but one take; most bytes first\n"
+         "  --files-bbs   the files with their comments as a bulletin board's FILES.BBS:\n"
+         "                a list for each disk and subdirectory, NAME.EXT, size, date\n"
+         "                (MM-DD-YY) and comment; code page 437, CR LF\n"
          "  --csv         CSV, RFC 4180, with one header line (the default)\n"
          "  --json        JSON Lines, one object a line\n"
          "  -o FILE       write to FILE, put in place only when complete; a device or a\n"

@@ -1,7 +1,7 @@
 #pragma once
 // The command line of disklore-export.
-//   disklore-export [--files | --disks | --duplicates] [--csv | --json]
-//                   [-o FILE] [DATABASE]
+//   disklore-export [--files | --disks | --duplicates | --files-bbs]
+//                   [--csv | --json] [-o FILE] [DATABASE]
 // A later choice of report or format overrides an earlier one; DATABASE is
 // DISKLORE.DIR when not given, and "-o -" (or no -o) is the standard
 // output.

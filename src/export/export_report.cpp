@@ -12,6 +12,7 @@
 
 #include "export/export_fields.h"
 #include "export/export_text.h"
+#include "export/files_bbs.h"
 
 namespace disklore {
 
@@ -26,11 +27,6 @@ std::string_view disk_name(const DiskRec& d) {
 
 std::string_view path_of(const LoadedTables& t, uint16_t subdir) {
   return subdir == 0 ? std::string_view("\\") : std::string_view(*t.paths[subdir]);
-}
-
-std::optional<std::string_view> text_of(const Text& text) {
-  if (!text) return std::nullopt;
-  return std::string_view(*text);
 }
 
 std::optional<std::string_view> view(const std::optional<std::string>& s) {
@@ -53,6 +49,7 @@ class Output {
     row_ += "\r\n";
   }
   RecordBuilder& fields() { return fields_; }
+  std::string& row() { return row_; }
   // Passes the records on once enough of them are together.
   bool pass(bool last = false) {
     if (!last && row_.size() < kPiece) return true;
@@ -87,20 +84,9 @@ bool write_files(const LoadedTables& t, ExportFormat format, Output& o) {
   for (const Owned<DiskRec>& d : t.disks) disks.push_back(encoded(format, disk_name(*d)));
   for (size_t k = 0; k < t.paths.size(); ++k)
     paths.push_back(encoded(format, path_of(t, static_cast<uint16_t>(k))));
-  RecordBuilder& r = o.fields();
   for (const Owned<FileRec>& rec : t.files) {
     const FileRec& f = *rec;
-    r.begin();
-    r.raw("disk", disks[f.disk]);
-    r.raw("path", paths[f.subdir]);
-    r.text("name", f.name_sv());
-    r.text("ext", f.ext_sv());
-    r.number("size", static_cast<uint32_t>(f.size));
-    r.plain("date", view(iso_date(f.date)));
-    r.plain("time", view(iso_time(f.time)));
-    r.text("category", text_of(f.category));
-    r.text("comment", text_of(f.comment));
-    r.end();
+    append_file_record(o.row(), format, {}, disks[f.disk], paths[f.subdir], f);
     if (!o.pass()) return false;
   }
   return o.finish();
@@ -267,6 +253,8 @@ bool write_report(const LoadedTables& t, ExportReport report, ExportFormat forma
       return write_disks(t, o);
     case ExportReport::kDuplicates:
       return write_duplicates(t, format, o);
+    case ExportReport::kFilesBbs:
+      return write_files_bbs(t, out);
   }
   return false;
 }

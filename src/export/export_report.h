@@ -9,13 +9,15 @@
 // a disk is the path "\". A date or time that is no real one (a packed date
 // 0, a month 13) is empty in CSV and null in JSON; an absent comment or
 // category is empty in CSV and null in JSON, an empty one "" in JSON.
+// The bulletin board's file lists (kFilesBbs) have a layout of their own
+// (files_bbs.h), whatever the format.
 
 #include "lineio/stream_io.h"
 #include "storage/read_database.h"
 
 namespace disklore {
 
-enum class ExportReport { kFiles, kDisks, kDuplicates };
+enum class ExportReport { kFiles, kDisks, kDuplicates, kFilesBbs };
 enum class ExportFormat { kCsv, kJson };
 
 // Writes the report of the complete catalogue `t`; false when the output

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/cp437.h"
 
@@ -9,115 +10,150 @@ namespace disklore {
 
 namespace {
 
-// What each byte is in a field: most go out as they are; the others are
-// looked at one by one.
-enum Kind : uint8_t { kPlain, kQuote, kComma, kBackslash, kControl, kHigh };
+// What one byte becomes in a field: up to 6 bytes (\u001b), kept with their
+// count so that a byte is written with one copy of fixed size.
+struct Rep {
+  std::array<char, 7> bytes{};
+  uint8_t size = 0;
+};
 
-// Made once: an export converts every byte of every name and text.
+// Made once: an export converts every byte of every name and text. `plain`
+// marks the bytes that go out as they are in either format.
 struct ByteTable {
-  std::array<Kind, 256> kind{};
-  std::array<std::string, 256> glyph;  // the UTF-8 of what the screen showed
+  std::array<bool, 256> plain{};
+  std::array<Rep, 256> csv{}, json{};
+  std::array<Rep, 256> csv_host{}, json_host{};  // bytes of 80h and above as they are
   ByteTable() {
     for (int b = 0; b < 256; ++b) {
-      append_utf8(glyph[b], cp437_char(static_cast<uint8_t>(b)));
-      kind[b] = b < 0x20 || b == 0x7F ? kControl : b >= 0x80 ? kHigh : kPlain;
+      const bool control = b < 0x20 || b == 0x7F;
+      plain[b] = !control && b < 0x80 && b != '"' && b != ',' && b != '\\';
+      std::string glyph;
+      append_utf8(glyph, cp437_char(static_cast<uint8_t>(b)));
+      if (b < 0x80 && !control) glyph.assign(1, static_cast<char>(b));
+      set(csv[b], glyph);
+      set(json[b], control ? json_escape(b) : glyph);
     }
-    kind['"'] = kQuote;
-    kind[','] = kComma;
-    kind['\\'] = kBackslash;
+    set(csv['"'], "\"\"");
+    set(json['"'], "\\\"");
+    set(json['\\'], "\\\\");
+    csv_host = csv;
+    json_host = json;
+    for (int b = 0x80; b < 256; ++b) {
+      set(csv_host[b], std::string(1, static_cast<char>(b)));
+      set(json_host[b], std::string(1, static_cast<char>(b)));
+    }
+  }
+  static void set(Rep& r, const std::string& s) {
+    std::memcpy(r.bytes.data(), s.data(), s.size());
+    r.size = static_cast<uint8_t>(s.size());
+  }
+  static std::string json_escape(int b) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    switch (b) {
+      case '\b':
+        return "\\b";
+      case '\f':
+        return "\\f";
+      case '\n':
+        return "\\n";
+      case '\r':
+        return "\\r";
+      case '\t':
+        return "\\t";
+      default:
+        return std::string("\\u00") + kHex[b >> 4] + kHex[b & 0xF];
+    }
   }
 };
 
-const ByteTable& byte_table() {
-  static const ByteTable table;
-  return table;
+const ByteTable& table() {
+  static const ByteTable t;
+  return t;
 }
 
 // The length of the run of bytes at the start of `bytes` that go out as
 // they are in a field of either format.
 size_t plain_run(const ByteTable& t, std::string_view bytes) {
   size_t n = 0;
-  while (n < bytes.size() && t.kind[static_cast<uint8_t>(bytes[n])] == kPlain) ++n;
+  while (n < bytes.size() && t.plain[static_cast<uint8_t>(bytes[n])]) ++n;
   return n;
+}
+
+// Every byte from `bytes` on by the table `reps`, at `p`.
+char* put_reps(char* p, std::string_view bytes, const std::array<Rep, 256>& reps) {
+  for (char c : bytes) {
+    const Rep& r = reps[static_cast<uint8_t>(c)];
+    std::memcpy(p, r.bytes.data(), sizeof r.bytes);  // fixed size: one move
+    p += r.size;
+  }
+  return p;
+}
+
+template <class Put>
+void append_with(std::string& out, size_t most, Put put) {
+  const size_t at = out.size();
+  out.resize(at + most + sizeof(Rep::bytes));
+  char* end = put(out.data() + at);
+  out.resize(static_cast<size_t>(end - out.data()));
+}
+
+char* put_csv_with(char* p, std::string_view bytes, const std::array<Rep, 256>& reps) {
+  const ByteTable& t = table();
+  const size_t n = plain_run(t, bytes);
+  if (n == bytes.size()) {
+    if (n > 0) std::memcpy(p, bytes.data(), n);
+    return p + n;
+  }
+  std::memcpy(p, bytes.data(), n);
+  bool quoted = false;
+  for (char c : bytes.substr(n)) quoted = quoted || c == '"' || c == ',';
+  if (quoted) {
+    *p = '"';
+    std::memmove(p + 1, bytes.data(), n);
+    ++p;
+  }
+  p = put_reps(p + n, bytes.substr(n), reps);
+  if (quoted) *p++ = '"';
+  return p;
+}
+
+char* put_json_with(char* p, std::string_view bytes, const std::array<Rep, 256>& reps) {
+  const ByteTable& t = table();
+  *p++ = '"';
+  const size_t n = plain_run(t, bytes);
+  if (n > 0) std::memcpy(p, bytes.data(), n);
+  p = put_reps(p + n, bytes.substr(n), reps);
+  *p++ = '"';
+  return p;
 }
 
 }  // namespace
 
+char* put_csv_field(char* p, std::string_view bytes) {
+  return put_csv_with(p, bytes, table().csv);
+}
+
+char* put_json_string(char* p, std::string_view bytes) {
+  return put_json_with(p, bytes, table().json);
+}
+
+void append_csv_host_field(std::string& out, std::string_view utf8) {
+  append_with(out, most_csv_field(utf8.size()),
+              [&](char* p) { return put_csv_with(p, utf8, table().csv_host); });
+}
+
+void append_json_host_string(std::string& out, std::string_view utf8) {
+  append_with(out, most_json_string(utf8.size()),
+              [&](char* p) { return put_json_with(p, utf8, table().json_host); });
+}
+
 void append_csv_field(std::string& out, std::string_view bytes) {
-  const ByteTable& t = byte_table();
-  const size_t start = out.size();
-  bool quoted = false;
-  while (!bytes.empty()) {
-    const size_t n = plain_run(t, bytes);
-    out.append(bytes.data(), n);
-    if (n == bytes.size()) break;
-    const auto b = static_cast<uint8_t>(bytes[n]);
-    bytes.remove_prefix(n + 1);
-    switch (t.kind[b]) {
-      case kQuote:
-        out += "\"\"";
-        quoted = true;
-        break;
-      case kComma:
-        out.push_back(',');
-        quoted = true;
-        break;
-      default:
-        out += t.glyph[b];
-    }
-  }
-  // Rare: the quotes go round what was written.
-  if (quoted) {
-    out.insert(start, 1, '"');
-    out.push_back('"');
-  }
+  append_with(out, most_csv_field(bytes.size()), [&](char* p) { return put_csv_field(p, bytes); });
 }
 
 void append_json_string(std::string& out, std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  const ByteTable& t = byte_table();
-  out.push_back('"');
-  while (!bytes.empty()) {
-    const size_t n = plain_run(t, bytes);
-    out.append(bytes.data(), n);
-    if (n == bytes.size()) break;
-    const auto b = static_cast<uint8_t>(bytes[n]);
-    bytes.remove_prefix(n + 1);
-    switch (t.kind[b]) {
-      case kQuote:
-        out += "\\\"";
-        break;
-      case kBackslash:
-        out += "\\\\";
-        break;
-      case kControl:
-        switch (b) {
-          case '\b':
-            out += "\\b";
-            break;
-          case '\f':
-            out += "\\f";
-            break;
-          case '\n':
-            out += "\\n";
-            break;
-          case '\r':
-            out += "\\r";
-            break;
-          case '\t':
-            out += "\\t";
-            break;
-          default:
-            out += "\\u00";
-            out.push_back(kHex[b >> 4]);
-            out.push_back(kHex[b & 0xF]);
-        }
-        break;
-      default:
-        out += t.glyph[b];
-    }
-  }
-  out.push_back('"');
+  append_with(out, most_json_string(bytes.size()),
+              [&](char* p) { return put_json_string(p, bytes); });
 }
 
 }  // namespace disklore

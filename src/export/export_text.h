@@ -9,7 +9,13 @@
 //   double quote is quoted, its quotes doubled.
 // - JSON escapes every control byte (\n, \t, \u001b...), and quotes and
 //   backslashes, so the text comes back byte for byte.
+//
+// Each byte is converted through one table made at start-up. The put_
+// forms write at a pointer into room the caller made (the most_ sizes, and
+// 7 bytes more that a conversion may scribble past its end), for a record
+// built in one piece; they return the end of what they wrote.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,5 +26,21 @@ void append_csv_field(std::string& out, std::string_view bytes);
 
 // Appends `bytes` as a JSON string, its quotes included.
 void append_json_string(std::string& out, std::string_view bytes);
+
+// The most bytes a field of `n` bytes can take: a box line is three bytes
+// of UTF-8, a control byte in JSON six (\u001b), and the quotes.
+constexpr size_t most_csv_field(size_t n) {
+  return 3 * n + 2;
+}
+constexpr size_t most_json_string(size_t n) {
+  return 6 * n + 2;
+}
+char* put_csv_field(char* p, std::string_view bytes);
+char* put_json_string(char* p, std::string_view bytes);
+
+// The same for the host's own text (a catalogue's path), UTF-8 already:
+// its bytes of 80h and above go out as they are.
+void append_csv_host_field(std::string& out, std::string_view utf8);
+void append_json_host_string(std::string& out, std::string_view utf8);
 
 }  // namespace disklore

@@ -25,6 +25,14 @@ std::string_view cut_pattern(std::string_view text, size_t limit, bool stop_at_d
 
 }  // namespace
 
+void split_file_spec(std::string_view typed, std::string* name, std::string* ext) {
+  name->assign(cut_pattern(typed, kNameSize - 1, true));
+  ext->clear();
+  size_t dot = typed.find('.');
+  if (dot != std::string_view::npos)
+    ext->assign(cut_pattern(typed.substr(dot + 1), kExtSize - 1, false));
+}
+
 int fnparse(Context& ctx, std::string* name, std::string* ext) {
   Line line = getname(ctx, kLineSize);
   if (!line) return 1;
@@ -36,11 +44,7 @@ int fnparse(Context& ctx, std::string* name, std::string* ext) {
     ctx.con().printf("%cOut of core in fnparse\n", kBell);
     return 1;
   }
-  std::string_view typed = *line;
-  name_buf->assign(cut_pattern(typed, kNameSize - 1, true));
-  size_t dot = typed.find('.');
-  if (dot != std::string_view::npos)
-    ext_buf->assign(cut_pattern(typed.substr(dot + 1), kExtSize - 1, false));
+  split_file_spec(*line, &*name_buf, &*ext_buf);
   *name = std::move(*name_buf);
   *ext = std::move(*ext_buf);
   return 0;

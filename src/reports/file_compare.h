@@ -88,4 +88,26 @@ int files_first(const Database& db, const SortKeys& keys, uint16_t a, uint16_t b
   return keys_from(db, keys, 1, fa, fb);
 }
 
+// Files a of database `da` and b of database `db` by the keys from entry
+// `from` on, for a sort across catalogues: the disk names and paths are each looked up in their
+// own database; every other key compares the files' own fields.
+inline int files_across(const SortKeys& keys, const Database& da, const FileRec& a,
+                        const Database& db, const FileRec& b, uint16_t from = 0) {
+  for (uint16_t i = from; i < keys.count && i < kMaxSortKeys; ++i) {
+    int c;
+    switch (keys.key[i]) {
+      case 3:
+        c = bytes(da.disk(a.disk).name.data(), db.disk(b.disk).name.data());
+        break;
+      case 4:
+        c = bytes(da.dirnames[a.subdir]->c_str(), db.dirnames[b.subdir]->c_str());
+        break;
+      default:
+        c = by_key(da, keys.key[i], a, b);
+    }
+    if (c != 0) return c * keys.dir[i];
+  }
+  return 0;
+}
+
 }  // namespace disklore::file_compare

@@ -13,11 +13,12 @@ const char* month_name(uint16_t month) {
   return months[month < months.size() ? month : 0];
 }
 
+const char kDirlistColumns[] =
+    "  File name      Size     Last updated     Disk volume Subdirectory\n";
+
 bool dirlist_header(TextWriter& out, const Today& today, const char* leadin, unsigned page) {
-  return out.printf(
-      "%-10sDISKLORE Directory Listing %s %d, %-20dpage %u\n"
-      "  File name      Size     Last updated     Disk volume Subdirectory\n",
-      leadin, month_name(today.month), today.day, today.year, page);
+  return out.printf("%-10sDISKLORE Directory Listing %s %d, %-20dpage %u\n%s", leadin,
+                    month_name(today.month), today.day, today.year, page, kDirlistColumns);
 }
 
 void ListingLine::clear() {

@@ -22,6 +22,9 @@ namespace disklore {
 extern const std::array<const char*, 13> months;
 const char* month_name(uint16_t month);
 
+// The column titles of a directory listing, its second header line.
+extern const char kDirlistColumns[];
+
 // The two header lines of a directory listing page; `leadin` is " " on the
 // first page and at pauses, "\f " at form-feed page breaks. False when the
 // write failed.

@@ -26,15 +26,9 @@ void show_keys(Console& con) {
 // The keys of the typed list; false, with the message, at the first number
 // that names no key.
 bool take_keys(Context& ctx, const NumberList& typed, SortKeys& keys) {
-  keys.count = typed.count;
-  for (uint16_t i = 0; i < typed.count; ++i) {
-    int32_t o = typed.value[i];
-    if (o > kHighestKey || o < -kHighestKey) {
-      ctx.con().printf("%cIllegal sort option %d\n", kBell, static_cast<int>(o));
-      return false;
-    }
-    keys.key[i] = static_cast<uint16_t>(o < 0 ? -o : o);
-    keys.dir[i] = static_cast<int16_t>(o < 0 ? -1 : 1);
+  if (std::optional<int32_t> bad = take_sort_keys(typed, keys)) {
+    ctx.con().printf("%cIllegal sort option %d\n", kBell, static_cast<int>(*bad));
+    return false;
   }
   return true;
 }
@@ -73,6 +67,19 @@ void sort_order(const Database& db, const SortKeys& keys, Order first, Order las
 }
 
 }  // namespace
+
+std::optional<int32_t> take_sort_keys(const NumberList& typed, SortKeys& keys) {
+  SortKeys read;
+  read.count = typed.count;
+  for (uint16_t i = 0; i < typed.count; ++i) {
+    int32_t o = typed.value[i];
+    if (o > kHighestKey || o < -kHighestKey) return o;
+    read.key[i] = static_cast<uint16_t>(o < 0 ? -o : o);
+    read.dir[i] = static_cast<int16_t>(o < 0 ? -1 : 1);
+  }
+  keys = read;
+  return std::nullopt;
+}
 
 Proceed sortfiles(Context& ctx, SortKeys& keys) {
   show_keys(ctx.con());

@@ -1,0 +1,208 @@
+#include "find/find_duplicates.h"
+
+#include <algorithm>
+#include <array>
+
+#include "export/export_fields.h"
+#include "export/export_text.h"
+#include "find/find_format.h"
+#include "platform/clock.h"
+
+namespace disklore {
+
+namespace {
+
+// The bytes of a field up to its terminator, big-endian in `n` bytes.
+template <size_t N>
+uint64_t packed(const std::array<char, N>& field, size_t n) {
+  uint64_t v = 0;
+  bool ended = false;
+  for (size_t i = 0; i < n; ++i) {
+    ended = ended || i >= N || field[i] == '\0';
+    v = v << 8 | (ended ? 0 : static_cast<uint8_t>(field[i]));
+  }
+  return v;
+}
+
+std::string unpacked(uint64_t v, size_t n) {
+  std::string s;
+  for (size_t i = n; i-- > 0;) {
+    const char c = static_cast<char>(v >> (8 * i) & 0xFF);
+    if (c == '\0') break;
+    s.push_back(c);
+  }
+  return s;
+}
+
+bool same_key(const Copy& a, const Copy& b) {
+  return a.name == b.name && a.ext == b.ext && a.size == b.size && a.stamp == b.stamp;
+}
+
+bool key_before(const Copy& a, const Copy& b) {
+  if (a.name != b.name) return a.name < b.name;
+  if (a.ext != b.ext) return a.ext < b.ext;
+  if (a.size != b.size) return a.size < b.size;
+  if (a.stamp != b.stamp) return a.stamp < b.stamp;
+  return a.order < b.order;
+}
+
+struct Group {
+  size_t begin = 0, end = 0;
+  int64_t wasted = 0;
+};
+
+std::string_view trimmed(std::string_view n) {
+  while (!n.empty() && n.back() == ' ') n.remove_suffix(1);
+  return n;
+}
+
+std::optional<std::string_view> view(const std::optional<std::string>& s) {
+  if (!s) return std::nullopt;
+  return std::string_view(*s);
+}
+
+FileStamp stamp_of(uint32_t stamp) {
+  const auto date = static_cast<uint16_t>(stamp >> 16), time = static_cast<uint16_t>(stamp);
+  FileStamp s;
+  s.month = static_cast<uint16_t>(date_month(date));
+  s.day = static_cast<uint16_t>(date_day(date));
+  s.year = static_cast<uint16_t>(date_year(date) % 100);
+  s.hours = static_cast<uint16_t>(time_hours(time));
+  s.minutes = static_cast<uint16_t>(time_minutes(time));
+  s.seconds = static_cast<uint16_t>(time_seconds(time));
+  return s;
+}
+
+}  // namespace
+
+void CatalogueCopies::add(const Database& db, uint16_t file) {
+  const FileRec& f = db.file(file);
+  Copy c;
+  c.name = packed(f.name, 8);
+  c.ext = static_cast<uint32_t>(packed(f.ext, 3));
+  c.size = static_cast<uint32_t>(f.size);
+  c.stamp = uint32_t{f.date} << 16 | f.time;
+  c.disk = f.disk;
+  c.subdir = f.subdir;
+  copies.push_back(c);
+}
+
+void CatalogueCopies::keep_places(const Database& db) {
+  if (copies.empty()) return;
+  for (uint16_t d = 0; d < db.nv; ++d) disks.emplace_back(db.disk(d).name_sv());
+  for (uint16_t k = 0; k < db.ns; ++k) paths.emplace_back(db.dirnames[k]->view());
+}
+
+void Duplicates::add(const std::string& catalogue, CatalogueCopies c) {
+  const auto n = static_cast<uint32_t>(catalogues_.size());
+  for (Copy& copy : c.copies) {
+    copy.catalogue = n;
+    copy.order = static_cast<uint32_t>(copies_.size());
+    copies_.push_back(copy);
+  }
+  c.copies = {};
+  catalogues_.push_back(catalogue);
+  places_.push_back(std::move(c));
+}
+
+std::string Duplicates::report(FindFormat format, bool shown, ScreenCharset charset) {
+  std::sort(copies_.begin(), copies_.end(), key_before);
+  std::vector<Group> groups;
+  for (size_t begin = 0, end; begin < copies_.size(); begin = end) {
+    const Copy& first = copies_[begin];
+    bool other_disk = false;
+    for (end = begin + 1; end < copies_.size() && same_key(copies_[end], first); ++end)
+      other_disk = other_disk || copies_[end].catalogue != first.catalogue ||
+                   copies_[end].disk != first.disk;
+    if (other_disk)
+      groups.push_back(
+          Group{begin, end, int64_t{first.size} * static_cast<int64_t>(end - begin - 1)});
+  }
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const Group& a, const Group& b) { return a.wasted > b.wasted; });
+
+  const ExportFormat ef = format == FindFormat::kJson ? ExportFormat::kJson : ExportFormat::kCsv;
+  std::string out;
+  if (format == FindFormat::kCsv)
+    out = "group,name,ext,size,date,time,copies,wasted,catalogue,disk,path\r\n";
+  else if (format == FindFormat::kListing)
+    out = find_header(format);
+  RecordBuilder r(ef, out);
+  std::string places;
+  RecordBuilder place(ExportFormat::kJson, places);
+  StringStream line(shown, charset);
+  TextWriter writer(line);
+  auto catalogue_field = [&](const Copy& c) {
+    std::string f;
+    if (ef == ExportFormat::kCsv)
+      append_csv_host_field(f, catalogues_[c.catalogue]);
+    else
+      append_json_host_string(f, catalogues_[c.catalogue]);
+    return f;
+  };
+  auto path_of = [&](const Copy& c) -> std::string_view {
+    return c.subdir == 0 ? std::string_view("\\") : places_[c.catalogue].paths[c.subdir];
+  };
+  for (size_t n = 0; n < groups.size(); ++n) {
+    const Group& g = groups[n];
+    const Copy& first = copies_[g.begin];
+    const std::string name = unpacked(first.name, 8), ext = unpacked(first.ext, 3);
+    const auto date = static_cast<uint16_t>(first.stamp >> 16);
+    const auto time = static_cast<uint16_t>(first.stamp);
+    const auto copies = static_cast<int64_t>(g.end - g.begin);
+    auto group_fields = [&](RecordBuilder& b) {
+      b.text("name", name);
+      b.text("ext", ext);
+      b.number("size", first.size);
+      b.plain("date", view(iso_date(date)));
+      b.plain("time", view(iso_time(time)));
+      b.number("copies", copies);
+      b.number("wasted", g.wasted);
+    };
+    if (format == FindFormat::kListing) {
+      if (n > 0) out += '\n';
+      out += std::to_string(copies) + " copies, " + std::to_string(g.wasted) +
+             " bytes in the copies but one\n";
+      for (size_t i = g.begin; i < g.end; ++i) {
+        const Copy& c = copies_[i];
+        const CatalogueCopies& p = places_[c.catalogue];
+        line.text.clear();
+        write_file_line(writer, FileLineText{name, ext, p.disks[c.disk], p.paths[c.subdir]}, c.size,
+                        stamp_of(c.stamp));
+        out +=
+            shown ? screen_host_text(catalogues_[c.catalogue], charset) : catalogues_[c.catalogue];
+        out += "  " + line.text + "\n";
+      }
+    } else if (format == FindFormat::kCsv) {
+      for (size_t i = g.begin; i < g.end; ++i) {
+        const Copy& c = copies_[i];
+        r.begin();
+        r.number("group", static_cast<int64_t>(n + 1));
+        group_fields(r);
+        r.raw("catalogue", catalogue_field(c));
+        r.text("disk", trimmed(places_[c.catalogue].disks[c.disk]));
+        r.text("path", path_of(c));
+        r.end();
+      }
+    } else {
+      places.assign(1, '[');
+      for (size_t i = g.begin; i < g.end; ++i) {
+        const Copy& c = copies_[i];
+        if (i > g.begin) places.push_back(',');
+        place.begin();
+        place.raw("catalogue", catalogue_field(c));
+        place.text("disk", trimmed(places_[c.catalogue].disks[c.disk]));
+        place.text("path", path_of(c));
+        places.push_back('}');
+      }
+      places.push_back(']');
+      r.begin();
+      group_fields(r);
+      r.raw("places", places);
+      r.end();
+    }
+  }
+  return out;
+}
+
+}  // namespace disklore

@@ -1,0 +1,51 @@
+#pragma once
+// The files kept more than once across catalogues: the same name,
+// extension, size, date and time on more than one disk of any catalogue
+// (a disk of one catalogue and a disk of the same name in another are two
+// disks), as the export's duplicates report finds them within one. Each
+// catalogue gives the keys of its selected files and the names of its
+// disks and paths; the catalogue itself is let go.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "database/database.h"
+#include "find/find_options.h"
+#include "platform/screen_text.h"
+
+namespace disklore {
+
+// One selected file: its key, packed as the export packs it, and its place.
+struct Copy {
+  uint64_t name = 0;   // the name's first eight bytes, big-endian, up to its end
+  uint32_t ext = 0;    // the extension's three bytes
+  uint32_t size = 0;   // unsigned
+  uint32_t stamp = 0;  // date, then time
+  uint32_t catalogue = 0;
+  uint32_t order = 0;  // the file's place among all the inputs' files
+  uint16_t disk = 0, subdir = 0;
+};
+
+struct CatalogueCopies {
+  std::vector<Copy> copies;
+  std::vector<std::string> disks, paths;  // the 11-character names; paths as held ("Root")
+  void add(const Database& db, uint16_t file);
+  void keep_places(const Database& db);
+};
+
+class Duplicates {
+ public:
+  void add(const std::string& catalogue, CatalogueCopies c);
+  // The groups, most bytes wasted first: CSV and JSON as the export writes
+  // them, each copy with its catalogue before its disk; the listing a line
+  // for each group and the F listing's line for each copy.
+  std::string report(FindFormat format, bool shown, ScreenCharset charset);
+
+ private:
+  std::vector<std::string> catalogues_;
+  std::vector<CatalogueCopies> places_;
+  std::vector<Copy> copies_;
+};
+
+}  // namespace disklore

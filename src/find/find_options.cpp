@@ -1,0 +1,279 @@
+#include "find/find_options.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "indexing/fnparse.h"
+#include "platform/cp437.h"
+#include "platform/dos_chars.h"
+#include "platform/screen_text.h"
+#include "reports/option_list.h"
+#include "reports/sorting.h"
+#include "reports/typed_date.h"
+
+namespace disklore {
+
+namespace {
+
+constexpr size_t kDiskNameLength = 11;
+
+// A typed argument as the keyboard gave it: code page 437 bytes. None when
+// a character has no form there.
+std::optional<std::string> as_typed(const std::string& arg, bool utf8) {
+  if (!utf8) return upcased(arg);
+  std::string out;
+  for (size_t at = 0; at < arg.size();) {
+    char32_t c = 0;
+    const size_t n = utf8_char(arg, at, &c);
+    if (n == 0) return std::nullopt;
+    at += n;
+    if (c < 0x80) {
+      out.push_back(upcase(static_cast<int>(c)));
+    } else if (uint8_t b = cp437_byte(c)) {
+      out.push_back(static_cast<char>(b));
+    } else {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+// A size as getnum reads it: blanks, a sign, digits; the rest ignored.
+std::optional<int32_t> size_of(const std::string& s) {
+  const char* p = s.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(p, &end, 10);
+  if (end == p) return std::nullopt;
+  if (errno == ERANGE || v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+// A word as the catalogue's texts are held once loaded: bit 7 of every byte
+// cleared (an é typed is the 82h the PC gave, held as 02h).
+std::string seven_bit(std::string s) {
+  for (char& c : s) c = static_cast<char>(c & 0x7F);
+  return s;
+}
+
+class Parser {
+ public:
+  Parser(const std::vector<std::string>& args, bool utf8) : args_(args), utf8_(utf8) {}
+  FindOptions run();
+
+ private:
+  // The value after option `a`; none, with the error, when there is none.
+  const std::string* value(const std::string& a) {
+    if (i_ + 1 < args_.size()) return &args_[++i_];
+    o_.error = a + " needs a value";
+    return nullptr;
+  }
+  std::optional<std::string> typed(const std::string& a, const std::string& v) {
+    std::optional<std::string> t = as_typed(v, utf8_);
+    if (!t) o_.error = a + ": " + v + " holds a character code page 437 has no form for";
+    return t;
+  }
+  bool option(const std::string& a);
+  bool criterion(const std::string& a, const std::string& v);
+  void words(const std::string& v);
+  void sizes(const std::string& v);
+  void sort(const std::string& v);
+
+  const std::vector<std::string>& args_;
+  bool utf8_;
+  size_t i_ = 0;
+  FindOptions o_;
+};
+
+FindOptions Parser::run() {
+  bool options_end = false;
+  for (i_ = 0; i_ < args_.size() && o_.error.empty(); ++i_) {
+    const std::string& a = args_[i_];
+    if (options_end || a.empty() || a[0] != '-' || a == "-") {
+      o_.inputs.push_back(a);
+    } else if (a == "--") {
+      options_end = true;
+    } else if (!option(a) && o_.error.empty()) {
+      o_.error = "unknown option " + a;
+    }
+  }
+  if (o_.inputs.empty()) o_.inputs.push_back("DISKLORE.DIR");
+  return std::move(o_);
+}
+
+bool Parser::option(const std::string& a) {
+  if (a == "--help" || a == "-h") return o_.help = true;
+  if (a == "--version") return o_.version = true;
+  if (a == "--csv") return (o_.format = FindFormat::kCsv), true;
+  if (a == "--json") return (o_.format = FindFormat::kJson), true;
+  if (a == "--duplicates") return o_.duplicates = true;
+  if (a == "--no-bak") return o_.no_bak = true;
+  if (a == "--commented" || a == "--uncommented") {
+    o_.sel.on[7] = true;
+    o_.sel.comment = a == "--commented" ? 'Y' : 'N';
+    return true;
+  }
+  if (a == "--no-exceptions") return o_.sel.on[8] = true;
+  static const char* const kValued[] = {"--name",  "--subdir", "--disk",  "--category",
+                                        "--dates", "--sizes",  "--text",  "--sort",
+                                        "-o",      "--output", "--config"};
+  for (const char* k : kValued) {
+    if (a == k) {
+      const std::string* v = value(a);
+      return v && criterion(a, *v);
+    }
+    const std::string with = std::string(k) + "=";
+    if (k[1] == '-' && a.starts_with(with)) return criterion(k, a.substr(with.size()));
+  }
+  return false;
+}
+
+bool Parser::criterion(const std::string& a, const std::string& v) {
+  SelCrit& sel = o_.sel;
+  if (a == "-o" || a == "--output") {
+    o_.output = v == "-" ? std::string() : v;
+  } else if (a == "--config") {
+    o_.config = v;
+  } else if (a == "--sort") {
+    sort(v);
+  } else if (a == "--text") {
+    words(v);
+  } else if (a == "--sizes") {
+    sizes(v);
+  } else if (a == "--dates") {
+    const size_t comma = v.find(',');
+    if (comma == std::string::npos) {
+      o_.error = "--dates takes FROM,TO (MM/DD/YY, either may be empty): " + v;
+      return true;
+    }
+    sel.on[5] = true;
+    sel.earliest = typed_date(std::string_view(v).substr(0, comma), kNoEarliestDate);
+    sel.latest = typed_date(std::string_view(v).substr(comma + 1), kNoLatestDate);
+  } else {
+    std::optional<std::string> t = typed(a, v);
+    if (!t) return true;
+    // An empty answer matches nothing, as an empty line at the dialogue
+    // leaves the pattern absent.
+    Line pattern = t->empty() ? Line() : make_line(*o_.core, *t);
+    if (a == "--name") {
+      sel.on[1] = true;
+      split_file_spec(*t, &sel.name, &sel.ext);
+    } else if (a == "--subdir") {
+      sel.on[2] = true;
+      sel.subdir = std::move(pattern);
+    } else if (a == "--disk") {
+      sel.on[3] = true;
+      if (pattern && pattern->size() < kDiskNameLength) {
+        std::string padded = *t;
+        padded.resize(kDiskNameLength, ' ');
+        pattern = make_line(*o_.core, padded);
+      }
+      sel.disk = std::move(pattern);
+    } else {
+      sel.on[4] = true;
+      sel.category = std::move(pattern);
+    }
+  }
+  return true;
+}
+
+// Words parted by blanks, as typed; each must be found.
+void Parser::words(const std::string& v) {
+  std::optional<std::string> t = typed("--text", v);
+  if (!t) return;
+  size_t at = 0;
+  while (at < t->size()) {
+    const size_t blank = t->find(' ', at);
+    const size_t end = blank == std::string::npos ? t->size() : blank;
+    if (end > at) o_.words.push_back(seven_bit(t->substr(at, end - at)));
+    at = end + 1;
+  }
+}
+
+void Parser::sizes(const std::string& v) {
+  const size_t comma = v.find(',');
+  if (comma == std::string::npos) {
+    o_.error = "--sizes takes MIN,MAX (bytes, either may be empty): " + v;
+    return;
+  }
+  const std::string lo = v.substr(0, comma), hi = v.substr(comma + 1);
+  const std::optional<int32_t> min = lo.empty() ? std::optional<int32_t>(0) : size_of(lo);
+  const std::optional<int32_t> max = hi.empty() ? std::optional<int32_t>(INT32_MAX) : size_of(hi);
+  if (!min || !max) {
+    o_.error = "--sizes: not a number: " + v;
+    return;
+  }
+  o_.sel.on[6] = true;
+  o_.sel.minsize = *min;
+  o_.sel.maxsize = *max;
+}
+
+void Parser::sort(const std::string& v) {
+  const NumberList typed = read_option_list(v);
+  if (typed.count == 0) {
+    o_.error = "--sort takes the S command's list of keys (-5,1): " + v;
+    return;
+  }
+  if (std::optional<int32_t> bad = take_sort_keys(typed, o_.sort))
+    o_.error = "--sort: no sort key " + std::to_string(*bad);
+}
+
+}  // namespace
+
+FindOptions parse_find_options(const std::vector<std::string>& args, bool utf8) {
+  return Parser(args, utf8).run();
+}
+
+bool sorted(const FindOptions& o) {
+  return o.sort.count > 0 && o.sort.key[0] != 0;
+}
+
+}  // namespace disklore
+
+namespace disklore {
+
+std::string find_usage() {
+  return "Usage: disklore-find [criteria] [--text WORDS] [--sort KEYS] [--duplicates]\n"
+         "                     [--csv | --json] [-o FILE] [--config FILE] [--no-bak]\n"
+         "                     [CATALOGUE_OR_FOLDER...]\n"
+         "\n"
+         "Finds files in any number of DISKLORE catalogues (database files made by\n"
+         "disklore's W command; folders are searched for them, by their content, with\n"
+         "everything below them; DISKLORE.DIR when none is named). The criteria are the\n"
+         "F command's selection options, with the same rules; a file must meet all:\n"
+         "\n"
+         "  --name SPEC        1: file name and extension, * and ? wildcards (GAME*.*)\n"
+         "  --subdir PATTERN   2: subdirectory, with its leading \\ (Root for a root)\n"
+         "  --disk PATTERN     3: disk name\n"
+         "  --category PATTERN 4: category\n"
+         "  --dates FROM,TO    5: dates MM/DD/YY, both ends included, either may be empty\n"
+         "  --sizes MIN,MAX    6: sizes in bytes, both ends included, either may be empty\n"
+         "  --commented        7: only files with a comment (--uncommented: without)\n"
+         "  --no-exceptions    8: leave out the configured exceptions (COMMAND.COM...)\n"
+         "  --text WORDS       files whose comment or category holds every word, in\n"
+         "                     any case\n"
+         "\n"
+         "  --sort KEYS        the S command's keys across all catalogues (-5,1: largest\n"
+         "                     first, then by name): 1 name, 2 extension, 3 disk,\n"
+         "                     4 subdirectory, 5 size, 6 date, 7 category, 8 comment\n"
+         "  --duplicates       the files kept on more than one disk of the catalogues\n"
+         "                     given (same name, extension, size, date and time)\n"
+         "  --csv, --json      the export's file records, a catalogue field first\n"
+         "                     (default: the F listing's line after the catalogue)\n"
+         "  -o FILE            write to FILE, put in place only when complete\n"
+         "  --config FILE      the configuration whose exceptions --no-exceptions takes\n"
+         "                     (default: DISKLORE.CNF, else COMMAND.COM)\n"
+         "  --no-bak           leave out the backups (.BAK) found in folders\n"
+         "  --help, --version  this text, the version\n"
+         "\n"
+         "Exit status: 0 when every input was read (whether or not files were found),\n"
+         "1 when an input could not be read (it is named on the standard error, the\n"
+         "others are still searched) or the output could not be written, 2 for a\n"
+         "wrong command line.\n"
+         "\n"
+         "More: man disklore-find, and the README of DISKLORE.\n";
+}
+
+}  // namespace disklore

@@ -1,0 +1,247 @@
+#include "find/find_run.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "export/export_options.h"
+#include "find/find_duplicates.h"
+#include "find/find_format.h"
+#include "find/find_sort.h"
+#include "find/quiet_platform.h"
+#include "platform/dos_chars.h"
+#include "reports/selection.h"
+#include "storage/read_database.h"
+#include "storage/record_codec.h"
+
+namespace disklore {
+
+namespace {
+
+// Files that open nothing: the find's Context reads no file.
+class NoFiles : public Files {
+ public:
+  std::unique_ptr<Stream> open(std::string_view, OpenMode) override { return nullptr; }
+  Created create_new(std::string_view) override { return {}; }
+  bool exists(std::string_view) override { return false; }
+  bool remove(std::string_view) override { return false; }
+  bool rename(std::string_view, std::string_view) override { return false; }
+  bool replace(std::string_view, std::string_view) override { return false; }
+};
+
+// The tables read into a database of their own, as G puts them in place.
+void adopt(Database& db, LoadedTables& t) {
+  db.nv = static_cast<uint16_t>(t.disks.size());
+  db.ns = static_cast<uint16_t>(t.paths.size());
+  db.nf = static_cast<uint16_t>(t.files.size());
+  db.disktab = std::move(t.disks);
+  db.dirnames = std::move(t.paths);
+  db.dirdisk = std::move(t.dirdisk);
+  db.filetab = std::move(t.files);
+  db.table_charge = std::move(t.charge);
+  db.fileorder.resize(db.nf);
+  for (uint16_t f = 0; f < db.nf; ++f) db.fileorder[f] = f;
+}
+
+// ASCII letters folded to capitals: the words were typed upper-cased.
+bool holds_folded(std::string_view text, std::string_view word) {
+  if (word.size() > text.size()) return false;
+  for (size_t at = 0; at + word.size() <= text.size(); ++at) {
+    size_t i = 0;
+    while (i < word.size() && upcase(static_cast<unsigned char>(text[at + i])) == word[i]) ++i;
+    if (i == word.size()) return true;
+  }
+  return false;
+}
+
+bool words_found(const std::vector<std::string>& words, const FileRec& f) {
+  for (const std::string& w : words) {
+    const bool in_comment = f.comment && holds_folded(*f.comment, w);
+    if (!in_comment && !(f.category && holds_folded(*f.category, w))) return false;
+  }
+  return true;
+}
+
+// What one worker made of one input.
+struct Searched {
+  std::string text;               // the hits, as written (no sort, no duplicates)
+  std::string complaint;          // why it could not be read; empty when it was
+  std::unique_ptr<Context> kept;  // the catalogue, while its hits wait for the sort
+  std::vector<uint16_t> hits;
+  std::vector<FileStamp> stamps;
+  CatalogueCopies copies;  // the selected files, for the duplicates
+};
+
+class Search {
+ public:
+  Search(const FindSetup& s, const std::vector<FindInput>& inputs)
+      : s_(s), inputs_(inputs), platform_(no_files_) {}
+
+  // Reads input `i` with the worker's own meter and writer.
+  Searched one(size_t i, CoreMeter& core, HitWriter& writer) const;
+
+ private:
+  const FindSetup& s_;
+  const std::vector<FindInput>& inputs_;
+  NoFiles no_files_;
+  QuietPlatform platform_;  // nothing on it is used by the selection
+};
+
+Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
+  Searched r;
+  const FindInput& in = inputs_[i];
+  std::string why;
+  std::unique_ptr<Stream> file = s_.files.open(in.path, &why);
+  if (!file) {
+    r.complaint = "cannot read " + in.path + ": " + why;
+    return r;
+  }
+  LoadResult loaded;
+  {
+    Reader reader(*file);
+    // A file met in a folder is a catalogue by its first line; any other
+    // (an empty one too) is passed over.
+    if (!in.named && !reader.buffered().starts_with(std::string(kDatabaseMagic) + "\n")) return r;
+    loaded = read_database(reader, LoadLimits{kLimitMax, kLimitMax, kLimitMax}, core);
+  }
+  file->close();
+  if (loaded.outcome == LoadOutcome::kNotDatabase && !in.named) return r;
+  if (loaded.outcome != LoadOutcome::kComplete) {
+    r.complaint = load_failure(loaded, in.path);
+    return r;
+  }
+  auto ctx = std::make_unique<Context>(const_cast<Platform&>(platform_.platform));
+  ctx->settings = s_.settings;
+  adopt(ctx->db, loaded.tables);
+  const FindOptions& o = s_.options;
+  const bool sorting = sorted(o) && !o.duplicates;
+  writer.catalogue(in.path, ctx->db);
+  FileStamp stamp;
+  for (uint16_t f = 0; f < ctx->db.nf; ++f) {
+    if (skipfile(*ctx, o.sel, f, stamp) == Verdict::kSkipped) continue;
+    if (!o.words.empty() && !words_found(o.words, ctx->db.file(f))) continue;
+    if (o.duplicates) {
+      r.copies.add(ctx->db, f);
+    } else if (sorting) {
+      r.hits.push_back(f);
+      r.stamps.push_back(stamp);
+    } else {
+      writer.hit(r.text, f, stamp);
+    }
+  }
+  if (o.duplicates) r.copies.keep_places(ctx->db);
+  if (!r.hits.empty()) r.kept = std::move(ctx);
+  return r;
+}
+
+// The inputs shared among the workers: each takes the next one not yet
+// taken, no further than `window` inputs ahead of the writing, so that
+// only so many catalogues' hits wait at any time.
+class Queue {
+ public:
+  Queue(size_t n, size_t window) : results_(n), done_(n, false), window_(window) {}
+
+  std::optional<size_t> take() {
+    std::unique_lock lock(m_);
+    room_.wait(lock, [&] { return next_ >= results_.size() || next_ < written_ + window_; });
+    if (next_ >= results_.size()) return std::nullopt;
+    return next_++;
+  }
+  void put(size_t i, Searched r) {
+    std::lock_guard lock(m_);
+    results_[i] = std::move(r);
+    done_[i] = true;
+    ready_.notify_all();
+  }
+  // The result of input i, once it is there; the window moves on past it.
+  Searched get(size_t i) {
+    std::unique_lock lock(m_);
+    ready_.wait(lock, [&] { return done_[i]; });
+    Searched r = std::move(results_[i]);
+    written_ = i + 1;
+    room_.notify_all();
+    return r;
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable ready_, room_;
+  std::vector<Searched> results_;
+  std::vector<bool> done_;
+  size_t window_, next_ = 0, written_ = 0;
+};
+
+}  // namespace
+
+FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, Writer& out,
+                     const std::function<void(const std::string&)>& complain) {
+  const FindOptions& o = s.options;
+  FindOutcome outcome;
+  const bool sorting = sorted(o) && !o.duplicates;
+  const unsigned threads =
+      static_cast<unsigned>(std::max<size_t>(1, std::min<size_t>(s.threads, inputs.size())));
+  Search search(s, inputs);
+  Queue queue(inputs.size(), size_t{2} * threads);
+  // One meter for each worker, alive until the kept catalogues are gone.
+  std::vector<std::unique_ptr<CoreMeter>> cores;
+  for (unsigned t = 0; t < threads; ++t) cores.push_back(std::make_unique<CoreMeter>());
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < threads; ++t)
+    workers.emplace_back([&, t] {
+      HitWriter writer(o.format, s.shown, s.charset);
+      while (std::optional<size_t> i = queue.take())
+        queue.put(*i, search.one(*i, *cores[t], writer));
+    });
+
+  auto write = [&](const std::string& text) {
+    if (outcome.written && !text.empty()) outcome.written = out.write(text.data(), text.size());
+  };
+  if (!o.duplicates) write(find_header(o.format));
+  std::vector<std::unique_ptr<Context>> kept;
+  std::vector<FoundFile> hits;
+  Duplicates duplicates;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    Searched r = queue.get(i);
+    if (!r.complaint.empty()) {
+      complain(r.complaint);
+      outcome.inputs_read = false;
+    }
+    if (o.duplicates) {
+      duplicates.add(inputs[i].path, std::move(r.copies));
+    } else if (sorting) {
+      for (size_t k = 0; k < r.hits.size(); ++k)
+        hits.push_back(FoundFile{&r.kept->db, &r.kept->db.file(r.hits[k]), static_cast<uint32_t>(i),
+                                 r.hits[k], r.stamps[k]});
+      if (r.kept) kept.push_back(std::move(r.kept));
+    } else {
+      write(r.text);
+    }
+  }
+  for (std::thread& w : workers) w.join();
+
+  if (sorting) {
+    sort_found(hits, o.sort);
+    // Sorted hits go from catalogue to catalogue: no fields kept for any.
+    HitWriter writer(o.format, s.shown, s.charset);
+    std::string text;
+    const Database* current = nullptr;
+    for (const FoundFile& h : hits) {
+      if (h.db != current) {
+        writer.catalogue(inputs[h.catalogue].path, *h.db, false);
+        current = h.db;
+      }
+      writer.hit(text, h.index, h.stamp);
+      if (text.size() >= kStreamBuffer) {
+        write(text);
+        text.clear();
+      }
+    }
+    write(text);
+  }
+  if (o.duplicates) write(duplicates.report(o.format, s.shown, s.charset));
+  if (outcome.written) outcome.written = out.drain();
+  return outcome;
+}
+
+}  // namespace disklore

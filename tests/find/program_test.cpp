@@ -1,0 +1,188 @@
+// The real disklore-find, run as a user runs it over a folder of
+// catalogues: what it finds, its messages and exit status, and its CSV and
+// JSON read back by Python.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "export/run_tool.h"
+#include "find/shelf.h"
+
+namespace disklore::test {
+namespace {
+
+const std::string kFind = DISKLORE_FIND_BINARY;
+
+struct Shelf : ::testing::Test {
+  Shelf() {
+    std::filesystem::create_directories(dir.path("shelf/sub"));
+    dir.put("shelf/WORK.DIR", catalogue_bytes(build_work));
+    dir.put("shelf/sub/GAMES.BAK", catalogue_bytes(build_games));
+    dir.put("shelf/sub/OLD.CAT", version1_bytes());
+    dir.put("shelf/notes.txt", "no catalogue\n");
+  }
+  Ran run(std::vector<std::string> args) {
+    args.insert(args.begin(), kFind);
+    return dir.run(args);
+  }
+  // The records of a CSV or JSON output as Python reads them.
+  std::string read_back(const std::string& kind, const std::string& text) {
+    dir.put("out." + kind, text);
+    Ran r = dir.run({"python3", std::string(DISKLORE_SOURCE_DIR) + "/tests/find/read_back.py", kind,
+                     dir.path("out." + kind)});
+    EXPECT_EQ(r.err, "");
+    return r.out;
+  }
+  Scratch dir;
+};
+
+TEST_F(Shelf, AFolderIsSearchedByContentBackupsIncluded) {
+  Ran r = run({"--name", "GAME*.*", "shelf"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(
+      r.out,
+      "Catalogue  File name      Size     Last updated     Disk volume Subdirectory\n"
+      "shelf/WORK.DIR  GAMEONE  EXE   100000   1/15/90  23:59:58  WORK        \\GAMES  a fun "
+      "game  (GAMES)\n"
+      "shelf/WORK.DIR  GAMETWO  COM     5000   6/ 1/92   0:00:00  WORK2       Root    (games)\n"
+      "shelf/sub/GAMES.BAK  GAMEONE  EXE   100000   1/15/90  23:59:58  WORK        "
+      "\\GAMES\\OLD  (GAMES)\n"
+      "shelf/sub/GAMES.BAK  GAMEOLD  EXE    64000   2/29/88  12:00:00  WORK        \\GAMES  "
+      "the first fun one\n"
+      "shelf/sub/OLD.CAT  GAMEV1   BAS     3000   4/30/87   8:00:00  OLDDISK     Root  an old "
+      "FUN game\n");
+  Ran no_bak = run({"--name", "GAME*.*", "--no-bak", "shelf"});
+  EXPECT_EQ(no_bak.status, 0);
+  EXPECT_EQ(no_bak.out.find("GAMES.BAK"), std::string::npos);
+  EXPECT_NE(no_bak.out.find("OLD.CAT"), std::string::npos);
+  // Nothing found is no failure.
+  Ran none = run({"--name", "NOTHING.*", "shelf"});
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.out,
+            "Catalogue  File name      Size     Last updated     Disk volume Subdirectory\n");
+}
+
+TEST_F(Shelf, NoInputIsDisklorDir) {
+  dir.put("DISKLORE.DIR", catalogue_bytes(build_games));
+  Ran r = run({"--disk", "arcade"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("DISKLORE.DIR  PACMAN   COM"), std::string::npos) << r.out;
+}
+
+TEST_F(Shelf, CsvAndJsonReadBackWithACatalogueFieldFirst) {
+  Ran csv = run({"--csv", "--text", "fun", "shelf/WORK.DIR", "shelf/sub/OLD.CAT"});
+  EXPECT_EQ(csv.status, 0);
+  EXPECT_EQ(read_back("csv", csv.out),
+            "catalogue|disk|path|name|ext|size|date|time|category|comment\n"
+            "shelf/WORK.DIR|WORK|\\GAMES|GAMEONE|EXE|100000|1990-01-15|23:59:58|GAMES|a fun game\n"
+            "shelf/WORK.DIR|WORK|\\GAMES|NOTES|TXT|77|1985-07-03|10:31:20|LETTERS|Letters to Fun "
+            "people\n"
+            "shelf/sub/OLD.CAT|OLDDISK|\\|GAMEV1|BAS|3000|1987-04-30|08:00:00||an old FUN game\n");
+  Ran json = run({"--json", "--text", "fun", "shelf/WORK.DIR", "shelf/sub/OLD.CAT"});
+  EXPECT_EQ(json.status, 0);
+  EXPECT_EQ(read_back("json", json.out),
+            "shelf/WORK.DIR|WORK|\\GAMES|GAMEONE|EXE|100000|1990-01-15|23:59:58|GAMES|a fun game\n"
+            "shelf/WORK.DIR|WORK|\\GAMES|NOTES|TXT|77|1985-07-03|10:31:20|LETTERS|Letters to Fun "
+            "people\n"
+            "shelf/sub/OLD.CAT|OLDDISK|\\|GAMEV1|BAS|3000|1987-04-30|08:00:00|-|an old FUN game\n");
+}
+
+TEST_F(Shelf, DuplicatesAcrossCatalogues) {
+  // GAMEONE.EXE on the disk WORK of two catalogues: two disks.
+  Ran csv = run({"--duplicates", "--csv", "shelf"});
+  EXPECT_EQ(csv.status, 0);
+  EXPECT_EQ(
+      read_back("csv", csv.out),
+      "group|name|ext|size|date|time|copies|wasted|catalogue|disk|path\n"
+      "1|GAMEONE|EXE|100000|1990-01-15|23:59:58|2|100000|shelf/WORK.DIR|WORK|\\GAMES\n"
+      "1|GAMEONE|EXE|100000|1990-01-15|23:59:58|2|100000|shelf/sub/GAMES.BAK|WORK|\\GAMES\\OLD\n");
+  Ran json = run({"--duplicates", "--json", "shelf"});
+  EXPECT_EQ(read_back("json", json.out),
+            "GAMEONE|EXE|100000|1990-01-15|23:59:58|2|100000|shelf/WORK.DIR,WORK,\\GAMES;"
+            "shelf/sub/GAMES.BAK,WORK,\\GAMES\\OLD\n");
+  Ran listing = run({"--duplicates", "shelf"});
+  EXPECT_EQ(listing.out,
+            "Catalogue  File name      Size     Last updated     Disk volume Subdirectory\n"
+            "2 copies, 100000 bytes in the copies but one\n"
+            "shelf/WORK.DIR  GAMEONE  EXE   100000   1/15/90  23:59:58  WORK        \\GAMES\n"
+            "shelf/sub/GAMES.BAK  GAMEONE  EXE   100000   1/15/90  23:59:58  WORK        "
+            "\\GAMES\\OLD\n");
+  // A criterion narrows what is compared: one copy alone is no group.
+  EXPECT_EQ(run({"--duplicates", "--csv", "--commented", "shelf"}).out,
+            "group,name,ext,size,date,time,copies,wasted,catalogue,disk,path\r\n");
+}
+
+TEST_F(Shelf, UnreadableInputsAreNamedAndTheOthersSearched) {
+  const std::string good = catalogue_bytes(build_work);
+  dir.put("shelf/CUT.DIR", good.substr(0, 100));
+  std::filesystem::create_symlink("..", dir.path("shelf/sub/loop"));
+  std::filesystem::create_symlink("nowhere", dir.path("shelf/dangling"));
+  const bool root = geteuid() == 0;
+  if (!root) {
+    dir.put("shelf/LOCKED.DIR", good);
+    chmod(dir.path("shelf/LOCKED.DIR").c_str(), 0);
+  }
+  Ran r = run({"--name", "PACMAN.COM", "shelf", "NOPE.DIR", "shelf/notes.txt"});
+  EXPECT_EQ(r.status, 1);
+  std::string expected =
+      "disklore-find: shelf/CUT.DIR is damaged: the entry of file 1 of 6 is cut short or wrong\n";
+  if (!root) expected += "disklore-find: cannot read shelf/LOCKED.DIR: Permission denied\n";
+  expected +=
+      "disklore-find: cannot read NOPE.DIR: No such file or directory\n"
+      "disklore-find: shelf/notes.txt is not a DISKLORE database\n";
+  EXPECT_EQ(r.err, expected);
+  EXPECT_EQ(r.out,
+            "Catalogue  File name      Size     Last updated     Disk volume Subdirectory\n"
+            "shelf/sub/GAMES.BAK  PACMAN   COM    47845   3/ 1/91   5:00:00  ARCADE      Root  "
+            "yellow  (GAMES)\n");
+}
+
+TEST_F(Shelf, AWrongCommandLineIsStatusTwo) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--bogus"},
+                                               {"--name"},
+                                               {"--dates", "1/1/90"},
+                                               {"--sizes", "x,"},
+                                               {"--sort", "9"},
+                                               {"--sort", "all"}}) {
+    Ran r = run(args);
+    EXPECT_EQ(r.status, 2) << args[0];
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.ends_with("Try 'disklore-find --help'.\n")) << r.err;
+  }
+  Ran help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: disklore-find ")) << help.out;
+  EXPECT_EQ(run({"--version"}).out, "disklore-find (DISKLORE) " DISKLORE_VERSION "\n");
+}
+
+TEST_F(Shelf, OutputFileAndNeverACatalogue) {
+  Ran r = run({"--name", "PACMAN.*", "--csv", "-o", "hits.csv", "shelf"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(dir.get("hits.csv"),
+            "catalogue,disk,path,name,ext,size,date,time,category,comment\r\n"
+            "shelf/sub/GAMES.BAK,ARCADE,\\,PACMAN,COM,47845,1991-03-01,05:00:00,GAMES,yellow\r\n");
+  const std::string before = dir.get("shelf/WORK.DIR");
+  Ran over = run({"-o", "shelf/WORK.DIR", "shelf"});
+  EXPECT_EQ(over.status, 1);
+  EXPECT_EQ(over.err, "disklore-find: shelf/WORK.DIR is a catalogue searched; not written over\n");
+  EXPECT_EQ(dir.get("shelf/WORK.DIR"), before);
+}
+
+TEST_F(Shelf, ExceptionsComeFromTheConfiguration) {
+  // The default list leaves COMMAND.COM out.
+  EXPECT_EQ(run({"--no-exceptions", "--name", "*.COM", "shelf/WORK.DIR"}).out.find("COMMAND"),
+            std::string::npos);
+  Ran bad = run({"--config", "NONE.CNF", "--name", "*.COM", "shelf/WORK.DIR"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err, "disklore-find: cannot read NONE.CNF: No such file or directory\n");
+  EXPECT_NE(bad.out.find("GAMETWO"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace disklore::test
