@@ -8,6 +8,7 @@
 
 #include "platform/host/media/file_medium.h"
 #include "platform/host/media/medium.h"
+#include "platform/host/media/unpack.h"
 
 namespace disklore::media {
 namespace {
@@ -53,6 +54,23 @@ TEST(Medium, AFileOrADeviceIsAMediumAndNothingElseIs) {
   EXPECT_EQ(error, OpenError::kCannotOpen);
   EXPECT_FALSE(open_file_medium("/tmp", Access::kRead)) << "a directory";
   EXPECT_FALSE(open_file_medium("/dev/null", Access::kRead)) << "a character device";
+}
+
+// What is counted for partitions at start-up: diskette archives and a
+// gzipped diskette are known to hold none without being unpacked.
+TEST(Medium, OnlyWhatMayBeAHardDiskIsUnpackedToCountItsPartitions) {
+  struct Case {
+    const char* fixture;
+    bool may;
+  };
+  for (const Case& c :
+       {Case{"imd_1440.imd", false}, Case{"td0_fd144_adv.td0", false}, Case{"cqm_360.cqm", false},
+        Case{"gz-fd144.img.gz", false}, Case{"vdisk_hd.raw", true}, Case{"qcow2_hd_c.qcow2", true},
+        Case{"stack/fd.vhd.zip", true}}) {
+    auto file = open_file_medium(std::string(DISKLORE_FIXTURES) + "/" + c.fixture, Access::kRead);
+    ASSERT_TRUE(file) << c.fixture;
+    EXPECT_EQ(may_hold_partitions(*file), c.may) << c.fixture;
+  }
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "platform/host/drives/host_drives.h"
 #include "platform/host/drives/image_source.h"
 #include "platform/host/fat/fat_source.h"
+#include "platform/host/media/file_medium.h"
+#include "platform/host/media/unpack.h"
 
 namespace disklore {
 
@@ -97,6 +99,11 @@ std::unique_ptr<HostDrives> HostDrives::load(Clock& clock, Console& console) {
   s.open_image = [opener](const std::string& path) { return make_image_source(opener(path), 0); };
   s.count_partitions = [openers, opener](const std::string& path) {
     const bool first = openers->empty();
+    // A diskette archive or a gzipped diskette is not unpacked at start-up
+    // just to learn it has no partitions: a box of hundreds would all be.
+    if (const auto file = media::open_file_medium(path, media::Access::kRead);
+        file && !media::may_hold_partitions(*file))
+      return 0;
     const std::shared_ptr<media::DiskOpener> disk = opener(path);
     const int n = count_fat_volumes(*disk);
     if (!first) disk->release();

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/byte_order.h"
 #include "platform/host/media/cqm.h"
 #include "platform/host/media/gzip.h"
 #include "platform/host/media/imd.h"
@@ -46,7 +47,20 @@ const Container* container_of(Medium& m) {
   return nullptr;
 }
 
+// The longest a diskette may be, with room for the formats of its day.
+constexpr uint64_t kMostDiskette = uint64_t{4} << 20;
+
 }  // namespace
+
+bool may_hold_partitions(Medium& file) {
+  if (is_imd(file) || is_td0(file) || is_cqm(file)) return false;
+  if (is_gzip(file) && file.length() >= 4) {
+    // The last member's length, as its trailer states it.
+    uint8_t isize[4];
+    if (file.read(file.length() - 4, isize, 4) && get_le32(isize) < kMostDiskette) return false;
+  }
+  return true;
+}
 
 Unpacked unpack(std::unique_ptr<Medium> file) {
   Unpacked out;

@@ -22,4 +22,10 @@ struct Unpacked {
 // The disk in `file`, through at most four containers.
 Unpacked unpack(std::unique_ptr<Medium> file);
 
+// Whether the disk in `file` may be a hard disk with partitions, from a
+// look at its outside alone: a diskette archive (ImageDisk, Teledisk,
+// CopyQM) holds a diskette, and so does a gzip file whose stated length is
+// a diskette's, so neither is unpacked just to count its partitions.
+bool may_hold_partitions(Medium& file);
+
 }  // namespace disklore::media
