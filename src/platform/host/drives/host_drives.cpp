@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/host/drives/archive_source.h"
 #include "platform/host/drives/drive_map.h"
 #include "platform/host/media/short_names.h"
 
@@ -81,11 +82,14 @@ LineMedia media_of(const DriveLine& d, const HostDrives::Setup& setup,
     for (const std::string& p : paths) names.push_back(file_name_of(p));
     labels = make_file_labels(names);
   }
-  for (size_t i = 0; i < paths.size(); ++i)
-    out.media.push_back(
+  for (size_t i = 0; i < paths.size(); ++i) {
+    std::unique_ptr<DiskSource> source =
         d.label_from_file
             ? std::make_unique<PathSource>(paths[i], labels[i], setup.open_image, LabelRule::kFixed)
-            : std::make_unique<PathSource>(paths[i], d.label, setup.open_image));
+            : std::make_unique<PathSource>(paths[i], d.label, setup.open_image);
+    if (d.archives) source = std::make_unique<ArchiveSource>(std::move(source), d.descriptions);
+    out.media.push_back(std::move(source));
+  }
   return out;
 }
 
