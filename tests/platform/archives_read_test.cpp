@@ -133,7 +133,6 @@ TEST(ArchiveRead, EncryptedMembersAreListedByName) {
 }
 
 TEST(ArchiveRead, StoredAndDeflatedMembersReadBack) {
-  std::ifstream in(std::string(DISKLORE_FIXTURES) + "/archives/arc-arc", std::ios::binary);
   for (const char* name : {"arc-zip", "arc-arc", "arc-zoo", "arc-lh0", "arc-tgz", "arc-7z"}) {
     std::unique_ptr<media::Medium> m = open(name);
     const Format f = *recognise(*m);
