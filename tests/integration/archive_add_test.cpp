@@ -60,27 +60,26 @@ TEST_F(ArchiveAdd, AFatDiskettesArchivesAreCataloguedAsSubdirectories) {
   // The broken archive is a plain file, and the disk was not read in full.
   EXPECT_NE(out.find("Directory A:\\GAMES not read in full\n"), std::string::npos) << out;
   const Database& db = t->ctx.db;
-  EXPECT_EQ(files_by_disk(db),
-            (std::vector<std::string>{
-                "0:Root:TOOLS.TGZ",
-                "0:\\GAMES:GAME.ZIP",
-                "0:\\GAMES:GAME.ARJ",
-                "0:\\GAMES:GAME.LZH",
-                "0:\\GAMES:BROKEN.ZIP",
-                "0:\\GAMES\\GAME.ZIP:README.TXT",
-                "0:\\GAMES\\GAME.ZIP:FILE_ID.DIZ",
-                "0:\\GAMES\\GAME.ZIP:MYLONG~1.TXT",
-                "0:\\GAMES\\GAME.ZIP\\DATA:GAME.DAT",
-                "0:\\GAMES\\GAME.ARJ:README.TXT",
-                "0:\\GAMES\\GAME.ARJ:FILE_ID.DIZ",
-                "0:\\GAMES\\GAME.ARJ\\DATA:GAME.DAT",
-                "0:\\GAMES\\GAME.LZH:README.TXT",
-                "0:\\GAMES\\GAME.LZH:FILE_ID.DIZ",
-                "0:\\GAMES\\GAME.LZH\\DATA:GAME.DAT",
-                "0:\\TOOLS.TGZ:README.TXT",
-                "0:\\TOOLS.TGZ:FILE_ID.DIZ",
-                "0:\\TOOLS.TGZ\\DATA:GAME.DAT",
-            }));
+  EXPECT_EQ(files_by_disk(db), (std::vector<std::string>{
+                                   "0:Root:TOOLS.TGZ",
+                                   "0:\\GAMES:GAME.ZIP",
+                                   "0:\\GAMES:GAME.ARJ",
+                                   "0:\\GAMES:GAME.LZH",
+                                   "0:\\GAMES:BROKEN.ZIP",
+                                   "0:\\GAMES\\GAME.ZIP:README.TXT",
+                                   "0:\\GAMES\\GAME.ZIP:FILE_ID.DIZ",
+                                   "0:\\GAMES\\GAME.ZIP:MYLONG~1.TXT",
+                                   "0:\\GAMES\\GAME.ZIP\\DATA:GAME.DAT",
+                                   "0:\\GAMES\\GAME.ARJ:README.TXT",
+                                   "0:\\GAMES\\GAME.ARJ:FILE_ID.DIZ",
+                                   "0:\\GAMES\\GAME.ARJ\\DATA:GAME.DAT",
+                                   "0:\\GAMES\\GAME.LZH:README.TXT",
+                                   "0:\\GAMES\\GAME.LZH:FILE_ID.DIZ",
+                                   "0:\\GAMES\\GAME.LZH\\DATA:GAME.DAT",
+                                   "0:\\TOOLS.TGZ:README.TXT",
+                                   "0:\\TOOLS.TGZ:FILE_ID.DIZ",
+                                   "0:\\TOOLS.TGZ\\DATA:GAME.DAT",
+                               }));
   const DiskRec& d = db.disk(0);
   EXPECT_EQ(d.nfiles, 18);
   // GAMES, each of the four archives, and the DATA folder of each.
@@ -103,9 +102,10 @@ TEST_F(ArchiveAdd, WithoutTheWordTheDiskettesArchivesAreFilesOnly) {
   std::unique_ptr<HostDrives> host = drives("A: " + fixture("archives/arcdisk.img") + "\n");
   const std::string out = add(*host);
   EXPECT_EQ(out.find("not read in full"), std::string::npos) << out;
-  EXPECT_EQ(files_by_disk(t->ctx.db),
-            (std::vector<std::string>{"0:Root:TOOLS.TGZ", "0:\\GAMES:GAME.ZIP", "0:\\GAMES:GAME.ARJ",
-                                      "0:\\GAMES:GAME.LZH", "0:\\GAMES:BROKEN.ZIP"}));
+  EXPECT_EQ(
+      files_by_disk(t->ctx.db),
+      (std::vector<std::string>{"0:Root:TOOLS.TGZ", "0:\\GAMES:GAME.ZIP", "0:\\GAMES:GAME.ARJ",
+                                "0:\\GAMES:GAME.LZH", "0:\\GAMES:BROKEN.ZIP"}));
   EXPECT_EQ(t->ctx.db.disk(0).nsubdirs, 1);
 }
 
@@ -115,19 +115,18 @@ TEST_F(ArchiveAdd, AFolderDrivesArchives) {
   std::filesystem::copy_file(fixture("archives/arc-nest.zip"), folder.at("disk/nest.zip"));
   std::unique_ptr<HostDrives> host = drives("A: disk label=PACKS archives\n");
   add(*host);
-  EXPECT_EQ(files_by_disk(t->ctx.db),
-            (std::vector<std::string>{
-                "0:Root:GAMEPA~1.7Z",
-                "0:Root:NEST.ZIP",
-                "0:\\GAMEPA~1.7Z:FILE_ID.DIZ",
-                "0:\\GAMEPA~1.7Z:README.TXT",
-                "0:\\GAMEPA~1.7Z\\DATA:GAME.DAT",
-                "0:\\NEST.ZIP:L2.ARJ",
-                "0:\\NEST.ZIP:INNER.TXT",
-                "0:\\NEST.ZIP\\L2.ARJ:L3.ZIP",
-                "0:\\NEST.ZIP\\L2.ARJ\\L3.ZIP:L4.LZH",
-                "0:\\NEST.ZIP\\L2.ARJ\\L3.ZIP\\L4.LZH:L5.ZIP",
-            }));
+  EXPECT_EQ(files_by_disk(t->ctx.db), (std::vector<std::string>{
+                                          "0:Root:GAMEPA~1.7Z",
+                                          "0:Root:NEST.ZIP",
+                                          "0:\\GAMEPA~1.7Z:FILE_ID.DIZ",
+                                          "0:\\GAMEPA~1.7Z:README.TXT",
+                                          "0:\\GAMEPA~1.7Z\\DATA:GAME.DAT",
+                                          "0:\\NEST.ZIP:L2.ARJ",
+                                          "0:\\NEST.ZIP:INNER.TXT",
+                                          "0:\\NEST.ZIP\\L2.ARJ:L3.ZIP",
+                                          "0:\\NEST.ZIP\\L2.ARJ\\L3.ZIP:L4.LZH",
+                                          "0:\\NEST.ZIP\\L2.ARJ\\L3.ZIP\\L4.LZH:L5.ZIP",
+                                      }));
   EXPECT_EQ(comment_of("0:Root:GAMEPA~1.7Z"), "") << "descriptions not asked for";
 }
 

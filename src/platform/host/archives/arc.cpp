@@ -17,9 +17,9 @@ bool name_ended(const std::vector<uint8_t>& h) {
 }
 
 const char* method_name(uint8_t m) {
-  static const char* const names[] = {"end",     "stored",  "stored",  "packed",
+  static const char* const names[] = {"end",      "stored",   "stored",   "packed",
                                       "squeezed", "crunched", "crunched", "crunched",
-                                      "crunched", "squashed", "crushed", "distilled"};
+                                      "crunched", "squashed", "crushed",  "distilled"};
   return m < 12 ? names[m] : "unknown";
 }
 

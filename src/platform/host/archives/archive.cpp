@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "platform/host/archives/arc.h"
 #include "platform/host/archives/arj.h"
@@ -26,19 +27,23 @@ std::optional<std::string> inflate_raw(media::Medium& file, const Member& m, uin
   if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return std::nullopt;
   // Deflate expands its input at most about 1032 times: a member that
   // says it is larger is not believed.
-  std::string out(static_cast<size_t>(std::min<uint64_t>({limit, m.size, m.packed * 1032 + 1})), '\0');
-  std::vector<uint8_t> in(64 * 1024);
+  std::string out(static_cast<size_t>(std::min<uint64_t>({limit, m.size, m.packed * 1032 + 1})),
+                  '\0');
+  // Read in pieces no larger than the member: most are small, and a
+  // piece is never cleared first.
+  const size_t piece = static_cast<size_t>(std::min<uint64_t>(m.packed, 64 * 1024));
+  std::unique_ptr<uint8_t[]> in(new uint8_t[std::max<size_t>(piece, 1)]);
   uint64_t at = m.offset, left = m.packed;
   z.next_out = reinterpret_cast<Bytef*>(out.data());
   z.avail_out = static_cast<uInt>(out.size());
   int got = Z_OK;
   while (got == Z_OK && z.avail_out > 0) {
     if (z.avail_in == 0) {
-      const size_t n = static_cast<size_t>(std::min<uint64_t>(left, in.size()));
-      if (n == 0 || !file.read(at, in.data(), n)) break;
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(left, piece));
+      if (n == 0 || !file.read(at, in.get(), n)) break;
       at += n;
       left -= n;
-      z.next_in = in.data();
+      z.next_in = in.get();
       z.avail_in = static_cast<uInt>(n);
     }
     got = inflate(&z, Z_NO_FLUSH);
@@ -67,22 +72,31 @@ bool may_be_archive(const std::string& h, bool programs) {
   const auto b = [&](size_t i) { return static_cast<unsigned char>(h[i]); };
   return starts(h, "PK\x03\x04", 4) || starts(h, "PK\x05\x06", 4) ||
          (programs && starts(h, "MZ", 2)) || (b(0) == 0x60 && b(1) == 0xEA) ||
-         (h.size() >= 7 && starts(h, "-", 1, 2) && starts(h, "-", 1, 6)) ||
-         starts(h, "ZOO ", 4) || (b(0) == 0x1A && b(1) != 0 && b(1) <= 30) ||
-         starts(h, "7z\xBC\xAF", 4) || starts(h, "Rar!", 4) || starts(h, "MSCF", 4) ||
-         starts(h, "ustar", 5, 257) || starts(h, "\x1F\x8B", 2) || starts(h, "\x1F\x9D", 2) ||
-         starts(h, "BZh", 3) || starts(h, "\xFD" "7zXZ", 5) || starts(h, "\x28\xB5\x2F\xFD", 4) ||
-         starts(h, "LZIP", 4) || starts(h, "\x5D\0\0", 3);
+         (h.size() >= 7 && starts(h, "-", 1, 2) && starts(h, "-", 1, 6)) || starts(h, "ZOO ", 4) ||
+         (b(0) == 0x1A && b(1) != 0 && b(1) <= 30) || starts(h, "7z\xBC\xAF", 4) ||
+         starts(h, "Rar!", 4) || starts(h, "MSCF", 4) || starts(h, "ustar", 5, 257) ||
+         starts(h, "\x1F\x8B", 2) || starts(h, "\x1F\x9D", 2) || starts(h, "BZh", 3) ||
+         starts(h,
+                "\xFD"
+                "7zXZ",
+                5) ||
+         starts(h, "\x28\xB5\x2F\xFD", 4) || starts(h, "LZIP", 4) || starts(h, "\x5D\0\0", 3);
 }
 
 std::optional<Members> list_members(Format format, media::Medium& file, std::string* why) {
   switch (format) {
-    case Format::kZip: return list_zip(file, why);
-    case Format::kArj: return list_arj(file, why);
-    case Format::kLzh: return list_lzh(file, why);
-    case Format::kArc: return list_arc(file, why);
-    case Format::kZoo: return list_zoo(file, why);
-    case Format::kLibrary: return list_library(file, why);
+    case Format::kZip:
+      return list_zip(file, why);
+    case Format::kArj:
+      return list_arj(file, why);
+    case Format::kLzh:
+      return list_lzh(file, why);
+    case Format::kArc:
+      return list_arc(file, why);
+    case Format::kZoo:
+      return list_zoo(file, why);
+    case Format::kLibrary:
+      return list_library(file, why);
   }
   return std::nullopt;
 }
@@ -101,8 +115,8 @@ std::optional<std::string> member_bytes(Format format, media::Medium& file, cons
       return inflate_raw(file, m, limit);
     case Packing::kLibrary:
       if (format != Format::kLibrary) return std::nullopt;
-      if (m.head.size() >= std::min(limit, m.size)) return m.head.substr(0, static_cast<size_t>(
-                                                                                 std::min<uint64_t>(limit, m.head.size())));
+      if (m.head.size() >= std::min(limit, m.size))
+        return m.head.substr(0, static_cast<size_t>(std::min<uint64_t>(limit, m.head.size())));
       return library_member_bytes(file, m.index, std::min(limit, m.size));
   }
   return std::nullopt;

@@ -33,9 +33,9 @@ struct ArchiveTree;
 struct Folder;
 
 struct Item {
-  DirEntry entry;                   // a file, or a directory (a folder)
-  int member = -1;                  // a file: its member
-  std::unique_ptr<Folder> folder;   // a folder: what it holds
+  DirEntry entry;                       // a file, or a directory (a folder)
+  int member = -1;                      // a file: its member
+  std::unique_ptr<Folder> folder;       // a folder: what it holds
   std::unique_ptr<ArchiveTree> nested;  // a file that is an archive too
 };
 
@@ -58,7 +58,7 @@ struct ArchiveTree {
 };
 
 struct ReadOptions {
-  bool descriptions = false;  // read FILE_ID.DIZ
+  bool descriptions = false;    // read FILE_ID.DIZ
   uint16_t date = 0, time = 0;  // the archive file's own, for its folders
 };
 

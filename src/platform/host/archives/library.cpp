@@ -122,17 +122,19 @@ bool is_library_archive(media::Medium& file) {
   if (magic(h, "7z\xBC\xAF\x27\x1C", 6) || magic(h, "Rar!\x1A\x07", 6) ||
       magic(h, "MSCF\0\0\0\0", 8) || magic(h, "ustar", 5, 257))
     return true;
-  const bool compressed = magic(h, "\x1F\x8B", 2) || magic(h, "\x1F\x9D", 2) ||
-                          magic(h, "BZh", 3) || magic(h, "\xFD" "7zXZ\0", 6) ||
-                          magic(h, "\x28\xB5\x2F\xFD", 4) || magic(h, "LZIP", 4) ||
-                          magic(h, "\x5D\0\0", 3);
+  const bool compressed =
+      magic(h, "\x1F\x8B", 2) || magic(h, "\x1F\x9D", 2) || magic(h, "BZh", 3) ||
+      magic(h,
+            "\xFD"
+            "7zXZ\0",
+            6) ||
+      magic(h, "\x28\xB5\x2F\xFD", 4) || magic(h, "LZIP", 4) || magic(h, "\x5D\0\0", 3);
   if (!compressed) return false;
   // A compressed file is an archive when a tar header comes out of it.
   Reader r{&file};
   Archive a = open(&r);
   struct archive_entry* e = nullptr;
-  return a && archive_read_next_header(a.get(), &e) == ARCHIVE_OK &&
-         archive_format(a.get()) != 0;
+  return a && archive_read_next_header(a.get(), &e) == ARCHIVE_OK && archive_format(a.get()) != 0;
 }
 
 std::optional<Members> list_library(media::Medium& file, std::string* why) {
@@ -168,8 +170,8 @@ std::optional<Members> list_library(media::Medium& file, std::string* why) {
     m.packing = m.encrypted || m.is_dir ? Packing::kNone : Packing::kLibrary;
     m.index = index;
     if (m.packing == Packing::kLibrary && head_data < kMostHeadData) {
-      m.head = read_data(a.get(), std::min<uint64_t>(m.size, is_diz(m.path) ? kDizBytes
-                                                                              : kHeadBytes));
+      m.head =
+          read_data(a.get(), std::min<uint64_t>(m.size, is_diz(m.path) ? kDizBytes : kHeadBytes));
       head_data += m.size;
     }
     out.push_back(std::move(m));

@@ -27,9 +27,8 @@ struct Parsed {
 
 // The extended headers from `at`, the first of `size` bytes, up to `limit`;
 // their bytes in all, or none when they run past it.
-std::optional<uint64_t> read_extended(media::Medium& file, uint64_t at, size_t size,
-                                      uint64_t limit, Member* m, std::string* folders,
-                                      std::string* name) {
+std::optional<uint64_t> read_extended(media::Medium& file, uint64_t at, size_t size, uint64_t limit,
+                                      Member* m, std::string* folders, std::string* name) {
   uint64_t total = 0;
   std::vector<uint8_t> e;
   while (size != 0) {

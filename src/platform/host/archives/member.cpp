@@ -59,7 +59,7 @@ std::string cp437_from_utf8(const std::string& utf8) {
 
 void dos_date_time(int64_t seconds, uint16_t* date, uint16_t* time) {
   const auto t = static_cast<time_t>(seconds);
-  struct tm tm{};
+  struct tm tm {};
   if (!localtime_r(&t, &tm) || tm.tm_year < 80) {
     *date = (0 << 9) | (1 << 5) | 1;
     *time = 0;

@@ -24,7 +24,7 @@ enum class Packing : uint8_t {
 };
 
 struct Member {
-  std::string path;  // inside the archive, '/' or '\\' between the names
+  std::string path;   // inside the archive, '/' or '\\' between the names
   uint64_t size = 0;  // uncompressed
   uint16_t date = 0;  // DOS packed
   uint16_t time = 0;  // DOS packed

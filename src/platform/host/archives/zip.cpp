@@ -20,7 +20,7 @@ constexpr uint32_t kInZip64 = 0xFFFFFFFF;
 
 // Where the central directory lies by the end records.
 struct Directory {
-  uint64_t offset = 0;   // as the records give it
+  uint64_t offset = 0;  // as the records give it
   uint64_t bytes = 0;
   uint64_t entries = 0;
   uint64_t ends_at = 0;  // where the records after it begin
@@ -83,9 +83,12 @@ bool read_zip64_extra(const uint8_t* extra, size_t n, Member* m, uint64_t* local
 
 std::string method_name(uint16_t method) {
   switch (method) {
-    case 0: return "stored";
-    case 8: return "deflate";
-    default: return "method " + std::to_string(method);
+    case 0:
+      return "stored";
+    case 8:
+      return "deflate";
+    default:
+      return "method " + std::to_string(method);
   }
 }
 

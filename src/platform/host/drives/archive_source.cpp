@@ -155,7 +155,7 @@ std::unique_ptr<media::Medium> ArchiveSource::open_medium(const std::string& pat
 }
 
 std::shared_ptr<const ArchiveTree> ArchiveSource::read_file(const std::string& path,
-                                                           const DirEntry& entry, bool* damaged) {
+                                                            const DirEntry& entry, bool* damaged) {
   *damaged = false;
   if (entry.size < 4 && entry.size != 0) return nullptr;
   if (entry.size > kMostArchiveBytes) return nullptr;

@@ -64,9 +64,8 @@ class ArchiveSource : public ForwardingSource {
   // The archive file at `path` (DOS path) of the disk, read; none when it
   // is no archive, with `*damaged` set when it is one that cannot be read.
   std::shared_ptr<const archives::ArchiveTree> read_file(const std::string& path,
-                                                        const DirEntry& entry, bool* damaged);
-  std::unique_ptr<media::Medium> open_medium(const std::string& path, uint64_t size,
-                                             bool programs);
+                                                         const DirEntry& entry, bool* damaged);
+  std::unique_ptr<media::Medium> open_medium(const std::string& path, uint64_t size, bool programs);
   void keep(const std::string& path, std::shared_ptr<const archives::ArchiveTree> tree);
 
   std::unique_ptr<DiskSource> base_;
