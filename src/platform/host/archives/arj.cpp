@@ -10,6 +10,7 @@ namespace {
 
 constexpr size_t kMostBasicHeader = 2600;
 constexpr size_t kFixedPart = 30;
+constexpr uint8_t kHostUnix = 2, kHostNext = 8;
 
 struct Header {
   std::vector<uint8_t> basic;
@@ -78,8 +79,13 @@ std::optional<Members> list_arj(media::Medium& file, std::string* why) {
     const uint8_t* b = h.basic.data();
     Member m;
     m.path = name_of(h.basic);
-    m.time = le16(b + 8);
-    m.date = le16(b + 10);
+    // Archives made on UNIX or NeXT keep the time in seconds since 1970.
+    if (b[3] == kHostUnix || b[3] == kHostNext) {
+      dos_date_time(le32(b + 8), &m.date, &m.time);
+    } else {
+      m.time = le16(b + 8);
+      m.date = le16(b + 10);
+    }
     m.packed = le32(b + 12);
     m.size = le32(b + 16);
     m.is_dir = b[6] == 3;

@@ -7,13 +7,16 @@
 //    4     basic header, of that size:
 //          0  1  size of its fixed part (to the name)
 //          1  1  version           2  1  version needed    3  1  host system
+//                (0 MS-DOS, 2 UNIX, 8 NeXT, 11 Win32, ...)
 //          4  1  flags: 01h garbled (encrypted), 04h continued on the next
 //                volume, 08h continued from the last, 10h "/" in names
 //          5  1  method: 0 stored, 1-3 compressed, 4 compressed fastest
 //          6  1  file type: 0 binary, 1 text, 2 the main header,
 //                3 a directory, 4 a volume label
 //          7  1  reserved
-//          8  4  DOS time (low word) and date (high word) of modification
+//          8  4  DOS time (low word) and date (high word) of modification;
+//                seconds since 1970 when the host system is UNIX (2) or
+//                NeXT (8)
 //         12  4  compressed size   16  4  original size   20  4  CRC-32
 //         24  2  where the file's own name begins in the name
 //         26  2  attributes        28  2  host data
