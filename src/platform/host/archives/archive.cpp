@@ -31,7 +31,7 @@ std::optional<std::string> inflate_raw(media::Medium& file, const Member& m, uin
                   '\0');
   // Read in pieces no larger than the member: most are small, and a
   // piece is never cleared first.
-  const size_t piece = static_cast<size_t>(std::min<uint64_t>(m.packed, 64 * 1024));
+  const size_t piece = static_cast<size_t>(std::min<uint64_t>(m.packed, uint64_t{64} << 10));
   std::unique_ptr<uint8_t[]> in(new uint8_t[std::max<size_t>(piece, 1)]);
   uint64_t at = m.offset, left = m.packed;
   z.next_out = reinterpret_cast<Bytef*>(out.data());

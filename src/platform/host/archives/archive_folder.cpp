@@ -13,7 +13,7 @@ namespace disklore::archives {
 namespace {
 
 constexpr uint64_t kHeadBytes = 512;
-constexpr uint64_t kDizBytes = 64 * 1024;
+constexpr uint64_t kDizBytes = uint64_t{64} << 10;
 
 // What a folder's items are called while the tree is built.
 struct Building {

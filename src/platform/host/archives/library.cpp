@@ -12,9 +12,9 @@ namespace disklore::archives {
 
 namespace {
 
-constexpr size_t kBlock = 64 * 1024;
+constexpr size_t kBlock = size_t{64} << 10;
 constexpr size_t kHeadBytes = 512;
-constexpr size_t kDizBytes = 64 * 1024;
+constexpr size_t kDizBytes = size_t{64} << 10;
 // The data read to take members' first bytes, beyond which the rest are
 // listed without them (a solid archive decompresses everything before).
 constexpr uint64_t kMostHeadData = uint64_t{256} << 20;

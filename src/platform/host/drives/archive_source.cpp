@@ -13,7 +13,7 @@ using archives::Folder;
 using archives::Item;
 
 constexpr size_t kHeadBytes = 512;
-constexpr size_t kBlock = 64 * 1024;
+constexpr size_t kBlock = size_t{64} << 10;
 // A program is read whole to find an archive at its end: only a small one.
 constexpr uint64_t kMostProgramBytes = uint64_t{16} << 20;
 constexpr uint64_t kSpillAbove = uint64_t{64} << 20;
