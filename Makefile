@@ -12,10 +12,12 @@ MAN1DIR := $(DESTDIR)$(PREFIX)/share/man/man1
 PROGRAMS := disklore disklore-export disklore-find
 TEST_PACKAGES := cmake ninja-build g++ clang clang-format clang-tidy libgtest-dev libvterm-dev pkg-config python3 \
                  mtools dosfstools faketime genisoimage libclang-rt-14-dev qemu-utils fdisk \
-                 libdsk-utils zip gzip default-jdk-headless libjlha-java
+                 libdsk-utils zip gzip default-jdk-headless libjlha-java \
+                 unzip arj jlha-utils p7zip-full gcab tar
 # What the program itself is built with, beyond the compiler: zlib inflates
-# gzip files, ZIP members and the compressed clusters of virtual disks.
-BUILD_PACKAGES := cmake ninja-build g++ zlib1g-dev
+# gzip files, ZIP members and the compressed clusters of virtual disks;
+# libarchive reads the 7z, RAR, CAB and tar archives of a drive.
+BUILD_PACKAGES := cmake ninja-build g++ zlib1g-dev libarchive-dev
 
 .PHONY: all release run run-fresh test deps build-deps format format-check install uninstall fuzz bench clean
 

@@ -127,6 +127,7 @@ class DescribedSource : public DiskSource {
   std::string file_name() const override { return base_->file_name(); }
   bool missing() const override { return base_->missing(); }
   bool is_disk() override { return base_->is_disk(); }
+  std::string why_no_disk() override { return base_->why_no_disk(); }
   void release() override { base_->release(); }
 
  private:

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/host/drives/archive_source.h"
 #include "platform/host/drives/described_source.h"
 #include "platform/host/drives/drive_map.h"
 #include "platform/host/media/short_names.h"
@@ -105,7 +106,9 @@ LineMedia media_of(const DriveLine& d, const HostDrives::Setup& setup,
         d.label_from_file
             ? std::make_unique<PathSource>(paths[i], labels[i], open, LabelRule::kFixed, k)
             : std::make_unique<PathSource>(paths[i], d.label, open, LabelRule::kOwn, k);
-    // The disk's own words as comments, on top of all else it gives.
+    // Archives' members as files, then the disk's own words as comments, on
+    // top of all else it gives.
+    if (d.archives) m = std::make_unique<ArchiveSource>(std::move(m), d.descriptions);
     m = describe_source(std::move(m), {d.descriptions, d.longnames});
     out.media.push_back(std::move(m));
   }

@@ -1,0 +1,38 @@
+#pragma once
+// An archive read as a folder: which format a file is, by its content
+// alone, its members, and the bytes of a member where they can be had
+// (stored or deflated data, or through the archive library).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/host/archives/member.h"
+#include "platform/host/media/medium.h"
+
+namespace disklore::archives {
+
+enum class Format : uint8_t { kZip, kArj, kLzh, kArc, kZoo, kLibrary };
+
+// The format of `file`, tried in that order; none for a file that is no
+// archive we read.
+std::optional<Format> recognise(media::Medium& file);
+
+// Whether the first bytes of a file (at least 8 of them, or the whole
+// file) begin as one of the archives (a program, "MZ", may carry a ZIP
+// archive at its end: `programs` says whether to count it): a cheap look
+// before the file is opened.
+bool may_be_archive(const std::string& head, bool programs);
+
+// The members of `file` in `format`; none, with `why` set, when the
+// archive is damaged or hostile.
+std::optional<Members> list_members(Format format, media::Medium& file, std::string* why);
+
+// Up to `limit` bytes of the data of `m`, a member of `file` (of
+// `format`); none when they cannot be had (an unknown method, an encrypted
+// member, damaged data). Never more than `limit` bytes are held, however
+// large the member says it is.
+std::optional<std::string> member_bytes(Format format, media::Medium& file, const Member& m,
+                                        uint64_t limit);
+
+}  // namespace disklore::archives

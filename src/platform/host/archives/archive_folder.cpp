@@ -1,0 +1,243 @@
+#include "platform/host/archives/archive_folder.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "platform/host/archives/diz_text.h"
+#include "platform/host/media/short_names.h"
+
+namespace disklore::archives {
+
+namespace {
+
+constexpr uint64_t kHeadBytes = 512;
+constexpr uint64_t kDizBytes = uint64_t{64} << 10;
+
+// What a folder's items are called while the tree is built.
+struct Building {
+  Folder* folder = nullptr;
+  std::unordered_map<std::string, size_t> by_name;  // member name -> item
+};
+
+struct Builder {
+  ArchiveTree& tree;
+  const ReadOptions& options;
+  std::unordered_map<Folder*, Building> folders;
+
+  Building& of(Folder* f) {
+    Building& b = folders[f];
+    b.folder = f;
+    return b;
+  }
+
+  // The folder `name` in `in`, made when it is not there; null when a file
+  // holds the name.
+  Folder* folder_in(Folder* in, const std::string& name) {
+    Building& b = of(in);
+    auto it = b.by_name.find(name);
+    if (it != b.by_name.end()) return in->items[it->second].folder.get();
+    Item item;
+    item.entry.name = name;
+    item.entry.attr = attr::kDirectory;
+    item.entry.date = options.date;
+    item.entry.time = options.time;
+    item.folder = std::make_unique<Folder>();
+    b.by_name.emplace(name, in->items.size());
+    in->items.push_back(std::move(item));
+    return in->items.back().folder.get();
+  }
+
+  void add(int index) {
+    const Member& m = tree.members[static_cast<size_t>(index)];
+    const std::vector<std::string> names = member_names(m.path);
+    Folder* at = &tree.root;
+    for (size_t i = 0; at && i + 1 < names.size(); ++i) at = folder_in(at, names[i]);
+    if (!at) return;
+    if (m.is_dir) {
+      Folder* f = folder_in(at, names.back());
+      if (!f) return;
+      Item& it = at->items[of(at).by_name[names.back()]];
+      it.entry.date = m.date;
+      it.entry.time = m.time;
+      return;
+    }
+    Building& b = of(at);
+    if (b.by_name.count(names.back())) return;
+    Item item;
+    item.entry.name = names.back();
+    item.entry.attr = attr::kArchive;
+    item.entry.size = static_cast<uint32_t>(std::min<uint64_t>(m.size, 0xFFFFFFFF));
+    item.entry.date = m.date;
+    item.entry.time = m.time;
+    item.member = index;
+    b.by_name.emplace(names.back(), at->items.size());
+    at->items.push_back(std::move(item));
+  }
+};
+
+// Gives every item of `f` and below its 8.3 name, the member's own name
+// kept as the long name when it differs.
+void give_short_names(Folder& f) {
+  std::vector<size_t> order(f.items.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return f.items[a].entry.name < f.items[b].entry.name; });
+  std::vector<std::string> hosts;
+  hosts.reserve(order.size());
+  for (size_t i : order) hosts.push_back(f.items[i].entry.name);
+  std::vector<std::string> shorts = make_short_names(hosts);
+  for (size_t k = 0; k < order.size(); ++k) {
+    DirEntry& e = f.items[order[k]].entry;
+    if (shorts[k] != e.name) e.long_name = e.name;
+    e.name = std::move(shorts[k]);
+  }
+  for (Item& it : f.items)
+    if (it.folder) give_short_names(*it.folder);
+}
+
+struct Reading {
+  const ReadOptions& options;
+  uint64_t nested_bytes = 0;  // decompressed for archives inside so far
+};
+
+std::unique_ptr<ArchiveTree> read_level(media::Medium& file, Format format,
+                                        const ReadOptions& options, int level, Reading& r,
+                                        std::string* why);
+
+// Reads the archives among the files of `f`, members of `tree`.
+void read_nested(media::Medium& file, ArchiveTree& tree, Folder& f, int level, Reading& r) {
+  for (Item& it : f.items) {
+    if (it.folder) {
+      read_nested(file, tree, *it.folder, level, r);
+      continue;
+    }
+    const Member& m = tree.members[static_cast<size_t>(it.member)];
+    if (m.size < 4 || m.packing == Packing::kNone) continue;
+    const std::optional<std::string> head = member_bytes(tree.format, file, m, kHeadBytes);
+    if (!head || !may_be_archive(*head, false)) continue;
+    if (m.size > kMostNestedBytes || r.nested_bytes + m.size > kMostNestedTotal) {
+      tree.cut = true;
+      continue;
+    }
+    std::optional<std::string> bytes = member_bytes(tree.format, file, m, m.size);
+    if (!bytes || bytes->size() != m.size) {
+      tree.cut = true;
+      continue;
+    }
+    r.nested_bytes += m.size;
+    std::unique_ptr<media::Medium> inner = media::make_memory_medium(std::move(*bytes));
+    ReadOptions o = r.options;
+    o.date = m.date;
+    o.time = m.time;
+    std::string why;
+    // A compressed file that holds no archive (a lone gzip) is no damage.
+    const std::optional<Format> format = recognise(*inner);
+    if (!format) continue;
+    it.nested = read_level(*inner, *format, o, level + 1, r, &why);
+    if (!it.nested) {
+      tree.cut = true;
+      continue;
+    }
+    it.entry.comment = it.nested->comment;
+    tree.cut = tree.cut || it.nested->cut;
+    tree.items += it.nested->items;
+  }
+}
+
+void read_diz(media::Medium& file, ArchiveTree& tree) {
+  for (const Item& it : tree.root.items) {
+    if (it.folder || strcasecmp(it.entry.name.c_str(), "FILE_ID.DIZ") != 0) continue;
+    const Member& m = tree.members[static_cast<size_t>(it.member)];
+    if (std::optional<std::string> text = member_bytes(tree.format, file, m, kDizBytes))
+      tree.comment = diz_comment(*text);
+    return;
+  }
+}
+
+std::unique_ptr<ArchiveTree> read_level(media::Medium& file, Format format,
+                                        const ReadOptions& options, int level, Reading& r,
+                                        std::string* why) {
+  auto tree = std::make_unique<ArchiveTree>();
+  tree->format = format;
+  tree->date = options.date;
+  tree->time = options.time;
+  std::optional<Members> members = list_members(format, file, why);
+  if (!members) return nullptr;
+  tree->members = std::move(*members);
+  tree->items = tree->members.size();
+  for (const Member& m : tree->members)
+    if (!sound_member_path(m.path)) {
+      *why = "a member whose name cannot be a file's";
+      return nullptr;
+    }
+  Builder b{*tree, options, {}};
+  for (size_t i = 0; i < tree->members.size(); ++i) b.add(static_cast<int>(i));
+  b.folders.clear();
+  give_short_names(tree->root);
+  if (options.descriptions) read_diz(file, *tree);
+  if (level < kMostLevels) read_nested(file, *tree, tree->root, level, r);
+  return tree;
+}
+
+const Item* child(const Folder& f, const std::string& name) {
+  for (const Item& it : f.items)
+    if (it.entry.name == name) return &it;
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<ArchiveTree> read_archive(media::Medium& file, Format format,
+                                          const ReadOptions& options, std::string* why) {
+  Reading r{options};
+  std::string reason;
+  std::unique_ptr<ArchiveTree> tree = read_level(file, format, options, 1, r, &reason);
+  if (!tree && why) *why = reason;
+  return tree;
+}
+
+const Folder* find_folder(const ArchiveTree& tree, const std::vector<std::string>& names,
+                          const ArchiveTree** inside) {
+  const Folder* f = &tree.root;
+  *inside = &tree;
+  for (const std::string& n : names) {
+    // A name that is both a file and a directory is an archive inside.
+    const Item* it = child(*f, n);
+    if (!it) return nullptr;
+    if (it->folder) {
+      f = it->folder.get();
+    } else if (it->nested) {
+      *inside = it->nested.get();
+      f = &it->nested->root;
+    } else {
+      return nullptr;
+    }
+  }
+  return f;
+}
+
+const Item* find_item(const ArchiveTree& tree, const std::vector<std::string>& names,
+                      std::vector<const Item*>* archives_on_the_way) {
+  if (names.empty()) return nullptr;
+  const std::vector<std::string> up(names.begin(), names.end() - 1);
+  // The folders on the way, and each archive entered by them.
+  const Folder* f = &tree.root;
+  for (const std::string& n : up) {
+    const Item* it = child(*f, n);
+    if (!it) return nullptr;
+    if (it->folder) {
+      f = it->folder.get();
+    } else if (it->nested) {
+      archives_on_the_way->push_back(it);
+      f = &it->nested->root;
+    } else {
+      return nullptr;
+    }
+  }
+  const Item* it = child(*f, names.back());
+  return it && !it->folder ? it : nullptr;
+}
+
+}  // namespace disklore::archives

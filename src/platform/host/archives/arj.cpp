@@ -1,0 +1,106 @@
+#include "platform/host/archives/arj.h"
+
+#include <zlib.h>
+
+#include "platform/host/archives/le_bytes.h"
+
+namespace disklore::archives {
+
+namespace {
+
+constexpr size_t kMostBasicHeader = 2600;
+constexpr size_t kFixedPart = 30;
+constexpr uint8_t kHostUnix = 2, kHostNext = 8;
+
+struct Header {
+  std::vector<uint8_t> basic;
+  uint64_t data_at = 0;  // after the extended headers
+};
+
+uint32_t crc32_of(const std::vector<uint8_t>& b) {
+  return static_cast<uint32_t>(crc32(0L, b.data(), static_cast<uInt>(b.size())));
+}
+
+// The header at `at`; `*end` when it is the end mark. Null or a reason.
+const char* read_header(media::Medium& file, uint64_t at, Header* h, bool* end) {
+  std::vector<uint8_t> id, crc, ext;
+  if (!read_at(file, at, id, 4) || id[0] != 0x60 || id[1] != 0xEA) return "a header not there";
+  const size_t size = le16(&id[2]);
+  *end = size == 0;
+  if (*end) return nullptr;
+  if (size > kMostBasicHeader || size < kFixedPart) return "a header of a wrong size";
+  if (!read_at(file, at + 4, h->basic, size) || !read_at(file, at + 4 + size, crc, 4))
+    return "a header cut off";
+  if (le32(crc.data()) != crc32_of(h->basic)) return "a header whose CRC is wrong";
+  if (h->basic[0] < kFixedPart || h->basic[0] > size) return "a header of a wrong size";
+  uint64_t p = at + 4 + size + 4;
+  for (;;) {
+    if (!read_at(file, p, ext, 2)) return "an extended header cut off";
+    const size_t n = le16(ext.data());
+    p += 2;
+    if (n == 0) break;
+    if (p > file.length() || file.length() - p < n + 4) return "an extended header cut off";
+    p += n + 4;
+  }
+  h->data_at = p;
+  return nullptr;
+}
+
+// The name and the comment that follow the fixed part.
+std::string name_of(const std::vector<uint8_t>& basic) {
+  std::string out;
+  for (size_t i = basic[0]; i < basic.size() && basic[i] != 0; ++i)
+    out.push_back(static_cast<char>(basic[i]));
+  return out;
+}
+
+}  // namespace
+
+bool is_arj(media::Medium& file) {
+  Header h;
+  bool end = false;
+  return read_header(file, 0, &h, &end) == nullptr && !end && h.basic[6] == 2;
+}
+
+std::optional<Members> list_arj(media::Medium& file, std::string* why) {
+  auto fail = [&](const char* what) -> std::optional<Members> {
+    if (why) *why = std::string("ARJ: ") + what;
+    return std::nullopt;
+  };
+  Header h;
+  bool end = false;
+  if (const char* bad = read_header(file, 0, &h, &end)) return fail(bad);
+  if (end || h.basic[6] != 2) return fail("no main header");
+  Members out;
+  for (uint64_t at = h.data_at;;) {
+    if (const char* bad = read_header(file, at, &h, &end)) return fail(bad);
+    if (end) break;
+    if (out.size() >= kMostMembers) return fail("too many members");
+    const uint8_t* b = h.basic.data();
+    Member m;
+    m.path = name_of(h.basic);
+    // Archives made on UNIX or NeXT keep the time in seconds since 1970.
+    if (b[3] == kHostUnix || b[3] == kHostNext) {
+      dos_date_time(le32(b + 8), &m.date, &m.time);
+    } else {
+      m.time = le16(b + 8);
+      m.date = le16(b + 10);
+    }
+    m.packed = le32(b + 12);
+    m.size = le32(b + 16);
+    m.is_dir = b[6] == 3;
+    m.encrypted = b[4] & 0x01;
+    m.method = "method " + std::to_string(b[5]);
+    m.offset = h.data_at;
+    if (m.offset > file.length() || file.length() - m.offset < m.packed)
+      return fail("a member whose data runs past the end");
+    if (b[5] == 0 && !m.encrypted) m.packing = Packing::kStored;
+    at = m.offset + m.packed;
+    // The volume label is no member; so is a file continued from a volume
+    // before (it was listed there).
+    if (b[6] != 4 && !(b[4] & 0x08)) out.push_back(std::move(m));
+  }
+  return out;
+}
+
+}  // namespace disklore::archives

@@ -1,0 +1,168 @@
+// A folder drive whose archives are read as folders: each archive is a
+// file and a directory of the same name, its members files and folders
+// below it, archives inside archives read four levels deep.
+
+#include "platform/host/drives/archive_source.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/folder_fixture.h"
+#include "platform/host/drives/folder_source.h"
+
+namespace disklore {
+namespace {
+
+using test::ScratchFolder;
+
+std::string archive(const std::string& name) {
+  return std::string(DISKLORE_FIXTURES) + "/archives/" + name;
+}
+
+struct Listed {
+  std::vector<DirEntry> entries;
+  Reach reach = Reach::kWhole;
+  // "NAME.EXT" for a file, "NAME\\" for a directory.
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const DirEntry& e : entries)
+      out.push_back(e.name + ((e.attr & attr::kDirectory) ? "\\" : ""));
+    return out;
+  }
+  const DirEntry* file(const std::string& name) const {
+    for (const DirEntry& e : entries)
+      if (e.name == name && !(e.attr & attr::kDirectory)) return &e;
+    return nullptr;
+  }
+};
+
+struct ArchiveSourceTest : ::testing::Test {
+  void put(const std::string& fixture, const std::string& as) {
+    std::filesystem::copy_file(archive(fixture), f.at(as));
+    f.mtime(as, 2001, 5, 6, 7, 8);
+  }
+  Listed list(DiskSource& s, const std::string& dir) {
+    Listed out;
+    std::unique_ptr<DirSearch> search = s.list(dir);
+    DirEntry e;
+    while (search && search->next(e)) out.entries.push_back(e);
+    if (search) out.reach = search->reach();
+    return out;
+  }
+  std::unique_ptr<ArchiveSource> source(bool descriptions = true) {
+    return std::make_unique<ArchiveSource>(std::make_unique<FolderSource>(f.path(), std::nullopt),
+                                           descriptions);
+  }
+  std::string read_all(DiskSource& s, const std::string& path) {
+    std::unique_ptr<Stream> in = s.open_read(path);
+    if (!in) return "(none)";
+    std::string out;
+    char b[4096];
+    for (size_t n; (n = in->read(b, sizeof b)) > 0;) out.append(b, n);
+    return out;
+  }
+  ScratchFolder f;
+};
+
+TEST_F(ArchiveSourceTest, AnArchiveIsAFileAndADirectoryOfItsMembers) {
+  put("arc-zip", "game.zip");
+  f.file("notes.txt", "plain");
+  std::unique_ptr<ArchiveSource> s = source();
+  const Listed root = list(*s, "\\");
+  EXPECT_EQ(root.names(), (std::vector<std::string>{"GAME.ZIP", "GAME.ZIP\\", "NOTES.TXT"}));
+  EXPECT_EQ(root.reach, Reach::kWhole);
+  ASSERT_TRUE(root.file("GAME.ZIP"));
+  EXPECT_EQ(root.file("GAME.ZIP")->size, 3896u);
+  EXPECT_EQ(root.file("GAME.ZIP")->comment, "Super Game 1.0 The best game of 1995");
+  EXPECT_EQ(root.file("NOTES.TXT")->comment, "");
+  EXPECT_EQ(root.entries[1].date, root.entries[0].date);
+
+  const Listed inside = list(*s, "\\GAME.ZIP\\");
+  EXPECT_EQ(inside.names(), (std::vector<std::string>{".\\", "..\\", "README.TXT", "DATA\\",
+                                                      "FILE_ID.DIZ", "MYLONG~1.TXT"}));
+  const DirEntry* readme = inside.file("README.TXT");
+  ASSERT_TRUE(readme);
+  EXPECT_EQ(readme->size, 692u);
+  EXPECT_EQ(readme->date, (1995 - 1980) << 9 | 3 << 5 | 14);
+  EXPECT_EQ(readme->time, 15 << 11 | 16 << 5 | 16);
+  EXPECT_EQ(inside.file("MYLONG~1.TXT")->long_name, "My Long Name.txt");
+  const Listed data = list(*s, "\\GAME.ZIP\\DATA\\");
+  EXPECT_EQ(data.names(), (std::vector<std::string>{".\\", "..\\", "GAME.DAT"}));
+  EXPECT_EQ(data.entries[2].size, 3000u);
+  EXPECT_EQ(list(*s, "\\GAME.ZIP\\NOWHERE\\").reach, Reach::kNoDirectory);
+
+  // The viewer reads a deflated member; the archive itself stays the file.
+  EXPECT_EQ(read_all(*s, "\\GAME.ZIP\\README.TXT").substr(0, 6), "1 2 3 ");
+  EXPECT_EQ(read_all(*s, "\\GAME.ZIP").size(), 3896u);
+  // A fresh drive finds a member without the archive's directory listed.
+  std::unique_ptr<ArchiveSource> fresh = source();
+  EXPECT_EQ(read_all(*fresh, "\\GAME.ZIP\\DATA\\GAME.DAT").size(), 3000u);
+  EXPECT_EQ(list(*fresh, "\\GAME.ZIP\\DATA\\").names().size(), 3u);
+}
+
+TEST_F(ArchiveSourceTest, EveryFormatByItsContentWhateverItsName) {
+  const char* formats[] = {"arc-zip", "arc-arj", "arc-lh0", "arc-lh1", "arc-lh2", "arc-arc",
+                           "arc-zoo", "arc-7z",  "arc-tar", "arc-tgz", "arc-cab", "arc-sfx.exe"};
+  for (size_t i = 0; i < std::size(formats); ++i) put(formats[i], "F" + std::to_string(i) + ".BIN");
+  std::unique_ptr<ArchiveSource> s = source();
+  const Listed root = list(*s, "\\");
+  ASSERT_EQ(root.entries.size(), 2 * std::size(formats));
+  for (size_t i = 0; i < std::size(formats); ++i) {
+    const std::string name = "F" + std::to_string(i) + ".BIN";
+    const Listed inside = list(*s, "\\" + name + "\\");
+    EXPECT_TRUE(inside.file("README.TXT")) << formats[i];
+    EXPECT_EQ(root.file(name)->comment, "Super Game 1.0 The best game of 1995") << formats[i];
+  }
+}
+
+TEST_F(ArchiveSourceTest, WithoutDescriptionsNoComment) {
+  put("arc-zip", "GAME.ZIP");
+  std::unique_ptr<ArchiveSource> s = source(false);
+  EXPECT_EQ(list(*s, "\\").file("GAME.ZIP")->comment, "");
+}
+
+TEST_F(ArchiveSourceTest, ArchivesInsideArchivesFourLevelsDeep) {
+  put("arc-nest.zip", "NEST.ZIP");
+  std::unique_ptr<ArchiveSource> s = source();
+  EXPECT_EQ(list(*s, "\\NEST.ZIP\\").names(),
+            (std::vector<std::string>{".\\", "..\\", "L2.ARJ", "L2.ARJ\\", "INNER.TXT"}));
+  EXPECT_EQ(list(*s, "\\NEST.ZIP\\L2.ARJ\\").names(),
+            (std::vector<std::string>{".\\", "..\\", "L3.ZIP", "L3.ZIP\\"}));
+  EXPECT_EQ(list(*s, "\\NEST.ZIP\\L2.ARJ\\L3.ZIP\\").names(),
+            (std::vector<std::string>{".\\", "..\\", "L4.LZH", "L4.LZH\\"}));
+  // The fifth level is a file only.
+  const Listed fourth = list(*s, "\\NEST.ZIP\\L2.ARJ\\L3.ZIP\\L4.LZH\\");
+  EXPECT_EQ(fourth.names(), (std::vector<std::string>{".\\", "..\\", "L5.ZIP"}));
+  EXPECT_EQ(list(*s, "\\").reach, Reach::kWhole);
+  EXPECT_EQ(read_all(*s, "\\NEST.ZIP\\L2.ARJ\\L3.ZIP\\L4.LZH\\L5.ZIP").substr(0, 2), "PK");
+}
+
+TEST_F(ArchiveSourceTest, AHostileArchiveStaysAPlainFileAndTheDirectoryIsCut) {
+  const char* bad[] = {"bad-count.zip", "bad-offset.zip", "bad-ctrl.zip",
+                       "bad-many.zip",  "bad-size.lzh",   "bad-crc.arj",
+                       "bad-loop.zoo",  "bad-cut.arc",    "bad-cut.7z"};
+  for (const char* b : bad) {
+    ScratchFolder one;
+    std::filesystem::copy_file(archive(b), one.at("X.BIN"));
+    ArchiveSource s(std::make_unique<FolderSource>(one.path(), std::nullopt), true);
+    const Listed root = list(s, "\\");
+    EXPECT_EQ(root.names(), (std::vector<std::string>{"X.BIN"})) << b;
+    EXPECT_EQ(root.reach, Reach::kCut) << b;
+  }
+}
+
+TEST_F(ArchiveSourceTest, ADirectoryListedAgainIsReadAfresh) {
+  put("arc-zip", "GAME.ZIP");
+  std::unique_ptr<ArchiveSource> s = source();
+  EXPECT_TRUE(list(*s, "\\GAME.ZIP\\").file("README.TXT"));
+  std::filesystem::remove(f.at("GAME.ZIP"));
+  std::filesystem::copy_file(archive("arc-arc"), f.at("GAME.ZIP"));
+  EXPECT_EQ(list(*s, "\\").names(), (std::vector<std::string>{"GAME.ZIP", "GAME.ZIP\\"}));
+  EXPECT_FALSE(list(*s, "\\GAME.ZIP\\").file("MYLONG~1.TXT")) << "the ARC has no long name";
+}
+
+}  // namespace
+}  // namespace disklore

@@ -1,0 +1,202 @@
+// The archive readers on archives made by the archivers themselves: the
+// members each lists, with their sizes, dates and times, equal what that
+// archiver lists; damaged and hostile archives are refused whole.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/host/archives/archive.h"
+#include "platform/host/archives/diz_text.h"
+#include "platform/host/media/file_medium.h"
+
+namespace disklore::archives {
+namespace {
+
+std::string archive(const std::string& name) {
+  return std::string(DISKLORE_FIXTURES) + "/archives/" + name;
+}
+
+std::unique_ptr<media::Medium> open(const std::string& name) {
+  return media::open_file_medium(archive(name), media::Access::kRead);
+}
+
+std::vector<std::string> lines_of(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> out;
+  for (std::string l; std::getline(in, l);)
+    if (!l.empty()) out.push_back(l);
+  return out;
+}
+
+std::string day(uint16_t date) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%04d-%02d-%02d", 1980 + (date >> 9), (date >> 5) & 15, date & 31);
+  return b;
+}
+
+std::string clock_time(uint16_t time) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%02d:%02d:%02d", time >> 11, (time >> 5) & 63, (time & 31) * 2);
+  return b;
+}
+
+std::string without_slash(std::string p) {
+  while (!p.empty() && (p.back() == '/' || p.back() == '\\')) p.pop_back();
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  return p;
+}
+
+struct Case {
+  const char* file;
+  Format format;
+};
+
+class ArchiverListing : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ArchiverListing, MembersSizesDatesAndTimesAreTheArchiversOwn) {
+  const Case c = GetParam();
+  std::unique_ptr<media::Medium> m = open(c.file);
+  ASSERT_TRUE(m) << c.file;
+  ASSERT_EQ(recognise(*m), c.format) << c.file;
+  std::string why;
+  std::optional<Members> members = list_members(c.format, *m, &why);
+  ASSERT_TRUE(members) << why;
+  const std::vector<std::string> listed = lines_of(archive(std::string(c.file) + ".list"));
+  ASSERT_FALSE(listed.empty());
+  ASSERT_EQ(members->size(), listed.size());
+  for (const std::string& line : listed) {
+    std::vector<std::string> f;
+    std::stringstream s(line);
+    for (std::string part; std::getline(s, part, '|');) f.push_back(part);
+    f.resize(4);
+    const std::string path = without_slash(f[0]);
+    const Member* found = nullptr;
+    for (const Member& mem : *members)
+      if (without_slash(mem.path) == path) found = &mem;
+    ASSERT_TRUE(found) << c.file << ": " << path;
+    EXPECT_EQ(found->size, std::stoull(f[1])) << path;
+    EXPECT_EQ(day(found->date), f[2]) << path;
+    if (!f[3].empty()) {
+      EXPECT_EQ(clock_time(found->time), f[3]) << path;
+    }
+    EXPECT_FALSE(found->encrypted);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachFormat, ArchiverListing,
+    ::testing::Values(Case{"arc-zip", Format::kZip}, Case{"arc-arj", Format::kArj},
+                      Case{"arc-lh0", Format::kLzh}, Case{"arc-lh1", Format::kLzh},
+                      Case{"arc-lh2", Format::kLzh}, Case{"arc-arc", Format::kArc},
+                      Case{"arc-zoo", Format::kZoo}, Case{"arc-7z", Format::kLibrary},
+                      Case{"arc-tar", Format::kLibrary}, Case{"arc-tgz", Format::kLibrary},
+                      Case{"arc-cab", Format::kLibrary}),
+    [](const ::testing::TestParamInfo<Case>& i) {
+      std::string n = i.param.file;
+      for (char& ch : n)
+        if (ch == '-') ch = '_';
+      return n;
+    });
+
+TEST(ArchiveRead, AProgramCarryingAZipIsOne) {
+  std::unique_ptr<media::Medium> m = open("arc-sfx.exe");
+  ASSERT_EQ(recognise(*m), Format::kZip);
+  std::optional<Members> members = list_members(Format::kZip, *m, nullptr);
+  ASSERT_TRUE(members);
+  ASSERT_EQ(members->size(), 5u);
+  // The offsets count from the archive, behind the 512-byte program.
+  const std::optional<std::string> text = member_bytes(Format::kZip, *m, (*members)[0], 1 << 20);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->substr(0, 10), "1 2 3 4 5 ");
+  EXPECT_EQ(text->size(), 692u);
+}
+
+TEST(ArchiveRead, EncryptedMembersAreListedByName) {
+  for (const char* name : {"arc-crypt.zip", "arc-crypt.7z"}) {
+    std::unique_ptr<media::Medium> m = open(name);
+    const std::optional<Format> f = recognise(*m);
+    ASSERT_TRUE(f) << name;
+    std::string why;
+    std::optional<Members> members = list_members(*f, *m, &why);
+    ASSERT_TRUE(members) << name << ": " << why;
+    ASSERT_EQ(members->size(), 2u) << name;
+    for (const Member& mem : *members) {
+      EXPECT_TRUE(mem.encrypted) << name << " " << mem.path;
+      EXPECT_FALSE(member_bytes(*f, *m, mem, 100)) << "no key, no bytes";
+    }
+  }
+}
+
+TEST(ArchiveRead, StoredAndDeflatedMembersReadBack) {
+  for (const char* name : {"arc-zip", "arc-arc", "arc-zoo", "arc-lh0", "arc-tgz", "arc-7z"}) {
+    std::unique_ptr<media::Medium> m = open(name);
+    const Format f = *recognise(*m);
+    std::optional<Members> members = list_members(f, *m, nullptr);
+    ASSERT_TRUE(members) << name;
+    for (const Member& mem : *members) {
+      if (without_slash(mem.path) != "DATA/GAME.DAT" && mem.path != "GAME.DAT") continue;
+      std::optional<std::string> bytes = member_bytes(f, *m, mem, 1 << 20);
+      ASSERT_TRUE(bytes) << name;
+      EXPECT_EQ(bytes->size(), 3000u) << name;
+      // Never more than asked for, whatever the member's size.
+      std::optional<std::string> some = member_bytes(f, *m, mem, 100);
+      ASSERT_TRUE(some) << name;
+      EXPECT_EQ(*some, bytes->substr(0, 100)) << name;
+    }
+  }
+}
+
+TEST(ArchiveRead, DamagedAndHostileArchivesAreRefusedWhole) {
+  for (const char* name : {"bad-count.zip", "bad-offset.zip", "bad-many.zip", "bad-size.lzh",
+                           "bad-loop.zoo", "bad-cut.arc", "bad-cut.7z", "bad-crc.arj"}) {
+    std::unique_ptr<media::Medium> m = open(name);
+    ASSERT_TRUE(m) << name;
+    const std::optional<Format> f = recognise(*m);
+    ASSERT_TRUE(f) << name << " still looks like its format";
+    std::string why;
+    EXPECT_FALSE(list_members(*f, *m, &why)) << name;
+    EXPECT_FALSE(why.empty()) << name;
+  }
+  // A name with a control byte lists, and is refused by the folder above.
+  std::unique_ptr<media::Medium> ctrl = open("bad-ctrl.zip");
+  std::optional<Members> members = list_members(Format::kZip, *ctrl, nullptr);
+  ASSERT_TRUE(members);
+  EXPECT_FALSE(sound_member_path((*members)[0].path));
+}
+
+TEST(ArchiveRead, PlainFilesAreNoArchives) {
+  for (const std::string& bytes :
+       {std::string("hello"), std::string("MZ") + std::string(600, '\0'),
+        std::string("\x1F\x8B\x08\x00", 4) + std::string(20, '\0'), std::string(3, '\x1A'),
+        std::string("  -lh5-  ") + std::string(30, ' ')}) {
+    std::unique_ptr<media::Medium> m = media::make_memory_medium(bytes);
+    EXPECT_FALSE(recognise(*m)) << bytes.substr(0, 8);
+  }
+}
+
+TEST(ArchiveRead, MemberPathsThatCannotBeFileNames) {
+  EXPECT_TRUE(sound_member_path("DATA/GAME.DAT"));
+  EXPECT_TRUE(sound_member_path("./DATA\\GAME.DAT"));
+  EXPECT_EQ(member_names("./DATA//A.TXT"), (std::vector<std::string>{"DATA", "A.TXT"}));
+  for (const char* bad : {"", "/", "./", "../ETC/PASSWD", "A/../B", "A\x01.TXT", "A\x7F"})
+    EXPECT_FALSE(sound_member_path(bad)) << bad;
+}
+
+TEST(DizText, LinesJoinedControlBytesDroppedCutToTheLongestComment) {
+  EXPECT_EQ(diz_comment("Super Game 1.0\r\n  The best game\r\n\tof 1995\r\n\x1Ajunk"),
+            "Super Game 1.0 The best game of 1995");
+  EXPECT_EQ(diz_comment("\r\n\r\nA\x07 B\x1B[2J\n\n\nC  \n"), "A B[2J C");
+  EXPECT_EQ(diz_comment("\xB0\xB1\xB2 box"), "\xB0\xB1\xB2 box") << "code page 437 kept";
+  const std::string longer(400, 'x');
+  EXPECT_EQ(diz_comment(longer).size(), kLongestComment);
+  EXPECT_EQ(diz_comment(std::string(253, 'a') + "\n b"), std::string(253, 'a'))
+      << "no blank left at the cut";
+}
+
+}  // namespace
+}  // namespace disklore::archives
