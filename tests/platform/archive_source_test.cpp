@@ -141,9 +141,9 @@ TEST_F(ArchiveSourceTest, ArchivesInsideArchivesFourLevelsDeep) {
 }
 
 TEST_F(ArchiveSourceTest, AHostileArchiveStaysAPlainFileAndTheDirectoryIsCut) {
-  const char* bad[] = {"bad-count.zip", "bad-offset.zip", "bad-ctrl.zip",
-                       "bad-many.zip",  "bad-size.lzh",   "bad-crc.arj",
-                       "bad-loop.zoo",  "bad-cut.arc",    "bad-cut.7z"};
+  const char* bad[] = {"bad-count.zip", "bad-offset.zip", "bad-ctrl.zip", "bad-many.zip",
+                       "bad-size.lzh",  "bad-crc.arj",    "bad-loop.zoo", "bad-cut.arc",
+                       "bad-cut.7z",    "bad-deep.zip"};
   for (const char* b : bad) {
     ScratchFolder one;
     std::filesystem::copy_file(archive(b), one.at("X.BIN"));

@@ -185,6 +185,10 @@ TEST(ArchiveRead, MemberPathsThatCannotBeFileNames) {
   EXPECT_EQ(member_names("./DATA//A.TXT"), (std::vector<std::string>{"DATA", "A.TXT"}));
   for (const char* bad : {"", "/", "./", "../ETC/PASSWD", "A/../B", "A\x01.TXT", "A\x7F"})
     EXPECT_FALSE(sound_member_path(bad)) << bad;
+  std::string deepest;
+  for (size_t i = 0; i < kMostMemberFolders; ++i) deepest += "D/";
+  EXPECT_TRUE(sound_member_path(deepest + "F.TXT"));
+  EXPECT_FALSE(sound_member_path("D/" + deepest + "F.TXT")) << "a folder too deep";
 }
 
 TEST(DizText, LinesJoinedControlBytesDroppedCutToTheLongestComment) {

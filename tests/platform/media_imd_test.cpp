@@ -294,6 +294,20 @@ TEST(ImdArchive, RecordsThatStopMakingSenseEndTheDiskThere) {
   EXPECT_FALSE(bad->read(1024, buf, 512));
 }
 
+TEST(ImdArchive, TracksPastEverySectorADriveCanAddressTwiceOverAreNotRead) {
+  // 1024 tracks of 255 sectors, all at cylinder 0 head 0: as many sector
+  // records as every cylinder, head and sector number twice over. What
+  // follows them is not read, however long the file: the sectors read so
+  // far are all kept in memory.
+  std::string ids;
+  for (int i = 1; i <= 255; ++i) ids += char(i);
+  std::string tracks;
+  for (int t = 0; t < 1024; ++t) tracks += track(0, 0, 2, ids);
+  auto disk = open(archive(tracks + track(1, 0, 2, ids)));
+  ASSERT_TRUE(disk);
+  EXPECT_EQ(disk->length(), 255u * 512) << "the track at cylinder 1 is past the end";
+}
+
 TEST(ImdArchive, ACutArchiveReadsTheSectorsItStillHolds) {
   const std::string raw = fixture_bytes("imd_360.img");
   const std::string b = fixture_bytes("imd_360.imd");

@@ -27,7 +27,7 @@ bool sound_member_path(const std::string& path) {
   for (char c : path)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
   const std::vector<std::string> names = member_names(path);
-  if (names.empty()) return false;
+  if (names.empty() || names.size() - 1 > kMostMemberFolders) return false;
   for (const std::string& n : names)
     if (n == "..") return false;
   return true;

@@ -9,6 +9,7 @@
 // allocates more than the archive's own length for what it lists: each
 // member costs at least a header's bytes of the file.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,9 +51,13 @@ inline constexpr uint64_t kMostMembers = 65536;
 // ("./DOCS//A.TXT" is DOCS, A.TXT).
 std::vector<std::string> member_names(const std::string& path);
 
+// The folders a member may lie in, as on a FAT disk: a deeper path is a
+// hostile one (its tree would be walked and freed level by level).
+inline constexpr size_t kMostMemberFolders = 127;
+
 // Whether a name inside an archive may be shown as a file's name: no
-// control byte, no "..", and some name left once empty ones and "." are
-// dropped.
+// control byte, no "..", some name left once empty ones and "." are
+// dropped, and no more than kMostMemberFolders folders above it.
 bool sound_member_path(const std::string& path);
 
 // A name stored in UTF-8 in code page 437: ASCII as it is, each other

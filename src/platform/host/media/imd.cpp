@@ -11,6 +11,10 @@ namespace disklore::media {
 namespace {
 
 constexpr uint64_t kMaxDisk = uint64_t{16} << 20;  // larger than any diskette
+// Every sector a PC drive can address, twice over: the records past this
+// many are not read, as each one read is kept in memory until the disk's
+// size is known.
+constexpr size_t kMostSectors = size_t{2} * 256 * 2 * 255;
 constexpr uint8_t kHeaderEnd = 0x1A;
 constexpr uint8_t kLastMode = 5;
 constexpr uint8_t kLastSizeCode = 6;
@@ -265,7 +269,7 @@ std::unique_ptr<Medium> open_imd(std::unique_ptr<Medium> file, std::string* why)
   Cursor in(*file, 0);
   if (!skip_header(in)) return fail("the ImageDisk header has no end");
   Archive a;
-  while (!in.at_end() && read_track(in, a)) {
+  while (!in.at_end() && a.sectors.size() < kMostSectors && read_track(in, a)) {
   }
   if (a.tracks.empty()) return fail("the ImageDisk archive holds no track");
 

@@ -31,7 +31,8 @@
 // out, as a PC would not find it. Sectors the archive lacks, could not
 // read or read with a data error are unreadable: reads that touch them
 // fail while the rest of the disk reads. The archive's file is read on
-// demand; only the place of each sector is kept.
+// demand; only the place of each sector is kept, and the tracks after
+// twice as many sectors as a PC drive can address are not read.
 
 #include <memory>
 #include <string>
