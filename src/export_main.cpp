@@ -3,6 +3,8 @@
 // file. Nothing is written until the whole catalogue was read, and a file
 // named with -o appears only once complete.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +19,8 @@
 #include "platform/host/drives/host_streams.h"
 #include "platform/host/drives/output_file.h"
 #include "platform/host/terminal/real_process.h"
+#include "platform/host/terminal/screen_locale.h"
+#include "platform/screen_text.h"
 #include "storage/read_database.h"
 
 namespace {
@@ -26,8 +30,12 @@ using namespace disklore;
 constexpr int kFailed = 1;
 constexpr int kWrongUse = 2;
 
+// A message names the file given: on a terminal its name is shown as the
+// console shows outside text, so that no name can drive it.
 int fail(const std::string& message) {
-  std::fprintf(stderr, "disklore-export: %s\n", message.c_str());
+  const std::string shown =
+      isatty(STDERR_FILENO) == 1 ? screen_host_text(message, terminal::screen_charset()) : message;
+  std::fprintf(stderr, "disklore-export: %s\n", shown.c_str());
   return kFailed;
 }
 

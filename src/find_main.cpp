@@ -21,6 +21,7 @@
 #include "platform/host/drives/output_file.h"
 #include "platform/host/terminal/real_process.h"
 #include "platform/host/terminal/screen_locale.h"
+#include "platform/screen_text.h"
 #include "storage/config_file.h"
 
 namespace {
@@ -30,8 +31,12 @@ using namespace disklore;
 constexpr int kFailed = 1;
 constexpr int kWrongUse = 2;
 
+// A message names files found in folders: on a terminal their names are
+// shown as the console shows outside text, so that none can drive it.
 void complain(const std::string& message) {
-  std::fprintf(stderr, "disklore-find: %s\n", message.c_str());
+  const std::string shown =
+      isatty(STDERR_FILENO) == 1 ? screen_host_text(message, terminal::screen_charset()) : message;
+  std::fprintf(stderr, "disklore-find: %s\n", shown.c_str());
 }
 
 int answer(const std::string& text) {

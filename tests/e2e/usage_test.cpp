@@ -32,5 +32,18 @@ TEST(Usage, HelpAndVersionLeaveTheTerminalAlone) {
   }
 }
 
+// The companions name the files they could not read on the standard error;
+// on a terminal a name's control bytes show as characters (ESC as an arrow)
+// and never clear the screen above.
+TEST(Usage, AFileNameInAMessageCannotDriveTheTerminal) {
+  for (const char* tool : {DISKLORE_EXPORT_BINARY, DISKLORE_FIND_BINARY}) {
+    Session s({.shell = std::string("echo above; \"") + tool +
+                        "\" \"$(printf 'x\\033[2Jy.DIR')\"; echo status $?"});
+    ASSERT_TRUE(s.expect("status 1")) << tool << s.output();
+    EXPECT_TRUE(s.wait_screen("above")) << tool << "the screen was not cleared";
+    EXPECT_TRUE(s.wait_screen("x\u2190[2Jy.DIR")) << tool << s.output();
+  }
+}
+
 }  // namespace
 }  // namespace disklore::e2e

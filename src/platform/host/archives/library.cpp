@@ -43,10 +43,17 @@ la_ssize_t read_cb(struct archive*, void* data, const void** buffer) {
 la_int64_t seek_cb(struct archive*, void* data, la_int64_t offset, int whence) {
   auto* r = static_cast<Reader*>(data);
   const auto len = static_cast<int64_t>(r->file->length());
-  int64_t to = whence == SEEK_SET   ? offset
-               : whence == SEEK_CUR ? static_cast<int64_t>(r->at) + offset
-                                    : len + offset;
-  if (to < 0) return ARCHIVE_FATAL;
+  const int64_t from = whence == SEEK_SET   ? 0
+                       : whence == SEEK_CUR ? static_cast<int64_t>(r->at)
+                                            : len;
+  // A skip an entry claims may be any size: held to the file before it is
+  // added, so that it can never overflow.
+  if (offset < -from || offset > len - from) {
+    if (offset < -from) return ARCHIVE_FATAL;
+    r->at = static_cast<uint64_t>(len);
+    return static_cast<la_int64_t>(r->at);
+  }
+  const int64_t to = from + offset;
   r->at = static_cast<uint64_t>(std::min(to, len));
   return static_cast<la_int64_t>(r->at);
 }
