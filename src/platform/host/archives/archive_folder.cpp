@@ -100,7 +100,14 @@ void give_short_names(Folder& f) {
 struct Reading {
   const ReadOptions& options;
   uint64_t nested_bytes = 0;  // decompressed for archives inside so far
+  int reopened = 0;           // members looked at by reading their archive again
 };
+
+// A member of a library-read archive whose first bytes were not taken while
+// it was listed (past the first 256 MB of data) is looked at by reading the
+// archive again up to it: a few of those, not one for each of thousands of
+// members of a large tarball.
+constexpr int kMostReopenings = 32;
 
 std::unique_ptr<ArchiveTree> read_level(media::Medium& file, Format format,
                                         const ReadOptions& options, int level, Reading& r,
@@ -115,6 +122,9 @@ void read_nested(media::Medium& file, ArchiveTree& tree, Folder& f, int level, R
     }
     const Member& m = tree.members[static_cast<size_t>(it.member)];
     if (m.size < 4 || m.packing == Packing::kNone) continue;
+    if (m.packing == Packing::kLibrary && m.head.size() < std::min<uint64_t>(m.size, kHeadBytes) &&
+        ++r.reopened > kMostReopenings)
+      continue;
     const std::optional<std::string> head = member_bytes(tree.format, file, m, kHeadBytes);
     if (!head || !may_be_archive(*head, false)) continue;
     if (m.size > kMostNestedBytes || r.nested_bytes + m.size > kMostNestedTotal) {
