@@ -11,8 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 5) return 0;
   const int method = 1 + data[0] % 4;
-  const uint32_t claimed = uint32_t{data[1]} | uint32_t{data[2]} << 8 |
-                           uint32_t{data[3]} << 16 | uint32_t{data[4]} << 24;
+  const uint32_t claimed = uint32_t{data[1]} | uint32_t{data[2]} << 8 | uint32_t{data[3]} << 16 |
+                           uint32_t{data[4]} << 24;
   auto file = disklore::media::make_memory_medium(
       std::string(reinterpret_cast<const char*>(data + 5), size - 5));
   constexpr uint64_t kBound = 1 << 18;

@@ -294,7 +294,8 @@ std::optional<std::string> arj_decode(int method, media::Medium& file, uint64_t 
   std::string out;
   const bool sound = method == 4 ? decode_method4(in, out, want) : decode_blocks(in, out, want);
   if (!sound) return std::nullopt;
-  if (out.size() == size && crc32_z(0L, reinterpret_cast<const Bytef*>(out.data()), out.size()) != crc)
+  if (out.size() == size &&
+      crc32_z(0L, reinterpret_cast<const Bytef*>(out.data()), out.size()) != crc)
     return std::nullopt;
   return out;
 }

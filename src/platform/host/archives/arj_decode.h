@@ -46,7 +46,6 @@ namespace disklore::archives {
 // `size` bytes are made, a CRC-32 that does not hold). The work is bounded
 // by the bytes made and the bytes packed, whatever the data says.
 std::optional<std::string> arj_decode(int method, media::Medium& file, uint64_t offset,
-                                      uint64_t packed, uint64_t size, uint32_t crc,
-                                      uint64_t limit);
+                                      uint64_t packed, uint64_t size, uint32_t crc, uint64_t limit);
 
 }  // namespace disklore::archives
