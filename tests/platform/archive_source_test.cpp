@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -115,6 +117,36 @@ TEST_F(ArchiveSourceTest, EveryFormatByItsContentWhateverItsName) {
     const Listed inside = list(*s, "\\" + name + "\\");
     EXPECT_TRUE(inside.file("README.TXT")) << formats[i];
     EXPECT_EQ(root.file(name)->comment, "Super Game 1.0 The best game of 1995") << formats[i];
+  }
+}
+
+TEST_F(ArchiveSourceTest, CompressedMembersGiveTheirCommentArchivesInsideAndTheirBytes) {
+  // lha's -lh5- and arj's method 1 are those archivers' defaults.
+  put("packed-lh5", "GAME.LZH");
+  put("packed-m1", "GAME.ARJ");
+  std::ifstream packed(archive("packed-text.txt"), std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(packed), std::istreambuf_iterator<char>()};
+  std::unique_ptr<ArchiveSource> s = source();
+  const Listed root = list(*s, "\\");
+  EXPECT_EQ(root.reach, Reach::kWhole);
+  for (const char* name : {"GAME.LZH", "GAME.ARJ"}) {
+    ASSERT_TRUE(root.file(name)) << name;
+    EXPECT_EQ(root.file(name)->comment,
+              "Line 1 of the package description Line 2 of the package description "
+              "Line 3 of the package description Line 4 of the package description "
+              "Line 5 of the package description Line 6 of the package description")
+        << name;
+    const std::string in = std::string("\\") + name + "\\";
+    EXPECT_EQ(list(*s, in).names(),
+              (std::vector<std::string>{".\\", "..\\", "FILE_ID.DIZ", "INNER.ZIP", "INNER.ZIP\\",
+                                        "TEXT.TXT"}))
+        << name;
+    EXPECT_EQ(list(*s, in + "INNER.ZIP\\").names(),
+              (std::vector<std::string>{".\\", "..\\", "INNER.TXT"}))
+        << name;
+    EXPECT_EQ(read_all(*s, in + "INNER.ZIP\\INNER.TXT").substr(0, 4), "1\n2\n") << name;
+    // The viewer reads a compressed member.
+    EXPECT_TRUE(read_all(*s, in + "TEXT.TXT") == text) << name;
   }
 }
 

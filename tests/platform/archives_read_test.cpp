@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -150,6 +151,91 @@ TEST(ArchiveRead, StoredAndDeflatedMembersReadBack) {
     }
   }
 }
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const Member* member_named(const Members& members, const std::string& path) {
+  for (const Member& m : members)
+    if (m.path == path) return &m;
+  return nullptr;
+}
+
+struct Packed {
+  const char* file;
+  Format format;
+  const char* method;
+};
+
+class PackedMembers : public ::testing::TestWithParam<Packed> {};
+
+TEST_P(PackedMembers, ReadBackAsTheyWerePacked) {
+  const Packed c = GetParam();
+  std::unique_ptr<media::Medium> m = open(c.file);
+  ASSERT_EQ(recognise(*m), c.format) << c.file;
+  std::optional<Members> members = list_members(c.format, *m, nullptr);
+  ASSERT_TRUE(members) << c.file;
+  const std::string text = file_text(archive("packed-text.txt"));
+  ASSERT_GT(text.size(), 100000u);
+
+  const Member* t = member_named(*members, "TEXT.TXT");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->method, c.method);
+  EXPECT_LT(t->packed, t->size / 2) << "compressed";
+  const std::optional<std::string> whole = member_bytes(c.format, *m, *t, 1 << 20);
+  ASSERT_TRUE(whole);
+  EXPECT_TRUE(*whole == text) << "the text differs from " << whole->size() << " bytes";
+  // Never more than asked for, whatever the member's size.
+  EXPECT_EQ(member_bytes(c.format, *m, *t, 100), text.substr(0, 100));
+
+  const Member* diz = member_named(*members, "FILE_ID.DIZ");
+  ASSERT_TRUE(diz);
+  EXPECT_EQ(diz->method, c.method);
+  const std::optional<std::string> d = member_bytes(c.format, *m, *diz, 1 << 16);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(diz_comment(*d),
+            "Line 1 of the package description Line 2 of the package description "
+            "Line 3 of the package description Line 4 of the package description "
+            "Line 5 of the package description Line 6 of the package description");
+
+  const Member* zip = member_named(*members, "INNER.ZIP");
+  ASSERT_TRUE(zip);
+  EXPECT_EQ(zip->method, c.method);
+  EXPECT_EQ(member_bytes(c.format, *m, *zip, 4), std::string("PK\x03\x04"));
+}
+
+TEST_P(PackedMembers, DamagedOrCutDataGivesNoBytes) {
+  const Packed c = GetParam();
+  std::unique_ptr<media::Medium> m = open(c.file);
+  std::optional<Members> members = list_members(c.format, *m, nullptr);
+  ASSERT_TRUE(members);
+  const Member* t = member_named(*members, "TEXT.TXT");
+  ASSERT_TRUE(t);
+  std::string bytes = file_text(archive(c.file));
+  bytes[static_cast<size_t>(t->offset + t->packed / 2)] ^= 0x5A;
+  std::unique_ptr<media::Medium> damaged = media::make_memory_medium(bytes);
+  EXPECT_FALSE(member_bytes(c.format, *damaged, *t, 1 << 20)) << "a byte changed";
+  Member cut = *t;
+  cut.packed /= 2;
+  EXPECT_FALSE(member_bytes(c.format, *m, cut, 1 << 20)) << "half the data";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachMethod, PackedMembers,
+                         ::testing::Values(Packed{"packed-lh5", Format::kLzh, "-lh5-"},
+                                           Packed{"packed-lh6", Format::kLzh, "-lh6-"},
+                                           Packed{"packed-lh7", Format::kLzh, "-lh7-"},
+                                           Packed{"packed-m1", Format::kArj, "method 1"},
+                                           Packed{"packed-m2", Format::kArj, "method 2"},
+                                           Packed{"packed-m3", Format::kArj, "method 3"},
+                                           Packed{"packed-m4", Format::kArj, "method 4"}),
+                         [](const ::testing::TestParamInfo<Packed>& i) {
+                           std::string n = i.param.file;
+                           for (char& ch : n)
+                             if (ch == '-') ch = '_';
+                           return n;
+                         });
 
 TEST(ArchiveRead, DamagedAndHostileArchivesAreRefusedWhole) {
   for (const char* name : {"bad-count.zip", "bad-offset.zip", "bad-many.zip", "bad-size.lzh",

@@ -75,6 +75,18 @@ TEST(DescriptionFiles, FileIdDizLinesJoined) {
             "SUPER GAME v1.0 A game for two");
 }
 
+TEST(DescriptionFiles, TheirTextsAreMadeAsAnArchivesFileIdDiz) {
+  // A DIZ's text ends at a Ctrl-Z, as in an archive; DEL is a control byte.
+  EXPECT_EQ(diz_text("A game\r\n\x1A"
+                     "bytes after the end"),
+            "A game");
+  EXPECT_EQ(diz_text("A\x7F game"), archives::diz_comment("A\x7F game"));
+  EXPECT_EQ(parse_descript_ion("A.TXT Del\x7F gone").at("A.TXT"), "Del gone");
+  // No blank is left where a text is cut.
+  EXPECT_EQ(parse_descript_ion("B.TXT " + std::string(253, 'b') + " c").at("B.TXT"),
+            std::string(253, 'b'));
+}
+
 TEST(DescriptionFiles, TextsKeptToTheLongestComment) {
   const std::string line(1000, 'x');
   EXPECT_EQ(parse_descript_ion("A.TXT " + line).at("A.TXT"), std::string(254, 'x'));

@@ -8,6 +8,7 @@
 
 #include "platform/host/archives/arc.h"
 #include "platform/host/archives/arj.h"
+#include "platform/host/archives/arj_decode.h"
 #include "platform/host/archives/library.h"
 #include "platform/host/archives/lzh.h"
 #include "platform/host/archives/zip.h"
@@ -113,7 +114,12 @@ std::optional<std::string> member_bytes(Format format, media::Medium& file, cons
     }
     case Packing::kDeflate:
       return inflate_raw(file, m, limit);
+    case Packing::kArj:
+      if (format != Format::kArj) return std::nullopt;
+      return arj_decode(static_cast<int>(m.index), file, m.offset, m.packed, m.size, m.crc, limit);
     case Packing::kLibrary:
+      if (format == Format::kLzh)
+        return library_lzh_bytes(file, m.header, m.offset + m.packed, std::min(limit, m.size));
       if (format != Format::kLibrary) return std::nullopt;
       if (m.head.size() >= std::min(limit, m.size))
         return m.head.substr(0, static_cast<size_t>(std::min<uint64_t>(limit, m.head.size())));

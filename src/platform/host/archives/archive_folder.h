@@ -6,8 +6,8 @@
 // given its 8.3 name by the folder drives' rule (short_names.h), the
 // member's own name kept as the entry's long name when it differs.
 //
-// A member that is itself an archive (its data stored or deflated, or
-// read through the archive library; at most kMostNestedBytes of it) is
+// A member that is itself an archive (its data one that member_bytes
+// gives; at most kMostNestedBytes of it) is
 // read too, up to kMostLevels levels in all, and shows both as a file and
 // as a directory of the same name. A member that appears twice, or whose
 // name is taken by a folder (or a folder's by a file), is shown once.

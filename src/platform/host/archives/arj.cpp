@@ -94,7 +94,12 @@ std::optional<Members> list_arj(media::Medium& file, std::string* why) {
     m.offset = h.data_at;
     if (m.offset > file.length() || file.length() - m.offset < m.packed)
       return fail("a member whose data runs past the end");
-    if (b[5] == 0 && !m.encrypted) m.packing = Packing::kStored;
+    m.crc = le32(b + 20);
+    if (!m.encrypted && b[5] == 0) m.packing = Packing::kStored;
+    if (!m.encrypted && b[5] >= 1 && b[5] <= 4) {
+      m.packing = Packing::kArj;
+      m.index = b[5];
+    }
     at = m.offset + m.packed;
     // The volume label is no member; so is a file continued from a volume
     // before (it was listed there).

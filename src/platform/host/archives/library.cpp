@@ -23,18 +23,35 @@ constexpr uint64_t kMostHeadData = uint64_t{256} << 20;
 constexpr uint64_t kMostRatio = 1100;
 constexpr uint64_t kMostStream = uint64_t{16} << 30;
 
+// The library reads the `length` bytes of `file` from `base` on: all of
+// it, or one LZH member, which is followed by an end mark (a 0 byte: the
+// library looks one byte past a member's data before it ends it).
 struct Reader {
-  media::Medium* file = nullptr;
+  explicit Reader(media::Medium& f) : file(&f), base(0), length(f.length()) {}
+  Reader(media::Medium& f, uint64_t from, uint64_t to)
+      : file(&f),
+        base(std::min(from, f.length())),
+        length(std::max(std::min(to, f.length()), base) - base),
+        end_mark(true) {}
+  media::Medium* file;
+  uint64_t base, length;
+  bool end_mark = false;
   uint64_t at = 0;
   std::vector<uint8_t> block = std::vector<uint8_t>(kBlock);
 };
 
 la_ssize_t read_cb(struct archive*, void* data, const void** buffer) {
   auto* r = static_cast<Reader*>(data);
-  const uint64_t left = r->file->length() - std::min(r->at, r->file->length());
+  const uint64_t left = r->length - std::min(r->at, r->length);
   const size_t n = static_cast<size_t>(std::min<uint64_t>(left, kBlock));
+  if (n == 0 && r->end_mark && r->at == r->length) {
+    r->block[0] = 0;
+    r->at++;
+    *buffer = r->block.data();
+    return 1;
+  }
   if (n == 0) return 0;
-  if (!r->file->read(r->at, r->block.data(), n)) return -1;
+  if (!r->file->read(r->base + r->at, r->block.data(), n)) return -1;
   r->at += n;
   *buffer = r->block.data();
   return static_cast<la_ssize_t>(n);
@@ -42,7 +59,7 @@ la_ssize_t read_cb(struct archive*, void* data, const void** buffer) {
 
 la_int64_t seek_cb(struct archive*, void* data, la_int64_t offset, int whence) {
   auto* r = static_cast<Reader*>(data);
-  const auto len = static_cast<int64_t>(r->file->length());
+  const auto len = static_cast<int64_t>(r->length + (r->end_mark ? 1 : 0));
   const int64_t from = whence == SEEK_SET   ? 0
                        : whence == SEEK_CUR ? static_cast<int64_t>(r->at)
                                             : len;
@@ -69,21 +86,31 @@ struct Closer {
 };
 using Archive = std::unique_ptr<struct archive, Closer>;
 
-Archive open(Reader* r) {
+void add_own_formats(struct archive* a) {
+  archive_read_support_format_7zip(a);
+  archive_read_support_format_rar(a);
+  archive_read_support_format_rar5(a);
+  archive_read_support_format_cab(a);
+  archive_read_support_format_tar(a);
+  archive_read_support_filter_gzip(a);
+  archive_read_support_filter_bzip2(a);
+  archive_read_support_filter_xz(a);
+  archive_read_support_filter_lzma(a);
+  archive_read_support_filter_zstd(a);
+  archive_read_support_filter_compress(a);
+  archive_read_support_filter_lzip(a);
+}
+
+enum class Formats : uint8_t { kOwn, kLzh };
+
+Archive open(Reader* r, Formats formats = Formats::kOwn) {
   Archive a(archive_read_new());
   if (!a) return a;
-  archive_read_support_format_7zip(a.get());
-  archive_read_support_format_rar(a.get());
-  archive_read_support_format_rar5(a.get());
-  archive_read_support_format_cab(a.get());
-  archive_read_support_format_tar(a.get());
-  archive_read_support_filter_gzip(a.get());
-  archive_read_support_filter_bzip2(a.get());
-  archive_read_support_filter_xz(a.get());
-  archive_read_support_filter_lzma(a.get());
-  archive_read_support_filter_zstd(a.get());
-  archive_read_support_filter_compress(a.get());
-  archive_read_support_filter_lzip(a.get());
+  if (formats == Formats::kLzh) {
+    archive_read_support_format_lha(a.get());
+  } else {
+    add_own_formats(a.get());
+  }
   archive_read_set_read_callback(a.get(), read_cb);
   archive_read_set_seek_callback(a.get(), seek_cb);
   archive_read_set_skip_callback(a.get(), skip_cb);
@@ -98,12 +125,15 @@ bool overrun(struct archive* a, uint64_t length) {
   return out > kMostStream || out / kMostRatio > length + kBlock;
 }
 
-std::string read_data(struct archive* a, uint64_t limit) {
+// Up to `limit` bytes of the entry's data; `*broken` when the library
+// found the data damaged.
+std::string read_data(struct archive* a, uint64_t limit, bool* broken = nullptr) {
   std::string out;
   std::vector<char> buf(kBlock);
   while (out.size() < limit) {
     const size_t want = static_cast<size_t>(std::min<uint64_t>(buf.size(), limit - out.size()));
     const la_ssize_t n = archive_read_data(a, buf.data(), want);
+    if (n < 0 && broken) *broken = true;
     if (n <= 0) break;
     out.append(buf.data(), static_cast<size_t>(n));
   }
@@ -138,7 +168,7 @@ bool is_library_archive(media::Medium& file) {
       magic(h, "\x28\xB5\x2F\xFD", 4) || magic(h, "LZIP", 4) || magic(h, "\x5D\0\0", 3);
   if (!compressed) return false;
   // A compressed file is an archive when a tar header comes out of it.
-  Reader r{&file};
+  Reader r(file);
   Archive a = open(&r);
   struct archive_entry* e = nullptr;
   return a && archive_read_next_header(a.get(), &e) == ARCHIVE_OK && archive_format(a.get()) != 0;
@@ -149,7 +179,7 @@ std::optional<Members> list_library(media::Medium& file, std::string* why) {
     if (why) *why = what;
     return std::nullopt;
   };
-  Reader r{&file};
+  Reader r(file);
   Archive a = open(&r);
   if (!a) return fail("not an archive the library reads");
   Members out;
@@ -188,7 +218,7 @@ std::optional<Members> list_library(media::Medium& file, std::string* why) {
 
 std::optional<std::string> library_member_bytes(media::Medium& file, uint32_t index,
                                                 uint64_t limit) {
-  Reader r{&file};
+  Reader r(file);
   Archive a = open(&r);
   struct archive_entry* e = nullptr;
   for (uint32_t i = 0; a; ++i) {
@@ -198,6 +228,22 @@ std::optional<std::string> library_member_bytes(media::Medium& file, uint32_t in
     if (i == index) return read_data(a.get(), limit);
   }
   return std::nullopt;
+}
+
+std::optional<std::string> library_lzh_bytes(media::Medium& file, uint64_t header, uint64_t end,
+                                             uint64_t limit) {
+  Reader r(file, header, end);
+  Archive a = open(&r, Formats::kLzh);
+  struct archive_entry* e = nullptr;
+  if (!a || archive_read_next_header(a.get(), &e) != ARCHIVE_OK) return std::nullopt;
+  bool broken = false;
+  std::string out = read_data(a.get(), limit, &broken);
+  // The library checks the CRC once asked past the last byte.
+  char past = 0;
+  if (archive_entry_size_is_set(e) && out.size() == static_cast<uint64_t>(archive_entry_size(e)))
+    broken = broken || archive_read_data(a.get(), &past, 1) != 0;
+  if (broken) return std::nullopt;
+  return out;
 }
 
 }  // namespace disklore::archives

@@ -3,7 +3,9 @@
 // kinds), CAB, and tar plain or compressed (gzip, bzip2, xz, lzma, zstd,
 // compress, lzip). Only those formats and filters are switched on, so
 // that the library never takes a ZIP, an LZH or a lone compressed file
-// for one of its own, and never runs a program.
+// for one of its own, and never runs a program. The library's LHA reader
+// serves only to decode the data of one LZH member at a time, the member's
+// own header and data shown to it alone; the listing is ours (lzh.h).
 //
 // Recognised by their first bytes before the library is asked:
 //   7z     37h 7Ah BCh AFh 27h 1Ch        RAR  "Rar!" 1Ah 07h
@@ -29,5 +31,11 @@ std::optional<Members> list_library(media::Medium& file, std::string* why);
 // Up to `limit` bytes of member `index`; none when they cannot be read.
 std::optional<std::string> library_member_bytes(media::Medium& file, uint32_t index,
                                                 uint64_t limit);
+
+// Up to `limit` bytes of the LZH member whose header begins at `header`
+// and whose data ends at `end` (-lh5-, -lh6- or -lh7-, which the library
+// decodes); none when they cannot be read or do not match their CRC.
+std::optional<std::string> library_lzh_bytes(media::Medium& file, uint64_t header, uint64_t end,
+                                             uint64_t limit);
 
 }  // namespace disklore::archives

@@ -101,6 +101,11 @@ const char* read_header(media::Medium& file, uint64_t at, Parsed* p, bool* end) 
   if (m.offset > file.length() || file.length() - m.offset < m.packed)
     return "a member whose data runs past the end";
   if (m.method == "-lh0-" || m.method == "-lz4-") m.packing = Packing::kStored;
+  // The usual methods, decoded by the archive library from the header on.
+  if (m.method == "-lh5-" || m.method == "-lh6-" || m.method == "-lh7-") {
+    m.packing = Packing::kLibrary;
+    m.header = at;
+  }
   p->next = m.offset + m.packed;
   return nullptr;
 }

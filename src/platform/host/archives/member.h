@@ -1,7 +1,8 @@
 #pragma once
 // What an archive reader gives for each member: enough to show it as a
 // file (or a folder) of a directory, and, where the data is stored or
-// deflated, where its bytes lie so that they can be read back.
+// packed by a method we decode, where its bytes lie so that they can be
+// read back.
 //
 // Every reader is held to the archive it reads: a count, size or offset
 // that points past the end of the archive is damage, and the archive is
@@ -21,7 +22,9 @@ enum class Packing : uint8_t {
   kNone,     // not by us (an unknown method, an encrypted member)
   kStored,   // as they are, `packed` bytes at `offset`
   kDeflate,  // a raw deflate stream of `packed` bytes at `offset`
-  kLibrary,  // through the archive library (member `index` of its walk)
+  kLibrary,  // through the archive library (member `index` of its walk;
+             // an LZH member from its header at `header`)
+  kArj,      // ARJ's own method `index` (1 to 4), `packed` bytes at `offset`
 };
 
 struct Member {
@@ -36,6 +39,8 @@ struct Member {
   uint64_t offset = 0;  // of the data in the archive
   uint64_t packed = 0;  // bytes of data there
   uint32_t index = 0;   // kLibrary: the member's place in the archive
+  uint64_t header = 0;  // kLibrary in an LZH: where the member's header begins
+  uint32_t crc = 0;     // kArj: the CRC-32 of the unpacked data
   // kLibrary: the first bytes of the data, read as the members were listed
   // (the library reads an archive front to back only).
   std::string head;

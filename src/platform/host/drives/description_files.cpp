@@ -64,23 +64,6 @@ void put(Descriptions& d, std::string_view name, DescriptionText& text) {
 
 }  // namespace
 
-void DescriptionText::add_line(std::string_view line) {
-  std::string clean;
-  for (char c : line) {
-    const auto b = static_cast<unsigned char>(c);
-    if (c == '\t')
-      clean.push_back(' ');
-    else if (b >= 0x20)
-      clean.push_back(c);
-  }
-  const size_t first = clean.find_first_not_of(' ');
-  if (first == std::string::npos) return;
-  const size_t last = clean.find_last_not_of(' ');
-  if (!text_.empty()) text_.push_back(' ');
-  text_.append(clean, first, last - first + 1);
-  if (text_.size() > kMaxDescriptionText) text_.resize(kMaxDescriptionText);
-}
-
 Descriptions parse_descript_ion(std::string_view file) {
   Descriptions d;
   for (std::string_view line : lines_of(file)) {
@@ -153,12 +136,7 @@ Descriptions parse_files_bbs(std::string_view file) {
 }
 
 std::string diz_text(std::string_view file) {
-  DescriptionText t;
-  for (std::string_view line : lines_of(file)) {
-    if (t.full()) break;
-    t.add_line(line);
-  }
-  return t.take();
+  return archives::diz_comment(file);
 }
 
 }  // namespace disklore

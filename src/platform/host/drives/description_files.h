@@ -15,9 +15,10 @@
 //   left out. Any
 //   other line (a header, a blank line) ends the text above it, and names
 //   no file of the directory unless its first word is one.
-// - FILE_ID.DIZ: all of it is the text of one file.
+// - FILE_ID.DIZ: all of it, up to a Ctrl-Z, is the text of one file.
 //
-// A text is its lines with their ends trimmed, joined with single blanks,
+// A text is its lines gathered into one comment as a package's FILE_ID.DIZ
+// is (archives/diz_text.h): their ends trimmed, joined with single blanks,
 // empty lines left out; tabs become blanks and other control bytes are
 // dropped; the bytes are kept as they are (code page 437), up to 254 of
 // them, the longest comment the database file holds.
@@ -27,9 +28,11 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/host/archives/diz_text.h"
+
 namespace disklore {
 
-inline constexpr size_t kMaxDescriptionText = 254;
+inline constexpr size_t kMaxDescriptionText = archives::kLongestComment;
 inline constexpr size_t kMaxDescriptionFile = 65536;  // read of each file
 
 // A directory's descriptions: the text of each name, the names upper-cased
@@ -41,14 +44,6 @@ Descriptions parse_files_bbs(std::string_view file);
 std::string diz_text(std::string_view file);
 
 // Lines gathered into one text by the rule above.
-class DescriptionText {
- public:
-  void add_line(std::string_view line);
-  bool full() const { return text_.size() >= kMaxDescriptionText; }
-  std::string take() { return std::move(text_); }
-
- private:
-  std::string text_;
-};
+using DescriptionText = archives::CommentText;
 
 }  // namespace disklore
