@@ -18,17 +18,9 @@ constexpr uint64_t kZip64EndBytes = 56;
 constexpr uint64_t kEntryBytes = 46;
 constexpr uint64_t kMostCommentBytes = 0xFFFF;
 constexpr uint32_t kInZip64 = 0xFFFFFFFF;
+constexpr uint64_t kChunkBytes = uint64_t{64} * 1024;
 
 constexpr const char* kDamaged = "a damaged or cut ZIP file";
-
-// Where the central directory lies, and how many entries it says it has.
-struct Directory {
-  uint64_t offset = 0;
-  uint64_t bytes = 0;
-  uint64_t entries = 0;
-  uint64_t end = 0;  // where the records after it begin
-  bool split = false;
-};
 
 // The last end record whose comment fits in the file: its offset.
 std::optional<uint64_t> find_end_record(Medium& file) {
@@ -47,39 +39,71 @@ std::optional<uint64_t> find_end_record(Medium& file) {
 
 // The ZIP64 end record the locator before `end_at` points at, when there
 // is a locator; false when it points at nothing sound.
-bool read_zip64_end(Medium& file, uint64_t end_at, Directory* d) {
+bool read_zip64_end(Medium& file, uint64_t end_at, const ZipRules& rules, ZipDirectoryPlace* d,
+                    bool* split) {
   uint8_t loc[kLocatorBytes];
   if (end_at < kLocatorBytes || !file.read(end_at - kLocatorBytes, loc, sizeof loc) ||
       get_le32(loc) != kZip64LocatorSignature)
     return true;
   const uint64_t at = get_le64(loc + 8);
+  const uint64_t locator_at = end_at - kLocatorBytes;
   uint8_t r[kZip64EndBytes];
-  if (at > end_at - kLocatorBytes || end_at - kLocatorBytes - at < kZip64EndBytes ||
-      !file.read(at, r, sizeof r) || get_le32(r) != kZip64EndSignature)
+  if (at > locator_at || (rules.strict_zip64 && locator_at - at < kZip64EndBytes) ||
+      at > file.length() || file.length() - at < kZip64EndBytes || !file.read(at, r, sizeof r) ||
+      get_le32(r) != kZip64EndSignature)
     return false;
-  d->split = get_le32(loc + 4) != 0 || get_le32(loc + 16) > 1 || get_le32(r + 16) != 0 ||
+  // The ZIP64 records' disk numbers stand for the end record's.
+  if (rules.strict_zip64)
+    *split = get_le32(loc + 4) != 0 || get_le32(loc + 16) > 1 || get_le32(r + 16) != 0 ||
              get_le32(r + 20) != 0;
-  d->entries = get_le64(r + 32);
-  d->bytes = get_le64(r + 40);
-  d->offset = get_le64(r + 48);
-  d->end = at;
+  *d = ZipDirectoryPlace{get_le64(r + 48), get_le64(r + 40), get_le64(r + 32), at};
   return true;
 }
 
-std::optional<Directory> find_directory(Medium& file) {
-  const auto end_at = find_end_record(file);
-  if (!end_at) return std::nullopt;
-  uint8_t r[kEndBytes];
-  if (!file.read(*end_at, r, sizeof r)) return std::nullopt;
-  Directory d;
-  d.split = get_le16(r + 4) != 0 || get_le16(r + 6) != 0;
-  d.entries = get_le16(r + 10);
-  d.bytes = get_le32(r + 12);
-  d.offset = get_le32(r + 16);
-  d.end = *end_at;
-  if (!read_zip64_end(file, *end_at, &d)) return std::nullopt;
-  return d;
+// The directory's bounds against the file, in the order the rules look at
+// them; none when they hold.
+std::optional<ZipFault> out_of_bounds(const ZipDirectoryPlace& d, const ZipRules& rules) {
+  const bool too_many = rules.refuse_more && d.entries > rules.most_entries;
+  if (rules.before_end_records) {
+    if (d.bytes > d.end) return ZipFault::kLargerThanFile;
+  } else {
+    if (d.offset > d.end) return ZipFault::kOffsetPastPlace;
+    if (d.bytes > d.end - d.offset) return ZipFault::kLargerThanFile;
+  }
+  if (too_many) return ZipFault::kTooManyEntries;
+  // Every entry takes its fixed header at least.
+  if (d.entries > d.bytes / kEntryBytes) return ZipFault::kTooShort;
+  return std::nullopt;
 }
+
+// The directory's bytes, read front to back a chunk at a time so that a
+// large one is never held whole.
+class Cursor {
+ public:
+  Cursor(Medium& file, uint64_t limit) : file_(file), limit_(limit) {}
+
+  // The `n` bytes at `at`, which lie before the limit; null when they
+  // cannot be read.
+  const uint8_t* bytes(uint64_t at, size_t n) {
+    if (at >= from_ && at - from_ <= buffer_.size() && buffer_.size() - (at - from_) >= n)
+      return buffer_.data() + (at - from_);
+    const auto want =
+        static_cast<size_t>(std::max<uint64_t>(n, std::min(kChunkBytes, limit_ - at)));
+    buffer_.resize(want);
+    from_ = at;
+    if (!file_.read(at, buffer_.data(), want)) {
+      buffer_.clear();
+      return nullptr;
+    }
+    return buffer_.data();
+  }
+
+ private:
+  Medium& file_;
+  uint64_t limit_;
+  uint64_t from_ = 0;
+  std::vector<uint8_t> buffer_;
+};
 
 // The 8-byte values of a ZIP64 extra field that stand for the entry's
 // fields of FFFFFFFFh, in their order; false when the field lacks one.
@@ -103,55 +127,95 @@ bool read_zip64_extra(const uint8_t* extra, size_t n, ZipEntry* e, bool usize, b
   return false;
 }
 
-// Reads the entry at `*at`, moving `*at` past it; false when it is damaged
-// or does not fit before `limit`.
-bool read_entry(Medium& file, uint64_t* at, uint64_t limit, ZipEntry* e) {
-  uint8_t h[kEntryBytes];
-  if (limit - *at < kEntryBytes || !file.read(*at, h, sizeof h) || get_le32(h) != kEntrySignature)
-    return false;
+// Reads the entry at `*at`, moving `*at` past it; a fault when it is
+// damaged or does not fit before `limit`.
+std::optional<ZipFault> read_entry(Cursor& dir, uint64_t* at, uint64_t limit, ZipEntry* e) {
+  if (limit - *at < kEntryBytes) return ZipFault::kDamagedEntry;
+  const uint8_t* h = dir.bytes(*at, kEntryBytes);
+  if (!h) return ZipFault::kUnreadable;
+  if (get_le32(h) != kEntrySignature) return ZipFault::kDamagedEntry;
   const size_t name = get_le16(h + 28), extra = get_le16(h + 30), comment = get_le16(h + 32);
-  if (limit - *at - kEntryBytes < uint64_t{name} + extra + comment) return false;
-  std::vector<uint8_t> var(name + extra);
-  if (!var.empty() && !file.read(*at + kEntryBytes, var.data(), var.size())) return false;
+  if (limit - *at - kEntryBytes < uint64_t{name} + extra + comment) return ZipFault::kEntryPastEnd;
+  h = dir.bytes(*at, kEntryBytes + name + extra);
+  if (!h) return ZipFault::kUnreadable;
+  const uint8_t* var = h + kEntryBytes;
+  e->name.assign(reinterpret_cast<const char*>(var), name);
   e->flags = get_le16(h + 8);
   e->method = get_le16(h + 10);
+  e->time = get_le16(h + 12);
+  e->date = get_le16(h + 14);
   e->crc = get_le32(h + 16);
   e->compressed = get_le32(h + 20);
   e->uncompressed = get_le32(h + 24);
+  e->attributes = get_le32(h + 38);
   e->local_header = get_le32(h + 42);
   e->directory = (name > 0 && (var[name - 1] == '/' || var[name - 1] == '\\')) || (h[38] & 0x10);
   const bool usize = get_le32(h + 24) == kInZip64, csize = get_le32(h + 20) == kInZip64,
              offset = get_le32(h + 42) == kInZip64;
-  if ((usize || csize || offset) &&
-      !read_zip64_extra(var.data() + name, extra, e, usize, csize, offset))
-    return false;
+  if ((usize || csize || offset) && !read_zip64_extra(var + name, extra, e, usize, csize, offset))
+    return ZipFault::kZip64FieldMissing;
   *at += kEntryBytes + name + extra + comment;
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<std::vector<ZipEntry>> read_zip_directory(Medium& file, std::string* why) {
-  auto fail = [&](const char* reason) {
-    if (why) *why = reason;
+std::optional<ZipDirectoryPlace> find_zip_directory(Medium& file, const ZipRules& rules,
+                                                    ZipFault* fault) {
+  auto fail = [&](ZipFault f) -> std::optional<ZipDirectoryPlace> {
+    *fault = f;
     return std::nullopt;
   };
-  const auto d = find_directory(file);
-  if (!d) return fail(kDamaged);
-  if (d->split) return fail("a ZIP file split into several parts");
-  // The directory lies before the end records, and has room for every
-  // entry it counts.
-  if (d->offset > d->end || d->bytes > d->end - d->offset || d->entries > d->bytes / kEntryBytes)
-    return fail(kDamaged);
-  std::vector<ZipEntry> entries;
+  const auto end_at = find_end_record(file);
+  uint8_t r[kEndBytes];
+  if (!end_at || !file.read(*end_at, r, sizeof r)) return fail(ZipFault::kNoEndRecord);
+  bool split = get_le16(r + 4) != 0 || get_le16(r + 6) != 0;
+  if (split && !rules.strict_zip64) return fail(ZipFault::kSplit);
+  ZipDirectoryPlace d{get_le32(r + 16), get_le32(r + 12), get_le16(r + 10), *end_at};
+  if (!read_zip64_end(file, *end_at, rules, &d, &split)) return fail(ZipFault::kZip64Nowhere);
+  if (split) return fail(ZipFault::kSplit);
+  if (const auto bad = out_of_bounds(d, rules)) return fail(*bad);
+  return d;
+}
+
+std::optional<ZipDirectory> read_zip_directory(Medium& file, const ZipRules& rules,
+                                               ZipFault* fault) {
+  const auto d = find_zip_directory(file, rules, fault);
+  if (!d) return std::nullopt;
+  ZipDirectory out;
   uint64_t at = d->offset;
-  const uint64_t limit = d->offset + d->bytes;
-  for (uint64_t i = 0; i < std::min(d->entries, kMostZipEntries); ++i) {
-    ZipEntry e;
-    if (!read_entry(file, &at, limit, &e)) return fail(kDamaged);
-    entries.push_back(e);
+  if (rules.before_end_records) {
+    // The directory ends where the end records begin.
+    at = d->end - d->bytes;
+    if (d->offset > at) {
+      *fault = ZipFault::kOffsetPastPlace;
+      return std::nullopt;
+    }
+    out.shift = at - d->offset;
   }
-  return entries;
+  const uint64_t limit = at + d->bytes;
+  const uint64_t count = std::min(d->entries, rules.most_entries);
+  out.entries.reserve(static_cast<size_t>(count));
+  Cursor dir(file, limit);
+  for (uint64_t i = 0; i < count; ++i) {
+    ZipEntry e;
+    if (const auto bad = read_entry(dir, &at, limit, &e)) {
+      *fault = *bad;
+      return std::nullopt;
+    }
+    out.entries.push_back(std::move(e));
+  }
+  return out;
+}
+
+std::optional<std::vector<ZipEntry>> read_zip_directory(Medium& file, std::string* why) {
+  ZipFault fault{};
+  auto d = read_zip_directory(file, ZipRules{}, &fault);
+  if (!d) {
+    if (why) *why = fault == ZipFault::kSplit ? "a ZIP file split into several parts" : kDamaged;
+    return std::nullopt;
+  }
+  return std::move(d->entries);
 }
 
 }  // namespace disklore::media

@@ -1,7 +1,8 @@
 #pragma once
 // The central directory of a ZIP archive (its records are described in
-// zip.h): the members a reader may pick from, read with every size and
-// offset held to the file.
+// zip.h): its entries, read with every size and offset held to the file.
+// Both the disk image inside a ZIP and an archive's member list come from
+// here; the bounds each holds the directory to are its own (ZipRules).
 
 #include <cstdint>
 #include <optional>
@@ -13,21 +14,80 @@
 namespace disklore::media {
 
 struct ZipEntry {
-  bool directory = false;
+  std::string name;        // its bytes as the directory holds them
+  bool directory = false;  // the name ends in '/' or '\\', or its attributes say so
   uint16_t flags = 0;
   uint16_t method = 0;
+  uint16_t time = 0;  // DOS packed
+  uint16_t date = 0;  // DOS packed
   uint32_t crc = 0;
+  uint32_t attributes = 0;  // external: the low byte is the DOS attributes
   uint64_t compressed = 0;
   uint64_t uncompressed = 0;
-  uint64_t local_header = 0;  // offset in the file
+  uint64_t local_header = 0;  // offset as the directory gives it
 };
 
 // More entries than this are not looked at.
 inline constexpr uint64_t kMostZipEntries = 65536;
 
-// The members of the archive `file`, in the directory's order; none, with
-// `why` set, when its end records or its directory are missing or damaged,
-// or it is split over several disks.
+// How a reader holds a directory to the file.
+struct ZipRules {
+  // Where the directory is read: at the offset the end records give, or
+  // just before the end records, what that offset lacks of the place being
+  // a program in front of the archive (a self-extractor).
+  bool before_end_records = false;
+  // More entries than `most_entries`: the archive is refused, or only the
+  // first `most_entries` are read.
+  uint64_t most_entries = kMostZipEntries;
+  bool refuse_more = false;
+  // The ZIP64 end record lies whole before its locator, and its disk
+  // numbers count for a split archive; otherwise only the end record's
+  // own disk numbers do, looked at before the ZIP64 records.
+  bool strict_zip64 = true;
+};
+
+// What is wrong with a directory that is not read.
+enum class ZipFault {
+  kNoEndRecord,
+  kSplit,              // over several disks
+  kZip64Nowhere,       // a locator pointing at no sound ZIP64 end record
+  kLargerThanFile,     // the directory does not fit before the end records
+  kTooManyEntries,     // more than the rules' most, which refuse them
+  kTooShort,           // too few bytes for the entries it counts
+  kOffsetPastPlace,    // its offset lies past where it can begin
+  kUnreadable,         // its bytes cannot be read
+  kDamagedEntry,       // an entry without its signature or header
+  kEntryPastEnd,       // an entry's names run past the directory
+  kZip64FieldMissing,  // an entry lacks the ZIP64 value it defers to
+};
+
+// Where the directory lies, as the end records give it.
+struct ZipDirectoryPlace {
+  uint64_t offset = 0;  // as the records give it
+  uint64_t bytes = 0;
+  uint64_t entries = 0;  // as counted
+  uint64_t end = 0;      // where the records after it begin
+};
+
+// The directory's place, held to the file by `rules` (all but where its
+// offset lies when it is read before the end records); none, with
+// `*fault` set, when the end records are missing or damaged.
+std::optional<ZipDirectoryPlace> find_zip_directory(Medium& file, const ZipRules& rules,
+                                                    ZipFault* fault);
+
+struct ZipDirectory {
+  std::vector<ZipEntry> entries;  // in the directory's order
+  uint64_t shift = 0;             // where the archive begins in the file: add to its offsets
+};
+
+// The directory of the archive `file`, held to it by `rules`; none, with
+// `*fault` set, when it is missing or damaged, or split over several disks.
+std::optional<ZipDirectory> read_zip_directory(Medium& file, const ZipRules& rules,
+                                               ZipFault* fault);
+
+// The entries of a ZIP file holding a disk image, in the directory's order;
+// none, with `why` set, when its end records or its directory are missing
+// or damaged, or it is split over several disks.
 std::optional<std::vector<ZipEntry>> read_zip_directory(Medium& file, std::string* why);
 
 }  // namespace disklore::media
