@@ -2,11 +2,18 @@
 #   make          build the release program (build/release/disklore)
 #   make run      build it and start it (make run-fresh: with new sample diskettes)
 #   make test     install what the tests need, build the ci preset, run every test
-#   make install  put disklore, disklore-export and disklore-find into $(DESTDIR)$(PREFIX)/bin and their
-#                 man pages into $(DESTDIR)$(PREFIX)/share/man/man1; make uninstall takes
-#                 them away again (give both the same DESTDIR and PREFIX)
+#   make install  put disklore, disklore-export and disklore-find into $(DESTDIR)$(PREFIX)/bin, their
+#                 man pages into $(DESTDIR)$(PREFIX)/share/man/man1 and the README into
+#                 $(DESTDIR)$(PREFIX)/share/doc/disklore; make uninstall takes them away
+#                 again (give both the same DESTDIR and PREFIX)
 
 PREFIX ?= /usr/local
+DOCDIR := $(DESTDIR)$(PREFIX)/share/doc/disklore
+# Where make install takes the programs from (the release build; the tests
+# install the programs they built).
+PROGRAM_DIR := build/release
+# The man pages' own test renders them with groff and man.
+TEST_PACKAGES_DOCS := groff-base man-db
 BINDIR := $(DESTDIR)$(PREFIX)/bin
 MAN1DIR := $(DESTDIR)$(PREFIX)/share/man/man1
 PROGRAMS := disklore disklore-export disklore-find
@@ -55,7 +62,7 @@ build-deps:
 	$(call install-missing,Building the program needs,$(BUILD_PACKAGES))
 
 deps:
-	$(call install-missing,The tests need,$(BUILD_PACKAGES) $(TEST_PACKAGES))
+	$(call install-missing,The tests need,$(BUILD_PACKAGES) $(TEST_PACKAGES) $(TEST_PACKAGES_DOCS))
 
 test: deps
 	cmake --preset ci >/dev/null
@@ -69,12 +76,15 @@ format-check:
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 install: release
-	install -d $(BINDIR) $(MAN1DIR)
-	for p in $(PROGRAMS); do install -m 755 build/release/$$p $(BINDIR)/$$p || exit 1; done
+	install -d $(BINDIR) $(MAN1DIR) $(DOCDIR)
+	for p in $(PROGRAMS); do install -m 755 $(PROGRAM_DIR)/$$p $(BINDIR)/$$p || exit 1; done
 	for p in $(PROGRAMS); do install -m 644 man/$$p.1 $(MAN1DIR)/$$p.1 || exit 1; done
+	install -m 644 README.md $(DOCDIR)/README.md
 
 uninstall:
 	for p in $(PROGRAMS); do rm -f $(BINDIR)/$$p $(MAN1DIR)/$$p.1; done
+	rm -f $(DOCDIR)/README.md
+	[ ! -d $(DOCDIR) ] || rmdir --ignore-fail-on-non-empty $(DOCDIR)
 
 fuzz:
 	cmake --preset fuzz >/dev/null

@@ -13,16 +13,20 @@ constexpr std::string_view kUsage =
     "DISKLORE " DISKLORE_VERSION
     ", an interactive, menu-driven catalogue of every file on every\n"
     "diskette, for the terminal. Started without arguments it shows its screens\n"
-    "and menu; its catalogue is kept in a database file (DISKLORE.DIR), which\n"
-    "disklore-export writes as CSV or JSON for other programs. Other arguments\n"
-    "are ignored.\n"
+    "and menu; its catalogue is kept in a database file (DISKLORE.DIR). Other\n"
+    "arguments are ignored.\n"
+    "\n"
+    "Companions, for the database files outside the program:\n"
+    "  disklore-export  a catalogue as CSV, JSON Lines or a FILES.BBS\n"
+    "  disklore-find    files found in many catalogues at once, as F finds them\n"
     "\n"
     "Drives: the letters A: to Z: stand for FAT disk images, CD-ROM (ISO 9660)\n"
     "images, devices, swap lists of images or folders, as the drive map says:\n"
     "DISKLORE.DRV in the current directory, else $XDG_CONFIG_HOME/disklore/drives\n"
     "(~/.config/disklore/drives when XDG_CONFIG_HOME is not set). Without a map\n"
     "C: is the current directory, A: is /dev/fd0 when there is one, and the\n"
-    "printer appends to PRN.TXT.\n"
+    "printer appends to PRN.TXT. A drive line's words (advance, label=, archives,\n"
+    "descriptions, longnames) are in man disklore.\n"
     "\n"
     "Environment:\n"
     "  XDG_CONFIG_HOME  where the drive map is looked for\n"
@@ -31,7 +35,9 @@ constexpr std::string_view kUsage =
     "\n"
     "The configuration file DISKLORE.CNF is read from the logged drive C: at\n"
     "start-up.\n"
-    "More: man disklore, and the README of DISKLORE (README.md of its sources).\n";
+    "More: man disklore, man disklore-export, man disklore-find, and the README\n"
+    "of DISKLORE (share/doc/disklore/README.md under the prefix it was installed\n"
+    "with, README.md of its sources).\n";
 
 int answer(std::string_view text) {
   const bool ok =
