@@ -103,6 +103,7 @@ LineMedia media_of(const DriveLine& d, const HostDrives::Setup& setup,
   }
   if (d.label_auto) {
     std::vector<std::string> padded;
+    padded.reserve(labels.size());
     for (const std::string& l : labels) padded.push_back(given_label(l));
     out.auto_labels = std::make_shared<AutoLabels>(std::move(padded));
   }

@@ -22,7 +22,7 @@ namespace disklore::fat {
 
 // The most bytes the two FATs and the root directory of a DOS 1.x layout
 // take after the boot sector (the 360K one: 4 + 7 sectors).
-constexpr size_t kDos1SystemBytes = 11 * 512;
+constexpr size_t kDos1SystemBytes = size_t{11} * 512;
 
 // The boot sector DOS 2 would have assumed for a volume of `volume_bytes`
 // whose sectors after the boot sector begin with the `n` bytes at
