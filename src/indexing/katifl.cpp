@@ -1,10 +1,12 @@
 #include "indexing/katifl.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
+#include <vector>
 
 #include "indexing/filedirx.h"
 #include "prompts/prompts.h"
@@ -36,12 +38,16 @@ void limit_reached(Scan& scan) {
 // directories it fits.
 struct Walk {
   std::array<bool, static_cast<size_t>(Reach::kNoDirectory) + 1> told{};  // by Reach
-  // Where the directories walked so far lie on the disk. Directories
-  // cross-linked on a damaged or hostile disk (many entries sharing one
-  // directory, at every level) would otherwise be walked once by every
-  // path to them: far more paths than directories.
-  std::unordered_set<uint64_t> walked;
-  bool told_walked = false;
+  // Where the directories walked so far lie on the disk, each with the
+  // path it was recorded under. Directories cross-linked on a damaged or
+  // hostile disk (many entries sharing one directory, at every level) would
+  // otherwise be walked once by every path to them: far more paths than
+  // directories.
+  std::unordered_map<uint64_t, std::string> walked;
+  // Where the directories on the path being walked lie, the root first: an
+  // entry leading to one of them is a loop, not a cross-link.
+  std::vector<uint64_t> way;
+  bool told_cross_link = false;
 };
 
 // A directory shown in a notice: the path without its closing backslash,
@@ -79,16 +85,25 @@ void not_read(Scan& scan, Walk& w, Reach why, std::string_view dir) {
   }
 }
 
-// Whether the directory of `search` has been walked already, by another
-// path: then it is not walked again, and the disk was not read in full.
+// Whether the directory of `search` has been walked already: then it is
+// not walked again. One on the path down to `dir` is a loop, and the disk
+// was not read in full; one met before by another path (a cross-link) is
+// recorded once, under that path, and the disk is still read in full.
 bool walked_before(Scan& scan, Walk& w, const DirSearch& search, std::string_view dir) {
   const std::optional<uint64_t> at = search.place();
-  if (!at || !w.walked.count(*at)) return false;
-  scan.cut = true;
-  if (!w.told_walked) {
-    w.told_walked = true;
-    scan.ctx.con().printf("Subdirectory %s leads to a directory already read, not read again\n",
-                          scan.ctx.con().shown(trimmed(dir)).c_str());
+  if (!at) return false;
+  if (std::find(w.way.begin(), w.way.end(), *at) != w.way.end()) {
+    not_read(scan, w, Reach::kLoop, dir);
+    return true;
+  }
+  const auto first = w.walked.find(*at);
+  if (first == w.walked.end()) return false;
+  if (!w.told_cross_link) {
+    w.told_cross_link = true;
+    // Both paths come from the disk: shown, never obeyed.
+    Console& con = scan.ctx.con();
+    con.printf("Subdirectory %s is cross-linked to %s, recorded once\n",
+               con.shown(trimmed(dir)).c_str(), con.shown(first->second).c_str());
   }
   return true;
 }
@@ -147,6 +162,28 @@ bool enterable(const DirSearch* search) {
   return r == Reach::kWhole || r == Reach::kCut;
 }
 
+// A directory being walked: where it lies is noted, and it stands on the
+// way down while its subdirectories are walked.
+class OnWay {
+ public:
+  OnWay(Walk& w, const DirSearch* search, std::string_view path) : w_(w) {
+    const std::optional<uint64_t> at = search ? search->place() : std::nullopt;
+    if (!at) return;
+    w.walked.try_emplace(*at, trimmed(path));
+    w.way.push_back(*at);
+    on_ = true;
+  }
+  ~OnWay() {
+    if (on_) w_.way.pop_back();
+  }
+  OnWay(const OnWay&) = delete;
+  OnWay& operator=(const OnWay&) = delete;
+
+ private:
+  Walk& w_;
+  bool on_ = false;
+};
+
 // katifl on `path`, whose search `search` is already begun.
 void walk(Scan& scan, Walk& w, std::string_view path, std::unique_ptr<DirSearch> search) {
   Context& ctx = scan.ctx;
@@ -159,9 +196,7 @@ void walk(Scan& scan, Walk& w, std::string_view path, std::unique_ptr<DirSearch>
   if (!spec || !child) return out_of_memory(scan);
   spec->assign(path);
   spec->append("*.*");
-  if (search)
-    if (const std::optional<uint64_t> at = search->place()) w.walked.insert(*at);
-
+  const OnWay on_way(w, search.get(), path);
   std::optional<NameList> dirs = read_directory(scan, *spec, search.get());
   if (!dirs) return out_of_memory(scan);
   if (search && search->reach() == Reach::kCut) not_read(scan, w, Reach::kCut, path);

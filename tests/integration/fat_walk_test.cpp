@@ -2,7 +2,8 @@
 // byte by byte) whose trees a walk cannot read in full: a tree deeper than
 // a path may go, directory entries that lead back up the path or to no
 // directory. Such a disk is told as not read in full and never replaces a
-// whole entry.
+// whole entry; one whose entries are only cross-linked to one directory is
+// read in full, that directory recorded once.
 
 #include <gtest/gtest.h>
 
@@ -30,9 +31,9 @@ const std::string kKept = "\n\aVolume DEEP        not read in full, the old entr
 // A copy of a fixture image for a test to patch, removed with the test.
 class Scratch {
  public:
-  explicit Scratch(const std::string& name)
+  explicit Scratch(const std::string& name, const std::string& as = "")
       : dir_(fs::temp_directory_path() / ("disklore-walk-" + std::to_string(::getpid()))),
-        path_((dir_ / name).string()) {
+        path_((dir_ / (as.empty() ? name : as)).string()) {
     fs::create_directories(dir_);
     fs::copy_file(fixture(name), path_, fs::copy_options::overwrite_existing);
   }
@@ -216,9 +217,10 @@ TEST(FatWalk, ADirectorySharedByManyEntriesIsWalkedOnce) {
     img.set_cluster(name, big);
   }
   const Walked w = walk_of(img.path());
-  EXPECT_EQ(count(w.out, "not read"), 1u) << w.out;
-  EXPECT_NE(w.out.find("\nNo files found in A:\\FAN\\*.*\nSubdirectory A:\\FAN\\P001 leads to a "
-                       "directory already read, not read again\n" +
+  EXPECT_EQ(count(w.out, "not read"), 0u) << w.out;
+  EXPECT_EQ(count(w.out, "cross-linked"), 1u) << w.out;
+  EXPECT_NE(w.out.find("\nNo files found in A:\\FAN\\*.*\nSubdirectory A:\\FAN\\P001 is "
+                       "cross-linked to A:\\FAN\\BIG, recorded once\n" +
                        kHit),
             std::string::npos)
       << w.out;
@@ -248,34 +250,79 @@ TEST(FatWalk, ADirectoryLinkedTwiceFromEveryLevelIsWalkedOnce) {
   EXPECT_EQ(w.dirs, dirs);
   EXPECT_EQ(w.files, (std::vector<std::string>{deepest + ":T.TXT"}));
   const std::string first_again = "A:" + dirs[39] + "\\L40";
-  EXPECT_EQ(count(w.out, "not read"), 1u) << w.out;
+  EXPECT_EQ(count(w.out, "not read"), 0u) << w.out;
+  EXPECT_EQ(count(w.out, "cross-linked"), 1u) << w.out;
   EXPECT_TRUE(w.out.ends_with("\nSubdirectory " + first_again +
-                              " leads to a directory already read, not read again\n" + kHit))
+                              " is cross-linked to A:" + dirs[40] + ", recorded once\n" + kHit))
       << w.out;
 }
 
-TEST(FatWalk, ADiskWithADirectoryMetAgainIsNotReadInFull) {
-  // \RD sent to \RA\RB: read first under \RA, met again at the root.
-  Scratch img("walk_ring.img");
-  img.set_cluster("RD         ", img.cluster_of("RB         "));
-  RealDrives real({img.path()});
+struct AgainCase {
+  const char* name;
+  const char* entry;    // the entry patched in the second copy of RING
+  const char* sent_to;  // the directory it is sent to
+  std::string told;     // the notice of the second walk
+  bool replaced;        // whether the second walk replaces the first entry
+};
+
+void PrintTo(const AgainCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FatWalkAgain : public testing::TestWithParam<AgainCase> {};
+
+TEST_P(FatWalkAgain, ACrossLinkedDiskReplacesItsEntryAndALoopedOneDoesNot) {
+  const AgainCase& c = GetParam();
+  const Scratch whole("walk_ring.img");
+  const Scratch patched("walk_ring.img", "walk_ring_patched.img");
+  patched.set_cluster(c.entry, patched.cluster_of(c.sent_to));
+  RealDrives real({whole.path(), patched.path()});
   TestPlatform t("", &real.drives);
   t.make_tables();
   t.console.feed("<space>x");
   diskadd(t.ctx);
   ASSERT_EQ(t.ctx.db.nv, 1);
-  // Read again to replace its entry: the old entry is kept.
+  const std::vector<std::string> first = dirs_of(t.ctx.db);
+  ASSERT_EQ(first, (std::vector<std::string>{"Root", "\\RA", "\\RA\\RB", "\\RA\\RB\\RC",
+                                             "\\RA\\RB\\RC\\BAD1", "\\RA\\RB\\RC\\BAD2", "\\RD"}));
+
+  // The patched copy read to replace the entry of the same label.
+  ASSERT_TRUE(real.table.insert_next('A'));
   t.console.clear_output();
   t.console.feed("<space>yx");
   diskadd(t.ctx);
-  EXPECT_TRUE(t.out().ends_with("\n\aVolume RING        not read in full, the old entry is kept\n"))
-      << t.out();
-  EXPECT_NE(t.out().find("Subdirectory A:\\RD leads to a directory already read, not read again\n"),
-            std::string::npos);
-  EXPECT_EQ(dirs_of(t.ctx.db),
-            (std::vector<std::string>{"Root", "\\RA", "\\RA\\RB", "\\RA\\RB\\RC",
-                                      "\\RA\\RB\\RC\\BAD1", "\\RA\\RB\\RC\\BAD2"}));
+  const std::string& out = t.out();
+  EXPECT_EQ(count(out, c.told), 1u) << out;
+  EXPECT_EQ(out.find("not read in full") == std::string::npos, c.replaced) << out;
+  ASSERT_EQ(t.ctx.db.nv, 1);
+  if (c.replaced) {
+    // \RD is \RA\RB again: recorded once, under \RA\RB, with its files.
+    EXPECT_EQ(dirs_of(t.ctx.db),
+              (std::vector<std::string>{"Root", "\\RA", "\\RA\\RB", "\\RA\\RB\\RC",
+                                        "\\RA\\RB\\RC\\BAD1", "\\RA\\RB\\RC\\BAD2"}));
+    EXPECT_EQ(files_of(t.ctx.db),
+              (std::vector<std::string>{"Root:TOP.TXT", "\\RA:A.TXT", "\\RA\\RB:B.TXT",
+                                        "\\RA\\RB\\RC:C.TXT"}));
+  } else {
+    EXPECT_TRUE(out.ends_with("\n\aVolume RING        not read in full, the old entry is kept\n"))
+        << out;
+    EXPECT_EQ(dirs_of(t.ctx.db), first);
+  }
+  std::string why;
+  EXPECT_TRUE(check_invariants(t.ctx.db, &why)) << why;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FatWalkAgain,
+    testing::Values(
+        // \RD sent to \RA\RB: read first under \RA, met again at the root.
+        AgainCase{"cross_link", "RD         ", "RB         ",
+                  "Subdirectory A:\\RD is cross-linked to A:\\RA\\RB, recorded once\n", true},
+        // \RA\RB\RC\BAD1 sent back up to \RA: a loop, however the walk met it.
+        AgainCase{"loop", "BAD1       ", "RA         ",
+                  "Subdirectory A:\\RA\\RB\\RC\\BAD1 leads back into its own path, not read\n",
+                  false}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace disklore::test

@@ -246,8 +246,9 @@ TEST(IsoAdd, ADirectorySharedByManyRecordsIsWalkedOnce) {
   t.console.feed("<space>x");
   diskadd(t.ctx);
   const std::string& out = t.out();
-  EXPECT_EQ(count(out, "not read"), 1u) << out;
-  EXPECT_NE(out.find("\nSubdirectory A:\\P001 leads to a directory already read, not read again\n"),
+  EXPECT_EQ(count(out, "not read"), 0u) << out;
+  EXPECT_EQ(count(out, "cross-linked"), 1u) << out;
+  EXPECT_NE(out.find("\nSubdirectory A:\\P001 is cross-linked to A:\\BIG, recorded once\n"),
             std::string::npos)
       << out;
   ASSERT_EQ(t.ctx.db.nv, 1);
@@ -282,14 +283,76 @@ TEST(IsoAdd, ADirectoryLinkedTwiceFromEveryLevelIsWalkedOnce) {
     std::snprintf(l, sizeof l, "L%02d", i);
     deepest += "\\" + std::string(l);
   }
-  EXPECT_EQ(count(out, "not read"), 1u) << out;
-  EXPECT_NE(out.find("\nSubdirectory A:" + deepest +
-                     "\\M40 leads to a directory already read, not read again\n"),
+  EXPECT_EQ(count(out, "not read"), 0u) << out;
+  EXPECT_EQ(count(out, "cross-linked"), 1u) << out;
+  EXPECT_NE(out.find("\nSubdirectory A:" + deepest + "\\M40 is cross-linked to A:" + deepest +
+                     "\\L40, recorded once\n"),
             std::string::npos)
       << out;
   ASSERT_EQ(t.ctx.db.nv, 1);
   EXPECT_EQ(t.ctx.db.ns, 41) << "Root and L01 to L40";
   EXPECT_EQ(files_by_disk(t.ctx.db), (std::vector<std::string>{"0:" + deepest + "\\L40:T.TXT"}));
+}
+
+// A disc read whole, then read again from a patched copy to replace its
+// entry: its files after each reading and what the second one said.
+struct ReadAgain {
+  std::vector<std::string> first, second;
+  std::string out;
+  uint16_t ns = 0, nsubdirs = 0;
+};
+
+ReadAgain replaced_by_patched(const std::string& fixture_name,
+                              void (*patch)(const std::string& path)) {
+  Scratch s;
+  const std::string whole = s.copy(fixture_name, "whole.iso");
+  const std::string patched = s.copy(fixture_name, "patched.iso");
+  patch(patched);
+  RealDrives real({whole, patched});
+  TestPlatform t("", &real.drives);
+  t.make_tables();
+  t.console.feed("<space>x");
+  diskadd(t.ctx);
+  EXPECT_EQ(t.ctx.db.nv, 1);
+  ReadAgain r;
+  r.first = files_by_disk(t.ctx.db);
+  EXPECT_TRUE(real.table.insert_next('A'));
+  t.console.clear_output();
+  t.console.feed("<space>yx");
+  diskadd(t.ctx);
+  EXPECT_EQ(t.ctx.db.nv, 1);
+  r.second = files_by_disk(t.ctx.db);
+  r.out = t.out();
+  r.ns = t.ctx.db.ns;
+  r.nsubdirs = t.ctx.db.nv ? t.ctx.db.disk(0).nsubdirs : 0;
+  return r;
+}
+
+TEST(IsoAdd, ACrossLinkedImageReplacesItsEntry) {
+  const ReadAgain r = replaced_by_patched("iso_fan.iso", [](const std::string& path) {
+    IsoBytes iso(path);
+    iso.point("P001", "BIG");
+    iso.point("P002", "BIG");
+  });
+  EXPECT_EQ(count(r.out, "Subdirectory A:\\P001 is cross-linked to A:\\BIG, recorded once\n"), 1u)
+      << r.out;
+  EXPECT_EQ(r.out.find("not read"), std::string::npos) << r.out;
+  EXPECT_EQ(r.second, r.first) << "BIG's files, once";
+  EXPECT_EQ(r.ns, 200) << "Root, BIG and P003 to P200";
+  EXPECT_EQ(r.nsubdirs, 199);
+}
+
+TEST(IsoAdd, AnImageWithALoopKeepsTheOldEntry) {
+  const ReadAgain r = replaced_by_patched("iso_hostile.iso", [](const std::string& path) {
+    IsoBytes iso(path);
+    iso.point("LOOP/INNER", "LOOP");
+  });
+  EXPECT_NE(r.out.find("Subdirectory A:\\LOOP\\INNER leads back into its own path, not read\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(r.out.ends_with(" not read in full, the old entry is kept\n")) << r.out;
+  EXPECT_EQ(r.second, r.first);
+  EXPECT_EQ(r.ns, 3) << "Root, LOOP and LOOP\\INNER, as first read";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ std::string describe(const DriveMap& m) {
     for (const std::string& p : d.paths) s += " [" + p + "]";
     if (d.label) s += " label[" + *d.label + "]";
     if (d.label_from_file) s += " label=file";
+    if (d.label_auto) s += " label=auto";
     if (d.advance) s += " advance";
     s += " @" + std::to_string(d.line) + "\n";
   }
@@ -83,8 +84,15 @@ TEST(DriveMapParser, LinesAsWritten) {
       {"label=file in any case", "A: a.img LABEL=File\n", "A: [a.img] label=file @1\n"},
       {"a folder labelled FILE is quoted", "D: /d label=\"FILE\"\nE: /e \"label=file\"\n",
        "D: [/d] label[FILE] @1\nE: [/e] label[file] @2\n"},
-      {"the last label word counts", "D: /d label=file label=X\nE: /e label=X label=file\n",
-       "D: [/d] label[X] @1\nE: [/e] label=file @2\n"},
+      {"the last label word counts",
+       "D: /d label=file label=X\nE: /e label=X label=file\nF: /f label=file label=auto\n"
+       "G: /g label=auto label=file\n",
+       "D: [/d] label[X] @1\nE: [/e] label=file @2\nF: [/f] label=auto @3\n"
+       "G: [/g] label=file @4\n"},
+      {"labels of the disks, else from the file names", "A: box/*.img Label=AUTO advance\n",
+       "A: [box/*.img] label=auto advance @1\n"},
+      {"a folder labelled AUTO is quoted", "D: /d label=\"AUTO\"\nE: /e \"label=auto\"\n",
+       "D: [/d] label[AUTO] @1\nE: [/e] label[auto] @2\n"},
       {"a label with bytes from 80h is taken", "D: /d label=CAF\x90\n",
        "D: [/d] label[CAF\x90] @1\n"},
   };

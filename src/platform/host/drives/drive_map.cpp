@@ -99,10 +99,14 @@ std::optional<std::string_view> take_label(const Word& w, DriveLine& d) {
   // A label is shown on the screen and stored in the catalogue: a control
   // byte in it could only do harm there.
   if (std::any_of(t.begin() + 6, t.end(), control_byte)) return "label= holds a control character";
-  // Unquoted, "label=file" asks for labels from the file names; a folder
-  // that should answer to FILE is given label="FILE".
-  d.label_from_file = !w.quoted && upcased(t.substr(6)) == "FILE";
-  if (d.label_from_file)
+  // Unquoted, "label=file" asks for labels from the file names and
+  // "label=auto" for the disks' own where they tell the disks apart; a
+  // folder that should answer to FILE or AUTO is given label="FILE" or
+  // label="AUTO".
+  const std::string word = w.quoted ? std::string() : upcased(t.substr(6));
+  d.label_from_file = word == "FILE";
+  d.label_auto = word == "AUTO";
+  if (d.label_from_file || d.label_auto)
     d.label.reset();
   else
     d.label = t.substr(6);

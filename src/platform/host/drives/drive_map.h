@@ -8,14 +8,17 @@
 //   B: /dev/sdb                        # an image or a device
 //   D: "/media/me/My Backup" label=BACKUP
 //   E: ~/rescue/*.iso label=file       # each image labelled by its file name
+//   F: ~/box/*.img label=auto          # its own label, else by its file name
 //   PRN: |lp                           # or PRN: listings.txt
 //
 // "#" at the start of a word begins a comment; double quotes hold a path
 // with blanks (quoted and bare pieces of one word join up); "~" or "~/" at
 // the start of a path is the home folder. A drive line is a letter and a
 // colon, one or more paths, "label=NAME" for the label of a folder (no
-// control characters in it) or "label=file" (any case, unquoted) for a
-// label made from the file name of each image (host_drives.h), and
+// control characters in it), "label=file" (any case, unquoted) for a
+// label made from the file name of each image (host_drives.h) or
+// "label=auto" (any case, unquoted) for each image's own label where it
+// tells the image apart, else the one made from its file name, and
 // the word "advance" (any case) for a swap list that puts the next image in
 // the drive each time a disk has been read from it (drive_table.h), and the
 // words "archives", "descriptions" and "longnames" for what the walk reads
@@ -41,6 +44,7 @@ struct DriveLine {
   std::vector<std::string> paths;  // "~" expanded, patterns as written
   std::optional<std::string> label;
   bool label_from_file = false;  // "label=file"
+  bool label_auto = false;       // "label=auto"
   bool advance = false;
   // What the walk reads beyond the directories (host_drives.h): archives'
   // members as files, the disk's own descriptions and long names as

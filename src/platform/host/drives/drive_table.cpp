@@ -20,7 +20,7 @@ int DriveTable::index(char drive) {
 }
 
 void DriveTable::set(char drive, std::vector<std::unique_ptr<DiskSource>> media, bool in_title,
-                     bool advance) {
+                     bool advance, std::function<void()> new_pass) {
   int i = index(drive);
   if (i < 0) return;
   Slot& s = slots_[static_cast<size_t>(i)];
@@ -28,6 +28,7 @@ void DriveTable::set(char drive, std::vector<std::unique_ptr<DiskSource>> media,
   s.media = std::move(media);
   s.in_title = in_title;
   s.advance = advance;
+  s.new_pass = std::move(new_pass);
 }
 
 bool DriveTable::has(char drive) const {
@@ -67,6 +68,7 @@ bool DriveTable::insert_next(char drive) {
   }
   s.trouble = false;
   s.fitted = false;
+  if (s.in_drive == 0 && s.new_pass) s.new_pass();
   return true;
 }
 

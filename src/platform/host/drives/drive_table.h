@@ -29,9 +29,11 @@ class DriveTable {
  public:
   // Puts `media` behind `drive` ('A'..'Z'), replacing what was there; the
   // first is in the drive. `in_title` drives are named in title();
-  // `advance`: the list advances by itself (see above).
+  // `advance`: the list advances by itself (see above). `new_pass` is
+  // called whenever inserting the next medium puts the first one back in
+  // the drive: the list begins a new pass.
   void set(char drive, std::vector<std::unique_ptr<DiskSource>> media, bool in_title,
-           bool advance = false);
+           bool advance = false, std::function<void()> new_pass = {});
   bool has(char drive) const;
 
   // The medium now in `drive`; null for a letter with nothing behind it, and
@@ -75,6 +77,7 @@ class DriveTable {
     bool past_end = false;  // an advancing list after its last medium
     bool trouble = false;   // the medium in the drive was not read in full
     bool fitted = false;    // the medium in the drive was put in by insert_fitting
+    std::function<void()> new_pass;
     std::vector<std::string> not_in_full, not_disks, not_there;  // images so far, by name
   };
   // Notes the medium `m` of an advancing list as passed over.

@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 #include "platform/host/drives/archive_source.h"
+#include "platform/host/drives/auto_labels.h"
 #include "platform/host/drives/described_source.h"
 #include "platform/host/drives/drive_map.h"
+#include "platform/host/drives/folder_source.h"
 #include "platform/host/media/short_names.h"
 
 namespace disklore {
@@ -55,7 +59,8 @@ std::string file_name_of(const std::string& path) {
 
 struct LineMedia {
   std::vector<std::unique_ptr<DiskSource>> media;
-  bool all_folders = true;  // no image to name in the title
+  bool all_folders = true;                  // no image to name in the title
+  std::shared_ptr<AutoLabels> auto_labels;  // with "label=auto"
 };
 
 // The media of one drive line: every path its words stand for, each with
@@ -85,8 +90,9 @@ LineMedia media_of(const DriveLine& d, const HostDrives::Setup& setup,
       add(p);
     }
   }
+  // The labels made from the file names alone: nothing is opened for them.
   std::vector<std::string> labels;
-  if (d.label_from_file) {
+  if (d.label_from_file || d.label_auto) {
     std::vector<std::string> names;
     for (size_t i = 0; i < paths.size(); ++i) {
       std::string name = file_name_of(paths[i]);
@@ -95,6 +101,12 @@ LineMedia media_of(const DriveLine& d, const HostDrives::Setup& setup,
     }
     labels = make_file_labels(names);
   }
+  if (d.label_auto) {
+    std::vector<std::string> padded;
+    padded.reserve(labels.size());
+    for (const std::string& l : labels) padded.push_back(given_label(l));
+    out.auto_labels = std::make_shared<AutoLabels>(std::move(padded));
+  }
   for (size_t i = 0; i < paths.size(); ++i) {
     const int k = parts[i];
     ImageOpener open = setup.open_image;
@@ -102,10 +114,13 @@ LineMedia media_of(const DriveLine& d, const HostDrives::Setup& setup,
       open = [open_partition = setup.open_partition, k](const std::string& p) {
         return open_partition(p, k);
       };
-    std::unique_ptr<DiskSource> m =
-        d.label_from_file
-            ? std::make_unique<PathSource>(paths[i], labels[i], open, LabelRule::kFixed, k)
-            : std::make_unique<PathSource>(paths[i], d.label, open, LabelRule::kOwn, k);
+    std::unique_ptr<DiskSource> m;
+    if (d.label_auto)
+      m = std::make_unique<PathSource>(paths[i], open, AutoLabel{out.auto_labels, i}, k);
+    else if (d.label_from_file)
+      m = std::make_unique<PathSource>(paths[i], labels[i], open, LabelRule::kFixed, k);
+    else
+      m = std::make_unique<PathSource>(paths[i], d.label, open, LabelRule::kOwn, k);
     // Archives' members as files, then the disk's own words as comments, on
     // top of all else it gives.
     if (d.archives) m = std::make_unique<ArchiveSource>(std::move(m), d.descriptions);
@@ -139,7 +154,9 @@ std::unique_ptr<HostDrives> HostDrives::build(const Setup& setup, Clock& clock, 
 
   for (const DriveLine& d : map.drives) {
     LineMedia m = media_of(d, setup, notices);
-    host->table_.set(d.drive, std::move(m.media), !m.all_folders, d.advance);
+    std::function<void()> new_pass;
+    if (m.auto_labels) new_pass = [labels = m.auto_labels] { labels->new_pass(); };
+    host->table_.set(d.drive, std::move(m.media), !m.all_folders, d.advance, std::move(new_pass));
   }
   // The parser's notices and those of the paths, each line's in the order
   // they were found, all in the order of the lines.

@@ -20,7 +20,11 @@
 // current directory. Relative paths in the map are taken from the current
 // directory at start-up. On a drive with "label=file", every image answers
 // with a label made from its file name, all different within the list
-// (make_file_labels), and refuses a label write. A "|command" printer is taken only from a map
+// (make_file_labels), and refuses a label write. On a drive with
+// "label=auto", every image answers with its own label, or with that
+// made-up one when it has none or an earlier image of the same pass of the
+// list answered with the same (auto_labels.h), decided as the image is
+// read, never at start-up. A "|command" printer is taken only from a map
 // owned by the user that no one else may write. The diagnostics are whole lines without a line
 // end, one for each map line that was not understood, pattern that
 // matched nothing, or image, device or folder that is not there, in the

@@ -13,6 +13,12 @@ PathSource::PathSource(std::string path, std::optional<std::string> label, Image
       open_image_(std::move(open_image)),
       partition_(partition) {}
 
+PathSource::PathSource(std::string path, ImageOpener open_image, AutoLabel auto_label,
+                       int partition)
+    : PathSource(std::move(path), std::nullopt, std::move(open_image), LabelRule::kOwn, partition) {
+  auto_ = std::move(auto_label);
+}
+
 DiskSource& PathSource::medium() {
   struct stat st;
   // A missing path goes to the folder side, which answers as an empty drive.
@@ -34,6 +40,13 @@ bool PathSource::is_disk() {
 // A fixed label is the answer of a disk that is there: an image that is no
 // disk, or nothing at the path, has none.
 std::optional<std::string> PathSource::label() {
+  if (auto_.labels) {
+    if (!is_disk()) {
+      auto_.labels->forget(auto_.index);
+      return std::nullopt;
+    }
+    return auto_.labels->answer(auto_.index, medium().label());
+  }
   if (!fixed_label_) return medium().label();
   return is_disk() ? fixed_label_ : std::nullopt;
 }
@@ -43,7 +56,15 @@ bool PathSource::create_label(std::string_view name11, const DateTime& now) {
 }
 
 bool PathSource::rename_label(std::string_view old11, std::string_view new11, const DateTime& now) {
-  return !fixed_label_ && medium().rename_label(old11, new11, now);
+  if (fixed_label_) return false;
+  if (auto_.labels) {
+    // A disk answering with the label made from its file name is renamed
+    // on the disk itself: its own label, or a new one where it has none.
+    const std::optional<std::string> own = medium().label();
+    if (own != old11)
+      return own ? medium().rename_label(*own, new11, now) : medium().create_label(new11, now);
+  }
+  return medium().rename_label(old11, new11, now);
 }
 
 std::string PathSource::file_name() const {

@@ -5,12 +5,14 @@
 // an image that appears later, is seen when the drive is next used; until
 // then the drive is empty.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/host/drives/auto_labels.h"
 #include "platform/host/drives/folder_source.h"
 #include "platform/host/media/disk_source.h"
 
@@ -23,6 +25,15 @@ enum class LabelRule : uint8_t {
   kOwn,    // the disk's own; a folder's is the given one, else its name's
   kFixed,  // the given one, whatever the medium holds (the drive map's
            // "label=file"): it cannot be written
+  kAuto,   // the disk's own where it tells the disk apart, else the one
+           // made from the file name (the drive map's "label=auto",
+           // auto_labels.h); the disk's own can be written
+};
+
+// The labels of a "label=auto" list, and the position of this medium in it.
+struct AutoLabel {
+  std::shared_ptr<AutoLabels> labels;
+  size_t index = 0;
 };
 
 class PathSource : public ForwardingSource {
@@ -32,6 +43,8 @@ class PathSource : public ForwardingSource {
   // "disk.vhd:2").
   PathSource(std::string path, std::optional<std::string> label, ImageOpener open_image,
              LabelRule rule = LabelRule::kOwn, int partition = 0);
+  // A medium of a "label=auto" list.
+  PathSource(std::string path, ImageOpener open_image, AutoLabel auto_label, int partition = 0);
 
   // The file name of the image (or of the folder); "empty" while there is
   // nothing at the path.
@@ -58,6 +71,7 @@ class PathSource : public ForwardingSource {
   ImageOpener open_image_;
   std::unique_ptr<DiskSource> image_;
   int partition_;
+  AutoLabel auto_;  // with LabelRule::kAuto
 };
 
 }  // namespace disklore

@@ -14,17 +14,27 @@
 // FFh bytes.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
 namespace disklore::fat {
 
+// The most bytes the two FATs and the root directory of a DOS 1.x layout
+// take after the boot sector (the 360K one: 4 + 7 sectors).
+constexpr size_t kDos1SystemBytes = size_t{11} * 512;
+
 // The boot sector DOS 2 would have assumed for a volume of `volume_bytes`
-// whose second sector is `fat_sector` (its first 3 bytes are looked at);
-// none when they are not one of the four layouts, or the volume is longer
-// than that layout's diskette. A shorter volume (a cut image) is allowed:
-// the reader reads what it holds.
-std::optional<std::array<uint8_t, 512>> dos1_boot_sector(const uint8_t* fat_sector,
+// whose sectors after the boot sector begin with the `n` bytes at
+// `system`; none unless they are what a DOS 1.x diskette holds there: the
+// media byte of one of the four layouts and two FFh bytes, two FAT copies
+// that agree, and a root directory of plausible entries (names of DOS
+// characters, or free slots; no impossible attribute bits; start clusters
+// within the disk). Data that merely begins with a media byte is no
+// diskette. The volume may be shorter than its layout's diskette (a cut
+// image: the reader reads what it holds) but must hold the FATs and the
+// root directory; a longer one is no such diskette.
+std::optional<std::array<uint8_t, 512>> dos1_boot_sector(const uint8_t* system, size_t n,
                                                          uint64_t volume_bytes);
 
 }  // namespace disklore::fat

@@ -19,10 +19,12 @@ std::optional<Geometry> layout_at(media::Medium& disk, uint64_t offset, uint64_t
   uint8_t boot[kBootSectorBytes];
   if (bytes < kBootSectorBytes || !disk.read(offset, boot, sizeof boot)) return std::nullopt;
   if (auto g = parse_boot_sector(boot, bytes)) return g;
-  uint8_t fat[3];
-  if (bytes < kBootSectorBytes + sizeof fat || !disk.read(offset + kBootSectorBytes, fat, 3))
-    return std::nullopt;
-  const auto assumed = dos1_boot_sector(fat, bytes);
+  // No parameter block: the FATs and root directory a DOS 1.x diskette
+  // would have, as far as the volume holds them.
+  uint8_t system[kDos1SystemBytes];
+  const auto n = static_cast<size_t>(std::min<uint64_t>(bytes - kBootSectorBytes, sizeof system));
+  if (!disk.read(offset + kBootSectorBytes, system, n)) return std::nullopt;
+  const auto assumed = dos1_boot_sector(system, n, bytes);
   return assumed ? parse_boot_sector(assumed->data(), bytes) : std::nullopt;
 }
 
