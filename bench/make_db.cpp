@@ -2,9 +2,9 @@
 // catalogue of bench/lib/catalogue.h (16,379 files on 70 disks with 600
 // subdirectories, comments and categories on about a third of the files)
 // written by the program's own database writer, and a configuration file
-// whose limits let the program load it. The loader reads texts 7-bit, so
-// the comments and categories are written with bit 7 cleared, as a load
-// gives them back: the file is one that G and W turn into the same bytes.
+// whose limits let the program load it. Its texts hold no line feed and
+// none is longer than a line of the file, so the file is one that G and W
+// turn into the same bytes.
 //   make_db DATABASE CONFIG
 
 #include <cstdio>
@@ -20,14 +20,6 @@
 using namespace disklore;
 
 namespace {
-
-// A text as the loader reads it back: bit 7 of every byte cleared.
-void seven_bit(CoreMeter& core, Text& text) {
-  if (!text) return;
-  std::string s = text->str();
-  for (char& c : s) c = static_cast<char>(c & 0x7F);
-  if (s != *text) text = make_text(core, s);
-}
 
 template <class Write>
 bool save(const std::string& path, Write write) {
@@ -53,11 +45,6 @@ int main(int argc, char** argv) {
       !check_invariants(db, &why)) {
     std::fprintf(stderr, "make_db: the catalogue cannot be built %s\n", why.c_str());
     return 1;
-  }
-  for (uint16_t d = 0; d < db.ns; ++d) seven_bit(core, db.dirnames[d]);
-  for (uint16_t f = 0; f < db.nf; ++f) {
-    seven_bit(core, db.filetab[f]->comment);
-    seven_bit(core, db.filetab[f]->category);
   }
   Settings s;
   s.maxfiles = s.maxdisks = s.maxsubdirs = kLimitMax;

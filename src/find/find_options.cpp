@@ -51,10 +51,10 @@ std::optional<int32_t> size_of(const std::string& s) {
   return static_cast<int32_t>(v);
 }
 
-// A word as the catalogue's texts are held once loaded: bit 7 of every byte
-// cleared (an é typed is the 82h the PC gave, held as 02h).
-std::string seven_bit(std::string s) {
-  for (char& c : s) c = static_cast<char>(c & 0x7F);
+// A word folded as the search folds the texts: every code page 437 letter
+// as its capital, so that CAFÉ and café find each other.
+std::string folded(std::string s) {
+  for (char& c : s) c = static_cast<char>(cp437_upcase(static_cast<uint8_t>(c)));
   return s;
 }
 
@@ -187,7 +187,7 @@ void Parser::words(const std::string& v) {
   while (at < t->size()) {
     const size_t blank = t->find(' ', at);
     const size_t end = blank == std::string::npos ? t->size() : blank;
-    if (end > at) o_.words.push_back(seven_bit(t->substr(at, end - at)));
+    if (end > at) o_.words.push_back(folded(t->substr(at, end - at)));
     at = end + 1;
   }
 }

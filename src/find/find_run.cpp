@@ -10,7 +10,7 @@
 #include "find/find_format.h"
 #include "find/find_sort.h"
 #include "find/quiet_platform.h"
-#include "platform/dos_chars.h"
+#include "platform/cp437.h"
 #include "reports/selection.h"
 #include "storage/read_database.h"
 #include "storage/record_codec.h"
@@ -44,12 +44,14 @@ void adopt(Database& db, LoadedTables& t) {
   for (uint16_t f = 0; f < db.nf; ++f) db.fileorder[f] = f;
 }
 
-// ASCII letters folded to capitals: the words were typed upper-cased.
+// The text's code page 437 letters folded to capitals, as the words were.
 bool holds_folded(std::string_view text, std::string_view word) {
   if (word.size() > text.size()) return false;
   for (size_t at = 0; at + word.size() <= text.size(); ++at) {
     size_t i = 0;
-    while (i < word.size() && upcase(static_cast<unsigned char>(text[at + i])) == word[i]) ++i;
+    while (i < word.size() &&
+           cp437_upcase(static_cast<uint8_t>(text[at + i])) == static_cast<uint8_t>(word[i]))
+      ++i;
     if (i == word.size()) return true;
   }
   return false;

@@ -54,25 +54,31 @@ bool Writer::write_drained(const void* data, size_t n) {
   return !failed_;
 }
 
-// Two searches of the C library, each many bytes a step: the plain LF, then
-// the LF with bit 7 set before it.
-size_t line_length(std::string_view text) {
+namespace {
+
+enum class LineBits { kSeven, kEight };
+
+// The length of the text up to the first byte that ends its line: an LF,
+// and for a 7-bit line an LF with bit 7 set (0x8A) too; the whole text when
+// there is none. Searches of the C library, each many bytes a step.
+size_t line_length(std::string_view text, LineBits bits) {
   const void* lf = std::memchr(text.data(), '\n', text.size());
   size_t n = lf ? static_cast<size_t>(static_cast<const char*>(lf) - text.data()) : text.size();
+  if (bits == LineBits::kEight) return n;
   const void* high = std::memchr(text.data(), 0x8A, n);
   return high ? static_cast<size_t>(static_cast<const char*>(high) - text.data()) : n;
 }
 
 // As the stream library reads a line, byte by byte in effect, but a
 // buffer's worth at a time: a load reads thousands of lines.
-bool getln(Reader& in, size_t size, std::string* line) {
+bool read_line(Reader& in, size_t size, std::string* line, LineBits bits) {
   line->clear();
   size_t room = size;  // bytes that may still be read
   while (room > 0) {
     std::string_view buf = in.buffered();
     if (buf.empty()) return false;
     const size_t n = buf.size() < room ? buf.size() : room;
-    size_t end = line_length(buf.substr(0, n));
+    size_t end = line_length(buf.substr(0, n), bits);
     bool done = end < n;
     // Without a line end, the last byte the buffer has room for becomes
     // its terminator: it is read and lost.
@@ -82,8 +88,10 @@ bool getln(Reader& in, size_t size, std::string* line) {
     }
     const size_t start = line->size();
     line->append(buf.data(), end);
-    char* text = line->data();
-    for (size_t i = start; i < start + end; ++i) text[i] = static_cast<char>(text[i] & 0x7F);
+    if (bits == LineBits::kSeven) {
+      char* text = line->data();
+      for (size_t i = start; i < start + end; ++i) text[i] = static_cast<char>(text[i] & 0x7F);
+    }
     if (done) {
       in.take(end + 1);
       return true;
@@ -92,6 +100,16 @@ bool getln(Reader& in, size_t size, std::string* line) {
     room -= n;
   }
   return true;  // size 0: nothing can be stored
+}
+
+}  // namespace
+
+bool getln(Reader& in, size_t size, std::string* line) {
+  return read_line(in, size, line, LineBits::kSeven);
+}
+
+bool getln8(Reader& in, size_t size, std::string* line) {
+  return read_line(in, size, line, LineBits::kEight);
 }
 
 int putln(std::string_view text, Writer& out) {

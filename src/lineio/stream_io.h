@@ -80,16 +80,19 @@ class Writer {
   bool failed_ = false;
 };
 
-// The length of the text up to the first byte that reads as a line end: an
-// LF, with bit 7 set (0x8A) or not; the whole text when there is none.
-size_t line_length(std::string_view text);
-
 // Reads one line into *line, at most size - 1 characters, bit 7 of every byte
 // cleared. True when the line ended with an LF (a byte 0x8A ends it too) or
 // filled the buffer (size - 1 characters kept, the rest of the line left in
 // the stream); false at the end of the file, even with characters read,
-// which *line then holds.
+// which *line then holds. The reading of the configuration file, the file
+// viewer and a database's magic and version lines.
 [[nodiscard]] bool getln(Reader& in, size_t size, std::string* line);
+
+// Reads one line as getln does, but 8 bits clean: every byte is kept as it
+// is and only an LF ends the line, so that a text's code page 437 letters
+// (an e with a grave accent is 8Ah) come back whole. The reading of a
+// database's texts: subdirectory paths, comments and categories.
+[[nodiscard]] bool getln8(Reader& in, size_t size, std::string* line);
 
 // Writes the text and an LF; 0 when both went out completely, -1 otherwise.
 [[nodiscard]] int putln(std::string_view text, Writer& out);

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/dos_chars.h"
+
 namespace disklore {
 
 namespace {
@@ -34,6 +36,33 @@ constexpr std::array<char16_t, 128> kHigh = {
 };
 constexpr char16_t kDel = 0x2302;  // 7Fh, the house
 
+// The small letters of 80h-FFh with a capital in the code page, and that
+// capital.
+struct CasePair {
+  uint8_t small, capital;
+};
+constexpr std::array<CasePair, 10> kCases = {{
+    {0x81, 0x9A},  // ü Ü
+    {0x82, 0x90},  // é É
+    {0x84, 0x8E},  // ä Ä
+    {0x86, 0x8F},  // å Å
+    {0x87, 0x80},  // ç Ç
+    {0x91, 0x92},  // æ Æ
+    {0x94, 0x99},  // ö Ö
+    {0xA4, 0xA5},  // ñ Ñ
+    {0xE5, 0xE4},  // σ Σ
+    {0xED, 0xE8},  // φ Φ
+}};
+
+// Every byte's capital, made once: the find folds every byte of every text
+// it searches.
+constexpr std::array<uint8_t, 256> kUpcase = [] {
+  std::array<uint8_t, 256> t{};
+  for (size_t b = 0; b < t.size(); ++b) t[b] = static_cast<uint8_t>(upcase(static_cast<int>(b)));
+  for (const CasePair& p : kCases) t[p.small] = p.capital;
+  return t;
+}();
+
 }  // namespace
 
 char32_t cp437_char(uint8_t b) {
@@ -47,6 +76,10 @@ uint8_t cp437_byte(char32_t c) {
   for (size_t i = 0; i < kHigh.size(); ++i)
     if (kHigh[i] == c) return static_cast<uint8_t>(0x80 + i);
   return 0;
+}
+
+uint8_t cp437_upcase(uint8_t b) {
+  return kUpcase[b];
 }
 
 void append_utf8(std::string& out, char32_t c) {

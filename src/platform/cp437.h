@@ -19,6 +19,13 @@ char32_t cp437_char(uint8_t b);
 // glyphs of the control bytes, are typed as themselves).
 uint8_t cp437_byte(char32_t c);
 
+// The capital of `b` as a letter of code page 437: the ASCII letters, and
+// each small letter of 80h-FFh whose capital the code page holds too (é 82h
+// and É 90h, ç 87h and Ç 80h, ü, ä, å, æ, ö, ñ, and the Greek σ and φ);
+// every other byte, a capital included, as it is. So two texts that differ
+// only in case fold to the same bytes.
+uint8_t cp437_upcase(uint8_t b);
+
 // Appends `c` encoded in UTF-8.
 void append_utf8(std::string& out, char32_t c);
 

@@ -47,6 +47,9 @@ class Loader {
   Arena::Handle arena_;
 };
 
+// The magic and version lines are read as they always were (bit 7 cleared,
+// 8Ah ends a line), so that every file that ever loaded still loads; the
+// texts after them are read 8 bits clean.
 LoadOutcome Loader::run() {
   if (!getln(in_, kMagicSize, &line_)) return LoadOutcome::kReadError;
   if (line_ != kDatabaseMagic) return LoadOutcome::kNotDatabase;
@@ -116,7 +119,7 @@ LoadOutcome Loader::read_subdirs() {
     if (disk == kBadWord) return LoadOutcome::kReadError;
     if (i > 0 && disk >= r_.nv) return LoadOutcome::kReadError;
     if (i > 1 && disk < fresh_.dirdisk[i - 1]) return LoadOutcome::kReadError;
-    if (!getln(in_, kLineBytes, &line_)) return LoadOutcome::kReadError;
+    if (!getln8(in_, kLineBytes, &line_)) return LoadOutcome::kReadError;
     if (i == 0 && as_text(line_) != "Root") return LoadOutcome::kReadError;
     Text path = make_text_in(arena_.get(), core_, as_text(line_));
     if (!path) return LoadOutcome::kOutOfCore;
@@ -157,7 +160,7 @@ LoadOutcome Loader::read_text(Text* text) {
   int marker = in_.getc();
   if (marker < 0) return LoadOutcome::kReadError;
   if (marker == kMarkerNone) return LoadOutcome::kComplete;
-  if (!getln(in_, kLineBytes, &line_)) return LoadOutcome::kReadError;
+  if (!getln8(in_, kLineBytes, &line_)) return LoadOutcome::kReadError;
   *text = make_text_in(arena_.get(), core_, as_text(line_));
   return *text ? LoadOutcome::kComplete : LoadOutcome::kOutOfCore;
 }

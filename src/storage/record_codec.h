@@ -33,7 +33,9 @@
 //
 // Nothing follows the last file entry; the loader ignores anything that does.
 // The loader takes every marker byte other than a blank as "C". A text line
-// holds at most 254 characters and no byte that reads as LF (0x0A or 0x8A).
+// (path, comment, category) holds at most 254 characters of 8 bits, any byte
+// but an LF; the magic and version lines are read with bit 7 cleared, 8Ah
+// ending them as an LF does.
 
 #include <array>
 #include <cstdint>

@@ -7,14 +7,14 @@ namespace disklore {
 
 namespace {
 
-// A text as the loader reads its line back: up to the first byte it takes
-// for a line end (LF, with bit 7 set or not) and at most 254 characters. A
-// longer text (the path of a deep tree) or a line feed typed into a comment
-// would otherwise leave the rest of the text where the loader looks for the
-// next field, and the file would not load again.
+// A text as the loader reads its line back: up to its first LF and at most
+// 254 characters; every other byte, those of 80h and above included, goes
+// out as it is. A longer text (the path of a deep tree) or a line feed
+// typed into a comment would otherwise leave the rest of the text where the
+// loader looks for the next field, and the file would not load again.
 std::string_view as_line(std::string_view text) {
   text = text.substr(0, kLineBytes - 1);
-  return text.substr(0, line_length(text));
+  return text.substr(0, text.find('\n'));
 }
 
 // A marker, and the text as a line when there is one.

@@ -42,5 +42,27 @@ TEST(Hostile, PythonReadsBackEveryFieldAsTheCatalogueHoldsIt) {
   EXPECT_EQ(check.status, 0) << check.out << check.err;
 }
 
+// A path of every byte but LF and the backslash, a comment and a category
+// of every byte but LF, written by W's writer and exported by the real
+// program: Python reads each back as those bytes in code page 437.
+TEST(Hostile, EveryByteOfATextComesOutAsItsCharacter) {
+  TestPlatform t;
+  t.make_tables();
+  const std::string text = every_byte_but("\n");
+  add_disk(t.ctx, "BYTES      ", 0, 0, 1, 1, pack_date(1991, 3, 15), 'N');
+  add_subdir(t.ctx, "\\" + every_byte_but("\n\\"), 0);
+  add_file(t.ctx, {"ALL", "", pack_date(1991, 3, 15), 0, 1, 0, 1, text, text});
+  Scratch dir;
+  dir.put("BYTES.DIR", database_bytes(t));
+  for (const char* format : {"--csv", "--json"}) {
+    const std::string out =
+        std::string("files") + (format == std::string("--csv") ? ".csv" : ".json");
+    Ran r = dir.run({DISKLORE_EXPORT_BINARY, format, "-o", out, "BYTES.DIR"});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  Ran check = dir.run({"python3", DISKLORE_SOURCE_DIR "/tests/export/every_byte.py", dir.path("")});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+}
+
 }  // namespace
 }  // namespace disklore::test

@@ -55,6 +55,21 @@ TEST_F(Tool, WritesTheFilesAsCsvByDefaultFromDisklorDir) {
             "\"indexed\":\"2026-12-22\",\"bootable\":false}\n");
 }
 
+// A file from a writer of 8-bit texts, with an 8Ah (an e with a grave
+// accent, an LF with bit 7 set) within a comment and a category: the texts
+// come out whole and the next file is read where it was written.
+TEST_F(Tool, AccentedTextsComeOutWholeAndInStep) {
+  dir.put("JEUX.DIR", unhex(kAccentedDatabaseHex));
+  Ran r = run({"JEUX.DIR"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "disk,path,name,ext,size,date,time,category,comment\r\n"
+            "JEUX,\\CAF\u00C9,TIR,EXE,100000,1990-01-15,23:59:58,jeux \u00E8,"
+            "\"Jeu de tir, tr\u00E8s rapide\"\r\n"
+            "JEUX,\\,CAFE,TXT,1234,2026-12-01,10:30:00,,caf\u00E9\r\n");
+}
+
 TEST_F(Tool, OutputFileAppearsWholeAndNothingElseIsLeft) {
   dir.put("OLD.CSV", "old contents");
   chmod(dir.path("OLD.CSV").c_str(), 0640);

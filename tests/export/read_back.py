@@ -25,15 +25,15 @@ def as_csv(b):
     return "".join(GLYPHS[c] if c < 0x20 or c == 0x7F else bytes([c]).decode("cp437") for c in b)
 
 
-# The catalogue as the loader gives it: texts read as lines lose bit 7, and
-# a text ends at a NUL, as it did on the PC.
+# The catalogue as the loader gives it: texts keep every byte, and a text
+# ends at a NUL, as it did on the PC.
 DISK0 = b'A,"B\x1b[2J\xe9 \n'
 DISK1 = b"PLAIN"
 PATH = b'\\A,B"C'
 NAME = b'N,"\r\n\x07\x82\x7f'
 EXT = b"\t,\xe1"
 COMMENT0 = b'say "hi", then\r\x1b[31mred\x01'
-CATEGORY0 = bytes(c & 0x7F for c in b"caf\x82")
+CATEGORY0 = b"caf\x82"
 COMMENT1 = b"a\x00b".split(b"\x00")[0]
 FILES = [
     (DISK0, PATH, NAME, EXT, 5, "1991-03-15", "10:20:30", CATEGORY0, COMMENT0),

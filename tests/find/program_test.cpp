@@ -93,6 +93,37 @@ TEST_F(Shelf, CsvAndJsonReadBackWithACatalogueFieldFirst) {
             "shelf/sub/OLD.CAT|OLDDISK|\\|GAMEV1|BAS|3000|1987-04-30|08:00:00|-|an old FUN game\n");
 }
 
+// A catalogue whose path, comment and category hold every byte but LF (the
+// path no backslash within its name), found by a word of bytes above 7Fh
+// typed as bytes (CSV, in the C locale) and as the UTF-8 of their letters
+// (JSON): Python reads the texts of the CSV and the JSON back as those
+// bytes in code page 437.
+TEST_F(Shelf, EveryByteOfATextIsFoundAndComesOutAsItsCharacter) {
+  TestPlatform t;
+  t.make_tables();
+  const std::string text = every_byte_but("\n");
+  add_disk(t.ctx, "BYTES      ", 0, 0, 1, 1, pack_date(1991, 3, 15), 'N');
+  add_subdir(t.ctx, "\\" + every_byte_but("\n\\"), 0);
+  add_file(t.ctx, {"ALL", "", pack_date(1991, 3, 15), 0, 1, 0, 1, text, text});
+  MemoryFiles files;
+  {
+    auto out = files.open("DB", OpenMode::kWriteBinary);
+    ASSERT_TRUE(write_database(t.ctx.db, *out));
+  }
+  dir.put("BYTES.DIR", *files.get("DB"));
+  struct Run {
+    const char *locale, *format, *words;
+  };
+  for (const Run& w : {Run{"C", "csv", "\x80\x9A\x82 \xFE\xFF"},
+                       Run{"C.UTF-8", "json", "\u00C7\u00FC\u00C9 \u25A0\u00A0"}}) {
+    Ran r = dir.run({"env", std::string("LC_ALL=") + w.locale, kFind, std::string("--") + w.format,
+                     "--text", w.words, "-o", std::string("files.") + w.format, "BYTES.DIR"});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  Ran check = dir.run({"python3", DISKLORE_SOURCE_DIR "/tests/export/every_byte.py", dir.path("")});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+}
+
 TEST_F(Shelf, DuplicatesAcrossCatalogues) {
   // GAMEONE.EXE on the disk WORK of two catalogues: two disks.
   Ran csv = run({"--duplicates", "--csv", "shelf"});

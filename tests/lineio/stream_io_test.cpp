@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "support/memory_files.h"
 
 namespace disklore::test {
@@ -54,19 +56,62 @@ const GetlnCase kGetlnCases[] = {
     {"empty stream", "", {{10, false, ""}}},
 };
 
-void run_getln(const GetlnCase& c, Reader& in, const std::string& where) {
+// The database's texts: every byte kept, only an LF ends a line.
+const std::string kAllButLf = [] {
+  std::string s;
+  for (int b = 0; b < 256; ++b)
+    if (b != '\n') s.push_back(static_cast<char>(b));
+  return s;
+}();
+const GetlnCase kGetln8Cases[] = {
+    {"plain lines", "AB\nC\n", {{10, true, "AB"}, {10, true, "C"}, {10, false, ""}}},
+    {"bit 7 kept", "\xC1\xC2\n", {{10, true, "\xC1\xC2"}}},
+    {"8Ah is a character",
+     "A\x8A"
+     "B\nC\n",
+     {{10, true,
+       "A\x8A"
+       "B"},
+      {10, true, "C"}}},
+    {"every byte but LF", kAllButLf + "\nC\n", {{256, true, kAllButLf}, {10, true, "C"}}},
+    {"last line without LF fails", "A\x8A", {{10, false, "A\x8A"}}},
+    {"size bytes without LF: size-1 kept, the next byte lost",
+     "\xC1\xC2\xC3\xC4\n",
+     {{3, true, "\xC1\xC2"}, {3, true, "\xC4"}}},
+    {"8Ah as the size-th byte is lost as any byte is",
+     "ABC\x8A"
+     "D\n",
+     {{4, true, "ABC"}, {4, true, "D"}}},
+    {"empty stream", "", {{10, false, ""}}},
+};
+
+using LineReader = bool (*)(Reader&, size_t, std::string*);
+struct LineReading {
+  const char* name;
+  LineReader read;
+  const GetlnCase* begin;
+  const GetlnCase* end;
+};
+const LineReading kReadings[] = {
+    {"getln", getln, std::begin(kGetlnCases), std::end(kGetlnCases)},
+    {"getln8", getln8, std::begin(kGetln8Cases), std::end(kGetln8Cases)},
+};
+
+void run_getln(const LineReading& r, const GetlnCase& c, Reader& in, const std::string& where) {
   for (const GetlnStep& s : c.steps) {
     std::string line;
-    EXPECT_EQ(getln(in, s.size, &line), s.ok) << c.what << where;
-    EXPECT_EQ(line, s.line) << c.what << where;
+    EXPECT_EQ(r.read(in, s.size, &line), s.ok) << r.name << ": " << c.what << where;
+    EXPECT_EQ(line, s.line) << r.name << ": " << c.what << where;
   }
 }
 
 TEST(Getln, LinesEndAtLfAndLongOnesAreCut) {
-  for (const GetlnCase& c : kGetlnCases) {
-    Lines l(c.bytes);
-    Reader in(*l.stream);
-    run_getln(c, in, "");
+  for (const LineReading& r : kReadings) {
+    for (const GetlnCase* c = r.begin; c != r.end; ++c) {
+      Lines l(c->bytes);
+      Reader in(*l.stream);
+      run_getln(r, *c, in, "");
+    }
   }
 }
 
@@ -74,14 +119,17 @@ TEST(Getln, LinesEndAtLfAndLongOnesAreCut) {
 // starts a few bytes before the end of the first buffer, so that a line,
 // its end or its cut falls on either side.
 TEST(Getln, LinesAcrossABufferRefill) {
-  for (const GetlnCase& c : kGetlnCases) {
-    for (size_t before_end : {1, 2, 3, 4, 5}) {
-      const std::string filler(kStreamBuffer - before_end, 'z');
-      Lines l(filler + c.bytes);
-      Reader in(*l.stream);
-      std::string skipped(filler.size(), '\0');
-      ASSERT_EQ(in.read(skipped.data(), skipped.size()), filler.size());
-      run_getln(c, in, ", starting " + std::to_string(before_end) + " bytes before the refill");
+  for (const LineReading& r : kReadings) {
+    for (const GetlnCase* c = r.begin; c != r.end; ++c) {
+      for (size_t before_end : {1, 2, 3, 4, 5}) {
+        const std::string filler(kStreamBuffer - before_end, 'z');
+        Lines l(filler + c->bytes);
+        Reader in(*l.stream);
+        std::string skipped(filler.size(), '\0');
+        ASSERT_EQ(in.read(skipped.data(), skipped.size()), filler.size());
+        run_getln(r, *c, in,
+                  ", starting " + std::to_string(before_end) + " bytes before the refill");
+      }
     }
   }
 }
@@ -96,6 +144,17 @@ TEST(Getln, ALineLongerThanTheBuffer) {
   ASSERT_TRUE(getln(in, text.size() + 1, &line));
   EXPECT_EQ(line, std::string(text.size(), 'a'));
   ASSERT_TRUE(getln(in, 10, &line));
+  EXPECT_EQ(line, "B");
+}
+
+TEST(Getln8, ALineLongerThanTheBufferKeepsBitSeven) {
+  std::string text(kStreamBuffer * 2 + 10, '\x8A');
+  Lines l(text + "\nB\n");
+  Reader in(*l.stream);
+  std::string line;
+  ASSERT_TRUE(getln8(in, text.size() + 1, &line));
+  EXPECT_EQ(line, text);
+  ASSERT_TRUE(getln8(in, 10, &line));
   EXPECT_EQ(line, "B");
 }
 

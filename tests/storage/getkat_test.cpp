@@ -77,6 +77,19 @@ TEST(Getkat, LoadsTheHandWrittenFileFieldByField) {
   EXPECT_FALSE(load.t.ctx.db.file(0).comment);
 }
 
+// A file from a writer of 8-bit texts: its accented letters come back as
+// they are, an 8Ah within a text included, and every field after them is
+// read where it was written.
+TEST(Getkat, LoadsAccentedTextsWholeAndInStep) {
+  Load load(unhex(kAccentedDatabaseHex));
+  load.run();
+  EXPECT_EQ(load.t.out(), kHead + "\n");
+  TestPlatform expected;
+  expected.make_tables();
+  build_accented(expected.ctx);
+  EXPECT_EQ(compare_databases(load.t.ctx.db, expected.ctx.db), "");
+}
+
 TEST(Getkat, ReplacesTheDatabaseInCoreAndResetsTheOrder) {
   MemoryFiles files;
   {
@@ -244,8 +257,10 @@ TEST(Getkat, MarkersLinesAndVersions) {
   const Case cases[] = {
       {"any marker but a blank means a line follows", patched(87, "X").insert(88, "hi\n"), "hi",
        "fun", ""},
-      {"bit 7 is cleared, and 8Ah ends a line", patched(115, "\xE6\xF5\xEE\x8A"), std::nullopt,
-       "fun", ""},
+      {"a text keeps bit 7, and only an LF ends it",
+       patched(115, "\xE6\xF5\xEE").insert(118, "\x8A"), std::nullopt, "\xE6\xF5\xEE\x8A", ""},
+      {"the magic and version lines lose bit 7, and 8Ah ends them",
+       patched(0, "\xC4ISKLOR\xC5").replace(13, 1, "\x8A"), std::nullopt, "fun", ""},
       {"version 1 has no categories", v1, std::nullopt, "fun", std::nullopt},
       {"bytes after the last file are ignored", small_file() + "trailing", std::nullopt, "fun", ""},
       {"a NUL ends a text, as the PC's strings ended",

@@ -38,6 +38,16 @@ TEST(Putkat, WritesTheLayoutByteForByte) {
   EXPECT_EQ(s.files.names(), std::vector<std::string>{"DISKLORE.DIR"});
 }
 
+TEST(Putkat, WritesAccentedTextsAsTheyStand) {
+  MemoryFiles files;
+  TestPlatform t("<ret>", nullptr, &files);
+  t.make_tables();
+  build_accented(t.ctx);
+  putkat(t.ctx);
+  ASSERT_TRUE(files.has("DISKLORE.DIR"));
+  EXPECT_EQ(hex(*files.get("DISKLORE.DIR")), hex(unhex(kAccentedDatabaseHex)));
+}
+
 TEST(Putkat, RoundTripKeepsEveryFieldButTheOrder) {
   MemoryFiles files;
   TestPlatform saver("<ret>", nullptr, &files);
@@ -53,14 +63,30 @@ TEST(Putkat, RoundTripKeepsEveryFieldButTheOrder) {
   for (uint16_t i = 0; i < loader.ctx.db.nf; ++i) EXPECT_EQ(loader.ctx.db.fileorder[i], i);
 }
 
-TEST(Putkat, EightBitTextsComeBackWithBitSevenCleared) {
+// A path, a comment and a category hold any byte but an LF (a path no
+// backslash within a name): each goes out as it is and comes back whole,
+// and the file after them is read where it was written.
+TEST(Putkat, EveryByteButLfComesBackWholeInAPathACommentAndACategory) {
   Save s;
-  s.t.ctx.db.file(1).comment = make_text(s.t.core, "caf\xE9");
+  Database& db = s.t.ctx.db;
+  const std::string path = "\\" + every_byte_but("\n\\"), text = every_byte_but("\n");
+  ASSERT_EQ(path.size(), 254u);
+  ASSERT_EQ(text.size(), 254u);
+  db.dirnames[1] = make_text(s.t.core, path);
+  db.file(0).comment = make_text(s.t.core, text);
+  db.file(0).category = make_text(s.t.core, text);
   putkat(s.t.ctx);
+  ASSERT_TRUE(s.t.out().ends_with("Written to disk\n"));
+  const std::string bytes = *s.files.get("DISKLORE.DIR");
+  EXPECT_NE(bytes.find(path + "\n"), std::string::npos) << "the path as it stands";
+  EXPECT_NE(bytes.find("C" + text + "\nC" + text + "\n"), std::string::npos)
+      << "the comment and category as they stand";
+
   TestPlatform loader("<ret>", nullptr, &s.files);
   loader.make_tables();
   getkat(loader.ctx);
-  EXPECT_EQ(*loader.ctx.db.file(1).comment, "cafi");
+  EXPECT_EQ(loader.out(), "\nName of input file (default DISKLORE.DIR): \n\n\nLoading...\n");
+  EXPECT_EQ(compare_databases(loader.ctx.db, db), "");
 }
 
 // The first save writes the file, the second keeps it as .BAK, the third
@@ -346,11 +372,11 @@ TEST(Putkat, ShortVolumeNameFromADamagedFileIsWrittenAsItWasRead) {
 namespace disklore::test {
 namespace {
 
-// The loader reads a text line up to its first LF (0x0A, or 0x8A with bit 7
-// cleared) and keeps at most 254 characters of it. A path from a deep tree
-// or a comment with a line feed typed into it is written as the loader
-// reads it back, so the rest of the file stays where the loader looks for
-// it and the whole database loads again.
+// The loader reads a text line up to its first LF and keeps at most 254
+// characters of it. A path from a deep tree or a comment with a line feed
+// typed into it is written as the loader reads it back, so the rest of the
+// file stays where the loader looks for it and the whole database loads
+// again.
 TEST(Putkat, TextsAreWrittenAsTheLoaderReadsThemBack) {
   struct Case {
     const char* what;
@@ -368,10 +394,7 @@ TEST(Putkat, TextsAreWrittenAsTheLoaderReadsThemBack) {
       {"254 characters pass whole", "\\GAMES", c254, c254, "\\GAMES", c254, c254},
       {"a comment of 300 characters", "\\GAMES", c300, "x", "\\GAMES", c254, "x"},
       {"a line feed in a comment", "\\GAMES", "two\nlines", "cat\nx", "\\GAMES", "two", "cat"},
-      {"8Ah in a category", "\\GAMES", "fun",
-       "a\x8A"
-       "Z",
-       "\\GAMES", "fun", "a"},
+      {"8Ah in a category is a letter", "\\GAMES", "fun", "tr\x8As", "\\GAMES", "fun", "tr\x8As"},
   };
   for (const Case& c : cases) {
     Save s;

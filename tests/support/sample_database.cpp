@@ -82,6 +82,46 @@ const char kSmallDatabaseHex[] = R"(
   43 0A                               # 119 "C" and an empty category
 )";
 
+void build_accented(Context& ctx) {
+  add_disk(ctx, "JEUX       ", 362496, 1024, 2, 1, pack_date(2026, 12, 22), 'N');
+  add_subdir(ctx, "\\CAF\x90", 0);
+  add_file(ctx, {"TIR", "EXE", pack_date(1990, 1, 15), pack_time(23, 59, 58), 100000, 0, 1,
+                 "Jeu de tir, tr\x8As rapide", "jeux \x8A"});
+  add_file(ctx, {"CAFE", "TXT", pack_date(2026, 12, 1), pack_time(10, 30, 0), 1234, 0, 0, "caf\x82",
+                 std::nullopt});
+}
+
+// 151 bytes.
+const char kAccentedDatabaseHex[] = R"(
+  44 49 53 4B 4C 4F 52 45 0A          # 0   "DISKLORE" LF
+  32 2E 30 31 0A                      # 9   "2.01" LF
+  01 00  02 00  02 00                 # 14  nv 1, ns 2, nf 2
+  4A 45 55 58 20 20 20 20 20 20 20    # 20  "JEUX" and 7 blanks
+  00 88 05 00                         # 31  total 362496
+  00 04 00 00                         # 35  free 1024
+  02 00  01 00                        # 39  2 files, 1 subdirectory
+  96 5D                               # 43  indexed 22.12.2026
+  4E                                  # 45  not bootable
+  00 00  52 6F 6F 74 0A               # 46  disk 0, "Root" LF
+  00 00  5C 43 41 46 90 0A            # 53  disk 0, "\CAFÉ" LF (É is 90h)
+  54 49 52 00 00 00 00 00 00          # 61  TIR
+  45 58 45 00                         # 70  EXE
+  2F 14  7D BF                        # 74  15.1.1990 23:59:58
+  A0 86 01 00                         # 78  100000 bytes
+  00 00  01 00                        # 82  disk 0, \CAFÉ
+  43                                  # 86  "C" and the comment:
+  4A 65 75 20 64 65 20 74 69 72 2C 20 # 87  "Jeu de tir, très rapide" LF
+  74 72 8A 73 20 72 61 70 69 64 65 0A #     (è is 8Ah)
+  43 6A 65 75 78 20 8A 0A             # 111 "C" "jeux è" LF
+  43 41 46 45 00 00 00 00 00          # 119 CAFE
+  54 58 54 00                         # 128 TXT
+  81 5D  C0 53                        # 132 1.12.2026 10:30:00
+  D2 04 00 00                         # 136 1234 bytes
+  00 00  00 00                        # 140 disk 0, Root
+  43 63 61 66 82 0A                   # 144 "C" "café" LF (é is 82h)
+  20                                  # 150 no category
+)";
+
 std::string unhex(std::string_view text) {
   std::string out;
   int nibbles = 0, value = 0;
@@ -165,6 +205,14 @@ std::string compare_databases(const Database& a, const Database& b) {
              text(y.category);
   }
   return "";
+}
+
+std::string every_byte_but(std::string_view left_out) {
+  std::string s;
+  for (int b = 1; b < 256; ++b)
+    if (left_out.find(static_cast<char>(b)) == std::string_view::npos)
+      s.push_back(static_cast<char>(b));
+  return s;
 }
 
 std::string hex(std::string_view bytes) {

@@ -33,6 +33,14 @@ void build_small(Context& ctx);
 std::string unhex(std::string_view text);
 extern const char kSmallDatabaseHex[];
 
+// A database with accented texts, as a writer of 8-bit texts makes it, and
+// its bytes kAccentedDatabaseHex: one disk JEUX with \CAFÉ (É is 90h), TIR.EXE
+// there with the comment "Jeu de tir, très rapide" and the category "jeux è"
+// (è is 8Ah, an LF with bit 7 set), and CAFE.TXT in the root with the comment
+// "café" (é is 82h) and no category.
+void build_accented(Context& ctx);
+extern const char kAccentedDatabaseHex[];
+
 // Two disks, subdirectories on both, comments and categories present,
 // absent and empty, and a sort order other than the table order.
 void build_rich(Context& ctx);
@@ -44,6 +52,10 @@ void build_catalogue(Context& ctx, uint16_t nfiles);
 // Empty when the two databases hold the same disks, subdirectories and
 // files field by field (the sort order is not compared); else what differs.
 std::string compare_databases(const Database& a, const Database& b);
+
+// Every byte from 01h to FFh in order, but those in `left_out`: with an LF
+// left out, the 254 characters a text line of the database can hold.
+std::string every_byte_but(std::string_view left_out);
 
 // Shows bytes as hex, for failure messages.
 std::string hex(std::string_view bytes);
