@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/host/archives/archive.h"
+#include "platform/host/archives/archive_folder.h"
 #include "platform/host/archives/diz_text.h"
 #include "platform/host/media/file_medium.h"
 
@@ -253,6 +254,33 @@ TEST(ArchiveRead, DamagedAndHostileArchivesAreRefusedWhole) {
   std::optional<Members> members = list_members(Format::kZip, *ctrl, nullptr);
   ASSERT_TRUE(members);
   EXPECT_FALSE(sound_member_path((*members)[0].path));
+}
+
+// The 8.3 name and long name of each item of an archive's top folder, as
+// "NAME.EXT|long name".
+std::vector<std::string> top_names(const std::string& fixture) {
+  std::unique_ptr<media::Medium> m = open(fixture);
+  std::string why;
+  const std::optional<Format> f = m ? recognise(*m) : std::nullopt;
+  if (!f) return {"(no archive)"};
+  std::unique_ptr<ArchiveTree> tree = read_archive(*m, *f, ReadOptions{}, &why);
+  if (!tree) return {"(refused: " + why + ")"};
+  std::vector<std::string> out;
+  for (const Item& it : tree->root.items) out.push_back(it.entry.name + "|" + it.entry.long_name);
+  return out;
+}
+
+TEST(ArchiveRead, MemberNamesInCodePage437AsTheArchiveDeclaresThem) {
+  // UTF-8 names that are both "??????" in code page 437 are two files,
+  // tailed in the archive's order.
+  EXPECT_EQ(top_names("names-utf8.zip"),
+            (std::vector<std::string>{"______~1|??????", "______~2|??????"}));
+  // No character set declared: the UTF-8 bytes of "éé" are four code page
+  // 437 characters, "├⌐├⌐", in the long name and the short name alike.
+  EXPECT_EQ(top_names("names-raw.zip"),
+            (std::vector<std::string>{"____~1.TXT|\xC3\xA9\xC3\xA9.txt"}));
+  // The Unicode path extra field declares "café.txt" for "caf_.txt".
+  EXPECT_EQ(top_names("names-unicode.zip"), (std::vector<std::string>{"CAF_~1.TXT|caf\x82.txt"}));
 }
 
 TEST(ArchiveRead, PlainFilesAreNoArchives) {

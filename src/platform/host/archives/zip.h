@@ -25,6 +25,9 @@
 //   42  4  offset of the local header    46     name, extra field, comment
 // ZIP64 extra field (id 0001h): the 8-byte uncompressed size, compressed
 // size and local header offset, each only when its field above is FFFFFFFFh.
+// Unicode path extra field (id 7075h): version 1, the CRC-32 of the name
+// above, the name in UTF-8. A name is UTF-8 where flag bit 11 or that
+// field says so, else code page 437 throughout.
 // Local header, before the member's data:
 //    0  4  signature 50h 4Bh 03h 04h     26  2  name length
 //   28  2  extra field length            30     name, extra field, data

@@ -1,6 +1,8 @@
 #include "platform/host/media/zip_directory.h"
 #include "platform/byte_order.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -127,6 +129,25 @@ bool read_zip64_extra(const uint8_t* extra, size_t n, ZipEntry* e, bool usize, b
   return false;
 }
 
+// The UTF-8 name of the Unicode path extra field among the `n` bytes of
+// `extra`, when it stands for `name` (its CRC-32 holds); empty otherwise.
+std::string unicode_path(const uint8_t* extra, size_t n, const std::string& name) {
+  for (size_t at = 0; at + 4 <= n;) {
+    const uint16_t id = get_le16(extra + at);
+    const size_t size = get_le16(extra + at + 2);
+    if (size > n - at - 4) break;
+    const uint8_t* p = extra + at + 4;
+    if (id == 0x7075 && size >= 5 && p[0] == 1) {
+      const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(name.data()),
+                              static_cast<uInt>(name.size()));
+      if (crc != get_le32(p + 1)) break;
+      return std::string(reinterpret_cast<const char*>(p + 5), size - 5);
+    }
+    at += 4 + size;
+  }
+  return {};
+}
+
 // Reads the entry at `*at`, moving `*at` past it; a fault when it is
 // damaged or does not fit before `limit`.
 std::optional<ZipFault> read_entry(Cursor& dir, uint64_t* at, uint64_t limit, ZipEntry* e) {
@@ -154,6 +175,7 @@ std::optional<ZipFault> read_entry(Cursor& dir, uint64_t* at, uint64_t limit, Zi
              offset = get_le32(h + 42) == kInZip64;
   if ((usize || csize || offset) && !read_zip64_extra(var + name, extra, e, usize, csize, offset))
     return ZipFault::kZip64FieldMissing;
+  e->unicode_name = unicode_path(var + name, extra, e->name);
   *at += kEntryBytes + name + extra + comment;
   return std::nullopt;
 }

@@ -15,6 +15,10 @@ namespace disklore::media {
 
 struct ZipEntry {
   std::string name;        // its bytes as the directory holds them
+  // The name in UTF-8 from the entry's Unicode path extra field (7075h:
+  // version 1, the CRC-32 of `name`, then the name), when it holds one
+  // for this very `name`; empty for none.
+  std::string unicode_name;
   bool directory = false;  // the name ends in '/' or '\\', or its attributes say so
   uint16_t flags = 0;
   uint16_t method = 0;
