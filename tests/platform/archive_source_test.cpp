@@ -121,6 +121,27 @@ TEST_F(ArchiveSourceTest, EveryFormatByItsContentWhateverItsName) {
   }
 }
 
+TEST_F(ArchiveSourceTest, ArchivesBehindProgramsAndOtherBytesAreFoundAndRead) {
+  // The start of a ZIP behind junk shows no archive: its end does.
+  put("junk-zip.bin", "GAME.BIN");
+  put("arc-sfx.exe", "ZIPSFX.EXE");
+  put("rar4-sfx.exe", "SETUP.EXE");
+  f.file("PLAIN.TXT", "no archive at either end");
+  std::unique_ptr<ArchiveSource> s = source();
+  const Listed root = list(*s, "\\");
+  EXPECT_EQ(root.names(),
+            (std::vector<std::string>{"GAME.BIN", "GAME.BIN\\", "PLAIN.TXT", "SETUP.EXE",
+                                      "SETUP.EXE\\", "ZIPSFX.EXE", "ZIPSFX.EXE\\"}));
+  EXPECT_EQ(root.reach, Reach::kWhole);
+  // The viewer reads their members, from a drive that has not listed them too.
+  std::unique_ptr<ArchiveSource> fresh = source();
+  for (DiskSource* d : {static_cast<DiskSource*>(s.get()), static_cast<DiskSource*>(fresh.get())}) {
+    EXPECT_EQ(read_all(*d, "\\GAME.BIN\\README.TXT").substr(0, 6), "1 2 3 ");
+    EXPECT_EQ(read_all(*d, "\\ZIPSFX.EXE\\README.TXT").substr(0, 6), "1 2 3 ");
+    EXPECT_EQ(read_all(*d, "\\SETUP.EXE\\README.TXT"), "hello from rar\n");
+  }
+}
+
 TEST_F(ArchiveSourceTest, CompressedMembersGiveTheirCommentArchivesInsideAndTheirBytes) {
   // lha's -lh5- and arj's method 1 are those archivers' defaults.
   put("packed-lh5", "GAME.LZH");
@@ -172,10 +193,10 @@ TEST_F(ArchiveSourceTest, TheDirectorysDescriptionsComeBeforeAnArchivesDiz) {
     for (const char* name : {"GAME.ZIP", "OTHER.ZIP", "BARE.ZIP"})
       std::filesystem::copy_file(archive("arc-zip"), one.at(name));
     one.file(c.file, c.text);
-    std::unique_ptr<DiskSource> s = describe_source(
-        std::make_unique<ArchiveSource>(std::make_unique<FolderSource>(one.path(), std::nullopt),
-                                        true),
-        {true, false});
+    std::unique_ptr<DiskSource> s =
+        describe_source(std::make_unique<ArchiveSource>(
+                            std::make_unique<FolderSource>(one.path(), std::nullopt), true),
+                        {true, false});
     const Listed root = list(*s, "\\");
     ASSERT_TRUE(root.file("GAME.ZIP")) << c.file;
     EXPECT_EQ(root.file("GAME.ZIP")->comment, "A game of skill") << c.file;

@@ -94,10 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
     EachFormat, ArchiverListing,
     ::testing::Values(Case{"arc-zip", Format::kZip}, Case{"arc-arj", Format::kArj},
                       Case{"arc-lh0", Format::kLzh}, Case{"arc-lh1", Format::kLzh},
-                      Case{"arc-lh2", Format::kLzh}, Case{"arc-arc", Format::kArc},
-                      Case{"arc-zoo", Format::kZoo}, Case{"arc-7z", Format::kLibrary},
-                      Case{"arc-tar", Format::kLibrary}, Case{"arc-tgz", Format::kLibrary},
-                      Case{"arc-cab", Format::kLibrary}),
+                      Case{"arc-lh2", Format::kLzh}, Case{"arc-lh3", Format::kLzh},
+                      Case{"arc-arc", Format::kArc}, Case{"arc-zoo", Format::kZoo},
+                      Case{"arc-7z", Format::kLibrary}, Case{"arc-tar", Format::kLibrary},
+                      Case{"arc-tgz", Format::kLibrary}, Case{"arc-cab", Format::kLibrary}),
     [](const ::testing::TestParamInfo<Case>& i) {
       std::string n = i.param.file;
       for (char& ch : n)
@@ -116,6 +116,65 @@ TEST(ArchiveRead, AProgramCarryingAZipIsOne) {
   ASSERT_TRUE(text);
   EXPECT_EQ(text->substr(0, 10), "1 2 3 4 5 ");
   EXPECT_EQ(text->size(), 692u);
+}
+
+// `file` is a ZIP archive of `members` members, README.TXT first, which
+// reads back.
+void expect_zip_with_readme(const char* file, size_t members_in_all) {
+  SCOPED_TRACE(file);
+  std::unique_ptr<media::Medium> m = open(file);
+  ASSERT_TRUE(m);
+  ASSERT_EQ(recognise(*m), Format::kZip);
+  std::string why;
+  std::optional<Members> members = list_members(Format::kZip, *m, &why);
+  ASSERT_TRUE(members) << why;
+  ASSERT_EQ(members->size(), members_in_all);
+  EXPECT_EQ((*members)[0].path, "README.TXT");
+  const std::optional<std::string> text = member_bytes(Format::kZip, *m, (*members)[0], 1 << 20);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->substr(0, 10), "1 2 3 4 5 ");
+}
+
+TEST(ArchiveRead, Zip64RecordsAndArchivesBehindOtherBytes) {
+  // ZIP64 records (zip -fz), the end record's fields all placeholders, and
+  // an archive behind 12 bytes of junk, its offsets counting them or not:
+  // each listed as unzip lists it, and its README.TXT read back.
+  expect_zip_with_readme("zip64.zip", 1);
+  expect_zip_with_readme("zip64-all.zip", 1);
+  expect_zip_with_readme("junk-zip.bin", 5);
+  expect_zip_with_readme("junk-zipA.bin", 5);
+  expect_zip_with_readme("junk-zip64.bin", 1);
+}
+
+// `file` is a RAR archive behind a program, of README.TXT alone, which the
+// library reads.
+void expect_rar_program(const char* file) {
+  SCOPED_TRACE(file);
+  std::unique_ptr<media::Medium> m = open(file);
+  ASSERT_TRUE(m);
+  ASSERT_EQ(recognise(*m), Format::kLibrary);
+  std::string why;
+  std::optional<Members> members = list_members(Format::kLibrary, *m, &why);
+  ASSERT_TRUE(members) << why;
+  ASSERT_EQ(members->size(), 1u);
+  EXPECT_EQ((*members)[0].path, "README.TXT");
+  EXPECT_EQ((*members)[0].size, 15u);
+  EXPECT_EQ(day((*members)[0].date), "1994-01-01");
+  const std::optional<std::string> text =
+      member_bytes(Format::kLibrary, *m, (*members)[0], 1 << 20);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, "hello from rar\n");
+}
+
+TEST(ArchiveRead, AProgramCarryingARarIsOneReadByTheLibrary) {
+  // RAR 4 and RAR 5 behind a program, wherever the program ends.
+  expect_rar_program("rar4-sfx.exe");
+  expect_rar_program("rar5-sfx.exe");
+  expect_rar_program("rar4-far.exe");
+  // A program that only holds the marker's bytes (an unpacker) is none.
+  std::unique_ptr<media::Medium> m = open("rar-marker.exe");
+  ASSERT_TRUE(m);
+  EXPECT_FALSE(recognise(*m));
 }
 
 TEST(ArchiveRead, EncryptedMembersAreListedByName) {

@@ -66,7 +66,7 @@ std::string method_name(uint16_t method) {
 const char* read_member(media::Medium& file, const media::ZipEntry& e, uint64_t shift, Member* m) {
   // A name is UTF-8 where the entry says so (flag bit 11, or a Unicode
   // path extra field), else code page 437 as it stands.
-  const std::string* utf8 = (e.flags & 0x0800)         ? &e.name
+  const std::string* utf8 = (e.flags & 0x0800)        ? &e.name
                             : !e.unicode_name.empty() ? &e.unicode_name
                                                       : nullptr;
   m->path = utf8 ? cp437_from_utf8(*utf8) : e.name;
@@ -100,7 +100,10 @@ bool is_zip(media::Medium& file) {
   if (!read_at(file, 0, head, 4)) return false;
   const uint32_t sig = le32(head.data());
   if (sig == kLocalSignature || sig == kEndSignature) return true;
-  if (head[0] != 'M' || head[1] != 'Z') return false;
+  return head[0] == 'M' && head[1] == 'Z' && is_zip_at_end(file);
+}
+
+bool is_zip_at_end(media::Medium& file) {
   media::ZipFault fault{};
   const auto d = media::find_zip_directory(file, kRules, &fault);
   std::vector<uint8_t> first;
