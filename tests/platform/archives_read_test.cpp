@@ -177,6 +177,25 @@ TEST(ArchiveRead, AProgramCarryingARarIsOneReadByTheLibrary) {
   EXPECT_FALSE(recognise(*m));
 }
 
+TEST(ArchiveRead, Level3LzhMembersReadBack) {
+  // README.TXT packed (-lh5-, through the library from its level-3
+  // header), DATA/GAME.DAT stored.
+  std::unique_ptr<media::Medium> m = open("arc-lh3");
+  ASSERT_TRUE(m);
+  std::optional<Members> members = list_members(Format::kLzh, *m, nullptr);
+  ASSERT_TRUE(members);
+  ASSERT_EQ(members->size(), 2u);
+  EXPECT_EQ((*members)[0].method, "-lh5-");
+  EXPECT_EQ((*members)[1].method, "-lh0-");
+  const std::optional<std::string> text = member_bytes(Format::kLzh, *m, (*members)[0], 1 << 20);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->size(), 692u);
+  EXPECT_EQ(text->substr(0, 10), "1 2 3 4 5 ");
+  const std::optional<std::string> data = member_bytes(Format::kLzh, *m, (*members)[1], 1 << 20);
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->size(), 3000u);
+}
+
 TEST(ArchiveRead, EncryptedMembersAreListedByName) {
   for (const char* name : {"arc-crypt.zip", "arc-crypt.7z"}) {
     std::unique_ptr<media::Medium> m = open(name);
