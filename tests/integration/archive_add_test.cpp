@@ -130,5 +130,25 @@ TEST_F(ArchiveAdd, AFolderDrivesArchives) {
   EXPECT_EQ(comment_of("0:Root:GAMEPA~1.7Z"), "") << "descriptions not asked for";
 }
 
+TEST_F(ArchiveAdd, AFolderOfPackagesDescribedAndFoundAsTheirArchiversFindThem) {
+  folder.dir("disk");
+  for (const char* name : {"GAME.ZIP", "OTHER.ZIP"})
+    std::filesystem::copy_file(fixture("archives/arc-zip"), folder.at(std::string("disk/") + name));
+  std::filesystem::copy_file(fixture("archives/names-utf8.zip"), folder.at("disk/NAMES.ZIP"));
+  std::filesystem::copy_file(fixture("archives/rar4-sfx.exe"), folder.at("disk/SETUP.EXE"));
+  std::filesystem::copy_file(fixture("archives/zip64-all.zip"), folder.at("disk/BIG.ZIP"));
+  folder.file("disk/DESCRIPT.ION", "GAME.ZIP A game of skill\r\nSETUP.EXE The installer\r\n");
+  std::unique_ptr<HostDrives> host = drives("A: disk label=PACKS archives descriptions\n");
+  const std::string out = add(*host);
+  EXPECT_EQ(out.find("not read in full"), std::string::npos) << out;
+  const std::vector<std::string> files = files_by_disk(t->ctx.db);
+  for (const char* want : {"0:\\NAMES.ZIP:______~1", "0:\\NAMES.ZIP:______~2",
+                           "0:\\SETUP.EXE:README.TXT", "0:\\BIG.ZIP:README.TXT"})
+    EXPECT_NE(std::find(files.begin(), files.end(), want), files.end()) << want;
+  EXPECT_EQ(comment_of("0:Root:GAME.ZIP"), "A game of skill") << "the directory's file first";
+  EXPECT_EQ(comment_of("0:Root:OTHER.ZIP"), "Super Game 1.0 The best game of 1995");
+  EXPECT_EQ(comment_of("0:Root:SETUP.EXE"), "The installer");
+}
+
 }  // namespace
 }  // namespace disklore::test

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/folder_fixture.h"
+#include "platform/host/drives/described_source.h"
 #include "platform/host/drives/folder_source.h"
 
 namespace disklore {
@@ -120,6 +121,27 @@ TEST_F(ArchiveSourceTest, EveryFormatByItsContentWhateverItsName) {
   }
 }
 
+TEST_F(ArchiveSourceTest, ArchivesBehindProgramsAndOtherBytesAreFoundAndRead) {
+  // The start of a ZIP behind junk shows no archive: its end does.
+  put("junk-zip.bin", "GAME.BIN");
+  put("arc-sfx.exe", "ZIPSFX.EXE");
+  put("rar4-sfx.exe", "SETUP.EXE");
+  f.file("PLAIN.TXT", "no archive at either end");
+  std::unique_ptr<ArchiveSource> s = source();
+  const Listed root = list(*s, "\\");
+  EXPECT_EQ(root.names(),
+            (std::vector<std::string>{"GAME.BIN", "GAME.BIN\\", "PLAIN.TXT", "SETUP.EXE",
+                                      "SETUP.EXE\\", "ZIPSFX.EXE", "ZIPSFX.EXE\\"}));
+  EXPECT_EQ(root.reach, Reach::kWhole);
+  // The viewer reads their members, from a drive that has not listed them too.
+  std::unique_ptr<ArchiveSource> fresh = source();
+  for (DiskSource* d : {static_cast<DiskSource*>(s.get()), static_cast<DiskSource*>(fresh.get())}) {
+    EXPECT_EQ(read_all(*d, "\\GAME.BIN\\README.TXT").substr(0, 6), "1 2 3 ");
+    EXPECT_EQ(read_all(*d, "\\ZIPSFX.EXE\\README.TXT").substr(0, 6), "1 2 3 ");
+    EXPECT_EQ(read_all(*d, "\\SETUP.EXE\\README.TXT"), "hello from rar\n");
+  }
+}
+
 TEST_F(ArchiveSourceTest, CompressedMembersGiveTheirCommentArchivesInsideAndTheirBytes) {
   // lha's -lh5- and arj's method 1 are those archivers' defaults.
   put("packed-lh5", "GAME.LZH");
@@ -154,6 +176,33 @@ TEST_F(ArchiveSourceTest, WithoutDescriptionsNoComment) {
   put("arc-zip", "GAME.ZIP");
   std::unique_ptr<ArchiveSource> s = source(false);
   EXPECT_EQ(list(*s, "\\").file("GAME.ZIP")->comment, "");
+}
+
+TEST_F(ArchiveSourceTest, TheDirectorysDescriptionsComeBeforeAnArchivesDiz) {
+  // As a drive with "archives descriptions" stacks them: the directory's
+  // DESCRIPT.ION or FILES.BBS first, the package's FILE_ID.DIZ only where
+  // that file says nothing of it.
+  const std::string diz = "Super Game 1.0 The best game of 1995";
+  struct Case {
+    const char* file;
+    const char* text;
+  };
+  for (const Case c : {Case{"DESCRIPT.ION", "GAME.ZIP A game of skill\r\nBARE.ZIP\r\n"},
+                       Case{"FILES.BBS", "GAME.ZIP  1,234  03-05-94  A game of skill\r\n"}}) {
+    ScratchFolder one;
+    for (const char* name : {"GAME.ZIP", "OTHER.ZIP", "BARE.ZIP"})
+      std::filesystem::copy_file(archive("arc-zip"), one.at(name));
+    one.file(c.file, c.text);
+    std::unique_ptr<DiskSource> s =
+        describe_source(std::make_unique<ArchiveSource>(
+                            std::make_unique<FolderSource>(one.path(), std::nullopt), true),
+                        {true, false});
+    const Listed root = list(*s, "\\");
+    ASSERT_TRUE(root.file("GAME.ZIP")) << c.file;
+    EXPECT_EQ(root.file("GAME.ZIP")->comment, "A game of skill") << c.file;
+    EXPECT_EQ(root.file("OTHER.ZIP")->comment, diz) << c.file << ": not in the file";
+    EXPECT_EQ(root.file("BARE.ZIP")->comment, diz) << c.file << ": a line without a text";
+  }
 }
 
 TEST_F(ArchiveSourceTest, ArchivesInsideArchivesFourLevelsDeep) {

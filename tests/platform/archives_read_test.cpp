@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/host/archives/archive.h"
+#include "platform/host/archives/archive_folder.h"
 #include "platform/host/archives/diz_text.h"
 #include "platform/host/media/file_medium.h"
 
@@ -93,10 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
     EachFormat, ArchiverListing,
     ::testing::Values(Case{"arc-zip", Format::kZip}, Case{"arc-arj", Format::kArj},
                       Case{"arc-lh0", Format::kLzh}, Case{"arc-lh1", Format::kLzh},
-                      Case{"arc-lh2", Format::kLzh}, Case{"arc-arc", Format::kArc},
-                      Case{"arc-zoo", Format::kZoo}, Case{"arc-7z", Format::kLibrary},
-                      Case{"arc-tar", Format::kLibrary}, Case{"arc-tgz", Format::kLibrary},
-                      Case{"arc-cab", Format::kLibrary}),
+                      Case{"arc-lh2", Format::kLzh}, Case{"arc-lh3", Format::kLzh},
+                      Case{"arc-arc", Format::kArc}, Case{"arc-zoo", Format::kZoo},
+                      Case{"arc-7z", Format::kLibrary}, Case{"arc-tar", Format::kLibrary},
+                      Case{"arc-tgz", Format::kLibrary}, Case{"arc-cab", Format::kLibrary}),
     [](const ::testing::TestParamInfo<Case>& i) {
       std::string n = i.param.file;
       for (char& ch : n)
@@ -115,6 +116,84 @@ TEST(ArchiveRead, AProgramCarryingAZipIsOne) {
   ASSERT_TRUE(text);
   EXPECT_EQ(text->substr(0, 10), "1 2 3 4 5 ");
   EXPECT_EQ(text->size(), 692u);
+}
+
+// `file` is a ZIP archive of `members` members, README.TXT first, which
+// reads back.
+void expect_zip_with_readme(const char* file, size_t members_in_all) {
+  SCOPED_TRACE(file);
+  std::unique_ptr<media::Medium> m = open(file);
+  ASSERT_TRUE(m);
+  ASSERT_EQ(recognise(*m), Format::kZip);
+  std::string why;
+  std::optional<Members> members = list_members(Format::kZip, *m, &why);
+  ASSERT_TRUE(members) << why;
+  ASSERT_EQ(members->size(), members_in_all);
+  EXPECT_EQ((*members)[0].path, "README.TXT");
+  const std::optional<std::string> text = member_bytes(Format::kZip, *m, (*members)[0], 1 << 20);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->substr(0, 10), "1 2 3 4 5 ");
+}
+
+TEST(ArchiveRead, Zip64RecordsAndArchivesBehindOtherBytes) {
+  // ZIP64 records (zip -fz), the end record's fields all placeholders, and
+  // an archive behind 12 bytes of junk, its offsets counting them or not:
+  // each listed as unzip lists it, and its README.TXT read back.
+  expect_zip_with_readme("zip64.zip", 1);
+  expect_zip_with_readme("zip64-all.zip", 1);
+  expect_zip_with_readme("junk-zip.bin", 5);
+  expect_zip_with_readme("junk-zipA.bin", 5);
+  expect_zip_with_readme("junk-zip64.bin", 1);
+}
+
+// `file` is a RAR archive behind a program, of README.TXT alone, which the
+// library reads.
+void expect_rar_program(const char* file) {
+  SCOPED_TRACE(file);
+  std::unique_ptr<media::Medium> m = open(file);
+  ASSERT_TRUE(m);
+  ASSERT_EQ(recognise(*m), Format::kLibrary);
+  std::string why;
+  std::optional<Members> members = list_members(Format::kLibrary, *m, &why);
+  ASSERT_TRUE(members) << why;
+  ASSERT_EQ(members->size(), 1u);
+  EXPECT_EQ((*members)[0].path, "README.TXT");
+  EXPECT_EQ((*members)[0].size, 15u);
+  EXPECT_EQ(day((*members)[0].date), "1994-01-01");
+  const std::optional<std::string> text =
+      member_bytes(Format::kLibrary, *m, (*members)[0], 1 << 20);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, "hello from rar\n");
+}
+
+TEST(ArchiveRead, AProgramCarryingARarIsOneReadByTheLibrary) {
+  // RAR 4 and RAR 5 behind a program, wherever the program ends.
+  expect_rar_program("rar4-sfx.exe");
+  expect_rar_program("rar5-sfx.exe");
+  expect_rar_program("rar4-far.exe");
+  // A program that only holds the marker's bytes (an unpacker) is none.
+  std::unique_ptr<media::Medium> m = open("rar-marker.exe");
+  ASSERT_TRUE(m);
+  EXPECT_FALSE(recognise(*m));
+}
+
+TEST(ArchiveRead, Level3LzhMembersReadBack) {
+  // README.TXT packed (-lh5-, through the library from its level-3
+  // header), DATA/GAME.DAT stored.
+  std::unique_ptr<media::Medium> m = open("arc-lh3");
+  ASSERT_TRUE(m);
+  std::optional<Members> members = list_members(Format::kLzh, *m, nullptr);
+  ASSERT_TRUE(members);
+  ASSERT_EQ(members->size(), 2u);
+  EXPECT_EQ((*members)[0].method, "-lh5-");
+  EXPECT_EQ((*members)[1].method, "-lh0-");
+  const std::optional<std::string> text = member_bytes(Format::kLzh, *m, (*members)[0], 1 << 20);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->size(), 692u);
+  EXPECT_EQ(text->substr(0, 10), "1 2 3 4 5 ");
+  const std::optional<std::string> data = member_bytes(Format::kLzh, *m, (*members)[1], 1 << 20);
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->size(), 3000u);
 }
 
 TEST(ArchiveRead, EncryptedMembersAreListedByName) {
@@ -253,6 +332,33 @@ TEST(ArchiveRead, DamagedAndHostileArchivesAreRefusedWhole) {
   std::optional<Members> members = list_members(Format::kZip, *ctrl, nullptr);
   ASSERT_TRUE(members);
   EXPECT_FALSE(sound_member_path((*members)[0].path));
+}
+
+// The 8.3 name and long name of each item of an archive's top folder, as
+// "NAME.EXT|long name".
+std::vector<std::string> top_names(const std::string& fixture) {
+  std::unique_ptr<media::Medium> m = open(fixture);
+  std::string why;
+  const std::optional<Format> f = m ? recognise(*m) : std::nullopt;
+  if (!f) return {"(no archive)"};
+  std::unique_ptr<ArchiveTree> tree = read_archive(*m, *f, ReadOptions{}, &why);
+  if (!tree) return {"(refused: " + why + ")"};
+  std::vector<std::string> out;
+  for (const Item& it : tree->root.items) out.push_back(it.entry.name + "|" + it.entry.long_name);
+  return out;
+}
+
+TEST(ArchiveRead, MemberNamesInCodePage437AsTheArchiveDeclaresThem) {
+  // UTF-8 names that are both "??????" in code page 437 are two files,
+  // tailed in the archive's order.
+  EXPECT_EQ(top_names("names-utf8.zip"),
+            (std::vector<std::string>{"______~1|??????", "______~2|??????"}));
+  // No character set declared: the UTF-8 bytes of "éé" are four code page
+  // 437 characters, "├⌐├⌐", in the long name and the short name alike.
+  EXPECT_EQ(top_names("names-raw.zip"),
+            (std::vector<std::string>{"____~1.TXT|\xC3\xA9\xC3\xA9.txt"}));
+  // The Unicode path extra field declares "café.txt" for "caf_.txt".
+  EXPECT_EQ(top_names("names-unicode.zip"), (std::vector<std::string>{"CAF_~1.TXT|caf\x82.txt"}));
 }
 
 TEST(ArchiveRead, PlainFilesAreNoArchives) {

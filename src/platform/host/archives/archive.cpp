@@ -11,6 +11,7 @@
 #include "platform/host/archives/arj_decode.h"
 #include "platform/host/archives/library.h"
 #include "platform/host/archives/lzh.h"
+#include "platform/host/archives/rar_program.h"
 #include "platform/host/archives/zip.h"
 #include "platform/host/archives/zoo.h"
 
@@ -64,7 +65,9 @@ std::optional<Format> recognise(media::Medium& file) {
   if (is_lzh(file)) return Format::kLzh;
   if (is_zoo(file)) return Format::kZoo;
   if (is_arc(file)) return Format::kArc;
-  if (is_library_archive(file)) return Format::kLibrary;
+  if (is_library_archive(file) || rar_behind_program(file)) return Format::kLibrary;
+  // Last, as it looks at the file's end alone: a ZIP behind other bytes.
+  if (is_zip_at_end(file)) return Format::kZip;
   return std::nullopt;
 }
 
@@ -96,8 +99,11 @@ std::optional<Members> list_members(Format format, media::Medium& file, std::str
       return list_arc(file, why);
     case Format::kZoo:
       return list_zoo(file, why);
-    case Format::kLibrary:
-      return list_library(file, why);
+    case Format::kLibrary: {
+      // A self-extractor's archive is read from its marker on.
+      const std::unique_ptr<media::Medium> rar = rar_view(file);
+      return list_library(rar ? *rar : file, why);
+    }
   }
   return std::nullopt;
 }
@@ -123,6 +129,8 @@ std::optional<std::string> member_bytes(Format format, media::Medium& file, cons
       if (format != Format::kLibrary) return std::nullopt;
       if (m.head.size() >= std::min(limit, m.size))
         return m.head.substr(0, static_cast<size_t>(std::min<uint64_t>(limit, m.head.size())));
+      if (const std::unique_ptr<media::Medium> rar = rar_view(file))
+        return library_member_bytes(*rar, m.index, std::min(limit, m.size));
       return library_member_bytes(file, m.index, std::min(limit, m.size));
   }
   return std::nullopt;

@@ -15,14 +15,16 @@ namespace disklore::archives {
 
 enum class Format : uint8_t { kZip, kArj, kLzh, kArc, kZoo, kLibrary };
 
-// The format of `file`, tried in that order; none for a file that is no
-// archive we read.
+// The format of `file`, tried in that order, then a program carrying a
+// RAR archive (kLibrary) and last a ZIP archive behind other bytes at the
+// file's end (kZip); none for a file that is no archive we read.
 std::optional<Format> recognise(media::Medium& file);
 
 // Whether the first bytes of a file (at least 8 of them, or the whole
-// file) begin as one of the archives (a program, "MZ", may carry a ZIP
-// archive at its end: `programs` says whether to count it): a cheap look
-// before the file is opened.
+// file) begin as one of the archives (a program, "MZ", may carry a ZIP or
+// RAR archive at its end: `programs` says whether to count it): a cheap
+// look before the file is opened. A file that begins as none may still be
+// a ZIP archive behind other bytes, which only its end tells.
 bool may_be_archive(const std::string& head, bool programs);
 
 // The members of `file` in `format`; none, with `why` set, when the

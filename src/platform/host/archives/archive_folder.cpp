@@ -18,8 +18,26 @@ constexpr uint64_t kDizBytes = uint64_t{64} << 10;
 // What a folder's items are called while the tree is built.
 struct Building {
   Folder* folder = nullptr;
-  std::unordered_map<std::string, size_t> by_name;  // member name -> item
+  std::unordered_map<std::string, size_t> by_name;  // name_key -> item
 };
+
+// The names along a member's path, each with the key that tells it apart
+// in its folder: its code page 437 name and, where that came from another
+// name the archive stores (two UTF-8 names may both be "??????"), that
+// stored name.
+struct PathNames {
+  std::vector<std::string> names, keys;
+};
+
+PathNames path_names(const Member& m) {
+  PathNames p{member_names(m.path), {}};
+  const std::vector<std::string> stored = member_names(m.stored_path);
+  p.keys = p.names;
+  if (stored.size() == p.names.size())
+    for (size_t i = 0; i < stored.size(); ++i)
+      if (stored[i] != p.names[i]) p.keys[i] += '\0' + stored[i];
+  return p;
+}
 
 struct Builder {
   ArchiveTree& tree;
@@ -32,11 +50,11 @@ struct Builder {
     return b;
   }
 
-  // The folder `name` in `in`, made when it is not there; null when a file
-  // holds the name.
-  Folder* folder_in(Folder* in, const std::string& name) {
+  // The folder `name` (told apart by `key`) in `in`, made when it is not
+  // there; null when a file holds the name.
+  Folder* folder_in(Folder* in, const std::string& name, const std::string& key) {
     Building& b = of(in);
-    auto it = b.by_name.find(name);
+    auto it = b.by_name.find(key);
     if (it != b.by_name.end()) return in->items[it->second].folder.get();
     Item item;
     item.entry.name = name;
@@ -44,27 +62,28 @@ struct Builder {
     item.entry.date = options.date;
     item.entry.time = options.time;
     item.folder = std::make_unique<Folder>();
-    b.by_name.emplace(name, in->items.size());
+    b.by_name.emplace(key, in->items.size());
     in->items.push_back(std::move(item));
     return in->items.back().folder.get();
   }
 
   void add(int index) {
     const Member& m = tree.members[static_cast<size_t>(index)];
-    const std::vector<std::string> names = member_names(m.path);
+    const PathNames p = path_names(m);
+    const std::vector<std::string>& names = p.names;
     Folder* at = &tree.root;
-    for (size_t i = 0; at && i + 1 < names.size(); ++i) at = folder_in(at, names[i]);
+    for (size_t i = 0; at && i + 1 < names.size(); ++i) at = folder_in(at, names[i], p.keys[i]);
     if (!at) return;
     if (m.is_dir) {
-      Folder* f = folder_in(at, names.back());
+      Folder* f = folder_in(at, names.back(), p.keys.back());
       if (!f) return;
-      Item& it = at->items[of(at).by_name[names.back()]];
+      Item& it = at->items[of(at).by_name[p.keys.back()]];
       it.entry.date = m.date;
       it.entry.time = m.time;
       return;
     }
     Building& b = of(at);
-    if (b.by_name.count(names.back())) return;
+    if (b.by_name.count(p.keys.back())) return;
     Item item;
     item.entry.name = names.back();
     item.entry.attr = attr::kArchive;
@@ -72,22 +91,24 @@ struct Builder {
     item.entry.date = m.date;
     item.entry.time = m.time;
     item.member = index;
-    b.by_name.emplace(names.back(), at->items.size());
+    b.by_name.emplace(p.keys.back(), at->items.size());
     at->items.push_back(std::move(item));
   }
 };
 
 // Gives every item of `f` and below its 8.3 name, the member's own name
-// kept as the long name when it differs.
+// kept as the long name when it differs. The names are code page 437;
+// two that came out the same take their tails in the archive's order.
 void give_short_names(Folder& f) {
   std::vector<size_t> order(f.items.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(),
-            [&](size_t a, size_t b) { return f.items[a].entry.name < f.items[b].entry.name; });
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return f.items[a].entry.name < f.items[b].entry.name;
+  });
   std::vector<std::string> hosts;
   hosts.reserve(order.size());
   for (size_t i : order) hosts.push_back(f.items[i].entry.name);
-  std::vector<std::string> shorts = make_short_names(hosts);
+  std::vector<std::string> shorts = make_short_names(hosts, NameBytes::kCp437);
   for (size_t k = 0; k < order.size(); ++k) {
     DirEntry& e = f.items[order[k]].entry;
     if (shorts[k] != e.name) e.long_name = e.name;

@@ -10,7 +10,10 @@
 // gives; at most kMostNestedBytes of it) is
 // read too, up to kMostLevels levels in all, and shows both as a file and
 // as a directory of the same name. A member that appears twice, or whose
-// name is taken by a folder (or a folder's by a file), is shown once.
+// name is taken by a folder (or a folder's by a file), is shown once; two
+// whose stored names differ but come out the same in code page 437 (UTF-8
+// "ПРИВЕТ" and "привет" are both "??????") are both shown, each with a
+// ~N tail of its own.
 
 #include <cstdint>
 #include <memory>

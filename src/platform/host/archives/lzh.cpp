@@ -7,6 +7,9 @@ namespace disklore::archives {
 namespace {
 
 constexpr size_t kCommonBytes = 21;
+// A level-3 header's fixed part, up to the size of its first extended
+// header.
+constexpr size_t kLevel3Bytes = 32;
 
 bool method_like(const uint8_t* m) {
   return m[0] == '-' && m[4] == '-' &&
@@ -25,22 +28,26 @@ struct Parsed {
   uint64_t next = 0;  // the next header
 };
 
-// The extended headers from `at`, the first of `size` bytes, up to `limit`;
-// their bytes in all, or none when they run past it.
-std::optional<uint64_t> read_extended(media::Medium& file, uint64_t at, size_t size, uint64_t limit,
-                                      Member* m, std::string* folders, std::string* name) {
+// The extended headers from `at`, the first of `size` bytes, up to `limit`,
+// each ending in the size of the next in `width` bytes (2, or 4 at level
+// 3); their bytes in all, or none when they run past it.
+std::optional<uint64_t> read_extended(media::Medium& file, uint64_t at, uint64_t size,
+                                      uint64_t limit, size_t width, Member* m, std::string* folders,
+                                      std::string* name) {
   uint64_t total = 0;
   std::vector<uint8_t> e;
   while (size != 0) {
-    if (size < 3 || at > limit || limit - at < size || !read_at(file, at, e, size))
+    if (size < 1 + width || at > limit || limit - at < size ||
+        !read_at(file, at, e, static_cast<size_t>(size)))
       return std::nullopt;
-    const std::string data(reinterpret_cast<const char*>(&e[1]), size - 3);
+    const auto n = static_cast<size_t>(size);
+    const std::string data(reinterpret_cast<const char*>(&e[1]), n - 1 - width);
     if (e[0] == 0x01) *name = data;
     if (e[0] == 0x02) *folders = data;
-    if (e[0] == 0x40 && size >= 5) m->is_dir = m->is_dir || (e[1] & 0x10);
+    if (e[0] == 0x40 && data.size() >= 2) m->is_dir = m->is_dir || (e[1] & 0x10);
     at += size;
     total += size;
-    size = le16(&e[size - 2]);
+    size = width == 4 ? le32(&e[n - 4]) : le16(&e[n - 2]);
   }
   return total;
 }
@@ -77,7 +84,7 @@ const char* read_header(media::Medium& file, uint64_t at, Parsed* p, bool* end) 
     if (level == 1) {
       if (size + 2 < 22 + n + 5) return "a header too short";
       const std::optional<uint64_t> ext =
-          read_extended(file, data_at, le16(&all[size]), file.length(), &m, &folders, &name);
+          read_extended(file, data_at, le16(&all[size]), file.length(), 2, &m, &folders, &name);
       if (!ext || *ext > m.packed) return "extended headers past the data";
       data_at += *ext;
       m.packed -= *ext;
@@ -88,7 +95,17 @@ const char* read_header(media::Medium& file, uint64_t at, Parsed* p, bool* end) 
     if (size < 26 || !read_at(file, at, all, size)) return "a header cut off";
     dos_date_time(le32(&all[15]), &m.date, &m.time);
     const std::optional<uint64_t> ext =
-        read_extended(file, at + 26, le16(&all[24]), at + size, &m, &folders, &name);
+        read_extended(file, at + 26, le16(&all[24]), at + size, 2, &m, &folders, &name);
+    if (!ext) return "extended headers past the header";
+    data_at = at + size;
+  } else if (level == 3) {
+    std::vector<uint8_t> all;
+    if (le16(&h[0]) != 4 || !read_at(file, at, all, kLevel3Bytes)) return "a header cut off";
+    const uint64_t size = le32(&all[24]);
+    if (size < kLevel3Bytes || size > file.length() - at) return "a header cut off";
+    dos_date_time(le32(&all[15]), &m.date, &m.time);
+    const std::optional<uint64_t> ext =
+        read_extended(file, at + kLevel3Bytes, le32(&all[28]), at + size, 4, &m, &folders, &name);
     if (!ext) return "extended headers past the header";
     data_at = at + size;
   } else {
@@ -114,7 +131,7 @@ const char* read_header(media::Medium& file, uint64_t at, Parsed* p, bool* end) 
 
 bool is_lzh(media::Medium& file) {
   std::vector<uint8_t> h;
-  return read_at(file, 0, h, kCommonBytes) && h[0] != 0 && method_like(&h[2]) && h[20] <= 2;
+  return read_at(file, 0, h, kCommonBytes) && h[0] != 0 && method_like(&h[2]) && h[20] <= 3;
 }
 
 std::optional<Members> list_lzh(media::Medium& file, std::string* why) {

@@ -1,13 +1,13 @@
 #pragma once
 // The members of an LZH (LHA) archive, from the header in front of each
-// member's data; a header whose first byte is 0 ends the archive. Three
+// member's data; a header whose first byte is 0 ends the archive. Four
 // header levels share the first 21 bytes:
 //
 //    2  5  method: "-lh0-" stored, "-lh1-" ... "-lh7-", "-lzs-", "-lz5-",
 //          "-pm0-" ..., "-lhd-" a directory
 //    7  4  compressed size     11  4  original size
 //   15  4  level 0 and 1: DOS time (low word) and date (high word);
-//          level 2: seconds since 1970 (UTC)
+//          levels 2 and 3: seconds since 1970 (UTC)
 //   19  1  level 0 and 1: DOS attributes   20  1  header level
 //
 // Level 0:  0 1 header size (from byte 2)   1 1 checksum (byte sum of those)
@@ -18,9 +18,12 @@
 //          headers, which come before the data
 // Level 2:  0 2 size of the whole header, extended headers included
 //          21 2 CRC-16   23 1 system id   24 2 size of the first extended header
-// Extended header: 1 byte type, its data, the 2-byte size of the next one
-// (0: none); the size counts all three. Types: 01h the name, 02h the
-// folders (FFh between them), 40h DOS attributes.
+// Level 3: 0 2 the width of the sizes that follow: 4
+//          21 2 CRC-16   23 1 system id   24 4 size of the whole header,
+//          extended headers included   28 4 size of the first extended header
+// Extended header: 1 byte type, its data, the size of the next one (0:
+// none) in 2 bytes (4 at level 3); the size counts all three. Types: 01h
+// the name, 02h the folders (FFh between them), 40h DOS attributes.
 
 #include <optional>
 #include <string>
@@ -30,7 +33,7 @@
 
 namespace disklore::archives {
 
-// Whether `file` begins with an LZH header of level 0, 1 or 2.
+// Whether `file` begins with an LZH header of level 0, 1, 2 or 3.
 bool is_lzh(media::Medium& file);
 
 std::optional<Members> list_lzh(media::Medium& file, std::string* why);

@@ -28,7 +28,12 @@ enum class Packing : uint8_t {
 };
 
 struct Member {
-  std::string path;   // inside the archive, '/' or '\\' between the names
+  std::string path;  // inside the archive, '/' or '\\' between the names
+  // The path as the archive stores it, where `path` is a conversion of it
+  // that changed it (a UTF-8 name in code page 437, where two names may
+  // come out the same): members are told apart by it. Empty: `path`
+  // itself.
+  std::string stored_path;
   uint64_t size = 0;  // uncompressed
   uint16_t date = 0;  // DOS packed
   uint16_t time = 0;  // DOS packed

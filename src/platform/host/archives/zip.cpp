@@ -64,8 +64,13 @@ std::string method_name(uint16_t method) {
 // The member the entry `e` describes; `shift` is where the archive begins
 // in the file (after a self-extractor).
 const char* read_member(media::Medium& file, const media::ZipEntry& e, uint64_t shift, Member* m) {
-  m->path = e.name;
-  if (e.flags & 0x0800) m->path = cp437_from_utf8(m->path);
+  // A name is UTF-8 where the entry says so (flag bit 11, or a Unicode
+  // path extra field), else code page 437 as it stands.
+  const std::string* utf8 = (e.flags & 0x0800)        ? &e.name
+                            : !e.unicode_name.empty() ? &e.unicode_name
+                                                      : nullptr;
+  m->path = utf8 ? cp437_from_utf8(*utf8) : e.name;
+  if (utf8 && m->path != *utf8) m->stored_path = *utf8;
   m->time = e.time;
   m->date = e.date;
   m->packed = e.compressed;
@@ -95,7 +100,10 @@ bool is_zip(media::Medium& file) {
   if (!read_at(file, 0, head, 4)) return false;
   const uint32_t sig = le32(head.data());
   if (sig == kLocalSignature || sig == kEndSignature) return true;
-  if (head[0] != 'M' || head[1] != 'Z') return false;
+  return head[0] == 'M' && head[1] == 'Z' && is_zip_at_end(file);
+}
+
+bool is_zip_at_end(media::Medium& file) {
   media::ZipFault fault{};
   const auto d = media::find_zip_directory(file, kRules, &fault);
   std::vector<uint8_t> first;

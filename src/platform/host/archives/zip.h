@@ -25,14 +25,19 @@
 //   42  4  offset of the local header    46     name, extra field, comment
 // ZIP64 extra field (id 0001h): the 8-byte uncompressed size, compressed
 // size and local header offset, each only when its field above is FFFFFFFFh.
+// Unicode path extra field (id 7075h): version 1, the CRC-32 of the name
+// above, the name in UTF-8. A name is UTF-8 where flag bit 11 or that
+// field says so, else code page 437 throughout.
 // Local header, before the member's data:
 //    0  4  signature 50h 4Bh 03h 04h     26  2  name length
 //   28  2  extra field length            30     name, extra field, data
 //
 // A self-extracting program (an MS-DOS EXE, "MZ") carrying an archive at
-// its end is a ZIP archive too: its offsets count from the start of the
-// archive, after the program, which the end record's place tells (the
-// directory ends where the end records begin).
+// its end is a ZIP archive too, and so is an archive behind any other
+// bytes: its offsets count from the start of the archive, after what is
+// in front, which the end record's place tells (the directory ends where
+// the end records begin), unless they were adjusted to count from the
+// start of the file (zip -A).
 
 #include <optional>
 #include <string>
@@ -45,6 +50,11 @@ namespace disklore::archives {
 // Whether `file` is a ZIP archive: a local header at its start, an empty
 // archive's end record, or a program whose end holds a sound end record.
 bool is_zip(media::Medium& file);
+
+// Whether the end of `file`, whatever its start, holds a sound end record
+// and the first entry of a directory at its place: an archive behind
+// other bytes, found as unzip finds it.
+bool is_zip_at_end(media::Medium& file);
 
 // The members in the directory's order; none, with `why` set, for a
 // damaged or hostile archive.

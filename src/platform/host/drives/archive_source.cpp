@@ -14,7 +14,8 @@ using archives::Item;
 
 constexpr size_t kHeadBytes = 512;
 constexpr size_t kBlock = size_t{64} << 10;
-// A program is read whole to find an archive at its end: only a small one.
+// A program, or another file whose start shows no archive, is read whole
+// to find an archive at its end: only a small one.
 constexpr uint64_t kMostProgramBytes = uint64_t{16} << 20;
 constexpr uint64_t kSpillAbove = uint64_t{64} << 20;
 constexpr uint64_t kKeepFree = uint64_t{256} << 20;
@@ -134,14 +135,14 @@ void ArchiveSource::release() {
 }
 
 std::unique_ptr<media::Medium> ArchiveSource::open_medium(const std::string& path, uint64_t size,
-                                                          bool programs) {
+                                                          bool known) {
   std::unique_ptr<Stream> s = base_->open_read(path);
   if (!s) return nullptr;
   std::string head(kHeadBytes, '\0');
   head.resize(read_full(*s, head.data(), head.size()));
-  if (!archives::may_be_archive(head, programs)) return nullptr;
-  if (head.size() >= 2 && head[0] == 'M' && head[1] == 'Z' && size > kMostProgramBytes)
-    return nullptr;
+  // A program, or any file whose start shows no archive (a ZIP may lie
+  // behind other bytes), is read whole only when it is small.
+  if (!known && !archives::may_be_archive(head, false) && size > kMostProgramBytes) return nullptr;
   media::SpillBuffer buf(kSpillAbove, kKeepFree);
   if (!buf.append(reinterpret_cast<const uint8_t*>(head.data()), head.size())) return nullptr;
   std::vector<char> block(kBlock);
@@ -159,7 +160,7 @@ std::shared_ptr<const ArchiveTree> ArchiveSource::read_file(const std::string& p
   *damaged = false;
   if (entry.size < 4 && entry.size != 0) return nullptr;
   if (entry.size > kMostArchiveBytes) return nullptr;
-  std::unique_ptr<media::Medium> m = open_medium(path, entry.size, true);
+  std::unique_ptr<media::Medium> m = open_medium(path, entry.size, false);
   if (!m) return nullptr;
   const std::optional<archives::Format> format = archives::recognise(*m);
   if (!format) return nullptr;

@@ -65,7 +65,9 @@ class ArchiveSource : public ForwardingSource {
   // is no archive, with `*damaged` set when it is one that cannot be read.
   std::shared_ptr<const archives::ArchiveTree> read_file(const std::string& path,
                                                          const DirEntry& entry, bool* damaged);
-  std::unique_ptr<media::Medium> open_medium(const std::string& path, uint64_t size, bool programs);
+  // The file at `path` (DOS path, `size` bytes) whole, when it may be an
+  // archive or is `known` to be one.
+  std::unique_ptr<media::Medium> open_medium(const std::string& path, uint64_t size, bool known);
   void keep(const std::string& path, std::shared_ptr<const archives::ArchiveTree> tree);
 
   std::unique_ptr<DiskSource> base_;

@@ -78,11 +78,13 @@ class DescribedSearch : public DirSearch {
       if (std::optional<std::string> f = read_start(disk_, dir_ + "FILES.BBS"))
         texts = parse_files_bbs(*f);
     }
+    // The directory's own file comes first: a text an entry brings from
+    // below (an archive's FILE_ID.DIZ) stays only where the file says
+    // nothing of it.
     for (DirEntry& f : entries_) {
-      if (!f.comment.empty()) continue;
       auto it = texts.find(upcased(f.name));
       if (it == texts.end() && !f.long_name.empty()) it = texts.find(upcased(f.long_name));
-      if (it != texts.end()) f.comment = it->second;
+      if (it != texts.end() && !it->second.empty()) f.comment = it->second;
     }
     for (DirEntry& f : entries_)
       if (f.comment.empty() && is_file_named(f, "FILE_ID.DIZ"))

@@ -4,8 +4,10 @@
 //
 // - "descriptions": a file described in its directory's DESCRIPT.ION,
 //   else its FILES.BBS (description_files.h), matched by its 8.3 name or
-//   its long name whatever their case, gets that text; a FILE_ID.DIZ
-//   lying in the directory gets its own text;
+//   its long name whatever their case, gets that text, before any text
+//   the entry brings (an archive's FILE_ID.DIZ, which stays only where the
+//   directory's file says nothing of it); a FILE_ID.DIZ lying in the
+//   directory gets its own text;
 // - "longnames": a file whose long name is not its 8.3 name (compared as
 //   DOS compares names) gets its long name, when no description gave it
 //   a text.

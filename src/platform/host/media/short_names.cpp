@@ -13,8 +13,8 @@ namespace {
 
 // Appends the short-name form of `part` to `out`: blanks and dots dropped,
 // lower case raised, characters DOS refuses (and each non-ASCII character,
-// however many bytes it takes) as "_".
-void clean_into(std::string_view part, std::string& out) {
+// however many bytes `bytes` says it takes) as "_".
+void clean_into(std::string_view part, std::string& out, NameBytes bytes = NameBytes::kUtf8) {
   for (size_t i = 0; i < part.size(); ++i) {
     char c = part[i];
     auto b = static_cast<unsigned char>(c);
@@ -22,7 +22,7 @@ void clean_into(std::string_view part, std::string& out) {
     if (b >= 0x80) {
       // One "_" per character: a lead byte and its continuation bytes.
       out.push_back('_');
-      if (b >= 0xC0)
+      if (b >= 0xC0 && bytes == NameBytes::kUtf8)
         while (i + 1 < part.size() && (static_cast<unsigned char>(part[i + 1]) & 0xC0) == 0x80) ++i;
       continue;
     }
@@ -36,17 +36,17 @@ struct Shortened {
   std::string ext;   // cleaned, at most 3
 };
 
-Shortened shorten(std::string_view host) {
+Shortened shorten(std::string_view host, NameBytes bytes) {
   size_t start = host.find_first_not_of('.');
   if (start == std::string_view::npos) start = host.size();
   std::string_view rest = host.substr(start);
   size_t dot = rest.rfind('.');
   Shortened s;
   if (dot == std::string_view::npos) {
-    clean_into(rest, s.base);
+    clean_into(rest, s.base, bytes);
   } else {
-    clean_into(rest.substr(0, dot), s.base);
-    clean_into(rest.substr(dot + 1), s.ext);
+    clean_into(rest.substr(0, dot), s.base, bytes);
+    clean_into(rest.substr(dot + 1), s.ext, bytes);
     if (s.ext.size() > 3) s.ext.resize(3);
   }
   if (s.base.empty()) s.base.push_back('_');
@@ -176,7 +176,8 @@ std::optional<std::string> exact_short_name(std::string_view host_name) {
   return name;
 }
 
-std::vector<std::string> make_short_names(const std::vector<std::string>& host_names) {
+std::vector<std::string> make_short_names(const std::vector<std::string>& host_names,
+                                          NameBytes bytes) {
   std::vector<std::string> shorts(host_names.size());
   std::unordered_set<std::string> taken;
   std::vector<size_t> lossy;
@@ -191,7 +192,7 @@ std::vector<std::string> make_short_names(const std::vector<std::string>& host_n
   // folder of many similar names does not try every tail again each time.
   std::unordered_map<std::string, unsigned> next_tail;
   for (size_t i : lossy) {
-    Shortened s = shorten(host_names[i]);
+    Shortened s = shorten(host_names[i], bytes);
     std::string key = s.base.substr(0, 6) + "." + s.ext;
     unsigned& n = next_tail.try_emplace(key, 1u).first->second;
     std::string name = with_tail(s, n);

@@ -20,6 +20,7 @@
 // So the same folder always gives the same names, and every short name
 // stands for exactly one host name.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,9 +31,18 @@ namespace disklore {
 // The host name upper-cased when it is a valid 8.3 name as it stands.
 std::optional<std::string> exact_short_name(std::string_view host_name);
 
+// How the bytes of a name stand for its characters: a host's names are
+// UTF-8 (one "_" for each non-ASCII character, however many bytes it
+// takes); an archive's members are code page 437 (one byte, one
+// character).
+enum class NameBytes : uint8_t { kUtf8, kCp437 };
+
 // The short name of every host name of one directory, in the same order.
-// `host_names` must be sorted bytewise and hold no duplicates.
-std::vector<std::string> make_short_names(const std::vector<std::string>& host_names);
+// `host_names` must be sorted bytewise; a name given twice is no 8.3 name
+// either time (two members whose names came out the same in code page
+// 437), and each gets a tail of its own.
+std::vector<std::string> make_short_names(const std::vector<std::string>& host_names,
+                                          NameBytes bytes = NameBytes::kUtf8);
 
 // The labels of a swap list whose images answer with labels made from
 // their file names (the drive map's "label=file"), one for each name of

@@ -1,6 +1,8 @@
 #include "platform/host/media/zip_directory.h"
 #include "platform/byte_order.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -37,27 +39,51 @@ std::optional<uint64_t> find_end_record(Medium& file) {
   return std::nullopt;
 }
 
+// Whether the ZIP64 end record lies whole at `at`, before the locator at
+// `locator_at`; `r` its first bytes.
+bool zip64_end_at(Medium& file, uint64_t at, uint64_t locator_at, const ZipRules& rules,
+                  uint8_t (&r)[kZip64EndBytes]) {
+  return at <= locator_at && (!rules.strict_zip64 || locator_at - at >= kZip64EndBytes) &&
+         at <= file.length() && file.length() - at >= kZip64EndBytes &&
+         file.read(at, r, sizeof r) && get_le32(r) == kZip64EndSignature;
+}
+
 // The ZIP64 end record the locator before `end_at` points at, when there
-// is a locator; false when it points at nothing sound.
-bool read_zip64_end(Medium& file, uint64_t end_at, const ZipRules& rules, ZipDirectoryPlace* d,
-                    bool* split) {
+// is a locator; false when it points at nothing sound. Read before the end
+// records, the archive may lie behind a program or other bytes that its
+// offsets do not count: a record not at its offset is looked for just
+// before the locator, as a record without extensible data lies. With
+// `placeholders` (the end record's fields left to the ZIP64 records), or
+// by strict rules, the ZIP64 records' disk numbers stand for the end
+// record's.
+bool read_zip64_end(Medium& file, uint64_t end_at, const ZipRules& rules, bool placeholders,
+                    ZipDirectoryPlace* d, bool* split) {
   uint8_t loc[kLocatorBytes];
   if (end_at < kLocatorBytes || !file.read(end_at - kLocatorBytes, loc, sizeof loc) ||
       get_le32(loc) != kZip64LocatorSignature)
     return true;
-  const uint64_t at = get_le64(loc + 8);
+  uint64_t at = get_le64(loc + 8);
   const uint64_t locator_at = end_at - kLocatorBytes;
   uint8_t r[kZip64EndBytes];
-  if (at > locator_at || (rules.strict_zip64 && locator_at - at < kZip64EndBytes) ||
-      at > file.length() || file.length() - at < kZip64EndBytes || !file.read(at, r, sizeof r) ||
-      get_le32(r) != kZip64EndSignature)
-    return false;
-  // The ZIP64 records' disk numbers stand for the end record's.
-  if (rules.strict_zip64)
+  if (!zip64_end_at(file, at, locator_at, rules, r)) {
+    if (!rules.before_end_records || locator_at < kZip64EndBytes) return false;
+    at = locator_at - kZip64EndBytes;
+    if (!zip64_end_at(file, at, locator_at, rules, r) || get_le64(r + 4) != kZip64EndBytes - 12)
+      return false;
+  }
+  if (rules.strict_zip64 || placeholders)
     *split = get_le32(loc + 4) != 0 || get_le32(loc + 16) > 1 || get_le32(r + 16) != 0 ||
              get_le32(r + 20) != 0;
   *d = ZipDirectoryPlace{get_le64(r + 48), get_le64(r + 40), get_le64(r + 32), at};
   return true;
+}
+
+// Whether a field of the end record holds the placeholder that leaves it to
+// the ZIP64 end record (FFFFh, FFFFFFFFh).
+bool has_placeholders(const uint8_t* r) {
+  for (int at : {4, 6, 8, 10})
+    if (get_le16(r + at) == 0xFFFF) return true;
+  return get_le32(r + 12) == kInZip64 || get_le32(r + 16) == kInZip64;
 }
 
 // The directory's bounds against the file, in the order the rules look at
@@ -127,6 +153,25 @@ bool read_zip64_extra(const uint8_t* extra, size_t n, ZipEntry* e, bool usize, b
   return false;
 }
 
+// The UTF-8 name of the Unicode path extra field among the `n` bytes of
+// `extra`, when it stands for `name` (its CRC-32 holds); empty otherwise.
+std::string unicode_path(const uint8_t* extra, size_t n, const std::string& name) {
+  for (size_t at = 0; at + 4 <= n;) {
+    const uint16_t id = get_le16(extra + at);
+    const size_t size = get_le16(extra + at + 2);
+    if (size > n - at - 4) break;
+    const uint8_t* p = extra + at + 4;
+    if (id == 0x7075 && size >= 5 && p[0] == 1) {
+      const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(name.data()),
+                              static_cast<uInt>(name.size()));
+      if (crc != get_le32(p + 1)) break;
+      return std::string(reinterpret_cast<const char*>(p + 5), size - 5);
+    }
+    at += 4 + size;
+  }
+  return {};
+}
+
 // Reads the entry at `*at`, moving `*at` past it; a fault when it is
 // damaged or does not fit before `limit`.
 std::optional<ZipFault> read_entry(Cursor& dir, uint64_t* at, uint64_t limit, ZipEntry* e) {
@@ -154,6 +199,7 @@ std::optional<ZipFault> read_entry(Cursor& dir, uint64_t* at, uint64_t limit, Zi
              offset = get_le32(h + 42) == kInZip64;
   if ((usize || csize || offset) && !read_zip64_extra(var + name, extra, e, usize, csize, offset))
     return ZipFault::kZip64FieldMissing;
+  e->unicode_name = unicode_path(var + name, extra, e->name);
   *at += kEntryBytes + name + extra + comment;
   return std::nullopt;
 }
@@ -169,10 +215,14 @@ std::optional<ZipDirectoryPlace> find_zip_directory(Medium& file, const ZipRules
   const auto end_at = find_end_record(file);
   uint8_t r[kEndBytes];
   if (!end_at || !file.read(*end_at, r, sizeof r)) return fail(ZipFault::kNoEndRecord);
+  // The end record's disk numbers say whether the archive is split, unless
+  // it leaves its fields to the ZIP64 records: then theirs do.
+  const bool placeholders = has_placeholders(r);
   bool split = get_le16(r + 4) != 0 || get_le16(r + 6) != 0;
-  if (split && !rules.strict_zip64) return fail(ZipFault::kSplit);
+  if (split && !rules.strict_zip64 && !placeholders) return fail(ZipFault::kSplit);
   ZipDirectoryPlace d{get_le32(r + 16), get_le32(r + 12), get_le16(r + 10), *end_at};
-  if (!read_zip64_end(file, *end_at, rules, &d, &split)) return fail(ZipFault::kZip64Nowhere);
+  if (!read_zip64_end(file, *end_at, rules, placeholders, &d, &split))
+    return fail(ZipFault::kZip64Nowhere);
   if (split) return fail(ZipFault::kSplit);
   if (const auto bad = out_of_bounds(d, rules)) return fail(*bad);
   return d;

@@ -14,7 +14,11 @@
 namespace disklore::media {
 
 struct ZipEntry {
-  std::string name;        // its bytes as the directory holds them
+  std::string name;  // its bytes as the directory holds them
+  // The name in UTF-8 from the entry's Unicode path extra field (7075h:
+  // version 1, the CRC-32 of `name`, then the name), when it holds one
+  // for this very `name`; empty for none.
+  std::string unicode_name;
   bool directory = false;  // the name ends in '/' or '\\', or its attributes say so
   uint16_t flags = 0;
   uint16_t method = 0;
@@ -34,7 +38,9 @@ inline constexpr uint64_t kMostZipEntries = 65536;
 struct ZipRules {
   // Where the directory is read: at the offset the end records give, or
   // just before the end records, what that offset lacks of the place being
-  // a program in front of the archive (a self-extractor).
+  // a program or other bytes in front of the archive (a self-extractor);
+  // a ZIP64 end record not at its offset is then the one just before its
+  // locator.
   bool before_end_records = false;
   // More entries than `most_entries`: the archive is refused, or only the
   // first `most_entries` are read.
@@ -42,7 +48,9 @@ struct ZipRules {
   bool refuse_more = false;
   // The ZIP64 end record lies whole before its locator, and its disk
   // numbers count for a split archive; otherwise only the end record's
-  // own disk numbers do, looked at before the ZIP64 records.
+  // own disk numbers do, looked at before the ZIP64 records, unless the
+  // end record holds placeholders (FFFFh, FFFFFFFFh) that leave its fields
+  // to the ZIP64 records: then the split is theirs to say.
   bool strict_zip64 = true;
 };
 
