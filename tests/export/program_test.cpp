@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,23 @@ TEST_F(Tool, TheDatabaseIsNeverWrittenOver) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "disklore-export: DISKLORE.DIR is the database file itself; not written over\n");
   EXPECT_EQ(dir.get("DISKLORE.DIR"), good);
+  // Nor any other catalogue: a backup, one damaged past its heading, one
+  // reached through a link.
+  dir.put("SHARE.BAK", good);
+  dir.put("CUT.DIR", good.substr(0, 30));
+  std::filesystem::create_symlink("SHARE.BAK", dir.path("LINK.DIR"));
+  for (const char* kept : {"SHARE.BAK", "CUT.DIR", "LINK.DIR"}) {
+    Ran other = run({"-o", kept, "DISKLORE.DIR"});
+    EXPECT_EQ(other.status, 1) << kept;
+    EXPECT_EQ(other.err,
+              "disklore-export: " + std::string(kept) + " is a catalogue; not written over\n");
+  }
+  EXPECT_EQ(dir.get("SHARE.BAK"), good);
+  EXPECT_EQ(dir.get("CUT.DIR"), good.substr(0, 30));
+  // A text is replaced, even when its first line reads DISKLORE.
+  dir.put("NOTES.TXT", "DISKLORE\nthe box of 1994\n");
+  EXPECT_EQ(run({"-o", "NOTES.TXT"}).status, 0);
+  EXPECT_EQ(dir.get("NOTES.TXT"), kSmallCsv);
 }
 
 // Files take at most this many bytes in the runs below: more than any of
