@@ -6,10 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "export/kill_race.h"
 #include "export/run_tool.h"
 #include "find/shelf.h"
 
@@ -187,6 +190,15 @@ TEST_F(Shelf, OutputFileAndNeverACatalogue) {
   dir.put("notes.txt", "DISKLORE\nthe box of 1994\n");
   EXPECT_EQ(run({"--name", "PACMAN.*", "--csv", "-o", "notes.txt", "shelf"}).status, 0);
   EXPECT_EQ(dir.get("notes.txt"), dir.get("hits.csv"));
+}
+
+// Killed at the moment its output has a name beside OUT.CSV, the find
+// leaves no such name behind.
+TEST_F(Shelf, AKilledFindLeavesNoTemporaryName) {
+  dir.put("OUT.CSV", "old contents");
+  const std::vector<std::string> left =
+      left_by_kills(dir, {kFind, "--csv", "-o", "OUT.CSV", "shelf"}, 200, {SIGINT, SIGTERM});
+  EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 TEST_F(Shelf, ExceptionsComeFromTheConfiguration) {
