@@ -45,9 +45,11 @@ void on_ending_signal(int sig, siginfo_t* info, void*) {
   raise(sig);  // taken once the handler returns, as before
 }
 
+// Keeps the action the program has for `sig` and installs the handler,
+// unless the signal is ignored or the handler is there already.
 void guard(int sig) {
   Previous& p = g_previous[static_cast<size_t>(sig)];
-  if (sigaction(sig, nullptr, &p.action) != 0) return;
+  if (p.guarded || sigaction(sig, nullptr, &p.action) != 0) return;
   if (p.action.sa_handler == SIG_IGN && !(p.action.sa_flags & SA_SIGINFO)) return;
   struct sigaction sa {};
   sa.sa_sigaction = on_ending_signal;
