@@ -21,6 +21,7 @@
 #include "platform/host/terminal/real_process.h"
 #include "platform/host/terminal/screen_locale.h"
 #include "platform/screen_text.h"
+#include "storage/catalogue_file.h"
 #include "storage/read_database.h"
 
 namespace {
@@ -72,6 +73,11 @@ int write_out(const LoadedTables& tables, const ExportOptions& o) {
 int run(const ExportOptions& o) {
   if (!o.output.empty() && same_file(o.input, o.output))
     return fail(o.output + " is the database file itself; not written over");
+  const auto open_file = [](std::string_view name) {
+    return open_host_file(std::string(name), OpenMode::kReadBinary);
+  };
+  if (!o.output.empty() && kept_from_output(open_file, o.output))
+    return fail(o.output + " is a catalogue; not written over");
   std::unique_ptr<Stream> file = open_host_file(o.input, OpenMode::kReadBinary);
   if (!file) return fail("cannot read " + o.input + ": " + unreadable_reason(o.input));
   CoreMeter core(CoreMeter::kUnlimited);

@@ -22,6 +22,7 @@
 #include "platform/host/terminal/real_process.h"
 #include "platform/host/terminal/screen_locale.h"
 #include "platform/screen_text.h"
+#include "storage/catalogue_file.h"
 #include "storage/config_file.h"
 
 namespace {
@@ -115,6 +116,10 @@ int run(const FindOptions& o) {
       complain(o.output + " is a catalogue searched; not written over");
       return kFailed;
     }
+  if (kept_from_output(files, o.output)) {
+    complain(o.output + " is a catalogue; not written over");
+    return kFailed;
+  }
   std::string why;
   std::unique_ptr<ReplacingFile> file = ReplacingFile::create(o.output, &why);
   if (!file) {

@@ -12,6 +12,7 @@
 #include "find/quiet_platform.h"
 #include "platform/cp437.h"
 #include "reports/selection.h"
+#include "storage/catalogue_file.h"
 #include "storage/read_database.h"
 #include "storage/record_codec.h"
 
@@ -102,9 +103,10 @@ Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
   LoadResult loaded;
   {
     Reader reader(*file);
-    // A file met in a folder is a catalogue by its first line; any other
-    // (an empty one too) is passed over.
-    if (!in.named && !reader.buffered().starts_with(std::string(kDatabaseMagic) + "\n")) return r;
+    // A file met in a folder is a catalogue by its first bytes (the one
+    // test of catalogue_file.h); any other (an empty one too) is passed
+    // over.
+    if (!in.named && !starts_as_catalogue(reader.buffered())) return r;
     loaded = read_database(reader, LoadLimits{kLimitMax, kLimitMax, kLimitMax}, core);
   }
   file->close();

@@ -1,6 +1,7 @@
 #include "reports/listing_output.h"
 
 #include "prompts/prompts.h"
+#include "storage/catalogue_file.h"
 
 namespace disklore {
 
@@ -37,29 +38,10 @@ bool ListingOutput::choose_name(Context& ctx) {
   return true;
 }
 
-namespace {
-
-// A database file begins with this line; a listing, a text file with CR LF
-// line ends, never does.
-constexpr char kCatalogueStart[] = "DISKLORE\n";
-
-// True when `name` holds a catalogue (the one in use, its .BAK or any
-// other): a listing never takes its place.
-bool holds_catalogue(Files& files, const std::string& name) {
-  if (!files.exists(name)) return false;
-  std::unique_ptr<Stream> in = files.open(name, OpenMode::kReadBinary);
-  if (!in) return false;
-  char start[sizeof kCatalogueStart - 1];
-  const bool is = in->read(start, sizeof start) == sizeof start &&
-                  std::string_view(start, sizeof start) == kCatalogueStart;
-  in->close();
-  return is;
-}
-
-}  // namespace
-
 bool ListingOutput::open(Context& ctx) {
-  if (kind_ == OutputKind::kDisk && holds_catalogue(ctx.platform.files, name_)) return false;
+  // A catalogue (the one in use, its .BAK, any other) is never written
+  // over by a listing.
+  if (kind_ == OutputKind::kDisk && kept_from_output(ctx.platform.files, name_)) return false;
   stream_ = ctx.platform.files.open(name_, OpenMode::kWriteText);
   if (!stream_) return false;
   writer_ = std::make_unique<TextWriter>(*stream_);

@@ -11,10 +11,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "export/export_fixture.h"
+#include "export/kill_race.h"
 #include "export/run_tool.h"
 
 namespace disklore::test {
@@ -142,6 +144,23 @@ TEST_F(Tool, TheDatabaseIsNeverWrittenOver) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "disklore-export: DISKLORE.DIR is the database file itself; not written over\n");
   EXPECT_EQ(dir.get("DISKLORE.DIR"), good);
+  // Nor any other catalogue: a backup, one damaged past its heading, one
+  // reached through a link.
+  dir.put("SHARE.BAK", good);
+  dir.put("CUT.DIR", good.substr(0, 30));
+  std::filesystem::create_symlink("SHARE.BAK", dir.path("LINK.DIR"));
+  for (const char* kept : {"SHARE.BAK", "CUT.DIR", "LINK.DIR"}) {
+    Ran other = run({"-o", kept, "DISKLORE.DIR"});
+    EXPECT_EQ(other.status, 1) << kept;
+    EXPECT_EQ(other.err,
+              "disklore-export: " + std::string(kept) + " is a catalogue; not written over\n");
+  }
+  EXPECT_EQ(dir.get("SHARE.BAK"), good);
+  EXPECT_EQ(dir.get("CUT.DIR"), good.substr(0, 30));
+  // A text is replaced, even when its first line reads DISKLORE.
+  dir.put("NOTES.TXT", "DISKLORE\nthe box of 1994\n");
+  EXPECT_EQ(run({"-o", "NOTES.TXT"}).status, 0);
+  EXPECT_EQ(dir.get("NOTES.TXT"), kSmallCsv);
 }
 
 // Files take at most this many bytes in the runs below: more than any of
@@ -195,6 +214,45 @@ TEST_F(Tool, AKilledExportLeavesNoFileBehind) {
     EXPECT_EQ(dir.names(), before) << out;
     EXPECT_EQ(dir.get("OLD.CSV"), "kept");
   }
+}
+
+// A kill by any signal the program can catch, at the moment the file it
+// puts in place of OUT.CSV has a name beside it, leaves no such name: the
+// old file, or the new one whole.
+TEST_F(Tool, AKilledExportLeavesNoTemporaryName) {
+  dir.put("OUT.CSV", "old contents");
+  const std::vector<std::string> left =
+      left_by_kills(dir, {kExport, "-o", "OUT.CSV"}, 200, {SIGTERM, SIGINT, SIGHUP, SIGUSR1});
+  EXPECT_EQ(left, std::vector<std::string>{});
+  const std::string now = dir.get("OUT.CSV");
+  EXPECT_TRUE(now == "old contents" || now == kSmallCsv) << now;
+}
+
+// Where the file system makes no unnamed files, the output is written under
+// a temporary name from the start: a kill at any time while it exists
+// removes it. Such a place is made by hiding /proc (where the file with no
+// name would be linked in from) in a mount namespace of the command's own.
+TEST_F(Tool, AKilledExportRemovesItsTemporaryFile) {
+  const std::vector<std::string> hidden = {
+      "unshare", "-m", "sh", "-c", "mount -t tmpfs none /proc && exec \"$@\"", "sh"};
+  std::vector<std::string> probe = hidden;
+  probe.push_back("true");
+  if (dir.run(probe).status != 0) GTEST_SKIP() << "no mount namespace of our own here";
+  dir.put("OUT.CSV", "old contents");
+  std::vector<std::string> argv = hidden;
+  argv.insert(argv.end(), {kExport, "-o", "OUT.CSV"});
+  const std::vector<std::string> left =
+      left_by_kills(dir, argv, 100, {SIGTERM, SIGINT, SIGHUP, SIGUSR1});
+  EXPECT_EQ(left, std::vector<std::string>{});
+  const std::string now = dir.get("OUT.CSV");
+  EXPECT_TRUE(now == "old contents" || now == kSmallCsv) << now;
+  // Not killed, the export puts its file in place through the temporary
+  // name, and a size limit that ends it leaves nothing either.
+  EXPECT_EQ(dir.run(argv).status, 0);
+  EXPECT_EQ(dir.get("OUT.CSV"), kSmallCsv);
+  const SizeLimit limit{kSmallFiles, true};
+  EXPECT_EQ(dir.run(argv, "", &limit).signal, SIGXFSZ);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"DISKLORE.DIR", "OUT.CSV"}));
 }
 
 // Reads from `fd` until `size` bytes came or ten seconds passed.

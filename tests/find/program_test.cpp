@@ -6,10 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "export/kill_race.h"
 #include "export/run_tool.h"
 #include "find/shelf.h"
 
@@ -152,6 +155,8 @@ TEST_F(Shelf, DuplicatesAcrossCatalogues) {
 TEST_F(Shelf, UnreadableInputsAreNamedAndTheOthersSearched) {
   const std::string good = catalogue_bytes(build_work);
   dir.put("shelf/CUT.DIR", good.substr(0, 100));
+  // A text whose first line reads DISKLORE is no catalogue: passed over.
+  dir.put("shelf/box.txt", "DISKLORE\nthe box of 1994\n");
   std::filesystem::create_symlink("..", dir.path("shelf/sub/loop"));
   std::filesystem::create_symlink("nowhere", dir.path("shelf/dangling"));
   const bool root = geteuid() == 0;
@@ -203,6 +208,28 @@ TEST_F(Shelf, OutputFileAndNeverACatalogue) {
   EXPECT_EQ(over.status, 1);
   EXPECT_EQ(over.err, "disklore-find: shelf/WORK.DIR is a catalogue searched; not written over\n");
   EXPECT_EQ(dir.get("shelf/WORK.DIR"), before);
+  // Nor any other catalogue, a version-1 one too; a text is replaced even
+  // when its first line reads DISKLORE.
+  for (const char* kept : {"shelf/sub/GAMES.BAK", "shelf/sub/OLD.CAT"}) {
+    const std::string was = dir.get(kept);
+    Ran other = run({"--csv", "-o", kept, "shelf/WORK.DIR"});
+    EXPECT_EQ(other.status, 1) << kept;
+    EXPECT_EQ(other.err,
+              "disklore-find: " + std::string(kept) + " is a catalogue; not written over\n");
+    EXPECT_EQ(dir.get(kept), was);
+  }
+  dir.put("notes.txt", "DISKLORE\nthe box of 1994\n");
+  EXPECT_EQ(run({"--name", "PACMAN.*", "--csv", "-o", "notes.txt", "shelf"}).status, 0);
+  EXPECT_EQ(dir.get("notes.txt"), dir.get("hits.csv"));
+}
+
+// Killed at the moment its output has a name beside OUT.CSV, the find
+// leaves no such name behind.
+TEST_F(Shelf, AKilledFindLeavesNoTemporaryName) {
+  dir.put("OUT.CSV", "old contents");
+  const std::vector<std::string> left =
+      left_by_kills(dir, {kFind, "--csv", "-o", "OUT.CSV", "shelf"}, 200, {SIGINT, SIGTERM});
+  EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 TEST_F(Shelf, ExceptionsComeFromTheConfiguration) {

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <system_error>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,14 +25,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A copy of a fixture image that a test may write on.
-std::string scratch_copy(const char* name) {
-  fs::path dir = fs::temp_directory_path() / ("disklore-index-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  fs::path to = dir / name;
-  fs::copy_file(fixture(name), to, fs::copy_options::overwrite_existing);
-  return to.string();
-}
+// A copy of a fixture image that a test may write on, in a folder of its
+// own that goes with the test, whatever the test's outcome.
+class ScratchCopy {
+ public:
+  explicit ScratchCopy(const char* name)
+      : dir_(fs::temp_directory_path() / ("disklore-index-" + std::to_string(::getpid()))) {
+    fs::create_directories(dir_);
+    path_ = (dir_ / name).string();
+    fs::copy_file(fixture(name), path_, fs::copy_options::overwrite_existing);
+  }
+  ~ScratchCopy() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  ScratchCopy(const ScratchCopy&) = delete;
+  ScratchCopy& operator=(const ScratchCopy&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  fs::path dir_;
+  std::string path_;
+};
 
 TEST(FatAdd, AddsAndReaddsARealDiskette) {
   RealDrives real({fixture("idx_work.img"), fixture("idx_work2.img")});
@@ -106,7 +122,8 @@ TEST(FatAdd, AnEmptyDriveNeverTakesThePlaceOfADiskCatalogued) {
 }
 
 TEST(FatAdd, WritesALabelOntoAnUnlabelledImage) {
-  const std::string image = scratch_copy("idx_blank.img");
+  const ScratchCopy copy("idx_blank.img");
+  const std::string& image = copy.path();
   RealDrives real({image});
   TestPlatform t("", &real.drives);
   t.make_tables();
@@ -135,7 +152,6 @@ TEST(FatAdd, WritesALabelOntoAnUnlabelledImage) {
             "Volume label changed\n");
   EXPECT_NE(mlabel().find("Volume label is PLAY"), std::string::npos) << mlabel();
   EXPECT_EQ(std::system(("fsck.fat -n '" + image + "' >/dev/null 2>&1").c_str()), 0);
-  fs::remove(image);
 }
 
 }  // namespace

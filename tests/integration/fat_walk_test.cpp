@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include <system_error>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -37,7 +39,12 @@ class Scratch {
     fs::create_directories(dir_);
     fs::copy_file(fixture(name), path_, fs::copy_options::overwrite_existing);
   }
-  ~Scratch() { fs::remove(path_); }
+  // The folder goes with the last copy in it.
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove(path_, ec);
+    fs::remove(dir_, ec);
+  }
   const std::string& path() const { return path_; }
 
   // The start cluster of the first directory entry named `name11` (as

@@ -38,10 +38,7 @@ struct MediaDrives {
     s.home = "/";
     s.cwd = DISKLORE_FIXTURES;
     s.open_image = [](const std::string& path) { return make_image_source(path); };
-    s.count_partitions = [](const std::string& path) {
-      media::DiskOpener disk(path);
-      return count_fat_volumes(disk);
-    };
+    s.count_partitions = count_fat_partitions;
     s.open_partition = [](const std::string& path, int partition) {
       return make_image_source(std::make_shared<media::DiskOpener>(path), partition);
     };

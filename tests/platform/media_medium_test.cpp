@@ -56,20 +56,49 @@ TEST(Medium, AFileOrADeviceIsAMediumAndNothingElseIs) {
   EXPECT_FALSE(open_file_medium("/dev/null", Access::kRead)) << "a character device";
 }
 
-// What is counted for partitions at start-up: diskette archives and a
-// gzipped diskette are known to hold none without being unpacked.
-TEST(Medium, OnlyWhatMayBeAHardDiskIsUnpackedToCountItsPartitions) {
+// A medium that counts the bytes and the calls read through it.
+class Counted : public Medium {
+ public:
+  struct Reads {
+    uint64_t bytes = 0, calls = 0;
+  };
+  Counted(std::unique_ptr<Medium> inner, Reads* reads) : inner_(std::move(inner)), reads_(reads) {}
+  uint64_t length() const override { return inner_->length(); }
+  bool read(uint64_t offset, void* buffer, size_t n) override {
+    reads_->bytes += n;
+    ++reads_->calls;
+    return inner_->read(offset, buffer, n);
+  }
+
+ private:
+  std::unique_ptr<Medium> inner_;
+  Reads* reads_;
+};
+
+// What partitions are counted on at start-up: a disk reached without
+// unpacking anything, through a few reads of headers and tables. A
+// compressed file or archive (a gzip whose trailer claims a hard disk's
+// length, a zipped VHD) and a diskette archive give none, read no further
+// than their signatures and trailers.
+TEST(Medium, NothingIsUnpackedToCountADisksPartitions) {
   struct Case {
     const char* fixture;
-    bool may;
+    bool reached;
+    uint64_t most_bytes;
   };
-  for (const Case& c :
-       {Case{"imd_1440.imd", false}, Case{"td0_fd144_adv.td0", false}, Case{"cqm_360.cqm", false},
-        Case{"gz-fd144.img.gz", false}, Case{"vdisk_hd.raw", true}, Case{"qcow2_hd_c.qcow2", true},
-        Case{"stack/fd.vhd.zip", true}}) {
+  for (const Case& c : {Case{"vdisk_hd.raw", true, 4096}, Case{"qcow2_hd_c.qcow2", true, 1 << 20},
+                        Case{"vmdk_hd_stream.vmdk", true, 1 << 20}, Case{"gz-bomb.gz", false, 4096},
+                        Case{"gz-cd.iso.gz", false, 4096}, Case{"gz-fd144.img.gz", false, 4096},
+                        Case{"stack/fd.vhd.zip", false, 4096}, Case{"stack/fd.imd.gz", false, 4096},
+                        Case{"imd_1440.imd", false, 4096}, Case{"td0_fd144_adv.td0", false, 4096},
+                        Case{"cqm_360.cqm", false, 4096}}) {
     auto file = open_file_medium(std::string(DISKLORE_FIXTURES) + "/" + c.fixture, Access::kRead);
     ASSERT_TRUE(file) << c.fixture;
-    EXPECT_EQ(may_hold_partitions(*file), c.may) << c.fixture;
+    Counted::Reads reads;
+    const auto disk = disk_unpacking_nothing(std::make_unique<Counted>(std::move(file), &reads));
+    EXPECT_EQ(disk != nullptr, c.reached) << c.fixture;
+    EXPECT_LE(reads.bytes, c.most_bytes) << c.fixture;
+    EXPECT_LE(reads.calls, 64u) << c.fixture;
   }
 }
 

@@ -245,7 +245,8 @@ TEST(Dirlist, RefusedAnswersAndAbandonedDialogues) {
 // file) is refused as a file that cannot be opened, and stays as it was; a
 // text that only begins with the word is written over.
 TEST(Dirlist, AListingNeverTakesThePlaceOfACatalogue) {
-  const std::string catalogue = std::string("DISKLORE\n2.01\n\x01\x00", 16);
+  // An empty catalogue: no disks, "Root", no files.
+  const std::string catalogue = std::string("DISKLORE\n2.01\n\0\0\1\0\0\0\0\0Root\n", 27);
   const std::string sorted = kSortMenu + "\x1b[K0\n" + kOutputQuestion;
   for (const char* name : {"DISKLORE.DIR", "DISKLORE.BAK", "OLD.CAT"}) {
     Listing l(std::string("0<ret>d") + name + "<ret>");
@@ -257,11 +258,16 @@ TEST(Dirlist, AListingNeverTakesThePlaceOfACatalogue) {
     EXPECT_EQ(l.files.get(name), catalogue) << name;
     EXPECT_EQ(l.t.console.keys_left(), 0u) << name;
   }
-  Listing l(kPrintToFile);
-  l.files.put("L", "DISKLORE\r\nnot a catalogue");
-  three_files(l.t.ctx);
-  dirlist(l.t.ctx, l.reports, 1);
-  EXPECT_EQ(*l.files.get("L"), crlf(header(1) + kFileA + kFileB + kFileC));
+  // Any other file is replaced, a text whose first line reads DISKLORE
+  // too.
+  for (const char* text : {"DISKLORE\r\nnot a catalogue", "DISKLORE\nnotes on the box\n",
+                           "DISKLORE\n2.01\n", "DISKLORE\n"}) {
+    Listing l(kPrintToFile);
+    l.files.put("L", text);
+    three_files(l.t.ctx);
+    dirlist(l.t.ctx, l.reports, 1);
+    EXPECT_EQ(*l.files.get("L"), crlf(header(1) + kFileA + kFileB + kFileC)) << text;
+  }
 }
 
 TEST(Dirlist, AFailedWriteStopsWithTheMessage) {

@@ -210,7 +210,8 @@ TEST(Vollist, RefusedAnswers) {
 // A disk file that holds a catalogue is refused with the listing's own
 // message, and stays as it was.
 TEST(Vollist, AListingNeverTakesThePlaceOfACatalogue) {
-  const std::string catalogue = std::string("DISKLORE\n2.01\n\x01\x00", 16);
+  // An empty catalogue: no disks, "Root", no files.
+  const std::string catalogue = std::string("DISKLORE\n2.01\n\0\0\1\0\0\0\0\0Root\n", 27);
   Listing l("0dDISKLORE.DIR<ret>");
   l.files.put("DISKLORE.DIR", catalogue);
   three_disks(l.t.ctx);
@@ -220,6 +221,13 @@ TEST(Vollist, AListingNeverTakesThePlaceOfACatalogue) {
                            "DISKLORE.DIR for output\n");
   EXPECT_EQ(l.files.get("DISKLORE.DIR"), catalogue);
   EXPECT_EQ(l.t.console.keys_left(), 0u);
+  // A text whose first line reads DISKLORE is no catalogue: it is replaced.
+  Listing notes("0dNOTES.TXT<ret>");
+  notes.files.put("NOTES.TXT", "DISKLORE\nnotes on the box\n");
+  three_disks(notes.t.ctx);
+  vollist(notes.t.ctx);
+  EXPECT_TRUE(notes.files.get("NOTES.TXT")->starts_with("            DISKLORE volume listing"))
+      << *notes.files.get("NOTES.TXT");
 }
 
 TEST(Vollist, NoCoreForTheOrder) {

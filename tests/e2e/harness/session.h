@@ -110,6 +110,8 @@ class Session {
   void set_modes(const termios& t);
   const termios& modes_at_start() const { return start_modes_; }
   const std::string& dir() const { return dir_; }
+  // The program's process (the shell's with `shell`).
+  pid_t pid() const { return pid_; }
 
  private:
   using Clock = std::chrono::steady_clock;

@@ -14,8 +14,6 @@
 #include "platform/host/drives/host_drives.h"
 #include "platform/host/drives/image_source.h"
 #include "platform/host/fat/fat_source.h"
-#include "platform/host/media/file_medium.h"
-#include "platform/host/media/unpack.h"
 
 namespace disklore {
 
@@ -84,12 +82,9 @@ std::unique_ptr<HostDrives> HostDrives::load(Clock& clock, Console& console) {
   s.cwd = current_directory();
   struct stat st;
   s.has_floppy = stat("/dev/fd0", &st) == 0 && S_ISBLK(st.st_mode);
-  // One opener a path, shared by the count of its partitions at start-up
-  // and by the disks read from it (each partition of a hard disk), so that
-  // a container is unpacked once and not again when it is read. The first
-  // image counted, the one in the drive at start, keeps its disk; every
-  // other gives back what it unpacked as soon as it is counted, so that a
-  // box of containers is not held in memory before it is read.
+  // One opener a path, shared by the disks read from it (each partition
+  // of a hard disk), so that a container is unpacked once, when its disk
+  // is first read, and not again for each partition.
   auto openers = std::make_shared<std::map<std::string, std::shared_ptr<media::DiskOpener>>>();
   auto opener = [openers](const std::string& path) {
     std::shared_ptr<media::DiskOpener>& o = (*openers)[path];
@@ -97,18 +92,11 @@ std::unique_ptr<HostDrives> HostDrives::load(Clock& clock, Console& console) {
     return o;
   };
   s.open_image = [opener](const std::string& path) { return make_image_source(opener(path), 0); };
-  s.count_partitions = [openers, opener](const std::string& path) {
-    const bool first = openers->empty();
-    // A diskette archive or a gzipped diskette is not unpacked at start-up
-    // just to learn it has no partitions: a box of hundreds would all be.
-    if (const auto file = media::open_file_medium(path, media::Access::kRead);
-        file && !media::may_hold_partitions(*file))
-      return 0;
-    const std::shared_ptr<media::DiskOpener> disk = opener(path);
-    const int n = count_fat_volumes(*disk);
-    if (!first) disk->release();
-    return n;
-  };
+  // Nothing is unpacked at start-up: a box of compressed images would all
+  // be, before the first screen. The partitions are counted on what reads
+  // in place (an image, a device, a virtual disk); a compressed or
+  // archived disk is one disk of the list, its first FAT volume.
+  s.count_partitions = count_fat_partitions;
   s.open_partition = [opener](const std::string& path, int partition) {
     return make_image_source(opener(path), partition);
   };

@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/host/drives/pending_name.h"
+
 namespace disklore {
 
 namespace {
@@ -161,6 +163,9 @@ std::unique_ptr<ReplacingFile> ReplacingFile::create(const std::string& path, st
     return std::unique_ptr<ReplacingFile>(
         new ReplacingFile(Kind::kUnnamed, path, std::string(), fd, false));
   }
+  // The temporary name is known to the signal handlers from the moment it
+  // exists until it is put in place or removed.
+  const SignalsHeld held;
   std::string temp = path + ".XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
@@ -168,14 +173,20 @@ std::unique_ptr<ReplacingFile> ReplacingFile::create(const std::string& path, st
     return nullptr;
   }
   fchmod(fd, mode);
-  return std::unique_ptr<ReplacingFile>(new ReplacingFile(Kind::kTemp, path, temp, fd, true));
+  std::unique_ptr<ReplacingFile> file(new ReplacingFile(Kind::kTemp, path, temp, fd, true));
+  register_pending_name(file->temp_.c_str());
+  return file;
 }
 
 ReplacingFile::~ReplacingFile() {
   stream_->close();
   // A file with no name simply goes with its descriptor.
   if (kind_ == Kind::kUnnamed && fd_ >= 0) ::close(fd_);
-  if (kind_ == Kind::kTemp && !committed_) ::unlink(temp_.c_str());
+  if (kind_ == Kind::kTemp && !committed_) {
+    const SignalsHeld held;
+    ::unlink(temp_.c_str());
+    forget_pending_name();
+  }
 }
 
 bool ReplacingFile::commit(std::string* error) {
@@ -191,6 +202,9 @@ bool ReplacingFile::commit(std::string* error) {
 
 bool ReplacingFile::put_in_place(std::string* error) {
   if (kind_ == Kind::kStraight) return true;
+  // No signal ends the program between a name's linking in and its rename:
+  // a name beside the file's own never outlives it.
+  const SignalsHeld held;
   if (kind_ == Kind::kUnnamed) {
     // Linked in under the name itself when nothing holds it, else under a
     // name beside it that then replaces the old file in one step.
@@ -212,12 +226,13 @@ bool ReplacingFile::put_in_place(std::string* error) {
     }
     if (temp_.empty()) return true;
   }
-  if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
+  const bool renamed = std::rename(temp_.c_str(), path_.c_str()) == 0;
+  if (!renamed) {
     *error = reason(errno);
     ::unlink(temp_.c_str());
-    return false;
   }
-  return true;
+  if (kind_ == Kind::kTemp) forget_pending_name();
+  return renamed;
 }
 
 std::string ReplacingFile::failure() const {

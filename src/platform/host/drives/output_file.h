@@ -9,7 +9,10 @@
 // a file that was there stays as it was, and a link is replaced, never
 // written through. Where the file system allows it, the file being written
 // has no name until it is complete, so a killed run leaves nothing behind;
-// elsewhere it is written under a temporary name (NAME.XXXXXX) beside it.
+// elsewhere it is written under a temporary name (NAME.XXXXXX) beside it,
+// which every signal the program can catch removes (pending_name.h). A
+// name linked in beside the old file is renamed over it with the signals
+// held, so no temporary name outlives the program.
 
 #include <memory>
 #include <string>

@@ -18,6 +18,8 @@
 #include "platform/host/fat/label.h"
 #include "platform/host/fat/long_name.h"
 #include "platform/host/fat/volume.h"
+#include "platform/host/media/file_medium.h"
+#include "platform/host/media/unpack.h"
 #include "platform/list_search.h"
 
 namespace disklore {
@@ -279,9 +281,11 @@ std::unique_ptr<DiskSource> make_fat_source(std::shared_ptr<media::DiskOpener> d
   return std::make_unique<FatSource>(std::move(disk), partition);
 }
 
-int count_fat_volumes(media::DiskOpener& disk) {
-  const std::shared_ptr<media::Medium> m = disk.open();
-  return m ? static_cast<int>(Volume::volumes(*m).size()) : 0;
+int count_fat_partitions(const std::string& path) {
+  std::unique_ptr<media::Medium> file = media::open_file_medium(path, media::Access::kRead);
+  if (!file) return 0;
+  const std::unique_ptr<media::Medium> disk = media::disk_unpacking_nothing(std::move(file));
+  return disk ? static_cast<int>(Volume::volumes(*disk).size()) : 0;
 }
 
 }  // namespace disklore

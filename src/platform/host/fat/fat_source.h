@@ -19,8 +19,10 @@ std::unique_ptr<DiskSource> make_fat_source(const std::string& path);
 // (its description then ends ":1", ":2", ...).
 std::unique_ptr<DiskSource> make_fat_source(std::shared_ptr<media::DiskOpener> disk, int partition);
 
-// How many FAT partitions the disk holds (0 for a diskette, or a disk that
-// is itself one volume).
-int count_fat_volumes(media::DiskOpener& disk);
+// How many FAT partitions the disk at `path` holds, counted without
+// unpacking anything (media::disk_unpacking_nothing): 0 for a diskette, a
+// disk that is itself one volume, and a disk in a container that would
+// have to be unpacked.
+int count_fat_partitions(const std::string& path);
 
 }  // namespace disklore

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "platform/byte_order.h"
 #include "platform/host/media/cqm.h"
 #include "platform/host/media/gzip.h"
 #include "platform/host/media/imd.h"
@@ -19,26 +18,33 @@ namespace {
 
 constexpr int kMaxDepth = 4;
 
-// One container this program reads: how it is known, and how the disk in
-// it is opened.
+// One container this program reads: how it is known, how the disk in it
+// is opened, and whether that disk is read in place, through the tables of
+// a virtual disk, block by block as it is asked for (otherwise opening it
+// unpacks it: a compressed file, a ZIP member, a diskette archive).
 struct Container {
   bool (*is)(Medium& file);
   std::unique_ptr<Medium> (*open)(std::unique_ptr<Medium> file, std::string* why);
+  bool in_place;
 };
 
 // Known by their content: each `is` looks at signatures and headers only.
 constexpr std::array kContainers{
-    Container{is_gzip, [](std::unique_ptr<Medium> f,
-                          std::string* why) { return open_gzip(std::move(f), why); }},
-    Container{is_zip, [](std::unique_ptr<Medium> f,
-                         std::string* why) { return open_zip(std::move(f), why); }},
-    Container{is_vhd, open_vhd},
-    Container{is_vdi, open_vdi},
-    Container{is_vmdk, open_vmdk},
-    Container{is_qcow2, open_qcow2},
-    Container{is_imd, open_imd},
-    Container{is_cqm, open_cqm},
-    Container{is_td0, open_td0},
+    Container{
+        is_gzip,
+        [](std::unique_ptr<Medium> f, std::string* why) { return open_gzip(std::move(f), why); },
+        false},
+    Container{
+        is_zip,
+        [](std::unique_ptr<Medium> f, std::string* why) { return open_zip(std::move(f), why); },
+        false},
+    Container{is_vhd, open_vhd, true},
+    Container{is_vdi, open_vdi, true},
+    Container{is_vmdk, open_vmdk, true},
+    Container{is_qcow2, open_qcow2, true},
+    Container{is_imd, open_imd, false},
+    Container{is_cqm, open_cqm, false},
+    Container{is_td0, open_td0, false},
 };
 
 const Container* container_of(Medium& m) {
@@ -47,19 +53,17 @@ const Container* container_of(Medium& m) {
   return nullptr;
 }
 
-// The longest a diskette may be, with room for the formats of its day.
-constexpr uint64_t kMostDiskette = uint64_t{4} << 20;
-
 }  // namespace
 
-bool may_hold_partitions(Medium& file) {
-  if (is_imd(file) || is_td0(file) || is_cqm(file)) return false;
-  if (is_gzip(file) && file.length() >= 4) {
-    // The last member's length, as its trailer states it.
-    uint8_t isize[4];
-    if (file.read(file.length() - 4, isize, 4) && get_le32(isize) < kMostDiskette) return false;
+std::unique_ptr<Medium> disk_unpacking_nothing(std::unique_ptr<Medium> file) {
+  std::unique_ptr<Medium> m = std::move(file);
+  for (int depth = 0; const Container* c = container_of(*m); ++depth) {
+    if (!c->in_place || depth == kMaxDepth) return nullptr;
+    std::string why;
+    m = c->open(std::move(m), &why);
+    if (!m) return nullptr;
   }
-  return true;
+  return m;
 }
 
 Unpacked unpack(std::unique_ptr<Medium> file) {

@@ -22,10 +22,13 @@ struct Unpacked {
 // The disk in `file`, through at most four containers.
 Unpacked unpack(std::unique_ptr<Medium> file);
 
-// Whether the disk in `file` may be a hard disk with partitions, from a
-// look at its outside alone: a diskette archive (ImageDisk, Teledisk,
-// CopyQM) holds a diskette, and so does a gzip file whose stated length is
-// a diskette's, so neither is unpacked just to count its partitions.
-bool may_hold_partitions(Medium& file);
+// The disk in `file` as far as it is reached without unpacking anything:
+// the file itself, or the disk inside virtual disks (VHD, VDI, VMDK,
+// qcow2), which read only their headers and tables until a block is asked
+// for. None when a container on the way must be unpacked to be read (a
+// gzip file, a ZIP, a diskette archive) or cannot be read. The drive map's
+// set-up counts partitions on this, so that nothing is unpacked before a
+// disk is first read.
+std::unique_ptr<Medium> disk_unpacking_nothing(std::unique_ptr<Medium> file);
 
 }  // namespace disklore::media
