@@ -39,16 +39,16 @@ std::optional<std::string> as_typed(const std::string& arg, bool utf8) {
   return out;
 }
 
-// A size as getnum reads it: blanks, a sign, digits; the rest ignored.
-std::optional<int32_t> size_of(const std::string& s) {
+// A size as F's prompt reads it (getsize): blanks, a sign, digits, the rest
+// ignored; unsigned 32 bits, a negative number 0 and a larger one the most.
+std::optional<uint32_t> size_of(const std::string& s) {
   const char* p = s.c_str();
   char* end = nullptr;
   errno = 0;
   const long v = std::strtol(p, &end, 10);
   if (end == p) return std::nullopt;
-  if (errno == ERANGE || v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(v);
+  if (v < 0) return 0;
+  return errno == ERANGE || v > long{UINT32_MAX} ? UINT32_MAX : static_cast<uint32_t>(v);
 }
 
 // A word as the catalogue's texts are held once loaded: bit 7 of every byte
@@ -199,8 +199,9 @@ void Parser::sizes(const std::string& v) {
     return;
   }
   const std::string lo = v.substr(0, comma), hi = v.substr(comma + 1);
-  const std::optional<int32_t> min = lo.empty() ? std::optional<int32_t>(0) : size_of(lo);
-  const std::optional<int32_t> max = hi.empty() ? std::optional<int32_t>(INT32_MAX) : size_of(hi);
+  const std::optional<uint32_t> min = lo.empty() ? std::optional<uint32_t>(0) : size_of(lo);
+  const std::optional<uint32_t> max =
+      hi.empty() ? std::optional<uint32_t>(UINT32_MAX) : size_of(hi);
   if (!min || !max) {
     o_.error = "--sizes: not a number: " + v;
     return;
