@@ -17,6 +17,7 @@ namespace disklore {
 namespace {
 
 constexpr size_t kDiskNameLength = 11;
+constexpr std::string_view kRootName = "Root";  // a root directory's path in the catalogue
 
 // A typed argument as the keyboard gave it: code page 437 bytes. None when
 // a character has no form there.
@@ -162,7 +163,9 @@ bool Parser::criterion(const std::string& a, const std::string& v) {
       split_file_spec(*t, &sel.name, &sel.ext);
     } else if (a == "--subdir") {
       sel.on[2] = true;
-      sel.subdir = std::move(pattern);
+      // The root's stored name is "Root", which an upper-cased pattern never
+      // matches: the word alone, in any case, stands for the root.
+      sel.subdir = *t == "ROOT" ? make_line(*o_.core, kRootName) : std::move(pattern);
     } else if (a == "--disk") {
       sel.on[3] = true;
       if (pattern && pattern->size() < kDiskNameLength) {
