@@ -18,8 +18,9 @@
 namespace disklore::test {
 namespace {
 
-// Names with bytes above 127 and ones that begin alike, sizes above 2 GiB, alike dates with other
-// times, texts absent and present; across two catalogues with disks of the same name.
+// Names with bytes above 127 and ones that begin alike, sizes above 2 GiB,
+// alike dates with other times, texts absent and present; across two
+// catalogues with disks of the same name.
 void build_one(Context& ctx, int which) {
   add_disk(ctx, which ? "WORK       " : "ARCHIVE    ", 1, 1, 0, 1, 0, 'N');
   add_disk(ctx, "WORK       ", 1, 1, 0, 0, 0, 'N');
