@@ -89,7 +89,7 @@ using bench::NoDrives;
 // One file's keys, taken out of the tables before the floor's sort.
 struct Extracted {
   uint32_t stamp;  // date × 65536 + time
-  int32_t size;
+  uint32_t size;
   const char* disk;
   const char* subdir;
   const char* category;  // null: none

@@ -35,7 +35,7 @@ struct FileRec {
   std::array<char, 4> ext{};   // up to 3 characters, NUL-filled
   uint16_t date = 0;           // DOS packed
   uint16_t time = 0;           // DOS packed
-  int32_t size = 0;
+  uint32_t size = 0;           // bytes, unsigned: a size of 2 GiB and more counts up, never below 0
   uint16_t disk = 0;
   uint16_t subdir = 0;  // 0 = the disk's root directory ("Root")
   Text comment;         // none when absent

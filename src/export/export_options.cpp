@@ -11,6 +11,7 @@ namespace disklore {
 ExportOptions parse_export_options(const std::vector<std::string>& args) {
   ExportOptions o;
   bool named = false, options_end = false;
+  std::string format;  // the --csv or --json given, if any
   for (size_t i = 0; i < args.size() && o.error.empty(); ++i) {
     const std::string& a = args[i];
     if (options_end || a == "-" || a.empty() || a[0] != '-') {
@@ -33,8 +34,10 @@ ExportOptions parse_export_options(const std::vector<std::string>& args) {
       o.report = ExportReport::kFilesBbs;
     } else if (a == "--csv") {
       o.format = ExportFormat::kCsv;
+      format = a;
     } else if (a == "--json") {
       o.format = ExportFormat::kJson;
+      format = a;
     } else if (a == "-o" || a == "--output") {
       if (i + 1 == args.size())
         o.error = a + " needs a file name";
@@ -46,12 +49,16 @@ ExportOptions parse_export_options(const std::vector<std::string>& args) {
       o.error = "unknown option " + a;
     }
   }
+  // FILES.BBS is a format of its own.
+  if (o.error.empty() && o.report == ExportReport::kFilesBbs && !format.empty())
+    o.error = "--files-bbs takes no " + format;
   return o;
 }
 
 std::string export_usage() {
-  return "Usage: disklore-export [--files | --disks | --duplicates | --files-bbs]\n"
-         "                       [--csv | --json] [-o FILE] [DATABASE]\n"
+  return "Usage: disklore-export [--files | --disks | --duplicates] [--csv | --json]\n"
+         "                       [-o FILE] [DATABASE]\n"
+         "       disklore-export --files-bbs [-o FILE] [DATABASE]\n"
          "\n"
          "Writes a DISKLORE catalogue (a database file made by disklore's W command,\n"
          "DISKLORE.DIR when none is named) for other programs, in UTF-8.\n"
@@ -65,7 +72,8 @@ std::string export_usage() {
          "                copies but one take; most bytes first\n"
          "  --files-bbs   the files with their comments as a bulletin board's FILES.BBS:\n"
          "                a list for each disk and subdirectory, NAME.EXT, size, date\n"
-         "                (MM-DD-YY) and comment; code page 437, CR LF\n"
+         "                (MM-DD-YY) and comment; code page 437, CR LF (no --csv or\n"
+         "                --json)\n"
          "  --csv         CSV, RFC 4180, with one header line (the default)\n"
          "  --json        JSON Lines, one object a line\n"
          "  -o FILE       write to FILE, put in place only when complete; a device or a\n"

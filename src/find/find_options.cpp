@@ -17,6 +17,7 @@ namespace disklore {
 namespace {
 
 constexpr size_t kDiskNameLength = 11;
+constexpr std::string_view kRootName = "Root";  // a root directory's path in the catalogue
 
 // A typed argument as the keyboard gave it: code page 437 bytes. None when
 // a character has no form there.
@@ -39,16 +40,16 @@ std::optional<std::string> as_typed(const std::string& arg, bool utf8) {
   return out;
 }
 
-// A size as getnum reads it: blanks, a sign, digits; the rest ignored.
-std::optional<int32_t> size_of(const std::string& s) {
+// A size as F's prompt reads it (getsize): blanks, a sign, digits, the rest
+// ignored; unsigned 32 bits, a negative number 0 and a larger one the most.
+std::optional<uint32_t> size_of(const std::string& s) {
   const char* p = s.c_str();
   char* end = nullptr;
   errno = 0;
   const long v = std::strtol(p, &end, 10);
   if (end == p) return std::nullopt;
-  if (errno == ERANGE || v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(v);
+  if (v < 0) return 0;
+  return errno == ERANGE || v > long{UINT32_MAX} ? UINT32_MAX : static_cast<uint32_t>(v);
 }
 
 // A word folded as the search folds the texts: every code page 437 letter
@@ -162,7 +163,9 @@ bool Parser::criterion(const std::string& a, const std::string& v) {
       split_file_spec(*t, &sel.name, &sel.ext);
     } else if (a == "--subdir") {
       sel.on[2] = true;
-      sel.subdir = std::move(pattern);
+      // The root's stored name is "Root", which an upper-cased pattern never
+      // matches: the word alone, in any case, stands for the root.
+      sel.subdir = *t == "ROOT" ? make_line(*o_.core, kRootName) : std::move(pattern);
     } else if (a == "--disk") {
       sel.on[3] = true;
       if (pattern && pattern->size() < kDiskNameLength) {
@@ -199,8 +202,9 @@ void Parser::sizes(const std::string& v) {
     return;
   }
   const std::string lo = v.substr(0, comma), hi = v.substr(comma + 1);
-  const std::optional<int32_t> min = lo.empty() ? std::optional<int32_t>(0) : size_of(lo);
-  const std::optional<int32_t> max = hi.empty() ? std::optional<int32_t>(INT32_MAX) : size_of(hi);
+  const std::optional<uint32_t> min = lo.empty() ? std::optional<uint32_t>(0) : size_of(lo);
+  const std::optional<uint32_t> max =
+      hi.empty() ? std::optional<uint32_t>(UINT32_MAX) : size_of(hi);
   if (!min || !max) {
     o_.error = "--sizes: not a number: " + v;
     return;

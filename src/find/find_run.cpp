@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "export/export_options.h"
+#include "find/find_backups.h"
 #include "find/find_duplicates.h"
 #include "find/find_format.h"
 #include "find/find_sort.h"
@@ -74,6 +75,7 @@ struct Searched {
   std::vector<uint16_t> hits;
   std::vector<FileStamp> stamps;
   CatalogueCopies copies;  // the selected files, for the duplicates
+  bool catalogue = false;  // read in full as a catalogue
 };
 
 class Search {
@@ -115,6 +117,7 @@ Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
     r.complaint = load_failure(loaded, in.path);
     return r;
   }
+  r.catalogue = true;
   auto ctx = std::make_unique<Context>(const_cast<Platform&>(platform_.platform));
   ctx->settings = s_.settings;
   adopt(ctx->db, loaded.tables);
@@ -176,6 +179,20 @@ class Queue {
   size_t window_, next_ = 0, written_ = 0;
 };
 
+// The duplicates report of the inputs' copies, backups beside their own
+// catalogues left out.
+std::string duplicates_of(const std::vector<FindInput>& inputs, std::vector<CatalogueCopies> copies,
+                          const std::vector<bool>& read, FindFormat format, const FindSetup& s) {
+  std::vector<std::string> paths;
+  paths.reserve(inputs.size());
+  for (const FindInput& in : inputs) paths.push_back(in.path);
+  const std::vector<bool> left_out = backups_beside_catalogues(paths, read);
+  Duplicates duplicates;
+  for (size_t i = 0; i < copies.size(); ++i)
+    if (!left_out[i]) duplicates.add(paths[i], std::move(copies[i]));
+  return duplicates.report(format, s.shown, s.charset);
+}
+
 }  // namespace
 
 FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, Writer& out,
@@ -204,7 +221,10 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
   if (!o.duplicates) write(find_header(o.format));
   std::vector<std::unique_ptr<Context>> kept;
   std::vector<FoundFile> hits;
-  Duplicates duplicates;
+  // The duplicates wait for every input: a backup is left out once its own
+  // catalogue is known to be among them.
+  std::vector<CatalogueCopies> copies;
+  std::vector<bool> read;
   for (size_t i = 0; i < inputs.size(); ++i) {
     Searched r = queue.get(i);
     if (!r.complaint.empty()) {
@@ -212,7 +232,8 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
       outcome.inputs_read = false;
     }
     if (o.duplicates) {
-      duplicates.add(inputs[i].path, std::move(r.copies));
+      copies.push_back(std::move(r.copies));
+      read.push_back(r.catalogue);
     } else if (sorting) {
       for (size_t k = 0; k < r.hits.size(); ++k)
         hits.push_back(FoundFile{&r.kept->db, &r.kept->db.file(r.hits[k]), static_cast<uint32_t>(i),
@@ -243,7 +264,7 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
     }
     write(text);
   }
-  if (o.duplicates) write(duplicates.report(o.format, s.shown, s.charset));
+  if (o.duplicates) write(duplicates_of(inputs, std::move(copies), read, o.format, s));
   if (outcome.written) outcome.written = out.drain();
   return outcome;
 }

@@ -38,7 +38,7 @@ uint64_t lead_of(uint16_t key, const FileRec& f) {
     case 2:
       return field_order(f.ext, 3);
     case 5:
-      return static_cast<uint32_t>(f.size) ^ 0x80000000u;  // signed, as compared
+      return f.size;
     case 6:
       return uint64_t{f.date} << 16 | f.time;
     default:

@@ -82,7 +82,7 @@ Filed record_file(Scan& scan, const DirEntry& e) {
   split_name(e.name, *rec);
   rec->date = e.date;
   rec->time = e.time;
-  rec->size = static_cast<int32_t>(e.size);
+  rec->size = e.size;
   rec->disk = db.nv;
   rec->subdir = scan.cursubdir;
   // The disk's own words for the file become its comment; one the user

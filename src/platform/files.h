@@ -65,6 +65,12 @@ class Files {
   // Puts `from` in the place of `to` in one step, replacing it if it
   // exists (the last step of a safe save).
   virtual bool replace(std::string_view from, std::string_view to) = 0;
+  // True when a typed name can name no file of any drive, so that a caller
+  // can say why it was not opened: its drive letter has nothing behind it
+  // in the drive map, or its path climbs above the drive's root
+  // ("..\\X.DIR"). False for a device, and for a name on a drive there,
+  // whether or not the file exists.
+  virtual bool outside_every_drive(std::string_view /*name*/) { return false; }
 };
 
 }  // namespace disklore

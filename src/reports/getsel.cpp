@@ -17,7 +17,7 @@ constexpr uint16_t kDiskSize = 12;
 constexpr uint16_t kCategorySize = 20;
 constexpr uint16_t kDateSize = 9;
 constexpr size_t kDiskNameLength = 11;
-constexpr int32_t kDefaultMaxSize = 1000000;
+constexpr uint32_t kDefaultMaxSize = 1000000;
 
 void show_options(Console& con) {
   con.write("\nAvailable selection options (* and ? wildcards allowed in names):\n");
@@ -37,6 +37,14 @@ Line ask_pattern(Context& ctx, const char* prompt, uint16_t size) {
 uint16_t ask_date(Context& ctx, const char* prompt, uint16_t open) {
   Line answer = ask_pattern(ctx, prompt, kDateSize);
   return answer ? typed_date(*answer, open) : open;
+}
+
+// A size bound through getnum: sizes are unsigned 32 bits, and a negative
+// number is 0. (getnum takes nine characters, so a bound typed here stays
+// below 1 GB; the find's --sizes reaches 4294967295.)
+uint32_t size_answer(Context& ctx, uint32_t def) {
+  const int32_t v = getnum(ctx, static_cast<int32_t>(def));
+  return v < 0 ? 0 : static_cast<uint32_t>(v);
 }
 
 // Asks the value of legal option `option`; false when the dialogue ends
@@ -64,9 +72,9 @@ bool ask_value(Context& ctx, SelCrit& sel, int option) {
       break;
     case 6:
       con.write("Enter minimum size");
-      sel.minsize = getnum(ctx, 0);
+      sel.minsize = size_answer(ctx, 0);
       con.write("Enter maximum file size");
-      sel.maxsize = getnum(ctx, kDefaultMaxSize);
+      sel.maxsize = size_answer(ctx, kDefaultMaxSize);
       break;
     case 7:
       con.write("Y to select only files with, or N without comments: ");

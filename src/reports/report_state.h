@@ -32,7 +32,7 @@ struct SelCrit {
   Line disk;                                   // option 3, blank-filled to 11
   Line category;                               // option 4
   uint16_t earliest = 0, latest = 0;           // option 5, packed dates
-  int32_t minsize = 0, maxsize = 0;            // option 6
+  uint32_t minsize = 0, maxsize = 0;           // option 6
   char comment = 'Y';                          // option 7: 'Y' with, 'N' without
 };
 

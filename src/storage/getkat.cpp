@@ -123,7 +123,10 @@ void getkat(Context& ctx) {
   typed.reset();
   std::unique_ptr<Stream> file = ctx.platform.files.open(name, OpenMode::kReadBinary);
   if (!file) {
-    con.printf("%cFile %s not found\n", kBell, name.c_str());
+    // A name no drive of the map can hold is not merely missing.
+    con.printf(ctx.platform.files.outside_every_drive(name) ? "%cFile %s is outside every drive\n"
+                                                            : "%cFile %s not found\n",
+               kBell, name.c_str());
     return;
   }
   con.write("\n");  // the line the freeing of the old database began with

@@ -49,7 +49,7 @@ void decode_file_fixed(const FileFixed& b, FileRec* f) {
   f->ext[3] = '\0';
   f->date = get_le16(&b[13]);
   f->time = get_le16(&b[15]);
-  f->size = static_cast<int32_t>(get_le32(&b[17]));
+  f->size = get_le32(&b[17]);
   f->disk = get_le16(&b[21]);
   f->subdir = get_le16(&b[23]);
 }

@@ -140,6 +140,24 @@ TEST(Catalogue, SavedInOneRunLoadedInTheNext) {
   EXPECT_EQ(s.wait_exit(), 0);
 }
 
+// A name above the root of the current drive is in no drive at all: G
+// says so, and a missing file on the drive is still "not found".
+TEST(Catalogue, GOfANameAboveTheRootIsOutsideEveryDrive) {
+  Session s;
+  ASSERT_TRUE(start_to_menu(s)) << s.output();
+  s.send_keys("G");
+  ASSERT_TRUE(s.expect("Name of input file (default DISKLORE.DIR): ")) << s.output();
+  s.send_keys("..\\x<ret>");
+  ASSERT_TRUE(s.expect("File ..\\X.DIR is outside every drive")) << s.output();
+  ASSERT_TRUE(s.expect(kMenuPrompt)) << s.output();
+  s.send_keys("G");
+  ASSERT_TRUE(s.expect("Name of input file (default DISKLORE.DIR): ")) << s.output();
+  s.send_keys("x<ret>");
+  ASSERT_TRUE(s.expect("File X.DIR not found")) << s.output();
+  s.send_keys("QY");
+  EXPECT_EQ(s.wait_exit(), 0);
+}
+
 TEST(Catalogue, ConfigurationSavedWithOIsReadAtTheNextStart) {
   SampleFolder folder;
   ASSERT_FALSE(folder.dir.empty());

@@ -31,8 +31,8 @@ TEST(FilesBbs, AListForEachDiskAndSubdirectoryWithFiles) {
   add_file(ctx, {"N\x07"
                  "AME",
                  "T\x01X", pack_date(2003, 7, 4), 0, 7, 1, 0, "", std::nullopt});
-  add_file(ctx,
-           {"BIG", "ZIP", pack_date(1995, 10, 20), 0, -1, 1, 3, "4 GiB less a byte", std::nullopt});
+  add_file(ctx, {"BIG", "ZIP", pack_date(1995, 10, 20), 0, 0xFFFFFFFF, 1, 3, "4 GiB less a byte",
+                 std::nullopt});
   add_file(ctx,
            {"DOOM", "WAD", pack_date(1993, 12, 10), 0, 11159603, 0, 2, "Episode 1", std::nullopt});
   CoreMeter core;

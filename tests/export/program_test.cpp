@@ -345,6 +345,9 @@ TEST_F(Tool, CommandLine) {
       {{"--xml"}, "unknown option --xml"},
       {{"-o"}, "-o needs a file name"},
       {{"A.DIR", "B.DIR"}, "more than one database file: B.DIR"},
+      // FILES.BBS has a format of its own, whatever the order.
+      {{"--files-bbs", "--json"}, "--files-bbs takes no --json"},
+      {{"--csv", "--files-bbs", "A.DIR"}, "--files-bbs takes no --csv"},
   };
   for (const Case& c : wrong) {
     r = run(c.args);

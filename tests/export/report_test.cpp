@@ -128,10 +128,10 @@ TEST(ExportSizes, TwoGigabytesAndMoreAreUnsigned) {
   add_disk(t.ctx, "B          ", 0, 0, 0, 0, 0, 'N');
   const uint16_t d = pack_date(1990, 1, 1), tm = pack_time(12, 0, 0);
   for (uint16_t disk = 0; disk < 2; ++disk) {
-    add_file(t.ctx, {"BIG", "", d, tm, -1073741824, disk, 0, std::nullopt, std::nullopt});
-    add_file(t.ctx, {"FULL", "", d, tm, -1, disk, 0, std::nullopt, std::nullopt});
+    add_file(t.ctx, {"BIG", "", d, tm, 3221225472u, disk, 0, std::nullopt, std::nullopt});
+    add_file(t.ctx, {"FULL", "", d, tm, 0xFFFFFFFF, disk, 0, std::nullopt, std::nullopt});
   }
-  add_file(t.ctx, {"FULL", "", d, tm, -1, 1, 0, std::nullopt, std::nullopt});
+  add_file(t.ctx, {"FULL", "", d, tm, 0xFFFFFFFF, 1, 0, std::nullopt, std::nullopt});
   CoreMeter core;
   LoadResult r = load_bytes(database_bytes(t), core);
   ASSERT_EQ(r.outcome, LoadOutcome::kComplete);

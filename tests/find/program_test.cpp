@@ -152,6 +152,63 @@ TEST_F(Shelf, DuplicatesAcrossCatalogues) {
             "group,name,ext,size,date,time,copies,wasted,catalogue,disk,path\r\n");
 }
 
+// Sizes are unsigned 32 bits in the selection and in the order: 3 GiB is
+// more than 6 bytes and at least 1.
+TEST_F(Shelf, SizesOfTwoGigabytesAndMoreSelectAndSortUnsigned) {
+  dir.put("BIG.DIR", catalogue_bytes([](Context& ctx) {
+            add_disk(ctx, "BIG        ", 0, 0, 3, 0, pack_date(2001, 1, 1), 'N');
+            const uint16_t d = pack_date(2000, 1, 1);
+            add_file(ctx, {"HUGE", "", d, 0, 3221225472u, 0, 0, std::nullopt, std::nullopt});
+            add_file(ctx, {"SIX", "", d, 0, 6, 0, 0, std::nullopt, std::nullopt});
+            add_file(ctx, {"FULL", "", d, 0, 0xFFFFFFFF, 0, 0, std::nullopt, std::nullopt});
+          }));
+  // The names found, in their order (each follows the root's path, a backslash).
+  auto names = [&](std::vector<std::string> args) {
+    args.push_back("BIG.DIR");
+    Ran r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string order;
+    for (size_t at = r.out.find("\\,"); at != std::string::npos; at = r.out.find("\\,", at + 1))
+      order += r.out.substr(at + 2, r.out.find(',', at + 2) - at - 2) + " ";
+    return order;
+  };
+  EXPECT_EQ(names({"--csv", "--sizes", "1,"}), "HUGE SIX FULL ");
+  EXPECT_EQ(names({"--csv", "--sizes", "3000000000,3300000000"}), "HUGE ");
+  EXPECT_EQ(names({"--csv", "--sizes", "-7,10"}), "SIX ") << "a negative bound is 0";
+  EXPECT_EQ(names({"--csv", "--sizes", ",99999999999"}), "HUGE SIX FULL ");
+  EXPECT_EQ(names({"--csv", "--sort", "5"}), "SIX HUGE FULL ");
+  EXPECT_EQ(names({"--csv", "--sort", "-5"}), "FULL HUGE SIX ");
+  EXPECT_EQ(names({"--csv", "--sort", "6,-5"}), "FULL HUGE SIX ") << "two keys from the files";
+  EXPECT_EQ(names({"--csv", "--sort", "3,5"}), "SIX HUGE FULL ") << "a key of the disks first";
+}
+
+// A backup saved over by W shares its files with the catalogue beside it:
+// --duplicates leaves it out when that catalogue is among the inputs, and
+// compares it like any other when it is not.
+TEST_F(Shelf, DuplicatesLeaveOutABackupBesideItsCatalogue) {
+  dir.put("shelf/work.bak", catalogue_bytes(build_work));
+  // Beside notes.txt, which is no catalogue: a copy of WORK's README.
+  dir.put("shelf/NOTES.BAK", catalogue_bytes([](Context& ctx) {
+            add_disk(ctx, "SPARE      ", 362496, 0, 1, 0, pack_date(1992, 1, 1), 'N');
+            add_file(ctx, {"README", "", pack_date(1991, 12, 31), pack_time(10, 30, 0), 1234, 0, 0,
+                           std::nullopt, std::nullopt});
+          }));
+  const std::string games = "1|GAMEONE|EXE|100000|1990-01-15|23:59:58|";
+  const std::string readme = "2|README||1234|1991-12-31|10:30:00|2|1234|";
+  EXPECT_EQ(read_back("csv", run({"--duplicates", "--csv", "shelf"}).out),
+            "group|name|ext|size|date|time|copies|wasted|catalogue|disk|path\n" + games +
+                "2|100000|shelf/WORK.DIR|WORK|\\GAMES\n" + games +
+                "2|100000|shelf/sub/GAMES.BAK|WORK|\\GAMES\\OLD\n" + readme +
+                "shelf/NOTES.BAK|SPARE|\\\n" + readme + "shelf/WORK.DIR|WORK|\\\n");
+  EXPECT_EQ(read_back("csv", run({"--duplicates", "--csv", "shelf/work.bak", "shelf/sub"}).out),
+            "group|name|ext|size|date|time|copies|wasted|catalogue|disk|path\n" + games +
+                "2|100000|shelf/work.bak|WORK|\\GAMES\n" + games +
+                "2|100000|shelf/sub/GAMES.BAK|WORK|\\GAMES\\OLD\n");
+  // The other reports take every catalogue, backups too.
+  EXPECT_NE(run({"--name", "README", "shelf"}).out.find("shelf/work.bak  README"),
+            std::string::npos);
+}
+
 TEST_F(Shelf, UnreadableInputsAreNamedAndTheOthersSearched) {
   const std::string good = catalogue_bytes(build_work);
   dir.put("shelf/CUT.DIR", good.substr(0, 100));

@@ -123,7 +123,12 @@ TEST(FindSelection, EachCriterionSelectsWhatFSelects) {
       {{"--name", "game?.com"}, "1\rgame?.com\r"},
       {{"--name", "*"}, "1\r*\r"},
       {{"--subdir", "\\GAMES*"}, "2\r\\GAMES*\r"},
-      {{"--subdir", "Root"}, "2\rRoot\r"},
+      // The root's stored name in any case: the root's files, as F's R*
+      // selects them (no other path begins with R).
+      {{"--subdir", "Root"}, "2\rR*\r"},
+      {{"--subdir", "root"}, "2\rR*\r"},
+      {{"--subdir", "ROOT"}, "2\rR*\r"},
+      {{"--subdir", "Root*"}, "2\rRoot*\r"},  // a pattern is the dialogue's
       {{"--disk", "WORK"}, "3\rWORK\r"},
       {{"--disk", "w*"}, "3\rw*\r"},
       {{"--category", "GAMES"}, "4\rGAMES\r"},
@@ -138,6 +143,7 @@ TEST(FindSelection, EachCriterionSelectsWhatFSelects) {
       {{"--no-exceptions"}, "8\r"},
       {{"--name", "*.EXE", "--disk", "W*", "--commented"}, "1,3,7\r*.EXE\rW*\rY"},
   };
+  EXPECT_NE(f_lines("WORK.DIR", "2\rR*\r"), "") << "the root holds files";
   for (const Criterion& c : cases) {
     std::string header;
     const std::map<std::string, std::string> found = find_lines(c.args, &header);

@@ -18,20 +18,20 @@
 namespace disklore::test {
 namespace {
 
-// Names with bytes above 127 and ones that begin alike, sizes above 2 GiB
-// (negative as stored), alike dates with other times, texts absent and
-// present; across two catalogues with disks of the same name.
+// Names with bytes above 127 and ones that begin alike, sizes above 2 GiB,
+// alike dates with other times, texts absent and present; across two
+// catalogues with disks of the same name.
 void build_one(Context& ctx, int which) {
   add_disk(ctx, which ? "WORK       " : "ARCHIVE    ", 1, 1, 0, 1, 0, 'N');
   add_disk(ctx, "WORK       ", 1, 1, 0, 0, 0, 'N');
   add_subdir(ctx, which ? "\\B" : "\\A", 0);
   const uint16_t d = pack_date(1990, 1, 15);
   add_file(ctx, {"A", "TXT", d, pack_time(1, 0, 0), 10, 0, 0, std::nullopt, "X"});
-  add_file(ctx, {"AB", "", d, pack_time(0, 0, 0), -5, 1, 0, "c", std::nullopt});
+  add_file(ctx, {"AB", "", d, pack_time(0, 0, 0), 4294967291u, 1, 0, "c", std::nullopt});
   add_file(ctx, {"\x82TE", "\x81", pack_date(1988, 2, 1), 0, 10, 0, 1, "", ""});
   add_file(ctx, {"ABCDEFGH", "EXE", d, pack_time(1, 0, 0), 2000000000, 1, 0, std::nullopt,
                  std::nullopt});
-  add_file(ctx, {"ABCDEFGG", "EXE", d, pack_time(1, 0, 0), which ? 10 : 11, 0, 1, "b", "Y"});
+  add_file(ctx, {"ABCDEFGG", "EXE", d, pack_time(1, 0, 0), which ? 10u : 11u, 0, 1, "b", "Y"});
   add_file(ctx, {"A", "TX", pack_date(2001, 1, 1), 0, 0, 1, 0, "a", "X"});
 }
 

@@ -148,6 +148,36 @@ TEST_F(DosFilesTest, TypedNamesOpenTheirHostFiles) {
   EXPECT_FALSE(std::filesystem::exists(f.at("PRN.TXT")));
 }
 
+// A name that no drive of the map can hold: its letter has nothing behind
+// it, or its path climbs above the root. A missing file of a drive there,
+// a device or a name that names nothing is not.
+TEST_F(DosFilesTest, NamesOutsideEveryDrive) {
+  DosFiles fs = files(to_file);
+  const struct {
+    const char* typed;
+    bool outside;
+  } cases[] = {
+      {"Q:X.DIR", true},
+      {"q:\\CAT\\X.DIR", true},
+      {"..\\X.DIR", true},
+      {"D:\\CAT\\..\\..\\X.DIR", true},
+      {"C:/../Old.Dir", true},
+      {"D:\\CAT\\..\\X.DIR", false},  // up to the root, no further
+      {"D:\\CAT\\.\\WORK.DIR", false},
+      {"NOSUCH.DIR", false},
+      {"B:X.DIR", false},  // an image drive
+      {"Q:NUL", false},    // a device, on every drive
+      {"1:X.DIR", false},  // names nothing
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fs.outside_every_drive(c.typed), c.outside) << c.typed;
+    if (c.outside) {
+      EXPECT_EQ(fs.open(c.typed, OpenMode::kReadBinary), nullptr) << c.typed;
+    }
+  }
+}
+
 TEST_F(DosFilesTest, DevicesWithOrWithoutColon) {
   DosFiles fs = files({PrinterSink::Kind::kFile, f.at("PRN.TXT")});
   // The console: bytes unchanged in text mode, since the terminal adds the CR.

@@ -26,11 +26,20 @@ namespace {
 struct InputEnded {};
 
 // A console between two descriptor pairs the test holds the other ends of.
-// Input is a packet socket, so each send() is one read() on the console's
+// Input is a packet socket, so each type() is one read() on the console's
 // side: a sequence can be split across reads exactly where the test says.
+// With kTerminal the input is a pseudo-terminal instead, as a person types:
+// the bytes of one type() may then come in more than one read, or several
+// in one.
+enum class Keys { kPacket, kTerminal };
+
 struct Wired {
-  Wired() {
-    EXPECT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, in), 0);
+  explicit Wired(Keys keys = Keys::kPacket) {
+    if (keys == Keys::kTerminal) {
+      EXPECT_EQ(openpty(&in[1], &in[0], nullptr, nullptr, nullptr), 0);
+    } else {
+      EXPECT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, in), 0);
+    }
     EXPECT_EQ(pipe2(out, O_CLOEXEC | O_NONBLOCK), 0);
     console = std::make_unique<TerminalConsole>(in[0], out[1]);
     console->set_end_of_input([] { throw InputEnded{}; });
@@ -42,7 +51,7 @@ struct Wired {
       if (fd >= 0) close(fd);
   }
   void type(std::string_view bytes) {
-    ASSERT_EQ(send(in[1], bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(write(in[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
   void close_input() {
     close(in[1]);
@@ -390,7 +399,7 @@ bool wait_written(Wired& w, std::string& seen, std::string_view text) {
 // out first, until the next key, which is no input; the keys typed before
 // it stay for the reads.
 TEST(TerminalConsoleHold, CtrlSHoldsTheOutputUntilTheNextKey) {
-  Wired w;
+  Wired w(Keys::kTerminal);
   w.console->write("line 1\n");
   w.type("a\x13");
   std::atomic<bool> returned{false};
@@ -411,14 +420,14 @@ TEST(TerminalConsoleHold, CtrlSHoldsTheOutputUntilTheNextKey) {
 }
 
 TEST(TerminalConsoleHold, AKeyTypedAfterCtrlSEndsTheHoldAtOnce) {
-  Wired w;
+  Wired w(Keys::kTerminal);
   w.type("\x13x\x13\x1b[Ay");
   w.console->write("out\n");  // two holds, each ended by the key after it
   EXPECT_EQ(w.console->read_noecho(), 'y');
 }
 
 TEST(TerminalConsoleHold, CtrlCEndsTheHoldAsTheBreak) {
-  Wired w;
+  Wired w(Keys::kTerminal);
   int breaks = 0;
   w.console->set_break_key([&] { ++breaks; });
   w.type("\x13\x03k");
@@ -428,15 +437,31 @@ TEST(TerminalConsoleHold, CtrlCEndsTheHoldAsTheBreak) {
 }
 
 TEST(TerminalConsoleHold, TheEndOfTheInputEndsTheHoldAndTheNextRead) {
-  Wired w;
+  Wired w(Keys::kTerminal);
   w.type("\x13");
   w.close_input();
   w.console->write("out\n");
   EXPECT_THROW(w.console->read_noecho(), InputEnded);
 }
 
-TEST(TerminalConsoleHold, CtrlSAtAReadIsAKey) {
+// From a pipe or a file nobody reads the screen to let a hold go: a
+// Ctrl-S typed ahead is a key like others, and so is the key after it.
+TEST(TerminalConsoleHold, CtrlSNotFromATerminalHoldsNothing) {
   Wired w;
+  w.type(
+      "a\x13"
+      "b");
+  w.close_input();
+  w.console->write("out\n");
+  w.console->flush();
+  EXPECT_EQ(w.written(), "out\n");
+  EXPECT_EQ(w.console->read_noecho(), 'a');
+  EXPECT_EQ(w.console->read_noecho(), 0x13);
+  EXPECT_EQ(w.console->read_noecho(), 'b');
+}
+
+TEST(TerminalConsoleHold, CtrlSAtAReadIsAKey) {
+  Wired w(Keys::kTerminal);
   w.type("\x13");
   EXPECT_EQ(w.console->read_noecho(), 0x13);
 }
@@ -445,13 +470,13 @@ TEST(TerminalConsoleHold, CtrlSAtAReadIsAKey) {
 // without a form there sounds the bell and is no key. Other terminals type
 // bytes.
 TEST(TerminalConsoleInput, TypedCharactersByTheScreensCharacterSet) {
-  Wired w;
+  Wired w(Keys::kTerminal);
   w.console->set_charset(ScreenCharset::kUtf8);
   w.type("\xc3\xa9\xe2\x82\xac");
   w.type("\xc3");
   w.type("\x9fx");
   EXPECT_EQ(w.console->read_noecho(), 0x82);
-  EXPECT_EQ(w.console->read_noecho(), 0xe1) << "a character split across reads";
+  EXPECT_EQ(w.console->read_noecho(), 0xe1) << "a character split across writes";
   EXPECT_EQ(w.written(), "\a") << "the euro sign has no form";
   EXPECT_EQ(w.console->read_noecho(), 'x');
 
@@ -459,6 +484,18 @@ TEST(TerminalConsoleInput, TypedCharactersByTheScreensCharacterSet) {
   w.type("\xc3\xa9");
   EXPECT_EQ(w.console->read_noecho(), 0xc3);
   EXPECT_EQ(w.console->read_noecho(), 0xa9);
+}
+
+// Keys from a pipe or a file are bytes whatever the locale: 82h is the
+// code page's é, and a UTF-8 é its two bytes; nothing rings the bell.
+TEST(TerminalConsoleInput, KeysNotFromATerminalAreBytesInAUtf8Locale) {
+  Wired w;
+  w.console->set_charset(ScreenCharset::kUtf8);
+  w.type("\x82*\xc3\xa9\xe2\x82\xac\xff");
+  w.close_input();
+  for (int b : {0x82, 0x2a, 0xc3, 0xa9, 0xe2, 0x82, 0xac, 0xff})
+    EXPECT_EQ(w.console->read_noecho(), b);
+  EXPECT_EQ(w.written(), "");
 }
 
 // SIGWINCH: a screen read gets the change, every other read passes over

@@ -442,9 +442,9 @@ TEST(Dirlist, SizesOfTwoGigabytesAndMoreAreUnsigned) {
   Listing l(kPrintToFile);
   add_disk(l.t.ctx, "W          ", 1, 1, 3, 0, 0, 'N');
   const uint16_t d = pack_date(2000, 1, 1);
-  add_file(l.t.ctx, {"TWO", "", d, 0, INT32_MIN, 0, 0, std::nullopt, std::nullopt});
-  add_file(l.t.ctx, {"THREE", "", d, 0, -1073741824, 0, 0, std::nullopt, std::nullopt});
-  add_file(l.t.ctx, {"FULL", "", d, 0, -1, 0, 0, std::nullopt, std::nullopt});
+  add_file(l.t.ctx, {"TWO", "", d, 0, 2147483648u, 0, 0, std::nullopt, std::nullopt});
+  add_file(l.t.ctx, {"THREE", "", d, 0, 3221225472u, 0, 0, std::nullopt, std::nullopt});
+  add_file(l.t.ctx, {"FULL", "", d, 0, 0xFFFFFFFF, 0, 0, std::nullopt, std::nullopt});
   dirlist(l.t.ctx, l.reports, 1);
   const std::string rest =
       std::string("  ") + " 1/ 1/ 0" + "  " + " 0:00:00" + "  " + "W          " + " " + "Root\n";

@@ -24,7 +24,7 @@ void build_catalogue(TestPlatform& t) {
   add_subdir(ctx, "\\SUB\\DEEP", 1);
   const uint16_t day = pack_date(1988, 7, 8), later = pack_date(1988, 7, 9);
   add_file(ctx, {"AB", "", day, pack_time(9, 0, 0), 10, 0, 0, std::nullopt, std::nullopt});
-  add_file(ctx, {"ABC", "X", day, pack_time(9, 0, 2), -5, 1, 1, "Zed", ""});
+  add_file(ctx, {"ABC", "X", day, pack_time(9, 0, 2), 4294967291u, 1, 1, "Zed", ""});
   add_file(ctx, {"AB\xE9", "X", later, 0, 10, 0, 0, "apple", "a"});
   add_file(ctx, {"aB", "\xE9", later, 0, 7, 1, 2, "Zed", "\xE9"});
   add_file(ctx, {"AB", "", day, pack_time(9, 0, 0), 10, 0, 0, std::nullopt, std::nullopt});
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CmpCase{"root_before_subdirectories", {4}, kAb, kAbc, -1},
                       CmpCase{"path_that_ends_first", {4}, kAbc, kLowerAb, -1},
                       CmpCase{"same_subdirectory", {4}, kAb, kAbHigh, 0},
-                      CmpCase{"negative_size_first", {5}, kAbc, kAb, -1},
+                      CmpCase{"four_gib_after_ten_bytes", {5}, kAbc, kAb, 1},
                       CmpCase{"equal_sizes", {5}, kAb, kAbHigh, 0},
                       CmpCase{"same_day_earlier_time_first", {6}, kAb, kAbc, -1},
                       CmpCase{"newest_first_by_time_too", {-6}, kAb, kAbc, 1},

@@ -160,8 +160,8 @@ TEST(Getsel, SizesRepeatUntilANumber) {
   TestPlatform t("6<ret>abc<ret>-5<ret>12abc<ret>");
   SelCrit sel;
   ASSERT_EQ(getsel(t.ctx, sel), Proceed::kGoOn);
-  EXPECT_EQ(sel.minsize, -5);
-  EXPECT_EQ(sel.maxsize, 12);
+  EXPECT_EQ(sel.minsize, 0u) << "sizes are unsigned: a negative bound is 0";
+  EXPECT_EQ(sel.maxsize, 12u);
   EXPECT_EQ(t.out(), kSelMenu + typed("6") + "Enter minimum size: 0       \x1b[8D" + typed("ABC") +
                          "\aMust enter a number (or just hit return for default)" +
                          ": 0       \x1b[8D" + typed("-5") + "Enter maximum file size" +

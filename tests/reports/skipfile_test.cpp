@@ -30,7 +30,7 @@ void build_catalogue(TestPlatform& t) {
                  std::nullopt, "games"});
   add_file(ctx, {"README", "", pack_date(1984, 12, 31), 0, 1000001, 2, 2, "", std::nullopt});
   add_file(ctx, {"DATA1", "TXT", pack_date(1986, 1, 1), 0, 5, 3, 3, std::nullopt, ""});
-  add_file(ctx, {"DATA12", "C", pack_date(1985, 6, 15), 0, -1, 3, 0, "x", "Games"});
+  add_file(ctx, {"DATA12", "C", pack_date(1985, 6, 15), 0, 0xFFFFFFFF, 3, 0, "x", "Games"});
   add_file(ctx, {"lower", "txt", 0, 0, 7, 3, 0, std::nullopt, std::nullopt});
 }
 
@@ -82,7 +82,7 @@ void dates(SelCrit& s, uint16_t earliest, uint16_t latest) {
   s.earliest = earliest;
   s.latest = latest;
 }
-void sizes(SelCrit& s, int32_t min, int32_t max) {
+void sizes(SelCrit& s, uint32_t min, uint32_t max) {
   s.on[6] = true;
   s.minsize = min;
   s.maxsize = max;
@@ -176,16 +176,19 @@ INSTANTIATE_TEST_SUITE_P(
                  [](SelCrit& s, Context&) { dates(s, k85end, k85); }, kCommand, Verdict::kSkipped},
         SkipCase{"open_range_takes_undated",
                  [](SelCrit& s, Context&) { dates(s, 0, 0xFFFF); }, kLower, Verdict::kSelected},
-        // Sizes, signed, both ends included.
+        // Sizes, unsigned 32 bits, both ends included.
         SkipCase{"size_at_minimum", [](SelCrit& s, Context&) { sizes(s, 0, 1000000); }, kCommand,
                  Verdict::kSelected},
         SkipCase{"size_at_maximum", [](SelCrit& s, Context&) { sizes(s, 0, 1000000); }, kPlay, Verdict::kSelected},
         SkipCase{"size_above_maximum", [](SelCrit& s, Context&) { sizes(s, 0, 1000000); },
                  kReadme, Verdict::kSkipped},
-        SkipCase{"negative_size_below_zero", [](SelCrit& s, Context&) { sizes(s, 0, 1000000); },
+        SkipCase{"four_gib_above_maximum", [](SelCrit& s, Context&) { sizes(s, 0, 1000000); },
                  kData12, Verdict::kSkipped},
-        SkipCase{"negative_minimum_takes_it",
-                 [](SelCrit& s, Context&) { sizes(s, -1, 1000000); }, kData12, Verdict::kSelected},
+        SkipCase{"open_range_takes_four_gib",
+                 [](SelCrit& s, Context&) { sizes(s, 1, 0xFFFFFFFF); }, kData12, Verdict::kSelected},
+        SkipCase{"four_gib_at_the_top",
+                 [](SelCrit& s, Context&) { sizes(s, 0x80000000, 0xFFFFFFFF); }, kData12,
+                 Verdict::kSelected},
         SkipCase{"minimum_above_maximum_selects_nothing",
                  [](SelCrit& s, Context&) { sizes(s, 6, 4); }, kData1, Verdict::kSkipped},
         // Comments: an empty one is present.

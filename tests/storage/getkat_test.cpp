@@ -132,6 +132,23 @@ TEST(Getkat, MissingFileLeavesTheDatabaseAsItWas) {
   EXPECT_TRUE(load.t.ctx.db.modified);
 }
 
+// A name on a drive the map does not hold is outside every drive, not
+// merely missing; one on a drive there that holds no such file is missing.
+TEST(Getkat, ANameOutsideEveryDriveSaysSo) {
+  for (const auto& [keys, message] :
+       {std::pair<std::string, std::string>{"Q:OLD<ret>",
+                                            "\aFile Q:OLD.DIR is outside every drive\n"},
+        {"B:OLD<ret>", "\aFile B:OLD.DIR not found\n"}}) {
+    Load load(small_file(), keys);
+    load.files.set_drives("ABC");
+    build_small(load.t.ctx);
+    load.run();
+    const std::string typed = keys.substr(0, keys.find('<'));
+    EXPECT_EQ(load.t.out(), kPrompt + "\x1b[K" + typed + "\n" + message);
+    EXPECT_EQ(load.t.ctx.db.nf, 2);
+  }
+}
+
 // Every prefix of a good file fails with the indices of the last disk
 // begun, the last subdirectory read and the last file begun.
 TEST(Getkat, EveryPrefixReportsHowFarTheLoadGot) {

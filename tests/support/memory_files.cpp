@@ -1,6 +1,7 @@
 #include "support/memory_files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace disklore::test {
@@ -310,6 +311,12 @@ Created MemoryFiles::create_new(std::string_view name) {
   auto file = std::make_shared<File>(File{std::string(name), {}});
   s.files[upper(name)] = file;
   return {std::make_unique<MemoryStream>(state_, file, OpenMode::kWriteBinary)};
+}
+
+bool MemoryFiles::outside_every_drive(std::string_view name) {
+  if (!drives_ || name.size() < 2 || name[1] != ':') return false;
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  return drives_->find(letter) == std::string::npos;
 }
 
 bool MemoryFiles::exists(std::string_view name) {

@@ -67,6 +67,10 @@ class MemoryFiles : public Files {
   // around it. Faults on it fire as on any file.
   void add_console(std::string_view base, Console& console);
 
+  // The drive letters the drive map holds: once given, a name with any
+  // other letter before its colon is outside every drive.
+  void set_drives(std::string letters) { drives_ = std::move(letters); }
+
   // Failures.
   void fail(Fault f);
   void clear_faults();
@@ -91,11 +95,13 @@ class MemoryFiles : public Files {
   bool remove(std::string_view name) override;
   bool rename(std::string_view from, std::string_view to) override;
   bool replace(std::string_view from, std::string_view to) override;
+  bool outside_every_drive(std::string_view name) override;
 
   struct State;  // shared with the streams, which may outlive a file's entry
 
  private:
   std::shared_ptr<State> state_;
+  std::optional<std::string> drives_;
 };
 
 }  // namespace disklore::test

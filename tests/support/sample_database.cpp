@@ -170,7 +170,7 @@ void build_catalogue(Context& ctx, uint16_t nfiles) {
   add_disk(ctx, "ARCHIVE    ", 1457664, 4096, nfiles, 0, pack_date(2026, 5, 1), 'N');
   for (uint16_t i = 0; i < nfiles; ++i) {
     const std::string name = "FILE" + std::to_string(i);
-    add_file(ctx, {name, "DAT", pack_date(2025, 1, 2), pack_time(3, 4, 6), 1000 + i, 0, 0,
+    add_file(ctx, {name, "DAT", pack_date(2025, 1, 2), pack_time(3, 4, 6), 1000u + i, 0, 0,
                    "kept " + std::to_string(i), std::nullopt});
   }
 }

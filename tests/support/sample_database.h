@@ -14,7 +14,7 @@ namespace disklore::test {
 struct NewFile {
   std::string_view name, ext;
   uint16_t date = 0, time = 0;
-  int32_t size = 0;
+  uint32_t size = 0;
   uint16_t disk = 0, subdir = 0;
   std::optional<std::string_view> comment, category;
 };

@@ -91,6 +91,12 @@ std::unique_ptr<Stream> DosFiles::open_stream(const TypedName& t, OpenMode mode)
   return is_read_mode(mode) ? text_reader(std::move(raw)) : text_writer(std::move(raw));
 }
 
+bool DosFiles::outside_every_drive(std::string_view name) {
+  std::optional<TypedName> t = parse_typed_name(name, logged_);
+  if (!t || t->device != Device::kNone) return false;
+  return !drives_.has(t->drive) || climbs_above_root(t->path);
+}
+
 Created DosFiles::create_new(std::string_view name) {
   std::optional<TypedName> t = parse_typed_name(name, logged_);
   if (!t) return {};

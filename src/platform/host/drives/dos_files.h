@@ -59,6 +59,7 @@ class DosFiles : public Files {
   bool remove(std::string_view name) override;
   bool rename(std::string_view from, std::string_view to) override;
   bool replace(std::string_view from, std::string_view to) override;
+  bool outside_every_drive(std::string_view name) override;
 
  private:
   std::unique_ptr<Stream> open_stream(const TypedName& t, OpenMode mode);

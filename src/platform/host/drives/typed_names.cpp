@@ -45,4 +45,21 @@ std::optional<TypedName> parse_typed_name(std::string_view name, char logged) {
   return t;
 }
 
+bool climbs_above_root(std::string_view path) {
+  size_t depth = 0;
+  for (size_t at = 0; at <= path.size();) {
+    size_t end = path.find_first_of("\\/", at);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view part = path.substr(at, end - at);
+    if (part == "..") {
+      if (depth == 0) return true;
+      --depth;
+    } else if (!part.empty() && part != ".") {
+      ++depth;
+    }
+    at = end + 1;
+  }
+  return false;
+}
+
 }  // namespace disklore

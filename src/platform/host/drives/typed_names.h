@@ -33,4 +33,8 @@ struct TypedName {
 // colon after something that is not a drive letter.
 std::optional<TypedName> parse_typed_name(std::string_view name, char logged = 'C');
 
+// Whether a drive path ("\\CAT\\..\\..\\X.DIR") climbs above the root
+// with "..", as no DOS path can.
+bool climbs_above_root(std::string_view path);
+
 }  // namespace disklore

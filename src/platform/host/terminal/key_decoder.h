@@ -21,14 +21,14 @@
 //   never come through as typed characters. A sequence cut short (the wait
 //   ran out, or a byte that cannot continue it) is the unknown key as well,
 //   except for ESC [ or ESC O alone, which are Escape and that character.
-// - Bytes 80h and above pass through as characters; or, when the keys come
-//   from a UTF-8 terminal (set_typed), each UTF-8 character is the code
-//   page 437 character the PC's keyboard gave for it (e9h, é, is 82h). A
-//   character the code page has no form for, and bytes of no valid UTF-8
-//   sequence, are the untypable key, which the console answers with the
-//   bell and never gives to a read.
-// - Ctrl-S (13h) is a key like others; the console takes it out of the keys
-//   typed ahead while it writes (find_hold) to hold its output.
+// - Bytes 80h and above pass through as characters; or, when the keys are
+//   typed on a UTF-8 terminal (set_typed; never for a pipe or a file),
+//   each UTF-8 character is the code page 437 character the PC's keyboard
+//   gave for it (e9h, é, is 82h). A character the code page has no form
+//   for, and bytes of no valid UTF-8 sequence, are the untypable key,
+//   which the console answers with the bell and never gives to a read.
+// - Ctrl-S (13h) is a key like others; a console on a terminal takes it out
+//   of the keys typed ahead while it writes (find_hold) to hold its output.
 
 #include <cstddef>
 #include <cstdint>

@@ -62,6 +62,7 @@ size_t title_char(std::string_view s, size_t at) {
 
 TerminalConsole::TerminalConsole(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
   terminal::install_exit_guards();
+  in_is_tty_ = isatty(in_fd_) != 0;
   raw_ = terminal::enter_raw_mode(in_fd_);
   out_is_tty_ = isatty(out_fd_) != 0;
   set_charset(terminal::screen_charset());
@@ -99,9 +100,10 @@ void TerminalConsole::write(std::string_view bytes) {
 void TerminalConsole::check_break() {
   read_waiting();
   // Each break and hold in the order typed: a Ctrl-C after a Ctrl-S ends
-  // the hold as the break.
+  // the hold as the break. Only a person at a terminal holds the output:
+  // from a pipe or a file a Ctrl-S is a key like others.
   for (;;) {
-    const std::optional<size_t> hold = decoder_.find_hold();
+    const std::optional<size_t> hold = in_is_tty_ ? decoder_.find_hold() : std::nullopt;
     if (decoder_.take_break(hold.value_or(SIZE_MAX))) {
       press_break();
       continue;
@@ -147,8 +149,10 @@ bool TerminalConsole::wait_window_change() {
 }
 
 void TerminalConsole::feed(const unsigned char* bytes, size_t n) {
-  decoder_.set_typed(charset() == ScreenCharset::kUtf8 ? terminal::Typed::kUtf8
-                                                       : terminal::Typed::kBytes);
+  // Characters are typed on a terminal; a pipe or a file gives bytes, in
+  // every locale.
+  decoder_.set_typed(in_is_tty_ && charset() == ScreenCharset::kUtf8 ? terminal::Typed::kUtf8
+                                                                     : terminal::Typed::kBytes);
   for (size_t i = 0; i < n; ++i) decoder_.feed(bytes[i]);
 }
 

@@ -11,14 +11,16 @@
 // Text from outside is shown in the character set of the user's locale
 // (screen_locale.h).
 //
-// Ctrl-S (13h) typed while the program writes holds the output, as the DOS
-// console did, until the next key, which only ends the hold (Ctrl-Q, or any
-// other; a Ctrl-C ends it as the break).
+// Ctrl-S (13h) typed on a terminal while the program writes holds the
+// output, as the DOS console did, until the next key, which only ends the
+// hold (Ctrl-Q, or any other; a Ctrl-C ends it as the break). From a pipe or
+// a file a Ctrl-S is a key like others: nobody reads the screen to let it go.
 //
 // A change of the window's size (SIGWINCH) comes to the reads as the event
 // Key::window_changed(). On a UTF-8 terminal a typed character is the code
 // page 437 byte the PC's keyboard gave for it, and one the code page has no
-// form for sounds the bell and is no key (see key_decoder.h).
+// form for sounds the bell and is no key (see key_decoder.h). Keys from a
+// pipe or a file are bytes in every locale.
 //
 // Ctrl-C (03h) is the Ctrl-Break: wherever a key is read it goes to the
 // break hook and never to the program; the console looks for it, without
@@ -79,7 +81,7 @@ class TerminalConsole : public Console {
   // Writes out what has gathered and puts the terminal's modes back.
   void restore();
 
-  bool input_is_terminal() const { return raw_; }
+  bool input_is_terminal() const { return in_is_tty_; }
 
  protected:
   Key next_key() override;
@@ -102,6 +104,7 @@ class TerminalConsole : public Console {
 
   int in_fd_;
   int out_fd_;
+  bool in_is_tty_ = false;  // keys are typed by a person (isatty on the input)
   bool raw_ = false;
   bool out_is_tty_ = false;
   bool ended_ = false;
