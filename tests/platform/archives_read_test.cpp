@@ -12,10 +12,17 @@
 
 #include "platform/host/archives/archive.h"
 #include "platform/host/archives/diz_text.h"
+#include "platform/host/archives/unpacker.h"
 #include "platform/host/media/file_medium.h"
 
 namespace disklore::archives {
 namespace {
+
+// The archive helper the library's formats are read through.
+Unpacker* helper() {
+  static Unpacker u(DISKLORE_UNPACK_BINARY);
+  return &u;
+}
 
 std::string archive(const std::string& name) {
   return std::string(DISKLORE_FIXTURES) + "/archives/" + name;
@@ -63,9 +70,9 @@ TEST_P(ArchiverListing, MembersSizesDatesAndTimesAreTheArchiversOwn) {
   const Case c = GetParam();
   std::unique_ptr<media::Medium> m = open(c.file);
   ASSERT_TRUE(m) << c.file;
-  ASSERT_EQ(recognise(*m), c.format) << c.file;
+  ASSERT_EQ(recognise(*m, helper()), c.format) << c.file;
   std::string why;
-  std::optional<Members> members = list_members(c.format, *m, &why);
+  std::optional<Members> members = list_members(c.format, *m, &why, helper());
   ASSERT_TRUE(members) << why;
   const std::vector<std::string> listed = lines_of(archive(std::string(c.file) + ".list"));
   ASSERT_FALSE(listed.empty());
@@ -120,15 +127,15 @@ TEST(ArchiveRead, AProgramCarryingAZipIsOne) {
 TEST(ArchiveRead, EncryptedMembersAreListedByName) {
   for (const char* name : {"arc-crypt.zip", "arc-crypt.7z"}) {
     std::unique_ptr<media::Medium> m = open(name);
-    const std::optional<Format> f = recognise(*m);
+    const std::optional<Format> f = recognise(*m, helper());
     ASSERT_TRUE(f) << name;
     std::string why;
-    std::optional<Members> members = list_members(*f, *m, &why);
+    std::optional<Members> members = list_members(*f, *m, &why, helper());
     ASSERT_TRUE(members) << name << ": " << why;
     ASSERT_EQ(members->size(), 2u) << name;
     for (const Member& mem : *members) {
       EXPECT_TRUE(mem.encrypted) << name << " " << mem.path;
-      EXPECT_FALSE(member_bytes(*f, *m, mem, 100)) << "no key, no bytes";
+      EXPECT_FALSE(member_bytes(*f, *m, mem, 100, helper())) << "no key, no bytes";
     }
   }
 }
@@ -136,16 +143,16 @@ TEST(ArchiveRead, EncryptedMembersAreListedByName) {
 TEST(ArchiveRead, StoredAndDeflatedMembersReadBack) {
   for (const char* name : {"arc-zip", "arc-arc", "arc-zoo", "arc-lh0", "arc-tgz", "arc-7z"}) {
     std::unique_ptr<media::Medium> m = open(name);
-    const Format f = *recognise(*m);
-    std::optional<Members> members = list_members(f, *m, nullptr);
+    const Format f = *recognise(*m, helper());
+    std::optional<Members> members = list_members(f, *m, nullptr, helper());
     ASSERT_TRUE(members) << name;
     for (const Member& mem : *members) {
       if (without_slash(mem.path) != "DATA/GAME.DAT" && mem.path != "GAME.DAT") continue;
-      std::optional<std::string> bytes = member_bytes(f, *m, mem, 1 << 20);
+      std::optional<std::string> bytes = member_bytes(f, *m, mem, 1 << 20, helper());
       ASSERT_TRUE(bytes) << name;
       EXPECT_EQ(bytes->size(), 3000u) << name;
       // Never more than asked for, whatever the member's size.
-      std::optional<std::string> some = member_bytes(f, *m, mem, 100);
+      std::optional<std::string> some = member_bytes(f, *m, mem, 100, helper());
       ASSERT_TRUE(some) << name;
       EXPECT_EQ(*some, bytes->substr(0, 100)) << name;
     }
@@ -174,8 +181,8 @@ class PackedMembers : public ::testing::TestWithParam<Packed> {};
 TEST_P(PackedMembers, ReadBackAsTheyWerePacked) {
   const Packed c = GetParam();
   std::unique_ptr<media::Medium> m = open(c.file);
-  ASSERT_EQ(recognise(*m), c.format) << c.file;
-  std::optional<Members> members = list_members(c.format, *m, nullptr);
+  ASSERT_EQ(recognise(*m, helper()), c.format) << c.file;
+  std::optional<Members> members = list_members(c.format, *m, nullptr, helper());
   ASSERT_TRUE(members) << c.file;
   const std::string text = file_text(archive("packed-text.txt"));
   ASSERT_GT(text.size(), 100000u);
@@ -184,16 +191,16 @@ TEST_P(PackedMembers, ReadBackAsTheyWerePacked) {
   ASSERT_TRUE(t);
   EXPECT_EQ(t->method, c.method);
   EXPECT_LT(t->packed, t->size / 2) << "compressed";
-  const std::optional<std::string> whole = member_bytes(c.format, *m, *t, 1 << 20);
+  const std::optional<std::string> whole = member_bytes(c.format, *m, *t, 1 << 20, helper());
   ASSERT_TRUE(whole);
   EXPECT_TRUE(*whole == text) << "the text differs from " << whole->size() << " bytes";
   // Never more than asked for, whatever the member's size.
-  EXPECT_EQ(member_bytes(c.format, *m, *t, 100), text.substr(0, 100));
+  EXPECT_EQ(member_bytes(c.format, *m, *t, 100, helper()), text.substr(0, 100));
 
   const Member* diz = member_named(*members, "FILE_ID.DIZ");
   ASSERT_TRUE(diz);
   EXPECT_EQ(diz->method, c.method);
-  const std::optional<std::string> d = member_bytes(c.format, *m, *diz, 1 << 16);
+  const std::optional<std::string> d = member_bytes(c.format, *m, *diz, 1 << 16, helper());
   ASSERT_TRUE(d);
   EXPECT_EQ(diz_comment(*d),
             "Line 1 of the package description Line 2 of the package description "
@@ -203,23 +210,23 @@ TEST_P(PackedMembers, ReadBackAsTheyWerePacked) {
   const Member* zip = member_named(*members, "INNER.ZIP");
   ASSERT_TRUE(zip);
   EXPECT_EQ(zip->method, c.method);
-  EXPECT_EQ(member_bytes(c.format, *m, *zip, 4), std::string("PK\x03\x04"));
+  EXPECT_EQ(member_bytes(c.format, *m, *zip, 4, helper()), std::string("PK\x03\x04"));
 }
 
 TEST_P(PackedMembers, DamagedOrCutDataGivesNoBytes) {
   const Packed c = GetParam();
   std::unique_ptr<media::Medium> m = open(c.file);
-  std::optional<Members> members = list_members(c.format, *m, nullptr);
+  std::optional<Members> members = list_members(c.format, *m, nullptr, helper());
   ASSERT_TRUE(members);
   const Member* t = member_named(*members, "TEXT.TXT");
   ASSERT_TRUE(t);
   std::string bytes = file_text(archive(c.file));
   bytes[static_cast<size_t>(t->offset + t->packed / 2)] ^= 0x5A;
   std::unique_ptr<media::Medium> damaged = media::make_memory_medium(bytes);
-  EXPECT_FALSE(member_bytes(c.format, *damaged, *t, 1 << 20)) << "a byte changed";
+  EXPECT_FALSE(member_bytes(c.format, *damaged, *t, 1 << 20, helper())) << "a byte changed";
   Member cut = *t;
   cut.packed /= 2;
-  EXPECT_FALSE(member_bytes(c.format, *m, cut, 1 << 20)) << "half the data";
+  EXPECT_FALSE(member_bytes(c.format, *m, cut, 1 << 20, helper())) << "half the data";
 }
 
 INSTANTIATE_TEST_SUITE_P(EachMethod, PackedMembers,
@@ -242,10 +249,10 @@ TEST(ArchiveRead, DamagedAndHostileArchivesAreRefusedWhole) {
                            "bad-loop.zoo", "bad-cut.arc", "bad-cut.7z", "bad-crc.arj"}) {
     std::unique_ptr<media::Medium> m = open(name);
     ASSERT_TRUE(m) << name;
-    const std::optional<Format> f = recognise(*m);
+    const std::optional<Format> f = recognise(*m, helper());
     ASSERT_TRUE(f) << name << " still looks like its format";
     std::string why;
-    EXPECT_FALSE(list_members(*f, *m, &why)) << name;
+    EXPECT_FALSE(list_members(*f, *m, &why, helper())) << name;
     EXPECT_FALSE(why.empty()) << name;
   }
   // A name with a control byte lists, and is refused by the folder above.
@@ -261,7 +268,7 @@ TEST(ArchiveRead, PlainFilesAreNoArchives) {
         std::string("\x1F\x8B\x08\x00", 4) + std::string(20, '\0'), std::string(3, '\x1A'),
         std::string("  -lh5-  ") + std::string(30, ' ')}) {
     std::unique_ptr<media::Medium> m = media::make_memory_medium(bytes);
-    EXPECT_FALSE(recognise(*m)) << bytes.substr(0, 8);
+    EXPECT_FALSE(recognise(*m, helper())) << bytes.substr(0, 8);
   }
 }
 
