@@ -8,12 +8,15 @@
 // It reads requests on its standard input and answers on its standard
 // output (platform/host/archives/unpack_protocol.h), and holds no file:
 // the archive's bytes are asked of the program as the library reads them.
-// Its processor time is bounded for each request by the archive's size,
-// its memory (its address space) to kMostMemory.
+// Its processor time is bounded for each request by the seconds the
+// program gives it (by the archive's size), its memory (its address space)
+// to kMostMemory.
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <clocale>
 #include <cstdint>
 #include <string>
 
@@ -29,10 +32,6 @@ using archives::unpack::Kind;
 using archives::unpack::kMostReason;
 
 constexpr rlim_t kMostMemory = rlim_t{512} << 20;
-// Processor seconds for one request: kBaseSeconds, and one more for each
-// kBytesPerSecond of the archive.
-constexpr uint64_t kBaseSeconds = 10;
-constexpr uint64_t kBytesPerSecond = uint64_t{20} << 20;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
@@ -54,15 +53,15 @@ void limit_memory() {
   setrlimit(RLIMIT_AS, &r);
 }
 
-// The processor time used so far and the archive's share: past it, the
+// The processor time used so far and the request's share: past it, the
 // system ends the process (SIGXCPU).
-void limit_time(uint64_t length) {
+void limit_time(uint32_t seconds) {
   struct rusage u {};
   getrusage(RUSAGE_SELF, &u);
-  const auto used = static_cast<uint64_t>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1;
+  const auto used = static_cast<uint64_t>(u.ru_utime.tv_sec + u.ru_stime.tv_sec);
   struct rlimit r {};
   getrlimit(RLIMIT_CPU, &r);
-  rlim_t soft = used + kBaseSeconds + length / kBytesPerSecond;
+  rlim_t soft = used + std::max<uint32_t>(seconds, 1);
   if (r.rlim_max != RLIM_INFINITY && soft > r.rlim_max) soft = r.rlim_max;
   r.rlim_cur = soft;
   setrlimit(RLIMIT_CPU, &r);
@@ -87,6 +86,7 @@ bool serve(unpack_helper::Reading& reading, const std::string& body) {
   FrameIn f(body);
   std::string why;
   const Kind kind = f.kind();
+  const uint32_t seconds = f.u32();
   if (kind == Kind::kList) {
     const uint64_t length = f.u64();
     const uint8_t formats = f.u8();
@@ -95,7 +95,7 @@ bool serve(unpack_helper::Reading& reading, const std::string& body) {
     w.head_bytes = f.u32();
     w.diz_bytes = f.u32();
     if (!f.ended() || !known(formats)) return false;
-    limit_time(length);
+    limit_time(seconds);
     const auto s = reading.list(length, static_cast<unpack_helper::Formats>(formats), w, &why);
     return !reading.lost() && end(s, why);
   }
@@ -107,7 +107,7 @@ bool serve(unpack_helper::Reading& reading, const std::string& body) {
     const uint64_t offset = f.u64();
     const uint64_t count = f.u64();
     if (!f.ended() || !known(formats)) return false;
-    limit_time(length);
+    limit_time(seconds);
     const auto s = reading.read(length, static_cast<unpack_helper::Formats>(formats), afresh, index,
                                 offset, count, &why);
     return !reading.lost() && end(s, why);
@@ -119,6 +119,8 @@ bool serve(unpack_helper::Reading& reading, const std::string& body) {
 
 int main() {
   limit_memory();
+  // Names the archives store as characters come out as UTF-8.
+  std::setlocale(LC_ALL, "C.UTF-8");
   unpack_helper::Reading reading(STDIN_FILENO, STDOUT_FILENO);
   for (std::string body; archives::unpack::read_frame(STDIN_FILENO, &body);)
     if (!serve(reading, body)) return 1;

@@ -152,6 +152,9 @@ Status Reading::list(uint64_t length, Formats formats, const ListWanted& wanted,
   uint32_t listed = 0;
   struct archive_entry* e = nullptr;
   for (uint32_t index = 0;; ++index) {
+    // Not a header more than asked for: the way to the next one may be a
+    // long one (a member of a terabyte of zeros).
+    if (listed >= wanted.most_members) return Status::kMore;
     const int got = archive_read_next_header(a, &e);
     if (got == ARCHIVE_EOF) break;
     if (got != ARCHIVE_OK && got != ARCHIVE_WARN) {
@@ -164,14 +167,14 @@ Status Reading::list(uint64_t length, Formats formats, const ListWanted& wanted,
     }
     const mode_t type = archive_entry_filetype(e);
     if (type != AE_IFREG && type != AE_IFDIR) continue;
-    if (listed++ >= wanted.most_members) return Status::kMore;
-    // The name's own bytes where the archive stores bytes (the helper runs
-    // in the C locale, where the library converts nothing); UTF-8 where it
-    // stores characters.
+    ++listed;
+    // The name in UTF-8 where the archive stores characters (the helper
+    // runs in a UTF-8 locale, so the library converts every one it can);
+    // the archive's own bytes where it stores bytes that are no UTF-8.
     uint8_t flags = 0;
-    const char* raw = archive_entry_pathname(e);
-    const char* utf8 = raw ? nullptr : archive_entry_pathname_utf8(e);
-    const std::string name = raw ? raw : utf8 ? utf8 : "";
+    const char* utf8 = archive_entry_pathname_utf8(e);
+    const char* raw = utf8 ? nullptr : archive_entry_pathname(e);
+    const std::string name = utf8 ? utf8 : raw ? raw : "";
     if (utf8) flags |= flag::kUtf8Name;
     if (name.size() > kMostName) {
       *why = "a member's name too long";

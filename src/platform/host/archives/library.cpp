@@ -66,9 +66,10 @@ std::optional<Members> list_library(media::Medium& file, Unpacker* unpacker, std
   };
   if (!unpacker) return fail("no archive helper");
   const Listing l = unpacker->list(
-      whole(file), ListWanted{static_cast<uint32_t>(kMostMembers), kHeadBytes, kDizBytes});
+      whole(file), ListWanted{static_cast<uint32_t>(kMostMembers + 1), kHeadBytes, kDizBytes});
   switch (l.answer) {
     case Answer::kOk:
+      if (l.entries.size() > kMostMembers) return fail("too many members");
       break;
     case Answer::kNoArchive:
       return fail("not an archive the library reads");

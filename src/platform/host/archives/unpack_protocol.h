@@ -11,10 +11,10 @@
 //   5      n-1   fields of the kind, little-endian, strings as raw bytes:
 //
 //   program -> helper
-//   kList  (1)  u64 archive length, u8 formats, u32 most members,
-//               u32 head bytes, u32 FILE_ID.DIZ head bytes
-//   kRead  (2)  u64 archive length, u8 formats, u8 afresh, u32 member,
-//               u64 offset, u64 count
+//   kList  (1)  u32 processor seconds, u64 archive length, u8 formats,
+//               u32 most members, u32 head bytes, u32 FILE_ID.DIZ head bytes
+//   kRead  (2)  u32 processor seconds, u64 archive length, u8 formats,
+//               u8 afresh, u32 member, u64 offset, u64 count
 //   kBytes (3)  u8 1 (read) or 0 (cannot be read), then the bytes asked
 //   helper -> program
 //   kWant  (10) u64 offset, u32 count (at most kMostPiece)
@@ -25,7 +25,8 @@
 //   kData  (12) bytes of the member, in order
 //   kEnd   (13) u8 status, u16 reason length, reason
 //
-// A kList is answered by kWant exchanges and kMember frames, a kRead by
+// The helper has the processor seconds of a request to answer it in: then
+// the system ends it. A kList is answered by kWant exchanges and kMember frames, a kRead by
 // kWant exchanges and kData frames, each ended by one kEnd. A kRead goes
 // on from the last one's place (the library reads a member front to back
 // only) unless it is `afresh` or asks for bytes behind that place: then the

@@ -1,12 +1,14 @@
 #include "platform/host/archives/unpacker.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <utility>
 
@@ -23,6 +25,45 @@ using unpack::Kind;
 // little more: beyond it, it is going round in circles.
 constexpr uint64_t kMostRereads = 16;
 constexpr uint64_t kMostExtraServed = uint64_t{16} << 20;
+
+// A helper that neither answers nor spends its processor time (stopped,
+// or waiting for something) is given this many times its seconds, and
+// some, before it is ended.
+constexpr int kWaitFactor = 3;
+constexpr int kWaitExtraSeconds = 30;
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+// `n` bytes from the helper, waiting no later than `deadline` for each.
+bool read_by(int fd, char* to, size_t n, Deadline deadline) {
+  while (n > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    struct pollfd p {
+      fd, POLLIN, 0
+    };
+    const int ready = poll(&p, 1, static_cast<int>(std::min<int64_t>(left.count(), 60000)));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return false;
+    if (ready == 0) continue;
+    const ssize_t got = ::read(fd, to, n);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    to += got;
+    n -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+bool read_frame_by(int fd, std::string* body, Deadline deadline) {
+  char head[4];
+  if (!read_by(fd, head, 4, deadline)) return false;
+  const uint32_t n = get_le32(reinterpret_cast<const uint8_t*>(head));
+  if (n == 0 || n > unpack::kMostFrame) return false;
+  body->resize(n);
+  return read_by(fd, body->data(), n, deadline);
+}
 
 // Holds SIGPIPE back while writing to a helper that may have ended, so
 // that the program gets EPIPE instead of being killed; a SIGPIPE raised
@@ -84,7 +125,13 @@ struct Unpacker::Exchange {
   std::string why;
 };
 
-Unpacker::Unpacker(std::string program) : program_(std::move(program)) {}
+Unpacker::Unpacker(std::string program, Limits limits)
+    : program_(std::move(program)), limits_(limits) {}
+
+uint32_t Unpacker::seconds_for(const ArchiveBytes& bytes) const {
+  const uint64_t more = bytes.length / std::max<uint64_t>(limits_.bytes_per_second, 1);
+  return static_cast<uint32_t>(std::min<uint64_t>(limits_.base_seconds + more, 0xFFFFFFFF));
+}
 
 Unpacker::~Unpacker() {
   stop();
@@ -103,6 +150,12 @@ void Unpacker::stop() {
 }
 
 bool Unpacker::start() {
+  // A helper that ended while it waited (killed from outside) is replaced
+  // before it is given an archive.
+  if (pid_ >= 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) {
+    pid_ = -1;
+    stop();
+  }
   if (pid_ >= 0) return true;
   if (access(program_.c_str(), X_OK) != 0) return false;
   int to[2], from[2];
@@ -131,7 +184,8 @@ bool Unpacker::start() {
                            POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   std::string path = program_;
   char* argv[] = {path.data(), nullptr};
-  // No environment: the C locale, in which the library converts no name.
+  // No environment: nothing of the user's (a locale, a preload) changes
+  // how the helper reads.
   char* envp[] = {nullptr};
   pid_t pid = -1;
   const int rc = posix_spawn(&pid, program_.c_str(), &actions, &attrs, argv, envp);
@@ -165,9 +219,12 @@ bool Unpacker::exchange(const ArchiveBytes& bytes, Exchange& x) {
   const uint64_t total = bytes.length + (bytes.end_mark ? 1 : 0);
   const uint64_t most_served = (total + 1) * kMostRereads + kMostExtraServed;
   uint64_t served = 0;
+  const Deadline deadline =
+      std::chrono::steady_clock::now() +
+      std::chrono::seconds(int64_t{seconds_for(bytes)} * kWaitFactor + kWaitExtraSeconds);
   std::string body, piece;
   for (;;) {
-    if (!unpack::read_frame(from_, &body)) return false;
+    if (!read_frame_by(from_, &body, deadline)) return false;
     FrameIn f(body);
     const Kind kind = f.kind();
     if (kind == Kind::kWant) {
@@ -224,6 +281,7 @@ Listing Unpacker::list(const ArchiveBytes& bytes, const ListWanted& wanted) {
     return sound;
   };
   const std::string request = FrameOut(Kind::kList)
+                                  .u32(seconds_for(bytes))
                                   .u64(bytes.length + (bytes.end_mark ? 1 : 0))
                                   .u8(static_cast<uint8_t>(bytes.formats))
                                   .u32(wanted.most_members)
@@ -259,6 +317,7 @@ std::optional<std::string> Unpacker::read(const ArchiveBytes& bytes, uint32_t in
     return true;
   };
   const std::string request = FrameOut(Kind::kRead)
+                                  .u32(seconds_for(bytes))
                                   .u64(bytes.length + (bytes.end_mark ? 1 : 0))
                                   .u8(static_cast<uint8_t>(bytes.formats))
                                   .u8(afresh ? 1 : 0)

@@ -6,6 +6,9 @@
 // Such an archive reads as one that cannot be read (the drive keeps it as
 // a plain file), and the next one goes to a new helper.
 //
+// A helper that says nothing for far longer than its processor time
+// allows is ended too.
+//
 // The helper asks for the archive's bytes as it reads them, from the
 // medium given with each request; what it says is held to the request
 // (unpack_protocol.h): a frame too long, a field past its frame, a member
@@ -70,10 +73,17 @@ struct ListWanted {
   uint32_t diz_bytes = 0;
 };
 
+// The processor time a request may take: `base_seconds`, and one second
+// more for each `bytes_per_second` of the archive.
+struct Limits {
+  uint32_t base_seconds = 10;
+  uint64_t bytes_per_second = uint64_t{20} << 20;
+};
+
 class Unpacker {
  public:
   // `program`: the helper's path (unpacker_beside_this_program()).
-  explicit Unpacker(std::string program);
+  explicit Unpacker(std::string program, Limits limits = {});
   ~Unpacker();
   Unpacker(const Unpacker&) = delete;
   Unpacker& operator=(const Unpacker&) = delete;
@@ -104,7 +114,10 @@ class Unpacker {
   bool exchange(const ArchiveBytes& bytes, Exchange& x);
   void fail(std::string* why, const std::string& what);
 
+  uint32_t seconds_for(const ArchiveBytes& bytes) const;
+
   std::string program_;
+  Limits limits_;
   pid_t pid_ = -1;
   int to_ = -1, from_ = -1;
   int started_ = 0;
