@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 namespace disklore::unpack_helper {
@@ -119,14 +120,17 @@ std::string library_error(struct archive* a) {
 
 }  // namespace
 
-bool Reading::open(uint64_t length, Formats formats) {
+Status Reading::open(uint64_t length, Formats formats, std::string* why) {
   remote_ = std::make_unique<Remote>();
   remote_->in = in_;
   remote_->out = out_;
   remote_->length = length;
   reading_ = false;
   archive_.reset(archive_read_new());
-  if (!archive_) return false;
+  if (!archive_) {
+    *why = "out of memory";
+    return Status::kDamaged;
+  }
   struct archive* a = archive_.get();
   if (formats == Formats::kLzh) {
     archive_read_support_format_lha(a);
@@ -137,16 +141,17 @@ bool Reading::open(uint64_t length, Formats formats) {
   archive_read_set_seek_callback(a, seek_cb);
   archive_read_set_skip_callback(a, skip_cb);
   archive_read_set_callback_data(a, remote_.get());
-  if (archive_read_open1(a) == ARCHIVE_OK) return true;
+  if (archive_read_open1(a) == ARCHIVE_OK) return Status::kOk;
+  // No format bid for it (the library's "file format" error, EILSEQ on
+  // this system), or one did and could not go on (out of memory).
+  const bool none = archive_errno(a) == EILSEQ;
+  *why = none ? "not an archive the library reads" : library_error(a);
   archive_.reset();
-  return false;
+  return none ? Status::kNoArchive : Status::kDamaged;
 }
 
 Status Reading::list(uint64_t length, Formats formats, const ListWanted& wanted, std::string* why) {
-  if (!open(length, formats)) {
-    *why = "not an archive the library reads";
-    return Status::kNoArchive;
-  }
+  if (const Status s = open(length, formats, why); s != Status::kOk) return s;
   struct archive* a = archive_.get();
   uint64_t head_data = 0;
   uint32_t listed = 0;
@@ -235,10 +240,7 @@ Status Reading::read(uint64_t length, Formats formats, bool afresh, uint32_t ind
                      uint64_t count, std::string* why) {
   if (afresh || !archive_ || !reading_ || index != index_ || offset < place_ ||
       length != remote_->length) {
-    if (!open(length, formats)) {
-      *why = "not an archive the library reads";
-      return Status::kNoArchive;
-    }
+    if (const Status s = open(length, formats, why); s != Status::kOk) return s;
     if (const Status s = skip_to(index, why); s != Status::kOk) {
       reading_ = false;
       return s;

@@ -55,7 +55,7 @@ class Reading {
   bool lost() const { return remote_ && remote_->lost; }
 
  private:
-  bool open(uint64_t length, Formats formats);
+  Status open(uint64_t length, Formats formats, std::string* why);
   Status skip_to(uint32_t index, std::string* why);
   int in_, out_;
   std::unique_ptr<Remote> remote_;

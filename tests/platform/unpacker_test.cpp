@@ -95,6 +95,16 @@ TEST(Unpacker, AnArchiveThatRunsWithoutEndIsEndedAndTheNextGoesToANewHelper) {
   EXPECT_EQ(u.started(), 2);
 }
 
+TEST(Unpacker, ATarballThatNeedsMoreMemoryThanTheHelperHasIsNoArchive) {
+  Unpacker u(DISKLORE_UNPACK_BINARY);
+  std::unique_ptr<media::Medium> big = open("unpack/big-dict.txz");
+  EXPECT_FALSE(recognise(*big, &u)) << "768 MiB of dictionary in 512 MiB";
+  std::string why;
+  EXPECT_FALSE(list_members(Format::kLibrary, *big, &why, &u));
+  EXPECT_NE(why.find("memory"), std::string::npos) << why;
+  EXPECT_EQ(u.started(), 1) << "the helper lives on";
+}
+
 TEST(Unpacker, AHelperKilledWhileReadingLosesThatArchiveAloneAndOneKilledIdleNone) {
   Unpacker u(DISKLORE_UNPACK_BINARY);
   const std::vector<std::string> listed{"README.TXT", "DATA/", "DATA/GAME.DAT", "FILE_ID.DIZ"};
@@ -274,17 +284,22 @@ struct UnpackerDrive : ::testing::Test {
   ScratchFolder f;
 };
 
-TEST_F(UnpackerDrive, AHostileArchiveStaysAPlainFileAndTheWalkGoesOn) {
-  std::filesystem::copy_file(fixture("unpack/bomb.tgz"), f.at("A.TGZ"));
-  std::filesystem::copy_file(fixture("unpack/good.tgz"), f.at("B.TGZ"));
-  std::filesystem::copy_file(fixture("archives/arc-zip"), f.at("C.ZIP"));
+TEST_F(UnpackerDrive, ArchivesThatCrashOrRunWithoutEndStayPlainFilesAndTheWalkGoesOn) {
+  // Two that crash the library, one it would unpack for hours.
+  std::filesystem::copy_file(fixture("unpack/crash-blocks.cab"), f.at("A.CAB"));
+  std::filesystem::copy_file(fixture("unpack/crash-size.cab"), f.at("B.CAB"));
+  std::filesystem::copy_file(fixture("unpack/bomb.tgz"), f.at("C.TGZ"));
+  std::filesystem::copy_file(fixture("unpack/good.tgz"), f.at("D.TGZ"));
+  std::filesystem::copy_file(fixture("archives/arc-zip"), f.at("E.ZIP"));
   auto u = std::make_shared<Unpacker>(DISKLORE_UNPACK_BINARY, kShort);
   ArchiveSource s(std::make_unique<FolderSource>(f.path(), std::nullopt), false, u);
   std::unique_ptr<DirSearch> root = s.list("\\");
-  EXPECT_EQ(names(root.get()),
-            (std::vector<std::string>{"A.TGZ", "B.TGZ", "B.TGZ\\", "C.ZIP", "C.ZIP\\"}));
+  EXPECT_EQ(names(root.get()), (std::vector<std::string>{"A.CAB", "B.CAB", "C.TGZ", "D.TGZ",
+                                                         "D.TGZ\\", "E.ZIP", "E.ZIP\\"}));
   EXPECT_EQ(root->reach(), Reach::kCut) << "the disk was not read in full";
-  EXPECT_EQ(u->started(), 2);
+  EXPECT_EQ(u->started(), 4) << "one helper, and one more after each of the three";
+  std::unique_ptr<DirSearch> inside = s.list("\\D.TGZ\\");
+  EXPECT_EQ(names(inside.get()), (std::vector<std::string>{".\\", "..\\", "README.TXT"}));
   // The disk leaves the drive: so does its helper.
   s.release();
   EXPECT_EQ(u->helper(), -1);

@@ -53,10 +53,13 @@ bool is_library_archive(media::Medium& file, Unpacker* unpacker) {
             6) ||
       magic(h, "\x28\xB5\x2F\xFD", 4) || magic(h, "LZIP", 4) || magic(h, "\x5D\0\0", 3);
   if (!compressed || !unpacker) return false;
-  // A compressed file is an archive when a tar header comes out of it; one
-  // that crashes the library is none.
+  // A compressed file is an archive when a tar header comes out of it, or
+  // when the helper did not live to say (its listing will fail too, and
+  // the directory is not read in full); one the library cannot open (a
+  // lone gzip, or one that needs more memory than the helper has) is none.
   const Listing l = unpacker->list(whole(file), ListWanted{1, 0, 0});
-  return l.answer == Answer::kMore || (l.answer == Answer::kOk && !l.entries.empty());
+  return l.answer == Answer::kMore || l.answer == Answer::kFailed ||
+         (l.answer == Answer::kOk && !l.entries.empty());
 }
 
 std::optional<Members> list_library(media::Medium& file, Unpacker* unpacker, std::string* why) {
