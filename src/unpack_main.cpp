@@ -47,7 +47,10 @@ constexpr bool kSanitized = false;
 
 // The address sanitizer reserves far more address space than the limit
 // allows: a sanitized build runs without it.
+// A crash leaves no core file behind either.
 void limit_memory() {
+  const struct rlimit none { 0, 0 };
+  setrlimit(RLIMIT_CORE, &none);
   if (kSanitized) return;
   const struct rlimit r { kMostMemory, kMostMemory };
   setrlimit(RLIMIT_AS, &r);
