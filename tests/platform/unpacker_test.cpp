@@ -309,11 +309,24 @@ TEST_F(UnpackerDrive, WithoutAHelperTheLibrarysArchivesArePlainFilesAndTheMapSay
   f.dir("disk");
   std::filesystem::copy_file(fixture("archives/arc-7z"), f.at("disk/GAME.7Z"));
   std::filesystem::copy_file(fixture("archives/arc-zip"), f.at("disk/GAME.ZIP"));
+  std::filesystem::copy_file(fixture("archives/arc-tgz"), f.at("disk/GAME.TGZ"));
   const std::string missing = f.at("no-such-helper");
   ArchiveSource s(std::make_unique<FolderSource>(f.at("disk"), std::nullopt), false,
                   std::make_shared<Unpacker>(missing));
   std::unique_ptr<DirSearch> root = s.list("\\");
-  EXPECT_EQ(names(root.get()), (std::vector<std::string>{"GAME.7Z", "GAME.ZIP", "GAME.ZIP\\"}));
+  std::vector<std::string> listed = names(root.get());
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"GAME.7Z", "GAME.TGZ", "GAME.ZIP", "GAME.ZIP\\"}));
+  // A 7z is one by its first bytes, and cannot be read; a compressed file
+  // is not known to be one: a folder of those alone is read in full.
+  EXPECT_EQ(root->reach(), Reach::kCut);
+  f.dir("tgz");
+  std::filesystem::copy_file(fixture("archives/arc-tgz"), f.at("tgz/GAME.TGZ"));
+  ArchiveSource tgz(std::make_unique<FolderSource>(f.at("tgz"), std::nullopt), false,
+                    std::make_shared<Unpacker>(missing));
+  root = tgz.list("\\");
+  EXPECT_EQ(names(root.get()), std::vector<std::string>{"GAME.TGZ"});
+  EXPECT_EQ(root->reach(), Reach::kWhole);
 
   HostDrives::Setup setup;
   setup.map_text = "A: " + f.at("disk") + " archives\nB: " + f.at("disk") + " archives\n";

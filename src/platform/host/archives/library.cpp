@@ -80,6 +80,7 @@ std::optional<Members> list_library(media::Medium& file, Unpacker* unpacker, std
       return fail("too many members");
     case Answer::kDamaged:
     case Answer::kFailed:
+    case Answer::kNoHelper:
       return fail(l.why);
   }
   Members out;

@@ -256,6 +256,7 @@ Listing Unpacker::list(const ArchiveBytes& bytes, const ListWanted& wanted) {
   Listing out;
   last_read_ = false;
   if (!start()) {
+    out.answer = Answer::kNoHelper;
     out.why = "no archive helper " + program_;
     return out;
   }

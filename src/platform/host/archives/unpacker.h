@@ -58,7 +58,8 @@ enum class Answer : uint8_t {
   kNoArchive,  // the library found no archive there
   kDamaged,    // it found one it cannot read
   kMore,       // more members than asked for
-  kFailed,     // the helper is missing, crashed, ran out of a limit or lied
+  kFailed,     // the helper crashed, ran out of a limit or lied
+  kNoHelper,   // there is no helper to start
 };
 
 struct Listing {
