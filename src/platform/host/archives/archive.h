@@ -2,7 +2,7 @@
 // An archive read as a folder: which format a file is, by its content
 // alone, its members, and the bytes of a member where they can be had
 // (stored or deflated data, ARJ's own methods, or, for the others and
-// LZH's usual methods, through the archive library).
+// LZH's usual methods, through the archive library in its helper).
 
 #include <cstdint>
 #include <optional>
