@@ -2,10 +2,11 @@
 #   make          build the release program (build/release/disklore)
 #   make run      build it and start it (make run-fresh: with new sample diskettes)
 #   make test     install what the tests need, build the ci preset, run every test
-#   make install  put disklore, disklore-export and disklore-find into $(DESTDIR)$(PREFIX)/bin, their
-#                 man pages into $(DESTDIR)$(PREFIX)/share/man/man1 and the README into
-#                 $(DESTDIR)$(PREFIX)/share/doc/disklore; make uninstall takes them away
-#                 again (give both the same DESTDIR and PREFIX)
+#   make install  put disklore, disklore-export, disklore-find and the archive helper disklore-unpack
+#                 into $(DESTDIR)$(PREFIX)/bin (disklore finds the helper beside itself), their man
+#                 pages into $(DESTDIR)$(PREFIX)/share/man/man1 and the README into
+#                 $(DESTDIR)$(PREFIX)/share/doc/disklore; make uninstall takes them away again
+#                 (give both the same DESTDIR and PREFIX)
 
 PREFIX ?= /usr/local
 DOCDIR := $(DESTDIR)$(PREFIX)/share/doc/disklore
@@ -16,14 +17,16 @@ PROGRAM_DIR := build/release
 TEST_PACKAGES_DOCS := groff-base man-db
 BINDIR := $(DESTDIR)$(PREFIX)/bin
 MAN1DIR := $(DESTDIR)$(PREFIX)/share/man/man1
-PROGRAMS := disklore disklore-export disklore-find
+PROGRAMS := disklore disklore-export disklore-find disklore-unpack
+# The programs a user runs, each with its man page (the helper is started by disklore alone).
+MANPAGES := disklore disklore-export disklore-find
 TEST_PACKAGES := cmake ninja-build g++ clang clang-format clang-tidy libgtest-dev libvterm-dev pkg-config python3 \
                  mtools dosfstools faketime genisoimage libclang-rt-14-dev qemu-utils fdisk \
                  libdsk-utils zip gzip default-jdk-headless libjlha-java \
                  unzip arj jlha-utils p7zip-full gcab tar
 # What the program itself is built with, beyond the compiler: zlib inflates
 # gzip files, ZIP members and the compressed clusters of virtual disks;
-# libarchive reads the 7z, RAR, CAB and tar archives of a drive.
+# libarchive, in the helper disklore-unpack alone, reads the 7z, RAR, CAB and tar archives of a drive.
 BUILD_PACKAGES := cmake ninja-build g++ zlib1g-dev libarchive-dev
 
 .PHONY: all release run run-fresh test deps build-deps format format-check install uninstall fuzz bench clean
@@ -78,11 +81,12 @@ format-check:
 install: release
 	install -d $(BINDIR) $(MAN1DIR) $(DOCDIR)
 	for p in $(PROGRAMS); do install -m 755 $(PROGRAM_DIR)/$$p $(BINDIR)/$$p || exit 1; done
-	for p in $(PROGRAMS); do install -m 644 man/$$p.1 $(MAN1DIR)/$$p.1 || exit 1; done
+	for p in $(MANPAGES); do install -m 644 man/$$p.1 $(MAN1DIR)/$$p.1 || exit 1; done
 	install -m 644 README.md $(DOCDIR)/README.md
 
 uninstall:
-	for p in $(PROGRAMS); do rm -f $(BINDIR)/$$p $(MAN1DIR)/$$p.1; done
+	for p in $(PROGRAMS); do rm -f $(BINDIR)/$$p; done
+	for p in $(MANPAGES); do rm -f $(MAN1DIR)/$$p.1; done
 	rm -f $(DOCDIR)/README.md
 	[ ! -d $(DOCDIR) ] || rmdir --ignore-fail-on-non-empty $(DOCDIR)
 

@@ -26,6 +26,7 @@ struct ArchiveAdd : ::testing::Test {
     s.home = folder.path();
     s.cwd = folder.path();
     s.open_image = [](const std::string& path) { return make_image_source(path); };
+    s.unpacker = DISKLORE_UNPACK_BINARY;
     return HostDrives::build(s, clock, console);
   }
   // Adds the disk in A: as the program does, the key presses given.

@@ -57,7 +57,7 @@ struct ArchiveSourceTest : ::testing::Test {
   }
   std::unique_ptr<ArchiveSource> source(bool descriptions = true) {
     return std::make_unique<ArchiveSource>(std::make_unique<FolderSource>(f.path(), std::nullopt),
-                                           descriptions);
+                                           descriptions, unpacker);
   }
   std::string read_all(DiskSource& s, const std::string& path) {
     std::unique_ptr<Stream> in = s.open_read(path);
@@ -68,6 +68,8 @@ struct ArchiveSourceTest : ::testing::Test {
     return out;
   }
   ScratchFolder f;
+  std::shared_ptr<archives::Unpacker> unpacker =
+      std::make_shared<archives::Unpacker>(DISKLORE_UNPACK_BINARY);
 };
 
 TEST_F(ArchiveSourceTest, AnArchiveIsAFileAndADirectoryOfItsMembers) {

@@ -13,10 +13,17 @@
 #include "platform/host/archives/archive.h"
 #include "platform/host/archives/archive_folder.h"
 #include "platform/host/archives/diz_text.h"
+#include "platform/host/archives/unpacker.h"
 #include "platform/host/media/file_medium.h"
 
 namespace disklore::archives {
 namespace {
+
+// The archive helper the library's formats are read through.
+Unpacker* helper() {
+  static Unpacker u(DISKLORE_UNPACK_BINARY);
+  return &u;
+}
 
 std::string archive(const std::string& name) {
   return std::string(DISKLORE_FIXTURES) + "/archives/" + name;
@@ -64,9 +71,9 @@ TEST_P(ArchiverListing, MembersSizesDatesAndTimesAreTheArchiversOwn) {
   const Case c = GetParam();
   std::unique_ptr<media::Medium> m = open(c.file);
   ASSERT_TRUE(m) << c.file;
-  ASSERT_EQ(recognise(*m), c.format) << c.file;
+  ASSERT_EQ(recognise(*m, helper()), c.format) << c.file;
   std::string why;
-  std::optional<Members> members = list_members(c.format, *m, &why);
+  std::optional<Members> members = list_members(c.format, *m, &why, helper());
   ASSERT_TRUE(members) << why;
   const std::vector<std::string> listed = lines_of(archive(std::string(c.file) + ".list"));
   ASSERT_FALSE(listed.empty());
@@ -152,16 +159,16 @@ void expect_rar_program(const char* file) {
   SCOPED_TRACE(file);
   std::unique_ptr<media::Medium> m = open(file);
   ASSERT_TRUE(m);
-  ASSERT_EQ(recognise(*m), Format::kLibrary);
+  ASSERT_EQ(recognise(*m, helper()), Format::kLibrary);
   std::string why;
-  std::optional<Members> members = list_members(Format::kLibrary, *m, &why);
+  std::optional<Members> members = list_members(Format::kLibrary, *m, &why, helper());
   ASSERT_TRUE(members) << why;
   ASSERT_EQ(members->size(), 1u);
   EXPECT_EQ((*members)[0].path, "README.TXT");
   EXPECT_EQ((*members)[0].size, 15u);
   EXPECT_EQ(day((*members)[0].date), "1994-01-01");
   const std::optional<std::string> text =
-      member_bytes(Format::kLibrary, *m, (*members)[0], 1 << 20);
+      member_bytes(Format::kLibrary, *m, (*members)[0], 1 << 20, helper());
   ASSERT_TRUE(text);
   EXPECT_EQ(*text, "hello from rar\n");
 }
@@ -182,12 +189,13 @@ TEST(ArchiveRead, Level3LzhMembersReadBack) {
   // header), DATA/GAME.DAT stored.
   std::unique_ptr<media::Medium> m = open("arc-lh3");
   ASSERT_TRUE(m);
-  std::optional<Members> members = list_members(Format::kLzh, *m, nullptr);
+  std::optional<Members> members = list_members(Format::kLzh, *m, nullptr, helper());
   ASSERT_TRUE(members);
   ASSERT_EQ(members->size(), 2u);
   EXPECT_EQ((*members)[0].method, "-lh5-");
   EXPECT_EQ((*members)[1].method, "-lh0-");
-  const std::optional<std::string> text = member_bytes(Format::kLzh, *m, (*members)[0], 1 << 20);
+  const std::optional<std::string> text =
+      member_bytes(Format::kLzh, *m, (*members)[0], 1 << 20, helper());
   ASSERT_TRUE(text);
   EXPECT_EQ(text->size(), 692u);
   EXPECT_EQ(text->substr(0, 10), "1 2 3 4 5 ");
@@ -199,15 +207,15 @@ TEST(ArchiveRead, Level3LzhMembersReadBack) {
 TEST(ArchiveRead, EncryptedMembersAreListedByName) {
   for (const char* name : {"arc-crypt.zip", "arc-crypt.7z"}) {
     std::unique_ptr<media::Medium> m = open(name);
-    const std::optional<Format> f = recognise(*m);
+    const std::optional<Format> f = recognise(*m, helper());
     ASSERT_TRUE(f) << name;
     std::string why;
-    std::optional<Members> members = list_members(*f, *m, &why);
+    std::optional<Members> members = list_members(*f, *m, &why, helper());
     ASSERT_TRUE(members) << name << ": " << why;
     ASSERT_EQ(members->size(), 2u) << name;
     for (const Member& mem : *members) {
       EXPECT_TRUE(mem.encrypted) << name << " " << mem.path;
-      EXPECT_FALSE(member_bytes(*f, *m, mem, 100)) << "no key, no bytes";
+      EXPECT_FALSE(member_bytes(*f, *m, mem, 100, helper())) << "no key, no bytes";
     }
   }
 }
@@ -215,16 +223,16 @@ TEST(ArchiveRead, EncryptedMembersAreListedByName) {
 TEST(ArchiveRead, StoredAndDeflatedMembersReadBack) {
   for (const char* name : {"arc-zip", "arc-arc", "arc-zoo", "arc-lh0", "arc-tgz", "arc-7z"}) {
     std::unique_ptr<media::Medium> m = open(name);
-    const Format f = *recognise(*m);
-    std::optional<Members> members = list_members(f, *m, nullptr);
+    const Format f = *recognise(*m, helper());
+    std::optional<Members> members = list_members(f, *m, nullptr, helper());
     ASSERT_TRUE(members) << name;
     for (const Member& mem : *members) {
       if (without_slash(mem.path) != "DATA/GAME.DAT" && mem.path != "GAME.DAT") continue;
-      std::optional<std::string> bytes = member_bytes(f, *m, mem, 1 << 20);
+      std::optional<std::string> bytes = member_bytes(f, *m, mem, 1 << 20, helper());
       ASSERT_TRUE(bytes) << name;
       EXPECT_EQ(bytes->size(), 3000u) << name;
       // Never more than asked for, whatever the member's size.
-      std::optional<std::string> some = member_bytes(f, *m, mem, 100);
+      std::optional<std::string> some = member_bytes(f, *m, mem, 100, helper());
       ASSERT_TRUE(some) << name;
       EXPECT_EQ(*some, bytes->substr(0, 100)) << name;
     }
@@ -253,8 +261,8 @@ class PackedMembers : public ::testing::TestWithParam<Packed> {};
 TEST_P(PackedMembers, ReadBackAsTheyWerePacked) {
   const Packed c = GetParam();
   std::unique_ptr<media::Medium> m = open(c.file);
-  ASSERT_EQ(recognise(*m), c.format) << c.file;
-  std::optional<Members> members = list_members(c.format, *m, nullptr);
+  ASSERT_EQ(recognise(*m, helper()), c.format) << c.file;
+  std::optional<Members> members = list_members(c.format, *m, nullptr, helper());
   ASSERT_TRUE(members) << c.file;
   const std::string text = file_text(archive("packed-text.txt"));
   ASSERT_GT(text.size(), 100000u);
@@ -263,16 +271,16 @@ TEST_P(PackedMembers, ReadBackAsTheyWerePacked) {
   ASSERT_TRUE(t);
   EXPECT_EQ(t->method, c.method);
   EXPECT_LT(t->packed, t->size / 2) << "compressed";
-  const std::optional<std::string> whole = member_bytes(c.format, *m, *t, 1 << 20);
+  const std::optional<std::string> whole = member_bytes(c.format, *m, *t, 1 << 20, helper());
   ASSERT_TRUE(whole);
   EXPECT_TRUE(*whole == text) << "the text differs from " << whole->size() << " bytes";
   // Never more than asked for, whatever the member's size.
-  EXPECT_EQ(member_bytes(c.format, *m, *t, 100), text.substr(0, 100));
+  EXPECT_EQ(member_bytes(c.format, *m, *t, 100, helper()), text.substr(0, 100));
 
   const Member* diz = member_named(*members, "FILE_ID.DIZ");
   ASSERT_TRUE(diz);
   EXPECT_EQ(diz->method, c.method);
-  const std::optional<std::string> d = member_bytes(c.format, *m, *diz, 1 << 16);
+  const std::optional<std::string> d = member_bytes(c.format, *m, *diz, 1 << 16, helper());
   ASSERT_TRUE(d);
   EXPECT_EQ(diz_comment(*d),
             "Line 1 of the package description Line 2 of the package description "
@@ -282,23 +290,23 @@ TEST_P(PackedMembers, ReadBackAsTheyWerePacked) {
   const Member* zip = member_named(*members, "INNER.ZIP");
   ASSERT_TRUE(zip);
   EXPECT_EQ(zip->method, c.method);
-  EXPECT_EQ(member_bytes(c.format, *m, *zip, 4), std::string("PK\x03\x04"));
+  EXPECT_EQ(member_bytes(c.format, *m, *zip, 4, helper()), std::string("PK\x03\x04"));
 }
 
 TEST_P(PackedMembers, DamagedOrCutDataGivesNoBytes) {
   const Packed c = GetParam();
   std::unique_ptr<media::Medium> m = open(c.file);
-  std::optional<Members> members = list_members(c.format, *m, nullptr);
+  std::optional<Members> members = list_members(c.format, *m, nullptr, helper());
   ASSERT_TRUE(members);
   const Member* t = member_named(*members, "TEXT.TXT");
   ASSERT_TRUE(t);
   std::string bytes = file_text(archive(c.file));
   bytes[static_cast<size_t>(t->offset + t->packed / 2)] ^= 0x5A;
   std::unique_ptr<media::Medium> damaged = media::make_memory_medium(bytes);
-  EXPECT_FALSE(member_bytes(c.format, *damaged, *t, 1 << 20)) << "a byte changed";
+  EXPECT_FALSE(member_bytes(c.format, *damaged, *t, 1 << 20, helper())) << "a byte changed";
   Member cut = *t;
   cut.packed /= 2;
-  EXPECT_FALSE(member_bytes(c.format, *m, cut, 1 << 20)) << "half the data";
+  EXPECT_FALSE(member_bytes(c.format, *m, cut, 1 << 20, helper())) << "half the data";
 }
 
 INSTANTIATE_TEST_SUITE_P(EachMethod, PackedMembers,
@@ -321,10 +329,10 @@ TEST(ArchiveRead, DamagedAndHostileArchivesAreRefusedWhole) {
                            "bad-loop.zoo", "bad-cut.arc", "bad-cut.7z", "bad-crc.arj"}) {
     std::unique_ptr<media::Medium> m = open(name);
     ASSERT_TRUE(m) << name;
-    const std::optional<Format> f = recognise(*m);
+    const std::optional<Format> f = recognise(*m, helper());
     ASSERT_TRUE(f) << name << " still looks like its format";
     std::string why;
-    EXPECT_FALSE(list_members(*f, *m, &why)) << name;
+    EXPECT_FALSE(list_members(*f, *m, &why, helper())) << name;
     EXPECT_FALSE(why.empty()) << name;
   }
   // A name with a control byte lists, and is refused by the folder above.
@@ -339,9 +347,11 @@ TEST(ArchiveRead, DamagedAndHostileArchivesAreRefusedWhole) {
 std::vector<std::string> top_names(const std::string& fixture) {
   std::unique_ptr<media::Medium> m = open(fixture);
   std::string why;
-  const std::optional<Format> f = m ? recognise(*m) : std::nullopt;
+  const std::optional<Format> f = m ? recognise(*m, helper()) : std::nullopt;
   if (!f) return {"(no archive)"};
-  std::unique_ptr<ArchiveTree> tree = read_archive(*m, *f, ReadOptions{}, &why);
+  ReadOptions options;
+  options.unpacker = helper();
+  std::unique_ptr<ArchiveTree> tree = read_archive(*m, *f, options, &why);
   if (!tree) return {"(refused: " + why + ")"};
   std::vector<std::string> out;
   for (const Item& it : tree->root.items) out.push_back(it.entry.name + "|" + it.entry.long_name);
@@ -352,6 +362,9 @@ TEST(ArchiveRead, MemberNamesInCodePage437AsTheArchiveDeclaresThem) {
   // UTF-8 names that are both "??????" in code page 437 are two files,
   // tailed in the archive's order.
   EXPECT_EQ(top_names("names-utf8.zip"),
+            (std::vector<std::string>{"______~1|??????", "______~2|??????"}));
+  // The same through the archive library.
+  EXPECT_EQ(top_names("names-utf8.7z"),
             (std::vector<std::string>{"______~1|??????", "______~2|??????"}));
   // No character set declared: the UTF-8 bytes of "éé" are four code page
   // 437 characters, "├⌐├⌐", in the long name and the short name alike.
@@ -367,7 +380,7 @@ TEST(ArchiveRead, PlainFilesAreNoArchives) {
         std::string("\x1F\x8B\x08\x00", 4) + std::string(20, '\0'), std::string(3, '\x1A'),
         std::string("  -lh5-  ") + std::string(30, ' ')}) {
     std::unique_ptr<media::Medium> m = media::make_memory_medium(bytes);
-    EXPECT_FALSE(recognise(*m)) << bytes.substr(0, 8);
+    EXPECT_FALSE(recognise(*m, helper())) << bytes.substr(0, 8);
   }
 }
 

@@ -59,13 +59,13 @@ std::optional<std::string> inflate_raw(media::Medium& file, const Member& m, uin
 
 }  // namespace
 
-std::optional<Format> recognise(media::Medium& file) {
+std::optional<Format> recognise(media::Medium& file, Unpacker* unpacker) {
   if (is_zip(file)) return Format::kZip;
   if (is_arj(file)) return Format::kArj;
   if (is_lzh(file)) return Format::kLzh;
   if (is_zoo(file)) return Format::kZoo;
   if (is_arc(file)) return Format::kArc;
-  if (is_library_archive(file) || rar_behind_program(file)) return Format::kLibrary;
+  if (is_library_archive(file, unpacker) || rar_behind_program(file)) return Format::kLibrary;
   // Last, as it looks at the file's end alone: a ZIP behind other bytes.
   if (is_zip_at_end(file)) return Format::kZip;
   return std::nullopt;
@@ -87,7 +87,8 @@ bool may_be_archive(const std::string& h, bool programs) {
          starts(h, "\x28\xB5\x2F\xFD", 4) || starts(h, "LZIP", 4) || starts(h, "\x5D\0\0", 3);
 }
 
-std::optional<Members> list_members(Format format, media::Medium& file, std::string* why) {
+std::optional<Members> list_members(Format format, media::Medium& file, std::string* why,
+                                    Unpacker* unpacker) {
   switch (format) {
     case Format::kZip:
       return list_zip(file, why);
@@ -102,14 +103,14 @@ std::optional<Members> list_members(Format format, media::Medium& file, std::str
     case Format::kLibrary: {
       // A self-extractor's archive is read from its marker on.
       const std::unique_ptr<media::Medium> rar = rar_view(file);
-      return list_library(rar ? *rar : file, why);
+      return list_library(rar ? *rar : file, unpacker, why);
     }
   }
   return std::nullopt;
 }
 
 std::optional<std::string> member_bytes(Format format, media::Medium& file, const Member& m,
-                                        uint64_t limit) {
+                                        uint64_t limit, Unpacker* unpacker) {
   switch (m.packing) {
     case Packing::kNone:
       return std::nullopt;
@@ -125,13 +126,14 @@ std::optional<std::string> member_bytes(Format format, media::Medium& file, cons
       return arj_decode(static_cast<int>(m.index), file, m.offset, m.packed, m.size, m.crc, limit);
     case Packing::kLibrary:
       if (format == Format::kLzh)
-        return library_lzh_bytes(file, m.header, m.offset + m.packed, std::min(limit, m.size));
+        return library_lzh_bytes(file, unpacker, m.header, m.offset + m.packed,
+                                 std::min(limit, m.size));
       if (format != Format::kLibrary) return std::nullopt;
       if (m.head.size() >= std::min(limit, m.size))
         return m.head.substr(0, static_cast<size_t>(std::min<uint64_t>(limit, m.head.size())));
       if (const std::unique_ptr<media::Medium> rar = rar_view(file))
-        return library_member_bytes(*rar, m.index, std::min(limit, m.size));
-      return library_member_bytes(file, m.index, std::min(limit, m.size));
+        return library_member_bytes(*rar, unpacker, m.index, std::min(limit, m.size));
+      return library_member_bytes(file, unpacker, m.index, std::min(limit, m.size));
   }
   return std::nullopt;
 }

@@ -2,13 +2,14 @@
 // An archive read as a folder: which format a file is, by its content
 // alone, its members, and the bytes of a member where they can be had
 // (stored or deflated data, ARJ's own methods, or, for the others and
-// LZH's usual methods, through the archive library).
+// LZH's usual methods, through the archive library in its helper).
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "platform/host/archives/member.h"
+#include "platform/host/archives/unpacker.h"
 #include "platform/host/media/medium.h"
 
 namespace disklore::archives {
@@ -17,8 +18,11 @@ enum class Format : uint8_t { kZip, kArj, kLzh, kArc, kZoo, kLibrary };
 
 // The format of `file`, tried in that order, then a program carrying a
 // RAR archive (kLibrary) and last a ZIP archive behind other bytes at the
-// file's end (kZip); none for a file that is no archive we read.
-std::optional<Format> recognise(media::Medium& file);
+// file's end (kZip); none for a file that is no archive we read. The
+// archives of the library (library.h) are read through `unpacker`, the
+// archive helper; without one, a compressed file is never taken for an
+// archive.
+std::optional<Format> recognise(media::Medium& file, Unpacker* unpacker = nullptr);
 
 // Whether the first bytes of a file (at least 8 of them, or the whole
 // file) begin as one of the archives (a program, "MZ", may carry a ZIP or
@@ -29,13 +33,14 @@ bool may_be_archive(const std::string& head, bool programs);
 
 // The members of `file` in `format`; none, with `why` set, when the
 // archive is damaged or hostile.
-std::optional<Members> list_members(Format format, media::Medium& file, std::string* why);
+std::optional<Members> list_members(Format format, media::Medium& file, std::string* why,
+                                    Unpacker* unpacker = nullptr);
 
 // Up to `limit` bytes of the data of `m`, a member of `file` (of
 // `format`); none when they cannot be had (an unknown method, an encrypted
 // member, damaged data). Never more than `limit` bytes are held, however
 // large the member says it is.
 std::optional<std::string> member_bytes(Format format, media::Medium& file, const Member& m,
-                                        uint64_t limit);
+                                        uint64_t limit, Unpacker* unpacker = nullptr);
 
 }  // namespace disklore::archives

@@ -146,13 +146,15 @@ void read_nested(media::Medium& file, ArchiveTree& tree, Folder& f, int level, R
     if (m.packing == Packing::kLibrary && m.head.size() < std::min<uint64_t>(m.size, kHeadBytes) &&
         ++r.reopened > kMostReopenings)
       continue;
-    const std::optional<std::string> head = member_bytes(tree.format, file, m, kHeadBytes);
+    const std::optional<std::string> head =
+        member_bytes(tree.format, file, m, kHeadBytes, r.options.unpacker);
     if (!head || !may_be_archive(*head, false)) continue;
     if (m.size > kMostNestedBytes || r.nested_bytes + m.size > kMostNestedTotal) {
       tree.cut = true;
       continue;
     }
-    std::optional<std::string> bytes = member_bytes(tree.format, file, m, m.size);
+    std::optional<std::string> bytes =
+        member_bytes(tree.format, file, m, m.size, r.options.unpacker);
     if (!bytes || bytes->size() != m.size) {
       tree.cut = true;
       continue;
@@ -164,7 +166,7 @@ void read_nested(media::Medium& file, ArchiveTree& tree, Folder& f, int level, R
     o.time = m.time;
     std::string why;
     // A compressed file that holds no archive (a lone gzip) is no damage.
-    const std::optional<Format> format = recognise(*inner);
+    const std::optional<Format> format = recognise(*inner, r.options.unpacker);
     if (!format) continue;
     it.nested = read_level(*inner, *format, o, level + 1, r, &why);
     if (!it.nested) {
@@ -177,11 +179,12 @@ void read_nested(media::Medium& file, ArchiveTree& tree, Folder& f, int level, R
   }
 }
 
-void read_diz(media::Medium& file, ArchiveTree& tree) {
+void read_diz(media::Medium& file, ArchiveTree& tree, const ReadOptions& options) {
   for (const Item& it : tree.root.items) {
     if (it.folder || strcasecmp(it.entry.name.c_str(), "FILE_ID.DIZ") != 0) continue;
     const Member& m = tree.members[static_cast<size_t>(it.member)];
-    if (std::optional<std::string> text = member_bytes(tree.format, file, m, kDizBytes))
+    if (std::optional<std::string> text =
+            member_bytes(tree.format, file, m, kDizBytes, options.unpacker))
       tree.comment = diz_comment(*text);
     return;
   }
@@ -194,7 +197,7 @@ std::unique_ptr<ArchiveTree> read_level(media::Medium& file, Format format,
   tree->format = format;
   tree->date = options.date;
   tree->time = options.time;
-  std::optional<Members> members = list_members(format, file, why);
+  std::optional<Members> members = list_members(format, file, why, options.unpacker);
   if (!members) return nullptr;
   tree->members = std::move(*members);
   tree->items = tree->members.size();
@@ -207,7 +210,7 @@ std::unique_ptr<ArchiveTree> read_level(media::Medium& file, Format format,
   for (size_t i = 0; i < tree->members.size(); ++i) b.add(static_cast<int>(i));
   b.folders.clear();
   give_short_names(tree->root);
-  if (options.descriptions) read_diz(file, *tree);
+  if (options.descriptions) read_diz(file, *tree, options);
   if (level < kMostLevels) read_nested(file, *tree, tree->root, level, r);
   return tree;
 }

@@ -61,8 +61,9 @@ struct ArchiveTree {
 };
 
 struct ReadOptions {
-  bool descriptions = false;    // read FILE_ID.DIZ
-  uint16_t date = 0, time = 0;  // the archive file's own, for its folders
+  bool descriptions = false;     // read FILE_ID.DIZ
+  uint16_t date = 0, time = 0;   // the archive file's own, for its folders
+  Unpacker* unpacker = nullptr;  // the archive helper, for the library's formats
 };
 
 // The tree of the archive `file`, of `format` (recognise); none, with

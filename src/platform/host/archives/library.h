@@ -1,11 +1,11 @@
 #pragma once
 // The archives read through the system's archive library: 7z, RAR (both
 // kinds), CAB, and tar plain or compressed (gzip, bzip2, xz, lzma, zstd,
-// compress, lzip). Only those formats and filters are switched on, so
-// that the library never takes a ZIP, an LZH or a lone compressed file
-// for one of its own, and never runs a program. The library's LHA reader
-// serves only to decode the data of one LZH member at a time, the member's
-// own header and data shown to it alone; the listing is ours (lzh.h).
+// compress, lzip), and the data of LZH members by the usual methods. The
+// library runs in the archive helper alone (unpacker.h), never in the
+// program: a crash or a run without end costs the helper, and the archive
+// stays a plain file. Without a helper (none given, or none installed)
+// these archives are plain files.
 //
 // Recognised by their first bytes before the library is asked:
 //   7z     37h 7Ah BCh AFh 27h 1Ch        RAR  "Rar!" 1Ah 07h
@@ -13,29 +13,35 @@
 //   gzip 1Fh 8Bh, compress 1Fh 9Dh, bzip2 "BZh", xz FDh "7zXZ" 00,
 //   zstd 28h B5h 2Fh FDh, lzip "LZIP", lzma 5Dh 00 00: only when the
 //   library finds a tar inside.
+//
+// A member's name is its archive's own bytes, taken as code page 437 as a
+// ZIP's are, or, where the archive stores characters, those characters in
+// code page 437. A folder entry naming the archive's top ("./" of a tar
+// made of a folder) is no member.
 
 #include <optional>
 #include <string>
 
 #include "platform/host/archives/member.h"
+#include "platform/host/archives/unpacker.h"
 #include "platform/host/media/medium.h"
 
 namespace disklore::archives {
 
-bool is_library_archive(media::Medium& file);
+bool is_library_archive(media::Medium& file, Unpacker* unpacker);
 
-// The members, each with the first `head_bytes` of its data (64 KiB for a
+// The members, each with the first 512 bytes of its data (64 KiB for a
 // FILE_ID.DIZ) while the archive's data read stays within its bounds.
-std::optional<Members> list_library(media::Medium& file, std::string* why);
+std::optional<Members> list_library(media::Medium& file, Unpacker* unpacker, std::string* why);
 
 // Up to `limit` bytes of member `index`; none when they cannot be read.
-std::optional<std::string> library_member_bytes(media::Medium& file, uint32_t index,
-                                                uint64_t limit);
+std::optional<std::string> library_member_bytes(media::Medium& file, Unpacker* unpacker,
+                                                uint32_t index, uint64_t limit);
 
 // Up to `limit` bytes of the LZH member whose header begins at `header`
 // and whose data ends at `end` (-lh5-, -lh6- or -lh7-, which the library
 // decodes); none when they cannot be read or do not match their CRC.
-std::optional<std::string> library_lzh_bytes(media::Medium& file, uint64_t header, uint64_t end,
-                                             uint64_t limit);
+std::optional<std::string> library_lzh_bytes(media::Medium& file, Unpacker* unpacker,
+                                             uint64_t header, uint64_t end, uint64_t limit);
 
 }  // namespace disklore::archives

@@ -125,12 +125,14 @@ size_t read_full(Stream& s, char* to, size_t n) {
 
 }  // namespace
 
-ArchiveSource::ArchiveSource(std::unique_ptr<DiskSource> base, bool descriptions)
-    : base_(std::move(base)), descriptions_(descriptions) {}
+ArchiveSource::ArchiveSource(std::unique_ptr<DiskSource> base, bool descriptions,
+                             std::shared_ptr<archives::Unpacker> unpacker)
+    : base_(std::move(base)), descriptions_(descriptions), unpacker_(std::move(unpacker)) {}
 
 void ArchiveSource::release() {
   kept_.clear();
   kept_items_ = 0;
+  if (unpacker_) unpacker_->stop();
   base_->release();
 }
 
@@ -162,12 +164,13 @@ std::shared_ptr<const ArchiveTree> ArchiveSource::read_file(const std::string& p
   if (entry.size > kMostArchiveBytes) return nullptr;
   std::unique_ptr<media::Medium> m = open_medium(path, entry.size, false);
   if (!m) return nullptr;
-  const std::optional<archives::Format> format = archives::recognise(*m);
+  const std::optional<archives::Format> format = archives::recognise(*m, unpacker_.get());
   if (!format) return nullptr;
   archives::ReadOptions o;
   o.descriptions = descriptions_;
   o.date = entry.date;
   o.time = entry.time;
+  o.unpacker = unpacker_.get();
   std::string why;
   std::shared_ptr<const ArchiveTree> tree = archives::read_archive(*m, *format, o, &why);
   *damaged = !tree || tree->cut;
@@ -278,15 +281,15 @@ std::unique_ptr<Stream> ArchiveSource::open_read(std::string_view path) {
   const ArchiveTree* tree = f->tree.get();
   for (const Item* nested : chain) {
     const archives::Member& member = tree->members[static_cast<size_t>(nested->member)];
-    std::optional<std::string> bytes =
-        archives::member_bytes(tree->format, *m, member, archives::kMostNestedBytes);
+    std::optional<std::string> bytes = archives::member_bytes(
+        tree->format, *m, member, archives::kMostNestedBytes, unpacker_.get());
     if (!bytes) return nullptr;
     m = media::make_memory_medium(std::move(*bytes));
     tree = nested->nested.get();
   }
   const archives::Member& member = tree->members[static_cast<size_t>(item->member)];
   std::optional<std::string> bytes =
-      archives::member_bytes(tree->format, *m, member, kMostMemberRead);
+      archives::member_bytes(tree->format, *m, member, kMostMemberRead, unpacker_.get());
   if (!bytes) return nullptr;
   return std::make_unique<BytesStream>(std::move(*bytes));
 }

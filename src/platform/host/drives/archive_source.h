@@ -20,6 +20,10 @@
 // The archives of a directory are kept, once read, until it is listed
 // again or the disk leaves the drive (release), up to kMostKeptItems
 // entries in all.
+//
+// The formats of the archive library are read through `unpacker`, the
+// archive helper that the drives share (none: they stay plain files); it
+// ends when the disk leaves the drive, and the next walk starts another.
 
 #include <cstdint>
 #include <map>
@@ -36,7 +40,8 @@ inline constexpr size_t kMostKeptItems = 500000;
 
 class ArchiveSource : public ForwardingSource {
  public:
-  ArchiveSource(std::unique_ptr<DiskSource> base, bool descriptions);
+  ArchiveSource(std::unique_ptr<DiskSource> base, bool descriptions,
+                std::shared_ptr<archives::Unpacker> unpacker = nullptr);
 
   std::unique_ptr<DirSearch> list(std::string_view dir) override;
   std::unique_ptr<Stream> open_read(std::string_view path) override;
@@ -72,6 +77,7 @@ class ArchiveSource : public ForwardingSource {
 
   std::unique_ptr<DiskSource> base_;
   bool descriptions_;
+  std::shared_ptr<archives::Unpacker> unpacker_;
   std::map<std::string, std::shared_ptr<const archives::ArchiveTree>> kept_;
   size_t kept_items_ = 0;
 };

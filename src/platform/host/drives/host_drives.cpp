@@ -2,6 +2,7 @@
 
 #include <glob.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -66,10 +67,18 @@ struct LineMedia {
 // The media of one drive line: every path its words stand for, each with
 // the label it answers with.
 LineMedia media_of(const DriveLine& d, const HostDrives::Setup& setup,
-                   std::vector<MapNotice>& notices) {
+                   std::shared_ptr<archives::Unpacker>& unpacker, std::vector<MapNotice>& notices) {
   auto notice = [&](const std::string& what) {
     notices.push_back({d.line, setup.map_name + " line " + std::to_string(d.line) + ": " + what});
   };
+  // One archive helper for every drive, named once when it is missing.
+  if (d.archives && !unpacker) {
+    unpacker = std::make_shared<archives::Unpacker>(
+        setup.unpacker.empty() ? archives::unpacker_beside_this_program() : setup.unpacker);
+    if (access(unpacker->program().c_str(), X_OK) != 0)
+      notice("no archive helper " + unpacker->program() +
+             ": 7z, RAR, CAB and tar files stay plain files");
+  }
   LineMedia out;
   std::vector<std::string> paths;
   std::vector<int> parts;  // the FAT partition of each, or 0 for the whole
@@ -123,7 +132,7 @@ LineMedia media_of(const DriveLine& d, const HostDrives::Setup& setup,
       m = std::make_unique<PathSource>(paths[i], d.label, open, LabelRule::kOwn, k);
     // Archives' members as files, then the disk's own words as comments, on
     // top of all else it gives.
-    if (d.archives) m = std::make_unique<ArchiveSource>(std::move(m), d.descriptions);
+    if (d.archives) m = std::make_unique<ArchiveSource>(std::move(m), d.descriptions, unpacker);
     m = describe_source(std::move(m), {d.descriptions, d.longnames});
     out.media.push_back(std::move(m));
   }
@@ -152,8 +161,9 @@ std::unique_ptr<HostDrives> HostDrives::build(const Setup& setup, Clock& clock, 
   }
   auto host = std::make_unique<HostDrives>(clock, console, std::move(printer));
 
+  std::shared_ptr<archives::Unpacker> unpacker;
   for (const DriveLine& d : map.drives) {
-    LineMedia m = media_of(d, setup, notices);
+    LineMedia m = media_of(d, setup, unpacker, notices);
     std::function<void()> new_pass;
     if (m.auto_labels) new_pass = [labels = m.auto_labels] { labels->new_pass(); };
     host->table_.set(d.drive, std::move(m.media), !m.all_folders, d.advance, std::move(new_pass));

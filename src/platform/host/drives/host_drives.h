@@ -67,6 +67,9 @@ class HostDrives {
     std::function<int(const std::string& path)> count_partitions;
     std::function<std::unique_ptr<DiskSource>(const std::string& path, int partition)>
         open_partition;
+    // The archive helper for the drives that read archives; empty: the
+    // one beside this program.
+    std::string unpacker;
   };
 
   static std::unique_ptr<HostDrives> load(Clock& clock, Console& console);
