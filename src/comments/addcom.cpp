@@ -188,7 +188,7 @@ void walk(Run& run, const SelCrit& sel, FileStamp& stamp) {
   int pos = 0;
   while (pos >= 0 && pos < db.nf) {
     const uint16_t file = db.fileorder[static_cast<size_t>(pos)];
-    if (skipfile(run.ctx, sel, file, stamp) == Verdict::kSelected &&
+    if (skipfile(db, run.ctx.settings, sel, file, stamp) == Verdict::kSelected &&
         edit_file(run, file) == Next::kLeave)
       return;
     pos += run.direction;

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "indexing/fnparse.h"
+#include "patterns/fnparse.h"
 #include "platform/cp437.h"
 #include "platform/dos_chars.h"
 #include "platform/screen_text.h"
@@ -112,11 +112,11 @@ bool Parser::option(const std::string& a) {
   if (a == "--duplicates") return o_.duplicates = true;
   if (a == "--no-bak") return o_.no_bak = true;
   if (a == "--commented" || a == "--uncommented") {
-    o_.sel.on[7] = true;
+    o_.sel.on[SelOption::kComment] = true;
     o_.sel.comment = a == "--commented" ? 'Y' : 'N';
     return true;
   }
-  if (a == "--no-exceptions") return o_.sel.on[8] = true;
+  if (a == "--no-exceptions") return o_.sel.on[SelOption::kExceptions] = true;
   static const char* const kValued[] = {"--name",  "--subdir", "--disk",  "--category",
                                         "--dates", "--sizes",  "--text",  "--sort",
                                         "-o",      "--output", "--config"};
@@ -149,7 +149,7 @@ bool Parser::criterion(const std::string& a, const std::string& v) {
       o_.error = "--dates takes FROM,TO (MM/DD/YY, either may be empty): " + v;
       return true;
     }
-    sel.on[5] = true;
+    sel.on[SelOption::kDates] = true;
     sel.earliest = typed_date(std::string_view(v).substr(0, comma), kNoEarliestDate);
     sel.latest = typed_date(std::string_view(v).substr(comma + 1), kNoLatestDate);
   } else {
@@ -159,15 +159,15 @@ bool Parser::criterion(const std::string& a, const std::string& v) {
     // leaves the pattern absent.
     Line pattern = t->empty() ? Line() : make_line(*o_.core, *t);
     if (a == "--name") {
-      sel.on[1] = true;
+      sel.on[SelOption::kName] = true;
       split_file_spec(*t, &sel.name, &sel.ext);
     } else if (a == "--subdir") {
-      sel.on[2] = true;
+      sel.on[SelOption::kSubdir] = true;
       // The root's stored name is "Root", which an upper-cased pattern never
       // matches: the word alone, in any case, stands for the root.
       sel.subdir = *t == "ROOT" ? make_line(*o_.core, kRootName) : std::move(pattern);
     } else if (a == "--disk") {
-      sel.on[3] = true;
+      sel.on[SelOption::kDisk] = true;
       if (pattern && pattern->size() < kDiskNameLength) {
         std::string padded = *t;
         padded.resize(kDiskNameLength, ' ');
@@ -175,7 +175,7 @@ bool Parser::criterion(const std::string& a, const std::string& v) {
       }
       sel.disk = std::move(pattern);
     } else {
-      sel.on[4] = true;
+      sel.on[SelOption::kCategory] = true;
       sel.category = std::move(pattern);
     }
   }
@@ -209,7 +209,7 @@ void Parser::sizes(const std::string& v) {
     o_.error = "--sizes: not a number: " + v;
     return;
   }
-  o_.sel.on[6] = true;
+  o_.sel.on[SelOption::kSizes] = true;
   o_.sel.minsize = *min;
   o_.sel.maxsize = *max;
 }

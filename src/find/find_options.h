@@ -24,7 +24,7 @@ struct FindOptions {
   // What the criteria's patterns are charged to; first, so that it outlives
   // them, and held by pointer, so that the options can move.
   std::unique_ptr<CoreMeter> core = std::make_unique<CoreMeter>();
-  SelCrit sel;                     // the criteria, on[k] set for each one given
+  SelCrit sel;                     // the criteria, switched on for each one given
   std::vector<std::string> words;  // --text, code page 437, upper-cased
   SortKeys sort;                   // count 0, or key[0] 0: no sort
   bool duplicates = false;

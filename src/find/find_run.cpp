@@ -10,7 +10,6 @@
 #include "find/find_duplicates.h"
 #include "find/find_format.h"
 #include "find/find_sort.h"
-#include "find/quiet_platform.h"
 #include "platform/cp437.h"
 #include "reports/selection.h"
 #include "storage/catalogue_file.h"
@@ -20,17 +19,6 @@
 namespace disklore {
 
 namespace {
-
-// Files that open nothing: the find's Context reads no file.
-class NoFiles : public Files {
- public:
-  std::unique_ptr<Stream> open(std::string_view, OpenMode) override { return nullptr; }
-  Created create_new(std::string_view) override { return {}; }
-  bool exists(std::string_view) override { return false; }
-  bool remove(std::string_view) override { return false; }
-  bool rename(std::string_view, std::string_view) override { return false; }
-  bool replace(std::string_view, std::string_view) override { return false; }
-};
 
 // The tables read into a database of their own, as G puts them in place.
 void adopt(Database& db, LoadedTables& t) {
@@ -69,9 +57,9 @@ bool words_found(const std::vector<std::string>& words, const FileRec& f) {
 
 // What one worker made of one input.
 struct Searched {
-  std::string text;               // the hits, as written (no sort, no duplicates)
-  std::string complaint;          // why it could not be read; empty when it was
-  std::unique_ptr<Context> kept;  // the catalogue, while its hits wait for the sort
+  std::string text;                // the hits, as written (no sort, no duplicates)
+  std::string complaint;           // why it could not be read; empty when it was
+  std::unique_ptr<Database> kept;  // the catalogue, while its hits wait for the sort
   std::vector<uint16_t> hits;
   std::vector<FileStamp> stamps;
   CatalogueCopies copies;  // the selected files, for the duplicates
@@ -80,8 +68,7 @@ struct Searched {
 
 class Search {
  public:
-  Search(const FindSetup& s, const std::vector<FindInput>& inputs)
-      : s_(s), inputs_(inputs), platform_(no_files_) {}
+  Search(const FindSetup& s, const std::vector<FindInput>& inputs) : s_(s), inputs_(inputs) {}
 
   // Reads input `i` with the worker's own meter and writer.
   Searched one(size_t i, CoreMeter& core, HitWriter& writer) const;
@@ -89,8 +76,6 @@ class Search {
  private:
   const FindSetup& s_;
   const std::vector<FindInput>& inputs_;
-  NoFiles no_files_;
-  QuietPlatform platform_;  // nothing on it is used by the selection
 };
 
 Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
@@ -118,18 +103,17 @@ Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
     return r;
   }
   r.catalogue = true;
-  auto ctx = std::make_unique<Context>(const_cast<Platform&>(platform_.platform));
-  ctx->settings = s_.settings;
-  adopt(ctx->db, loaded.tables);
+  auto db = std::make_unique<Database>();
+  adopt(*db, loaded.tables);
   const FindOptions& o = s_.options;
   const bool sorting = sorted(o) && !o.duplicates;
-  writer.catalogue(in.path, ctx->db);
+  writer.catalogue(in.path, *db);
   FileStamp stamp;
-  for (uint16_t f = 0; f < ctx->db.nf; ++f) {
-    if (skipfile(*ctx, o.sel, f, stamp) == Verdict::kSkipped) continue;
-    if (!o.words.empty() && !words_found(o.words, ctx->db.file(f))) continue;
+  for (uint16_t f = 0; f < db->nf; ++f) {
+    if (skipfile(*db, s_.settings, o.sel, f, stamp) == Verdict::kSkipped) continue;
+    if (!o.words.empty() && !words_found(o.words, db->file(f))) continue;
     if (o.duplicates) {
-      r.copies.add(ctx->db, f);
+      r.copies.add(*db, f);
     } else if (sorting) {
       r.hits.push_back(f);
       r.stamps.push_back(stamp);
@@ -137,8 +121,8 @@ Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
       writer.hit(r.text, f, stamp);
     }
   }
-  if (o.duplicates) r.copies.keep_places(ctx->db);
-  if (!r.hits.empty()) r.kept = std::move(ctx);
+  if (o.duplicates) r.copies.keep_places(*db);
+  if (!r.hits.empty()) r.kept = std::move(db);
   return r;
 }
 
@@ -219,7 +203,7 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
     if (outcome.written && !text.empty()) outcome.written = out.write(text.data(), text.size());
   };
   if (!o.duplicates) write(find_header(o.format));
-  std::vector<std::unique_ptr<Context>> kept;
+  std::vector<std::unique_ptr<Database>> kept;
   std::vector<FoundFile> hits;
   // The duplicates wait for every input: a backup is left out once its own
   // catalogue is known to be among them.
@@ -236,7 +220,7 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
       read.push_back(r.catalogue);
     } else if (sorting) {
       for (size_t k = 0; k < r.hits.size(); ++k)
-        hits.push_back(FoundFile{&r.kept->db, &r.kept->db.file(r.hits[k]), static_cast<uint32_t>(i),
+        hits.push_back(FoundFile{r.kept.get(), &r.kept->file(r.hits[k]), static_cast<uint32_t>(i),
                                  r.hits[k], r.stamps[k]});
       if (r.kept) kept.push_back(std::move(r.kept));
     } else {

@@ -1,8 +1,8 @@
 #pragma once
 // A platform with nothing behind it but the files it is given: the find
-// runs the selection and reads a configuration through a Context, and
-// neither asks for a key, a drive, the clock or the printer. What the
-// configuration reader says goes into the console's transcript, for the
+// reads its configuration through the configuration reader of the G and W
+// dialogues, which takes a Context and asks for no key, drive, clock or
+// printer. What the reader says goes into the console's transcript, for the
 // caller to report.
 
 #include <string>

@@ -9,7 +9,7 @@
 #include "indexing/filedirx.h"
 #include "indexing/katifl.h"
 #include "indexing/setlabel.h"
-#include "indexing/wildmatch.h"
+#include "patterns/wildmatch.h"
 #include "prompts/prompts.h"
 
 namespace disklore {

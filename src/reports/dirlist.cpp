@@ -23,7 +23,8 @@ class DirPrinter {
     const Database& db = ctx_.db;
     for (uint16_t pos = 0; pos < db.nf; ++pos) {
       uint16_t f = db.fileorder[pos];
-      if (skipfile(ctx_, rep_.selcrit, f, rep_.filestamp) == Verdict::kSkipped) continue;
+      if (skipfile(db, ctx_.settings, rep_.selcrit, f, rep_.filestamp) == Verdict::kSkipped)
+        continue;
       if (!page_break_for(f)) return Printed::kFailed;
       if (abort_printing(ctx_)) return Printed::kAborted;
       if (!write_file(f)) return Printed::kFailed;

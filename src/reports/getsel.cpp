@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "indexing/fnparse.h"
+#include "patterns/fnparse.h"
 #include "prompts/prompts.h"
 #include "reports/option_list.h"
 #include "reports/selection.h"
@@ -47,43 +47,41 @@ uint32_t size_answer(Context& ctx, uint32_t def) {
   return v < 0 ? 0 : static_cast<uint32_t>(v);
 }
 
-// Asks the value of legal option `option`; false when the dialogue ends
-// there (no file spec).
-bool ask_value(Context& ctx, SelCrit& sel, int option) {
+// Asks the value of option `option`; false when the dialogue ends there
+// (no file spec).
+bool ask_value(Context& ctx, SelCrit& sel, SelOption option) {
   Console& con = ctx.con();
   switch (option) {
-    case 1:
+    case SelOption::kName:
       con.write("Enter file selection spec: ");
       return fnparse(ctx, &sel.name, &sel.ext) == 0;
-    case 2:
+    case SelOption::kSubdir:
       sel.subdir = ask_pattern(ctx, "Enter subdirectory name (with leading \\): ", kSubdirSize);
       break;
-    case 3:
+    case SelOption::kDisk:
       // Stored names are blank-filled to 11 characters; so is the pattern.
       sel.disk = ask_pattern(ctx, "Enter disk name: ", kDiskSize);
       if (sel.disk && sel.disk->size() < kDiskNameLength) sel.disk->resize(kDiskNameLength, ' ');
       break;
-    case 4:
+    case SelOption::kCategory:
       sel.category = ask_pattern(ctx, "Enter category: ", kCategorySize);
       break;
-    case 5:
+    case SelOption::kDates:
       sel.earliest = ask_date(ctx, "Enter earliest date (MM/DD/YY): ", kNoEarliestDate);
       sel.latest = ask_date(ctx, "Enter latest date (MM/DD/YY): ", kNoLatestDate);
       break;
-    case 6:
+    case SelOption::kSizes:
       con.write("Enter minimum size");
       sel.minsize = size_answer(ctx, 0);
       con.write("Enter maximum file size");
       sel.maxsize = size_answer(ctx, kDefaultMaxSize);
       break;
-    case 7:
+    case SelOption::kComment:
       con.write("Y to select only files with, or N without comments: ");
       sel.comment = getyn(ctx);
       break;
-    case 8:
+    case SelOption::kExceptions:
       con.write("Configured exceptions will be excluded\n");
-      break;
-    default:  // 0: all files, no value
       break;
   }
   return true;
@@ -110,15 +108,17 @@ Proceed getsel(Context& ctx, SelCrit& sel) {
     what(ctx);
     return Proceed::kStop;
   }
-  sel.on.fill(false);
+  sel.on.clear();
   for (uint16_t i = 0; i < options.count; ++i) {
     int32_t option = options.value[i];
     if (option < 0 || option > kMaxSelOptions) {
       ctx.con().printf("%cIllegal selection option %d\n", kBell, static_cast<int>(option));
       return Proceed::kStop;
     }
-    if (option > 0) sel.on[option] = true;
-    if (!ask_value(ctx, sel, static_cast<int>(option))) return Proceed::kStop;
+    if (option == 0) continue;  // all files: no switch, no value
+    const auto chosen = static_cast<SelOption>(option);
+    sel.on[chosen] = true;
+    if (!ask_value(ctx, sel, chosen)) return Proceed::kStop;
   }
   return Proceed::kGoOn;
 }

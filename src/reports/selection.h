@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "database/context.h"
+#include "database/database.h"
+#include "database/settings.h"
 #include "reports/report_state.h"
 
 namespace disklore {
@@ -14,9 +16,12 @@ namespace disklore {
 // abandoned.
 Proceed getsel(Context& ctx, SelCrit& sel);
 
-// The selection test of file `file` (an index into filetab): kSkipped when
-// it fails a chosen criterion. Always decodes the file's date and time into
-// `stamp` first.
-Verdict skipfile(const Context& ctx, const SelCrit& sel, uint16_t file, FileStamp& stamp);
+// The selection test of file `file` (an index into the tables' filetab):
+// kSkipped when it fails a chosen criterion; the exceptions are those of
+// `settings`. Always decodes the file's date and time into `stamp` first.
+// It reads nothing but its arguments, so that the F command and the find
+// of many catalogues test their files by the same function.
+Verdict skipfile(const Database& db, const Settings& settings, const SelCrit& sel, uint16_t file,
+                 FileStamp& stamp);
 
 }  // namespace disklore

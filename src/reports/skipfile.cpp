@@ -1,4 +1,4 @@
-#include "indexing/wildmatch.h"
+#include "patterns/wildmatch.h"
 #include "platform/clock.h"
 #include "reports/selection.h"
 
@@ -41,20 +41,27 @@ bool is_exception(const Settings& settings, const FileRec& f) {
 
 }  // namespace
 
-Verdict skipfile(const Context& ctx, const SelCrit& sel, uint16_t file, FileStamp& stamp) {
-  const Database& db = ctx.db;
+Verdict skipfile(const Database& db, const Settings& settings, const SelCrit& sel, uint16_t file,
+                 FileStamp& stamp) {
   const FileRec& f = db.file(file);
   decode_stamp(f, stamp);
-  if (sel.on[1] &&
+  const SelSwitches& on = sel.on;
+  if (on[SelOption::kName] &&
       !(wildmatch(sel.name.c_str(), f.name.data()) && wildmatch(sel.ext.c_str(), f.ext.data())))
     return Verdict::kSkipped;
-  if (sel.on[2] && !wildmatch(text_of(sel.subdir), subdir_of(db, f))) return Verdict::kSkipped;
-  if (sel.on[3] && !wildmatch(text_of(sel.disk), disk_name_of(db, f))) return Verdict::kSkipped;
-  if (sel.on[4] && !wildmatch(text_of(sel.category), text_of(f.category))) return Verdict::kSkipped;
-  if (sel.on[5] && !(sel.earliest <= f.date && f.date <= sel.latest)) return Verdict::kSkipped;
-  if (sel.on[6] && !(sel.minsize <= f.size && f.size <= sel.maxsize)) return Verdict::kSkipped;
-  if (sel.on[7] && (sel.comment == 'Y') != static_cast<bool>(f.comment)) return Verdict::kSkipped;
-  if (sel.on[8] && is_exception(ctx.settings, f)) return Verdict::kSkipped;
+  if (on[SelOption::kSubdir] && !wildmatch(text_of(sel.subdir), subdir_of(db, f)))
+    return Verdict::kSkipped;
+  if (on[SelOption::kDisk] && !wildmatch(text_of(sel.disk), disk_name_of(db, f)))
+    return Verdict::kSkipped;
+  if (on[SelOption::kCategory] && !wildmatch(text_of(sel.category), text_of(f.category)))
+    return Verdict::kSkipped;
+  if (on[SelOption::kDates] && !(sel.earliest <= f.date && f.date <= sel.latest))
+    return Verdict::kSkipped;
+  if (on[SelOption::kSizes] && !(sel.minsize <= f.size && f.size <= sel.maxsize))
+    return Verdict::kSkipped;
+  if (on[SelOption::kComment] && (sel.comment == 'Y') != static_cast<bool>(f.comment))
+    return Verdict::kSkipped;
+  if (on[SelOption::kExceptions] && is_exception(settings, f)) return Verdict::kSkipped;
   return Verdict::kSelected;
 }
 

@@ -3,7 +3,6 @@
 
 #include "comments/addcom.h"
 #include "indexing/diskadd.h"
-#include "indexing/setdrive.h"
 #include "prompts/prompts.h"
 #include "reports/listings.h"
 #include "reports/sorting.h"
@@ -13,6 +12,7 @@
 #include "storage/getkat.h"
 #include "storage/putkat.h"
 #include "storage/setconf.h"
+#include "storage/setdrive.h"
 
 namespace disklore {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "indexing/fnparse.h"
-#include "indexing/setdrive.h"
+#include "patterns/fnparse.h"
 #include "prompts/prompts.h"
 #include "storage/complete_name.h"
 #include "storage/config_file.h"
+#include "storage/setdrive.h"
 #include "storage/show_config.h"
 
 namespace disklore {

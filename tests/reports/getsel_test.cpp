@@ -34,8 +34,8 @@ TEST_P(GetselTest, AsksAndAnswersExactly) {
   EXPECT_EQ(t.out(), kSelMenu + c.output);
   EXPECT_EQ(t.console.keys_left(), 0u);
   std::string chosen;
-  for (int k = 0; k <= kMaxSelOptions; ++k)
-    if (sel.on[k]) chosen += static_cast<char>('0' + k);
+  for (SelOption o : kSelOptions)
+    if (sel.on[o]) chosen += static_cast<char>('0' + static_cast<int>(o));
   EXPECT_EQ(chosen, c.chosen);
 }
 
@@ -174,9 +174,9 @@ TEST(Getsel, EachDialogueClearsTheSwitchesAndKeepsOldValues) {
       "0<ret>");
   SelCrit sel;
   ASSERT_EQ(getsel(t.ctx, sel), Proceed::kGoOn);
-  EXPECT_TRUE(sel.on[3] && sel.on[7]);
+  EXPECT_TRUE(sel.on[SelOption::kDisk] && sel.on[SelOption::kComment]);
   ASSERT_EQ(getsel(t.ctx, sel), Proceed::kGoOn);
-  for (bool on : sel.on) EXPECT_FALSE(on);
+  for (SelOption o : kSelOptions) EXPECT_FALSE(sel.on[o]);
   EXPECT_EQ(*sel.disk, "WORK       ");
   EXPECT_EQ(sel.count, 1);
 }

@@ -57,38 +57,38 @@ TEST_P(SkipfileTest, TestsTheChosenCriteria) {
   SelCrit sel;
   c.setup(sel, t.ctx);
   FileStamp stamp;
-  EXPECT_EQ(skipfile(t.ctx, sel, c.file, stamp), c.skipped);
+  EXPECT_EQ(skipfile(t.ctx.db, t.ctx.settings, sel, c.file, stamp), c.skipped);
 }
 
 void spec(SelCrit& s, const char* name, const char* ext) {
-  s.on[1] = true;
+  s.on[SelOption::kName] = true;
   s.name = name;
   s.ext = ext;
 }
 void subdir(SelCrit& s, Context& ctx, const char* p) {
-  s.on[2] = true;
+  s.on[SelOption::kSubdir] = true;
   s.subdir = p ? make_line(ctx.core(), p) : Line();
 }
 void disk(SelCrit& s, Context& ctx, const char* p) {
-  s.on[3] = true;
+  s.on[SelOption::kDisk] = true;
   s.disk = p ? make_line(ctx.core(), pad_name(p)) : Line();
 }
 void category(SelCrit& s, Context& ctx, const char* p) {
-  s.on[4] = true;
+  s.on[SelOption::kCategory] = true;
   s.category = p ? make_line(ctx.core(), p) : Line();
 }
 void dates(SelCrit& s, uint16_t earliest, uint16_t latest) {
-  s.on[5] = true;
+  s.on[SelOption::kDates] = true;
   s.earliest = earliest;
   s.latest = latest;
 }
 void sizes(SelCrit& s, uint32_t min, uint32_t max) {
-  s.on[6] = true;
+  s.on[SelOption::kSizes] = true;
   s.minsize = min;
   s.maxsize = max;
 }
 void comment(SelCrit& s, char answer) {
-  s.on[7] = true;
+  s.on[SelOption::kComment] = true;
   s.comment = answer;
 }
 
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         SkipCase{"values_without_switch_ignored",
                  [](SelCrit& s, Context&) {
                    sizes(s, 9, 1);
-                   s.on[6] = false;
+                   s.on[SelOption::kSizes] = false;
                  },
                  kReadme, Verdict::kSelected},
         // File name and extension.
@@ -204,24 +204,24 @@ INSTANTIATE_TEST_SUITE_P(
                  kReadme, Verdict::kSkipped},
         // Exceptions.
         SkipCase{"default_exception_leaves_command_com",
-                 [](SelCrit& s, Context&) { s.on[8] = true; }, kCommand, Verdict::kSkipped},
+                 [](SelCrit& s, Context&) { s.on[SelOption::kExceptions] = true; }, kCommand, Verdict::kSkipped},
         SkipCase{"default_exception_only_that",
-                 [](SelCrit& s, Context&) { s.on[8] = true; }, kPlay, Verdict::kSelected},
+                 [](SelCrit& s, Context&) { s.on[SelOption::kExceptions] = true; }, kPlay, Verdict::kSelected},
         SkipCase{"no_exceptions_leave_nothing",
                  [](SelCrit& s, Context& c) {
-                   s.on[8] = true;
+                   s.on[SelOption::kExceptions] = true;
                    c.settings.exceptions.clear();
                  },
                  kCommand, Verdict::kSelected},
         SkipCase{"exception_needs_both_patterns",
                  [](SelCrit& s, Context& c) {
-                   s.on[8] = true;
+                   s.on[SelOption::kExceptions] = true;
                    c.settings.exceptions = {{"DATA?", "C"}, {"DATA*", "EXE"}};
                  },
                  kData1, Verdict::kSelected},
         SkipCase{"any_entry_of_the_list",
                  [](SelCrit& s, Context& c) {
-                   s.on[8] = true;
+                   s.on[SelOption::kExceptions] = true;
                    c.settings.exceptions = {{"X", "X"}, {"DATA*", "C"}};
                  },
                  kData12, Verdict::kSkipped},
@@ -263,9 +263,10 @@ TEST_P(FileStampTest, DecodedEvenWhenTheFileFails) {
   t.ctx.db.file(kPlay).time = c.time;
   for (bool fails : {false, true}) {
     SelCrit sel;
-    sel.on[7] = fails;  // PLAY has no comment
+    sel.on[SelOption::kComment] = fails;  // PLAY has no comment
     FileStamp stamp;
-    EXPECT_EQ(skipfile(t.ctx, sel, kPlay, stamp), fails ? Verdict::kSkipped : Verdict::kSelected);
+    EXPECT_EQ(skipfile(t.ctx.db, t.ctx.settings, sel, kPlay, stamp),
+              fails ? Verdict::kSkipped : Verdict::kSelected);
     EXPECT_EQ(stamp.month, c.stamp.month);
     EXPECT_EQ(stamp.day, c.stamp.day);
     EXPECT_EQ(stamp.year, c.stamp.year);

@@ -1,4 +1,4 @@
-#include "indexing/wildmatch.h"
+#include "patterns/wildmatch.h"
 
 namespace disklore {
 

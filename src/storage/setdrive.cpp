@@ -1,4 +1,4 @@
-#include "indexing/setdrive.h"
+#include "storage/setdrive.h"
 
 #include "prompts/prompts.h"
 

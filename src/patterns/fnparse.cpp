@@ -1,7 +1,8 @@
-#include "indexing/fnparse.h"
+#include "patterns/fnparse.h"
 
 #include <string_view>
 
+#include "platform/console.h"
 #include "prompts/prompts.h"
 
 namespace disklore {

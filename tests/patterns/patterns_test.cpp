@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "indexing/fnparse.h"
-#include "indexing/wildmatch.h"
+#include "patterns/fnparse.h"
+#include "patterns/wildmatch.h"
 #include "support/test_platform.h"
 
 namespace disklore::test {
