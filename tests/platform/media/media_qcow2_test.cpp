@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/host/media/qcow2.h"
-#include "platform/media_support.h"
+#include "platform/media/media_support.h"
 
 namespace disklore::media {
 namespace {
