@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/host/disks/disk_source.h"
 #include "platform/host/fat/fat_source.h"
-#include "platform/host/media/disk_source.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/host/media/disk_source.h"
+#include "platform/host/disks/disk_source.h"
 
 namespace fuzz {
 

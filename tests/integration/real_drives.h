@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "database/database.h"
+#include "platform/host/disks/disk_source.h"
 #include "platform/host/drives/drive_table.h"
 #include "platform/host/drives/image_source.h"
 #include "platform/host/drives/mapped_drives.h"
-#include "platform/host/media/disk_source.h"
 #include "support/test_platform.h"
 
 namespace disklore::test {

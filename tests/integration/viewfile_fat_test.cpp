@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "comments/viewfile.h"
+#include "platform/host/disks/disk_source.h"
 #include "platform/host/drives/dos_files.h"
 #include "platform/host/drives/drive_table.h"
 #include "platform/host/drives/folder_source.h"
 #include "platform/host/drives/image_source.h"
 #include "platform/host/drives/mapped_drives.h"
 #include "platform/host/fat/fat_source.h"
-#include "platform/host/media/disk_source.h"
 #include "support/sample_database.h"
 #include "support/test_platform.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/media/disk_source.h"
+#include "platform/host/disks/disk_source.h"
 
 namespace disklore::fattest {
 

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "platform/host/archives/diz_text.h"
-#include "platform/host/media/short_names.h"
+#include "platform/host/disks/short_names.h"
 
 namespace disklore::archives {
 

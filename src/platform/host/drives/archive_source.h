@@ -31,7 +31,7 @@
 #include <string>
 
 #include "platform/host/archives/archive_folder.h"
-#include "platform/host/media/disk_source.h"
+#include "platform/host/disks/disk_source.h"
 
 namespace disklore {
 

@@ -18,7 +18,7 @@
 
 #include <memory>
 
-#include "platform/host/media/disk_source.h"
+#include "platform/host/disks/disk_source.h"
 
 namespace disklore {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/media/disk_source.h"
+#include "platform/host/disks/disk_source.h"
 #include "platform/screen_text.h"
 
 namespace disklore {

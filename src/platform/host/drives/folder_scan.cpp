@@ -8,8 +8,8 @@
 
 #include "platform/clock.h"
 #include "platform/dos_chars.h"
-#include "platform/host/media/long_names.h"
-#include "platform/host/media/short_names.h"
+#include "platform/host/disks/long_names.h"
+#include "platform/host/disks/short_names.h"
 
 namespace disklore {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/dos_chars.h"
+#include "platform/host/disks/short_names.h"
 #include "platform/host/drives/folder_scan.h"
 #include "platform/host/drives/host_streams.h"
-#include "platform/host/media/short_names.h"
 #include "platform/list_search.h"
 
 namespace disklore {

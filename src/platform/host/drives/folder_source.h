@@ -17,8 +17,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/host/disks/disk_source.h"
 #include "platform/host/drives/folder_scan.h"
-#include "platform/host/media/disk_source.h"
 
 namespace disklore {
 

@@ -8,12 +8,12 @@
 #include <functional>
 #include <memory>
 
+#include "platform/host/disks/short_names.h"
 #include "platform/host/drives/archive_source.h"
 #include "platform/host/drives/auto_labels.h"
 #include "platform/host/drives/described_source.h"
 #include "platform/host/drives/drive_map.h"
 #include "platform/host/drives/folder_source.h"
-#include "platform/host/media/short_names.h"
 
 namespace disklore {
 

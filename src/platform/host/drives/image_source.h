@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/disks/disk_source.h"
 #include "platform/host/media/disk_opener.h"
-#include "platform/host/media/disk_source.h"
 
 namespace disklore {
 

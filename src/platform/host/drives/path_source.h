@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/host/disks/disk_source.h"
 #include "platform/host/drives/auto_labels.h"
 #include "platform/host/drives/folder_source.h"
-#include "platform/host/media/disk_source.h"
 
 namespace disklore {
 

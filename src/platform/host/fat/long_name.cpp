@@ -1,7 +1,7 @@
 #include "platform/host/fat/long_name.h"
 
 #include "platform/byte_order.h"
-#include "platform/host/media/long_names.h"
+#include "platform/host/disks/long_names.h"
 
 namespace disklore::fat {
 

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/host/disks/long_names.h"
 #include "platform/host/iso/iso_directory.h"
-#include "platform/host/media/long_names.h"
 
 namespace disklore::iso {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "platform/host/media/short_names.h"
+#include "platform/host/disks/short_names.h"
 
 namespace disklore::iso {
 

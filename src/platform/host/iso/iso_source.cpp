@@ -4,9 +4,9 @@
 #include <unordered_set>
 
 #include "platform/dos_chars.h"
+#include "platform/host/disks/long_names.h"
 #include "platform/host/iso/iso_names.h"
 #include "platform/host/iso/iso_stream.h"
-#include "platform/host/media/long_names.h"
 #include "platform/list_search.h"
 
 namespace disklore::iso {

@@ -30,11 +30,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/host/disks/disk_source.h"
 #include "platform/host/iso/iso_directory.h"
 #include "platform/host/iso/iso_image.h"
 #include "platform/host/iso/iso_long_names.h"
 #include "platform/host/media/disk_opener.h"
-#include "platform/host/media/disk_source.h"
 
 namespace disklore::iso {
 

@@ -1,6 +1,7 @@
 // qcow2 disks made by qemu-img from raw images read back byte for byte;
 // damaged and lying ones give bounded results: what can be read honestly,
-// false for the rest, or a refusal in plain words.
+// false for the rest, or a refusal in plain words. The checks every
+// virtual disk answers to are in media_vdisk_test.cpp.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,66 +9,29 @@
 #include <vector>
 
 #include "platform/host/media/qcow2.h"
-#include "platform/media_support.h"
+#include "platform/media/media_support.h"
+#include "platform/media/vdisk_layout.h"
 
 namespace disklore::media {
 namespace {
 
 using mediatest::compare;
 using mediatest::Comparison;
-using mediatest::expect_reads_as_raw;
 using mediatest::fixture_bytes;
 using mediatest::fixture_medium;
 using mediatest::get_be;
+using mediatest::kQcow2OffsetMask;
 using mediatest::pieces;
 using mediatest::put_be;
+using mediatest::qcow2_l1_entry;
+using mediatest::qcow2_l2_entry;
 using mediatest::reads_as;
 
 constexpr uint64_t kCluster = 65536;  // qemu-img's default
-constexpr uint64_t kOffsetMask = 0x00FFFFFFFFFFFE00ull;
 constexpr uint64_t kCompressed = 1ull << 62;
 
 std::unique_ptr<Medium> open_bytes(std::string bytes, std::string* why) {
   return open_qcow2(make_memory_medium(std::move(bytes)), why);
-}
-
-// Byte offsets in an image: L1 entry `i`, and entry `c` of the first L2
-// table (8 bytes an entry).
-uint64_t l1_entry(const std::string& q, uint64_t i) {
-  return get_be(q, 0x28, 8) + 8 * i;
-}
-uint64_t l2_entry(const std::string& q, uint64_t c) {
-  return (get_be(q, l1_entry(q, 0), 8) & kOffsetMask) + 8 * c;
-}
-
-struct Disk {
-  const char* name;
-  const char* raw;
-  const char* back;  // qemu-img's own conversion back to raw
-};
-
-TEST(MediaQcow2, EachDiskReadsAsTheRawImageItWasMadeFrom) {
-  const Disk disks[] = {
-      {"qcow2_hd.qcow2", "vdisk_hd.raw", "qcow2_hd.back.raw"},
-      {"qcow2_hd_c.qcow2", "vdisk_hd.raw", "qcow2_hd_c.back.raw"},
-      {"qcow2_hd_v2.qcow2", "vdisk_hd.raw", "qcow2_hd_v2.back.raw"},
-      {"qcow2_hd_v2c.qcow2", "vdisk_hd.raw", "qcow2_hd_v2c.back.raw"},
-      {"qcow2_hd_x.qcow2", "vdisk_hd.raw", "qcow2_hd_x.back.raw"},
-      {"qcow2_hd_512.qcow2", "vdisk_hd.raw", "qcow2_hd_512.back.raw"},
-      {"qcow2_fd_c.qcow2", "vdisk_fd.raw", "qcow2_fd_c.back.raw"},
-  };
-  for (const Disk& d : disks) {
-    SCOPED_TRACE(d.name);
-    auto file = fixture_medium(d.name);
-    ASSERT_TRUE(file);
-    EXPECT_TRUE(is_qcow2(*file));
-    std::string why;
-    auto disk = open_qcow2(std::move(file), &why);
-    ASSERT_TRUE(disk) << why;
-    const std::string& raw = fixture_bytes(d.raw);
-    ASSERT_EQ(disk->length(), raw.size());
-    expect_reads_as_raw(*disk, raw, fixture_bytes(d.back), kCluster);
-  }
 }
 
 TEST(MediaQcow2, ZeroAndNeverWrittenClustersReadAsZeros) {
@@ -80,10 +44,10 @@ TEST(MediaQcow2, ZeroAndNeverWrittenClustersReadAsZeros) {
   // Cluster 1 keeps its 55h bytes in the file, flagged as zeros; cluster 3
   // is flagged with no place in the file.
   const std::string& q = fixture_bytes("qcow2_zero.qcow2");
-  const uint64_t one = get_be(q, l2_entry(q, 1), 8);
+  const uint64_t one = get_be(q, qcow2_l2_entry(q, 1), 8);
   ASSERT_EQ(one & 1, 1u);
-  EXPECT_EQ(static_cast<uint8_t>(q.at(one & kOffsetMask)), 0x55);
-  EXPECT_EQ(get_be(q, l2_entry(q, 3), 8), 1u);
+  EXPECT_EQ(static_cast<uint8_t>(q.at(one & kQcow2OffsetMask)), 0x55);
+  EXPECT_EQ(get_be(q, qcow2_l2_entry(q, 3), 8), 1u);
 }
 
 TEST(MediaQcow2, SubclustersReadByTheirOwnBits) {
@@ -100,9 +64,9 @@ TEST(MediaQcow2, SubclustersReadByTheirOwnBits) {
   for (const auto& s : spans) EXPECT_TRUE(reads_as(*disk, s.from, s.to - s.from, s.fill)) << s.from;
   // The zeroed subcluster keeps its 55h bytes in the file.
   const std::string& q = fixture_bytes("qcow2_zero_x.qcow2");
-  const uint64_t host = get_be(q, l2_entry(q, 0), 8) & kOffsetMask;
+  const uint64_t host = get_be(q, qcow2_l2_entry(q, 0), 8) & kQcow2OffsetMask;
   EXPECT_EQ(static_cast<uint8_t>(q.at(host + 2048)), 0x55);
-  EXPECT_EQ(get_be(q, l2_entry(q, 0) + 8, 8), 0x2FFFFFFFDu);
+  EXPECT_EQ(get_be(q, qcow2_l2_entry(q, 0) + 8, 8), 0x2FFFFFFFDu);
 }
 
 TEST(MediaQcow2, ImagesThatNeedMoreThanTheFileAreRefused) {
@@ -125,16 +89,7 @@ TEST(MediaQcow2, ImagesThatNeedMoreThanTheFileAreRefused) {
   }
 }
 
-TEST(MediaQcow2, OtherFilesAreNotQcow2) {
-  for (const char* name : {"vdisk_fd.raw", "vmdk_fd_sparse.vmdk"}) {
-    SCOPED_TRACE(name);
-    auto file = fixture_medium(name);
-    ASSERT_TRUE(file);
-    EXPECT_FALSE(is_qcow2(*file));
-    std::string why;
-    EXPECT_FALSE(open_qcow2(std::move(file), &why));
-    EXPECT_EQ(why, "not a qcow2 image");
-  }
+TEST(MediaQcow2, AFileCutInsideItsMagicIsNoQcow2) {
   std::string why;
   EXPECT_FALSE(open_bytes("QFI", &why));
   EXPECT_EQ(why, "not a qcow2 image");
@@ -189,36 +144,6 @@ TEST(MediaQcow2, ADirtyOrCorruptFlagStillReads) {
     auto disk = open_bytes(q, &why);
     ASSERT_TRUE(disk) << why;
     EXPECT_EQ(compare(*disk, raw, kCluster).same, pieces(raw.size(), kCluster));
-  }
-}
-
-TEST(MediaQcow2, ATruncatedImageReadsWhatItHoldsAndNothingElse) {
-  const std::string& raw = fixture_bytes("vdisk_hd.raw");
-  for (const char* name : {"qcow2_hd.qcow2", "qcow2_hd_c.qcow2", "qcow2_hd_v2.qcow2"}) {
-    const std::string& q = fixture_bytes(name);
-    const uint64_t l1 = l1_entry(q, 0);
-    const uint64_t l2 = l2_entry(q, 0);
-    const uint64_t first = get_be(q, l2, 8) & kOffsetMask;
-    for (uint64_t cut :
-         {uint64_t{0}, uint64_t{3}, uint64_t{71}, uint64_t{72}, uint64_t{103}, uint64_t{104}, l1,
-          l1 + 4, l2 + 100, first, first + 10, q.size() / 2, q.size() - 1}) {
-      SCOPED_TRACE(std::string(name) + " cut at " + std::to_string(cut));
-      std::string why;
-      auto disk = open_bytes(q.substr(0, cut), &why);
-      if (!disk) {
-        EXPECT_FALSE(why.empty());
-        continue;
-      }
-      EXPECT_EQ(compare(*disk, raw, kCluster).different, 0u);
-    }
-    // Cut in the middle of its clusters, it still reads the ones before.
-    std::string why;
-    auto disk = open_bytes(q.substr(0, q.size() / 2), &why);
-    ASSERT_TRUE(disk) << why;
-    const Comparison c = compare(*disk, raw, kCluster);
-    EXPECT_GT(c.same, 0u);
-    EXPECT_GT(c.unreadable, 0u);
-    EXPECT_EQ(c.different, 0u);
   }
 }
 
@@ -281,7 +206,7 @@ TEST(MediaQcow2, ATableOrClusterPastTheEndFailsOnlyTheReadsThatTouchIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::string q = fixture_bytes(c.name);
-    const uint64_t at = c.l1 ? l1_entry(q, 0) : l2_entry(q, 0);
+    const uint64_t at = c.l1 ? qcow2_l1_entry(q, 0) : qcow2_l2_entry(q, 0);
     put_be(q, at, c.value ? c.value : get_be(q, at, 8) + 512, 8);
     std::string why;
     auto disk = open_bytes(q, &why);
@@ -298,8 +223,8 @@ TEST(MediaQcow2, TablesPointingAtThemselvesStayBounded) {
   const uint64_t all = pieces(raw.size(), kCluster);
   for (const char* name : {"qcow2_hd.qcow2", "qcow2_hd_c.qcow2", "qcow2_hd_x.qcow2"}) {
     const std::string& good = fixture_bytes(name);
-    const uint64_t l1 = l1_entry(good, 0);
-    const uint64_t l2 = l2_entry(good, 0);
+    const uint64_t l1 = qcow2_l1_entry(good, 0);
+    const uint64_t l2 = qcow2_l2_entry(good, 0);
     const struct {
       const char* what;
       uint64_t offset;
@@ -329,7 +254,7 @@ TEST(MediaQcow2, ACompressedClusterThatLiesFailsItsReadsAlone) {
   const std::string& good = fixture_bytes("qcow2_hd_c.qcow2");
   // The first cluster whose compressed data spans several sectors.
   const uint64_t shift = 62 - (16 - 8);
-  uint64_t at = l2_entry(good, 0);
+  uint64_t at = qcow2_l2_entry(good, 0);
   while (!(get_be(good, at, 8) & kCompressed) || ((get_be(good, at, 8) >> shift) & 0xFF) < 2)
     at += 8;
   const uint64_t entry = get_be(good, at, 8);

@@ -11,9 +11,9 @@
 #include <sstream>
 
 #include "platform/fat_support.h"
+#include "platform/host/disks/disk_source.h"
 #include "platform/host/fat/fat_source.h"
 #include "platform/host/media/disk_opener.h"
-#include "platform/host/media/disk_source.h"
 
 namespace disklore {
 namespace {

@@ -10,11 +10,11 @@
 
 #include "platform/fat_support.h"
 #include "platform/folder_fixture.h"
+#include "platform/host/disks/long_names.h"
 #include "platform/host/drives/folder_source.h"
 #include "platform/host/drives/image_source.h"
 #include "platform/host/fat/fat_source.h"
 #include "platform/host/fat/long_name.h"
-#include "platform/host/media/long_names.h"
 
 namespace disklore {
 namespace {

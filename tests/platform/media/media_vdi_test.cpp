@@ -1,3 +1,6 @@
+// What only a VDI disk shows, damaged or lying: its own refusals and
+// its own tables patched. The checks every virtual disk answers to are in
+// media_vdisk_test.cpp.
 #include "platform/host/media/vdi.h"
 
 #include <gtest/gtest.h>
@@ -8,56 +11,26 @@
 #include <vector>
 
 #include "platform/host/media/medium.h"
-#include "platform/media_support.h"
+#include "platform/media/media_support.h"
 
 namespace disklore::media {
 namespace {
 
 using mediatest::compare;
 using mediatest::fixture_bytes;
-using mediatest::fixture_medium;
 using mediatest::put_le;
 
 constexpr uint64_t kBlock = 1 << 20;
 
-// Where qemu-img put the parts of hd-dynamic.vdi: the header, the block
-// map at 200h (blocks 0 to 4 written, in order), the data from 400h.
+// Where qemu-img put hd-dynamic.vdi's block map (blocks 0 to 4 written,
+// in order).
 constexpr size_t kMapAt = 0x200;
-constexpr size_t kDataAt = 0x400;
 
 std::unique_ptr<Medium> open_bytes(std::string bytes, std::string* why) {
   return open_vdi(make_memory_medium(std::move(bytes)), why);
 }
 
-TEST(Vdi, ReadsEveryConversionAsTheDiskItWasMadeFrom) {
-  const char* const cases[][2] = {
-      {"vdi/hd-static.vdi", "vdi/hd.img"},
-      {"vdi/hd-dynamic.vdi", "vdi/hd.img"},
-      {"vdi/fd-static.vdi", "vdi/fd.img"},
-      {"vdi/fd-dynamic.vdi", "vdi/fd.img"},
-  };
-  for (const auto& [container, given] : cases) {
-    SCOPED_TRACE(container);
-    auto file = fixture_medium(container);
-    ASSERT_TRUE(file);
-    EXPECT_TRUE(is_vdi(*file));
-    std::string why;
-    auto disk = open_vdi(std::move(file), &why);
-    ASSERT_TRUE(disk) << why;
-    const std::string raw = fixture_bytes(given);
-    const std::string tools_raw = fixture_bytes(std::string(container) + ".raw");
-    EXPECT_EQ(disk->length(), raw.size());
-    EXPECT_EQ(tools_raw, raw);
-    // A step that is no divisor of the block size, so that reads cross
-    // from written blocks into unwritten ones and back.
-    auto t = compare(*disk, raw, 40000);
-    EXPECT_EQ(t.unreadable, 0u);
-    EXPECT_EQ(t.different, 0u);
-    char two[2];
-    EXPECT_FALSE(disk->read(raw.size() - 1, two, 2)) << "past the disk's end";
-    EXPECT_FALSE(disk->write(0, "x", 1)) << "a container is never written";
-  }
-  EXPECT_FALSE(is_vdi(*fixture_medium("vdi/hd.img")));
+TEST(Vdi, AFileCutInsideItsSignatureIsNoVdi) {
   EXPECT_FALSE(is_vdi(*make_memory_medium(fixture_bytes("vdi/empty.vdi").substr(0, 0x43))));
 }
 
@@ -96,44 +69,6 @@ TEST(Vdi, RefusesWhatItCannotReadAndSaysWhy) {
     std::string why;
     EXPECT_FALSE(open_bytes(bytes, &why));
     EXPECT_EQ(why, c.why);
-  }
-}
-
-TEST(Vdi, ATruncatedDiskReadsRightWhatItHoldsAndFailsTheRest) {
-  const std::string whole = fixture_bytes("vdi/hd-dynamic.vdi");
-  const std::string raw = fixture_bytes("vdi/hd.img");
-  const std::vector<size_t> cuts = {0,
-                                    0x40,
-                                    0x187,
-                                    0x188,
-                                    0x200,
-                                    0x204,
-                                    0x27F,
-                                    0x280,
-                                    kDataAt,
-                                    kDataAt + 512,
-                                    kDataAt + kBlock,
-                                    kDataAt + 2 * kBlock + 1000,
-                                    whole.size() - 1};
-  for (size_t cut : cuts) {
-    SCOPED_TRACE(cut);
-    std::string why;
-    auto disk = open_bytes(whole.substr(0, cut), &why);
-    if (cut < 0x188) {
-      EXPECT_FALSE(disk) << "no whole header";
-      EXPECT_EQ(why, "the VDI header is cut short");
-      continue;
-    }
-    ASSERT_TRUE(disk) << why;
-    EXPECT_EQ(disk->length(), raw.size());
-    auto t = compare(*disk, raw, 65536);
-    EXPECT_EQ(t.different, 0u);
-    EXPECT_GT(t.unreadable, 0u);
-    // Past the written blocks, the map's entries that are there say
-    // "never written", which reads as zeros.
-    if (cut >= 0x280) {
-      EXPECT_GE(t.same, (raw.size() - 5 * kBlock) / 65536);
-    }
   }
 }
 

@@ -1,6 +1,7 @@
 // VMDK disks converted by qemu-img from raw images read back byte for byte;
 // damaged and lying ones give bounded results: what can be read honestly,
-// false for the rest, or a refusal in plain words.
+// false for the rest, or a refusal in plain words. The checks every
+// virtual disk answers to are in media_vdisk_test.cpp.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,37 +9,28 @@
 #include <vector>
 
 #include "platform/host/media/vmdk.h"
-#include "platform/media_support.h"
+#include "platform/media/media_support.h"
+#include "platform/media/vdisk_layout.h"
 
 namespace disklore::media {
 namespace {
 
 using mediatest::compare;
 using mediatest::Comparison;
-using mediatest::expect_reads_as_raw;
 using mediatest::fixture_bytes;
 using mediatest::fixture_medium;
 using mediatest::get_le;
 using mediatest::pieces;
 using mediatest::put_le;
 using mediatest::reads_as;
+using mediatest::vmdk_gd_entry;
+using mediatest::vmdk_grain_at;
+using mediatest::vmdk_gt_entry;
 
 constexpr uint64_t kGrain = 65536;  // qemu-img's grains of 128 sectors
 
 std::unique_ptr<Medium> open_bytes(std::string bytes, std::string* why) {
   return open_vmdk(make_memory_medium(std::move(bytes)), why);
-}
-
-// Byte offsets in a sparse extent: its grain directory's first entry, the
-// first grain table's entry for grain `g`, and where grain `g` starts.
-uint64_t gd_entry(const std::string& v) {
-  return get_le(v, 0x38, 8) * 512;
-}
-uint64_t gt_entry(const std::string& v, uint64_t g) {
-  return get_le(v, gd_entry(v), 4) * 512 + 4 * g;
-}
-uint64_t grain_at(const std::string& v, uint64_t g) {
-  return get_le(v, gt_entry(v, g), 4) * 512;
 }
 
 // The stream-optimised file as a writer that streams it lays it out: the
@@ -52,33 +44,6 @@ std::string with_footer(std::string v, uint64_t footer_gd) {
   put_le(marker, 0, 1, 8);
   put_le(marker, 12, 3, 4);
   return v + marker + header + std::string(512, '\0');
-}
-
-struct Disk {
-  const char* name;
-  const char* raw;
-  const char* back;  // qemu-img's own conversion back to raw
-};
-
-TEST(MediaVmdk, EachDiskReadsAsTheRawImageItWasMadeFrom) {
-  const Disk disks[] = {
-      {"vmdk_hd_sparse.vmdk", "vdisk_hd.raw", "vmdk_hd_sparse.back.raw"},
-      {"vmdk_hd_stream.vmdk", "vdisk_hd.raw", "vmdk_hd_stream.back.raw"},
-      {"vmdk_fd_sparse.vmdk", "vdisk_fd.raw", "vmdk_fd_sparse.back.raw"},
-      {"vmdk_fd_stream.vmdk", "vdisk_fd.raw", "vmdk_fd_stream.back.raw"},
-  };
-  for (const Disk& d : disks) {
-    SCOPED_TRACE(d.name);
-    auto file = fixture_medium(d.name);
-    ASSERT_TRUE(file);
-    EXPECT_TRUE(is_vmdk(*file));
-    std::string why;
-    auto disk = open_vmdk(std::move(file), &why);
-    ASSERT_TRUE(disk) << why;
-    const std::string& raw = fixture_bytes(d.raw);
-    ASSERT_EQ(disk->length(), raw.size());
-    expect_reads_as_raw(*disk, raw, fixture_bytes(d.back), kGrain);
-  }
 }
 
 TEST(MediaVmdk, AStreamWithItsHeaderInTheFooterReadsTheSame) {
@@ -99,9 +64,9 @@ TEST(MediaVmdk, ZeroedAndNeverWrittenGrainsReadAsZeros) {
   EXPECT_TRUE(reads_as(*disk, kGrain, (1u << 20) - kGrain, 0));
   // Grains 1 and 3 are zeroed (entry 1), grain 2 never written (entry 0).
   const std::string& v = fixture_bytes("vmdk_zeroed.vmdk");
-  EXPECT_EQ(get_le(v, gt_entry(v, 1), 4), 1u);
-  EXPECT_EQ(get_le(v, gt_entry(v, 2), 4), 0u);
-  EXPECT_EQ(get_le(v, gt_entry(v, 3), 4), 1u);
+  EXPECT_EQ(get_le(v, vmdk_gt_entry(v, 1), 4), 1u);
+  EXPECT_EQ(get_le(v, vmdk_gt_entry(v, 2), 4), 0u);
+  EXPECT_EQ(get_le(v, vmdk_gt_entry(v, 3), 4), 1u);
 }
 
 TEST(MediaVmdk, DisksThatNeedOtherFilesAreRefused) {
@@ -123,16 +88,7 @@ TEST(MediaVmdk, DisksThatNeedOtherFilesAreRefused) {
   }
 }
 
-TEST(MediaVmdk, OtherFilesAreNotVmdk) {
-  for (const char* name : {"vdisk_fd.raw", "qcow2_hd.qcow2"}) {
-    SCOPED_TRACE(name);
-    auto file = fixture_medium(name);
-    ASSERT_TRUE(file);
-    EXPECT_FALSE(is_vmdk(*file));
-    std::string why;
-    EXPECT_FALSE(open_vmdk(std::move(file), &why));
-    EXPECT_EQ(why, "not a VMDK");
-  }
+TEST(MediaVmdk, ShortFilesAreNotVmdk) {
   for (const std::string bytes : {"", "KDM", "KDMV", "# Disk Descriptor"}) {
     SCOPED_TRACE(bytes);
     auto m = make_memory_medium(bytes);
@@ -179,38 +135,6 @@ TEST(MediaVmdk, HeadersThatCannotBeReadAreRefused) {
   EXPECT_EQ(why, "a damaged VMDK header");
 }
 
-TEST(MediaVmdk, ATruncatedDiskReadsWhatItHoldsAndNothingElse) {
-  for (const char* name : {"vmdk_fd_sparse.vmdk", "vmdk_fd_stream.vmdk"}) {
-    const std::string& v = fixture_bytes(name);
-    const std::string& raw = fixture_bytes("vdisk_fd.raw");
-    const uint64_t gd = gd_entry(v);
-    const uint64_t gt = get_le(v, gd, 4) * 512;
-    const uint64_t first = grain_at(v, 0);
-    for (uint64_t cut :
-         {uint64_t{0}, uint64_t{4}, uint64_t{21}, uint64_t{511}, uint64_t{512}, gd, gd + 2,
-          gt + 100, first, first + 10, first + kGrain + 100, v.size() / 2, v.size() - 1}) {
-      SCOPED_TRACE(std::string(name) + " cut at " + std::to_string(cut));
-      std::string why;
-      auto disk = open_bytes(v.substr(0, cut), &why);
-      if (!disk) {
-        EXPECT_FALSE(why.empty());
-        continue;
-      }
-      EXPECT_EQ(compare(*disk, raw, kGrain).different, 0u);
-    }
-  }
-  // Cut in the middle of its grains, a sparse disk still reads its first
-  // half and fails the rest.
-  const std::string& v = fixture_bytes("vmdk_fd_sparse.vmdk");
-  std::string why;
-  auto disk = open_bytes(v.substr(0, v.size() / 2), &why);
-  ASSERT_TRUE(disk) << why;
-  const Comparison c = compare(*disk, fixture_bytes("vdisk_fd.raw"), kGrain);
-  EXPECT_GT(c.same, 0u);
-  EXPECT_GT(c.unreadable, 0u);
-  EXPECT_EQ(c.different, 0u);
-}
-
 TEST(MediaVmdk, TwoTerabytesClaimedInFourKilobytesReadNothing) {
   std::string v = fixture_bytes("vmdk_fd_sparse.vmdk").substr(0, 4096);
   put_le(v, 0x0C, uint64_t{1} << 32, 8);  // 2^32 sectors
@@ -249,7 +173,7 @@ TEST(MediaVmdk, AGrainOrTablePastTheEndFailsOnlyTheReadsThatTouchIt) {
     std::string why;
 
     std::string grain = v;
-    put_le(grain, gt_entry(v, 3), 0xFFFFFFF0, 4);
+    put_le(grain, vmdk_gt_entry(v, 3), 0xFFFFFFF0, 4);
     auto disk = open_bytes(grain, &why);
     ASSERT_TRUE(disk) << why;
     EXPECT_EQ(compare(*disk, raw, kGrain), (Comparison{all - 1, 1, 0}));
@@ -257,7 +181,7 @@ TEST(MediaVmdk, AGrainOrTablePastTheEndFailsOnlyTheReadsThatTouchIt) {
     EXPECT_FALSE(disk->read(4 * kGrain - 1, b, 2)) << "a read that only starts before it";
 
     std::string table = v;
-    put_le(table, gd_entry(v), 0xFFFFFFF0, 4);
+    put_le(table, vmdk_gd_entry(v), 0xFFFFFFF0, 4);
     disk = open_bytes(table, &why);
     ASSERT_TRUE(disk) << why;
     EXPECT_EQ(compare(*disk, raw, kGrain), (Comparison{0, all, 0}));
@@ -281,9 +205,9 @@ TEST(MediaVmdk, TablesPointingAtThemselvesStayBounded) {
       uint64_t offset;
       uint64_t value;
     } cases[] = {
-        {"the directory's table is the directory", gd_entry(v), get_le(v, 0x38, 8)},
-        {"grain 0 is its own table", gt_entry(v, 0), get_le(v, gd_entry(v), 4)},
-        {"grain 0 is the header", gt_entry(v, 0), 2},
+        {"the directory's table is the directory", vmdk_gd_entry(v), get_le(v, 0x38, 8)},
+        {"grain 0 is its own table", vmdk_gt_entry(v, 0), get_le(v, vmdk_gd_entry(v), 4)},
+        {"grain 0 is the header", vmdk_gt_entry(v, 0), 2},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.what);
@@ -302,7 +226,7 @@ TEST(MediaVmdk, ACompressedGrainThatLiesFailsItsReadsAlone) {
   const std::string& v = fixture_bytes("vmdk_fd_stream.vmdk");
   const std::string& raw = fixture_bytes("vdisk_fd.raw");
   const uint64_t all = pieces(raw.size(), kGrain);
-  const uint64_t grain = grain_at(v, 0);  // its marker: sector (8 bytes), data size (4)
+  const uint64_t grain = vmdk_grain_at(v, 0);  // its marker: sector (8 bytes), data size (4)
   const uint64_t size = get_le(v, grain + 8, 4);
   ASSERT_GT(size, 100u);
   const struct {

@@ -1,4 +1,4 @@
-#include "platform/host/media/short_names.h"
+#include "platform/host/disks/short_names.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/media/short_names.h"
+#include "platform/host/disks/short_names.h"
 
 namespace disklore {
 namespace {

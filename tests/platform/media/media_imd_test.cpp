@@ -12,7 +12,7 @@
 
 #include "platform/fat_support.h"
 #include "platform/host/media/file_medium.h"
-#include "platform/media_support.h"
+#include "platform/media/media_support.h"
 
 namespace disklore::media {
 namespace {

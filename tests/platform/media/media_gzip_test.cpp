@@ -16,7 +16,7 @@
 #include "platform/host/media/file_medium.h"
 #include "platform/host/media/gzip.h"
 #include "platform/host/media/temp_file.h"
-#include "platform/media_support.h"
+#include "platform/media/media_support.h"
 
 namespace disklore::media {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/media_support.h"
+#include "platform/media/media_support.h"
 
 #include <gtest/gtest.h>
 

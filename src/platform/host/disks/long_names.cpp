@@ -1,4 +1,4 @@
-#include "platform/host/media/long_names.h"
+#include "platform/host/disks/long_names.h"
 
 #include "platform/cp437.h"
 #include "platform/screen_text.h"

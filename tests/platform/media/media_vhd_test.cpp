@@ -1,3 +1,6 @@
+// What only a VHD disk shows, damaged or lying: its own refusals and
+// its own tables patched. The checks every virtual disk answers to are in
+// media_vdisk_test.cpp.
 #include "platform/host/media/vhd.h"
 
 #include <gtest/gtest.h>
@@ -8,14 +11,13 @@
 #include <vector>
 
 #include "platform/host/media/medium.h"
-#include "platform/media_support.h"
+#include "platform/media/media_support.h"
 
 namespace disklore::media {
 namespace {
 
 using mediatest::compare;
 using mediatest::fixture_bytes;
-using mediatest::fixture_medium;
 using mediatest::put_be;
 
 constexpr uint64_t kMiB = 1 << 20;
@@ -44,43 +46,6 @@ void seal_header(std::string& s) {
 
 std::unique_ptr<Medium> open_bytes(std::string bytes, std::string* why) {
   return open_vhd(make_memory_medium(std::move(bytes)), why);
-}
-
-struct Conversion {
-  const char* container;
-  const char* given;  // the raw disk qemu-img converted
-  uint64_t size;      // the footer's current size: rounded up to whole cylinders
-};
-
-TEST(Vhd, ReadsEveryConversionAsTheDiskItWasMadeFrom) {
-  const Conversion cases[] = {
-      {"vhd/hd-fixed.vhd", "vhd/hd.img", 33562624},
-      {"vhd/hd-dynamic.vhd", "vhd/hd.img", 33562624},
-      {"vhd/fd-fixed.vhd", "vhd/fd.img", 1497088},
-      {"vhd/fd-dynamic.vhd", "vhd/fd.img", 1497088},
-  };
-  for (const Conversion& c : cases) {
-    SCOPED_TRACE(c.container);
-    auto file = fixture_medium(c.container);
-    ASSERT_TRUE(file);
-    EXPECT_TRUE(is_vhd(*file));
-    std::string why;
-    auto disk = open_vhd(std::move(file), &why);
-    ASSERT_TRUE(disk) << why;
-    EXPECT_EQ(disk->length(), c.size);
-    const std::string tools_raw = fixture_bytes(std::string(c.container) + ".raw");
-    EXPECT_EQ(tools_raw.size(), c.size);
-    // A step that is no divisor of the block size, so that reads cross
-    // from written blocks into unwritten ones and back.
-    for (const std::string& expected : {tools_raw, fixture_bytes(c.given)}) {
-      auto t = compare(*disk, expected, 40000);
-      EXPECT_EQ(t.unreadable, 0u);
-      EXPECT_EQ(t.different, 0u);
-    }
-    char two[2];
-    EXPECT_FALSE(disk->read(c.size - 1, two, 2)) << "past the disk's end";
-    EXPECT_FALSE(disk->write(0, "x", 1)) << "a container is never written";
-  }
 }
 
 struct Refusal {
@@ -149,8 +114,6 @@ TEST(Vhd, RefusesWhatItCannotReadAndSaysWhy) {
     EXPECT_FALSE(open_bytes(bytes, &why));
     EXPECT_EQ(why, c.why);
   }
-  auto raw = fixture_medium("vhd/hd.img");
-  EXPECT_FALSE(is_vhd(*raw));
   auto cut = make_memory_medium(fixture_bytes("vhd/fd-fixed.vhd").substr(0, 1497600 - 1));
   EXPECT_FALSE(is_vhd(*cut)) << "a fixed disk's footer is only at its end";
 }
@@ -172,47 +135,6 @@ TEST(Vhd, ADynamicDiskWhoseEndFooterIsLostOpensByTheCopyAtItsStart) {
     auto t = compare(*disk, tools_raw, 65536);
     EXPECT_EQ(t.unreadable, 0u) << "the blocks end before the footer";
     EXPECT_EQ(t.different, 0u);
-  }
-}
-
-TEST(Vhd, ATruncatedDiskReadsRightWhatItHoldsAndFailsTheRest) {
-  const std::string whole = fixture_bytes("vhd/hd-dynamic.vhd");
-  const std::string tools_raw = fixture_bytes("vhd/hd-dynamic.vhd.raw");
-  // Block 0's bitmap is at 2048 and its data at 2560; block 1 is at
-  // sector 1005h.
-  const size_t block1 = 0x1005 * 512;
-  const std::vector<size_t> cuts = {0,
-                                    8,
-                                    511,
-                                    512,
-                                    513,
-                                    1023,
-                                    1024,
-                                    1535,
-                                    1536,
-                                    1540,
-                                    2047,
-                                    2048,
-                                    2559,
-                                    2560,
-                                    2560 + 4096,
-                                    block1,
-                                    block1 + 512 + kBlock / 2};
-  for (size_t cut : cuts) {
-    SCOPED_TRACE(cut);
-    std::string why;
-    auto disk = open_bytes(whole.substr(0, cut), &why);
-    if (cut < 1536) {
-      EXPECT_FALSE(disk) << "no footer or no dynamic header";
-      continue;
-    }
-    ASSERT_TRUE(disk) << why;
-    auto t = compare(*disk, tools_raw, 65536);
-    EXPECT_EQ(t.different, 0u);
-    EXPECT_GT(t.unreadable, 0u);
-    if (cut >= 2560 + 4096) {
-      EXPECT_GT(t.same, 0u);
-    }
   }
 }
 
