@@ -1,7 +1,6 @@
 #include "export/export_report.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -10,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "export/copy_groups.h"
 #include "export/export_fields.h"
 #include "export/export_text.h"
 #include "export/files_bbs.h"
@@ -111,84 +111,21 @@ bool write_disks(const LoadedTables& t, Output& o) {
   return o.finish();
 }
 
-// The copies of one file: the same name, extension, size, date and time,
-// on more than one disk.
-struct Group {
-  size_t begin = 0, end = 0;  // into the files sorted by their key
-  int64_t wasted = 0;         // the bytes of every copy but one
-};
-
-// A file's key (name, extension, size, date, time) packed for sorting.
-// The names count up to their terminators (what a file holds after one is
-// no part of the name) and compare byte by byte as unsigned values, which
-// the big-endian packing keeps.
-struct FileKey {
-  uint64_t name = 0;   // the first eight bytes
-  uint32_t ext = 0;    // the extension's three bytes
-  uint32_t size = 0;   // unsigned, as the catalogue's sizes are
-  uint32_t stamp = 0;  // date, then time
-  uint32_t file = 0;   // table order within one key
-
-  bool same(const FileKey& k) const {
-    return name == k.name && ext == k.ext && size == k.size && stamp == k.stamp;
+// The files in groups of copies (copy_groups.h), each copy's `order` its
+// place in the table.
+std::vector<CopyGroup> find_duplicates(const LoadedTables& t, std::vector<KeyedCopy>& copies) {
+  copies.resize(t.files.size());
+  for (uint32_t i = 0; i < copies.size(); ++i) {
+    const FileRec& f = *t.files[i];
+    copies[i].key = copy_key(f);
+    copies[i].order = i;
+    copies[i].disk = f.disk;
+    copies[i].subdir = f.subdir;
   }
-  bool operator<(const FileKey& k) const {
-    if (name != k.name) return name < k.name;
-    if (ext != k.ext) return ext < k.ext;
-    if (size != k.size) return size < k.size;
-    if (stamp != k.stamp) return stamp < k.stamp;
-    return file < k.file;
-  }
-};
-
-// The bytes of a terminated field, up to its terminator or its end, as a
-// big-endian number of `n` bytes.
-template <size_t N>
-uint64_t packed(const std::array<char, N>& field, size_t from, size_t n) {
-  uint64_t v = 0;
-  bool ended = false;
-  for (size_t i = 0; i < from + n; ++i) {
-    ended = ended || i >= N || field[i] == '\0';
-    if (i >= from) v = v << 8 | (ended ? 0 : static_cast<uint8_t>(field[i]));
-  }
-  return v;
+  return group_copies(copies);
 }
 
-FileKey key_of(const FileRec& f, uint32_t file) {
-  FileKey k;
-  k.name = packed(f.name, 0, 8);
-  k.ext = static_cast<uint32_t>(packed(f.ext, 0, 3));
-  k.size = static_cast<uint32_t>(f.size);
-  k.stamp = uint32_t{f.date} << 16 | f.time;
-  k.file = file;
-  return k;
-}
-
-// The files in the order of their keys (table order within one key), and
-// the groups among them, most bytes wasted first (key order within equal
-// bytes).
-std::vector<Group> find_duplicates(const LoadedTables& t, std::vector<uint32_t>& order) {
-  std::vector<FileKey> keys(t.files.size());
-  for (uint32_t i = 0; i < keys.size(); ++i) keys[i] = key_of(*t.files[i], i);
-  std::sort(keys.begin(), keys.end());
-  order.resize(keys.size());
-  for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].file;
-  std::vector<Group> groups;
-  for (size_t begin = 0, end; begin < keys.size(); begin = end) {
-    const FileRec& first = *t.files[keys[begin].file];
-    bool other_disk = false;
-    for (end = begin + 1; end < keys.size() && keys[end].same(keys[begin]); ++end)
-      other_disk = other_disk || t.files[keys[end].file]->disk != first.disk;
-    if (other_disk)
-      groups.push_back(
-          Group{begin, end, int64_t{keys[begin].size} * static_cast<int64_t>(end - begin - 1)});
-  }
-  std::stable_sort(groups.begin(), groups.end(),
-                   [](const Group& a, const Group& b) { return a.wasted > b.wasted; });
-  return groups;
-}
-
-void group_fields(RecordBuilder& r, const FileRec& f, const Group& g) {
+void group_fields(RecordBuilder& r, const FileRec& f, const CopyGroup& g) {
   r.text("name", f.name_sv());
   r.text("ext", f.ext_sv());
   r.number("size", static_cast<uint32_t>(f.size));
@@ -201,18 +138,18 @@ void group_fields(RecordBuilder& r, const FileRec& f, const Group& g) {
 // CSV: one row for every copy, the group's number and fields repeated;
 // JSON: one object for every group, its copies in "places".
 bool write_duplicates(const LoadedTables& t, ExportFormat format, Output& o) {
-  std::vector<uint32_t> order;
-  const std::vector<Group> groups = find_duplicates(t, order);
+  std::vector<KeyedCopy> copies;
+  const std::vector<CopyGroup> groups = find_duplicates(t, copies);
   o.header({"group", "name", "ext", "size", "date", "time", "copies", "wasted", "disk", "path"});
   RecordBuilder& r = o.fields();
   std::string places;
   RecordBuilder place(ExportFormat::kJson, places);
   for (size_t n = 0; n < groups.size(); ++n) {
-    const Group& g = groups[n];
-    const FileRec& first = *t.files[order[g.begin]];
+    const CopyGroup& g = groups[n];
+    const FileRec& first = *t.files[copies[g.begin].order];
     if (format == ExportFormat::kCsv) {
       for (size_t i = g.begin; i < g.end; ++i) {
-        const FileRec& f = *t.files[order[i]];
+        const FileRec& f = *t.files[copies[i].order];
         r.begin();
         r.number("group", static_cast<int64_t>(n + 1));
         group_fields(r, first, g);
@@ -224,7 +161,7 @@ bool write_duplicates(const LoadedTables& t, ExportFormat format, Output& o) {
       places.clear();
       places.push_back('[');
       for (size_t i = g.begin; i < g.end; ++i) {
-        const FileRec& f = *t.files[order[i]];
+        const FileRec& f = *t.files[copies[i].order];
         if (i > g.begin) places.push_back(',');
         place.begin();
         place.text("disk", disk_name(*t.disks[f.disk]));

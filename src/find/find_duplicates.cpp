@@ -1,8 +1,5 @@
 #include "find/find_duplicates.h"
 
-#include <algorithm>
-#include <array>
-
 #include "export/export_fields.h"
 #include "export/export_text.h"
 #include "find/find_format.h"
@@ -11,45 +8,6 @@
 namespace disklore {
 
 namespace {
-
-// The bytes of a field up to its terminator, big-endian in `n` bytes.
-template <size_t N>
-uint64_t packed(const std::array<char, N>& field, size_t n) {
-  uint64_t v = 0;
-  bool ended = false;
-  for (size_t i = 0; i < n; ++i) {
-    ended = ended || i >= N || field[i] == '\0';
-    v = v << 8 | (ended ? 0 : static_cast<uint8_t>(field[i]));
-  }
-  return v;
-}
-
-std::string unpacked(uint64_t v, size_t n) {
-  std::string s;
-  for (size_t i = n; i-- > 0;) {
-    const char c = static_cast<char>(v >> (8 * i) & 0xFF);
-    if (c == '\0') break;
-    s.push_back(c);
-  }
-  return s;
-}
-
-bool same_key(const Copy& a, const Copy& b) {
-  return a.name == b.name && a.ext == b.ext && a.size == b.size && a.stamp == b.stamp;
-}
-
-bool key_before(const Copy& a, const Copy& b) {
-  if (a.name != b.name) return a.name < b.name;
-  if (a.ext != b.ext) return a.ext < b.ext;
-  if (a.size != b.size) return a.size < b.size;
-  if (a.stamp != b.stamp) return a.stamp < b.stamp;
-  return a.order < b.order;
-}
-
-struct Group {
-  size_t begin = 0, end = 0;
-  int64_t wasted = 0;
-};
 
 std::string_view trimmed(std::string_view n) {
   while (!n.empty() && n.back() == ' ') n.remove_suffix(1);
@@ -77,11 +35,8 @@ FileStamp stamp_of(uint32_t stamp) {
 
 void CatalogueCopies::add(const Database& db, uint16_t file) {
   const FileRec& f = db.file(file);
-  Copy c;
-  c.name = packed(f.name, 8);
-  c.ext = static_cast<uint32_t>(packed(f.ext, 3));
-  c.size = static_cast<uint32_t>(f.size);
-  c.stamp = uint32_t{f.date} << 16 | f.time;
+  KeyedCopy c;
+  c.key = copy_key(f);
   c.disk = f.disk;
   c.subdir = f.subdir;
   copies.push_back(c);
@@ -95,7 +50,7 @@ void CatalogueCopies::keep_places(const Database& db) {
 
 void Duplicates::add(const std::string& catalogue, CatalogueCopies c) {
   const auto n = static_cast<uint32_t>(catalogues_.size());
-  for (Copy& copy : c.copies) {
+  for (KeyedCopy& copy : c.copies) {
     copy.catalogue = n;
     copy.order = static_cast<uint32_t>(copies_.size());
     copies_.push_back(copy);
@@ -106,20 +61,7 @@ void Duplicates::add(const std::string& catalogue, CatalogueCopies c) {
 }
 
 std::string Duplicates::report(FindFormat format, bool shown, ScreenCharset charset) {
-  std::sort(copies_.begin(), copies_.end(), key_before);
-  std::vector<Group> groups;
-  for (size_t begin = 0, end; begin < copies_.size(); begin = end) {
-    const Copy& first = copies_[begin];
-    bool other_disk = false;
-    for (end = begin + 1; end < copies_.size() && same_key(copies_[end], first); ++end)
-      other_disk = other_disk || copies_[end].catalogue != first.catalogue ||
-                   copies_[end].disk != first.disk;
-    if (other_disk)
-      groups.push_back(
-          Group{begin, end, int64_t{first.size} * static_cast<int64_t>(end - begin - 1)});
-  }
-  std::stable_sort(groups.begin(), groups.end(),
-                   [](const Group& a, const Group& b) { return a.wasted > b.wasted; });
+  const std::vector<CopyGroup> groups = group_copies(copies_);
 
   const ExportFormat ef = format == FindFormat::kJson ? ExportFormat::kJson : ExportFormat::kCsv;
   std::string out;
@@ -132,7 +74,7 @@ std::string Duplicates::report(FindFormat format, bool shown, ScreenCharset char
   RecordBuilder place(ExportFormat::kJson, places);
   StringStream line(shown, charset);
   TextWriter writer(line);
-  auto catalogue_field = [&](const Copy& c) {
+  auto catalogue_field = [&](const KeyedCopy& c) {
     std::string f;
     if (ef == ExportFormat::kCsv)
       append_csv_host_field(f, catalogues_[c.catalogue]);
@@ -140,20 +82,20 @@ std::string Duplicates::report(FindFormat format, bool shown, ScreenCharset char
       append_json_host_string(f, catalogues_[c.catalogue]);
     return f;
   };
-  auto path_of = [&](const Copy& c) -> std::string_view {
+  auto path_of = [&](const KeyedCopy& c) -> std::string_view {
     return c.subdir == 0 ? std::string_view("\\") : places_[c.catalogue].paths[c.subdir];
   };
   for (size_t n = 0; n < groups.size(); ++n) {
-    const Group& g = groups[n];
-    const Copy& first = copies_[g.begin];
-    const std::string name = unpacked(first.name, 8), ext = unpacked(first.ext, 3);
-    const auto date = static_cast<uint16_t>(first.stamp >> 16);
-    const auto time = static_cast<uint16_t>(first.stamp);
+    const CopyGroup& g = groups[n];
+    const KeyedCopy& first = copies_[g.begin];
+    const std::string name = key_name(first.key), ext = key_ext(first.key);
+    const auto date = static_cast<uint16_t>(first.key.stamp >> 16);
+    const auto time = static_cast<uint16_t>(first.key.stamp);
     const auto copies = static_cast<int64_t>(g.end - g.begin);
     auto group_fields = [&](RecordBuilder& b) {
       b.text("name", name);
       b.text("ext", ext);
-      b.number("size", first.size);
+      b.number("size", first.key.size);
       b.plain("date", view(iso_date(date)));
       b.plain("time", view(iso_time(time)));
       b.number("copies", copies);
@@ -164,18 +106,18 @@ std::string Duplicates::report(FindFormat format, bool shown, ScreenCharset char
       out += std::to_string(copies) + " copies, " + std::to_string(g.wasted) +
              " bytes in the copies but one\n";
       for (size_t i = g.begin; i < g.end; ++i) {
-        const Copy& c = copies_[i];
+        const KeyedCopy& c = copies_[i];
         const CatalogueCopies& p = places_[c.catalogue];
         line.text.clear();
-        write_file_line(writer, FileLineText{name, ext, p.disks[c.disk], p.paths[c.subdir]}, c.size,
-                        stamp_of(c.stamp));
+        write_file_line(writer, FileLineText{name, ext, p.disks[c.disk], p.paths[c.subdir]},
+                        c.key.size, stamp_of(c.key.stamp));
         out +=
             shown ? screen_host_text(catalogues_[c.catalogue], charset) : catalogues_[c.catalogue];
         out += "  " + line.text + "\n";
       }
     } else if (format == FindFormat::kCsv) {
       for (size_t i = g.begin; i < g.end; ++i) {
-        const Copy& c = copies_[i];
+        const KeyedCopy& c = copies_[i];
         r.begin();
         r.number("group", static_cast<int64_t>(n + 1));
         group_fields(r);
@@ -187,7 +129,7 @@ std::string Duplicates::report(FindFormat format, bool shown, ScreenCharset char
     } else {
       places.assign(1, '[');
       for (size_t i = g.begin; i < g.end; ++i) {
-        const Copy& c = copies_[i];
+        const KeyedCopy& c = copies_[i];
         if (i > g.begin) places.push_back(',');
         place.begin();
         place.raw("catalogue", catalogue_field(c));

@@ -6,29 +6,20 @@
 // catalogue gives the keys of its selected files and the names of its
 // disks and paths; the catalogue itself is let go.
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "database/database.h"
+#include "export/copy_groups.h"
 #include "find/find_options.h"
 #include "platform/screen_text.h"
 
 namespace disklore {
 
-// One selected file: its key, packed as the export packs it, and its place.
-struct Copy {
-  uint64_t name = 0;   // the name's first eight bytes, big-endian, up to its end
-  uint32_t ext = 0;    // the extension's three bytes
-  uint32_t size = 0;   // unsigned
-  uint32_t stamp = 0;  // date, then time
-  uint32_t catalogue = 0;
-  uint32_t order = 0;  // the file's place among all the inputs' files
-  uint16_t disk = 0, subdir = 0;
-};
-
+// The selected files of one catalogue, each with its key (copy_groups.h)
+// and its disk and path.
 struct CatalogueCopies {
-  std::vector<Copy> copies;
+  std::vector<KeyedCopy> copies;
   std::vector<std::string> disks, paths;  // the 11-character names; paths as held ("Root")
   void add(const Database& db, uint16_t file);
   void keep_places(const Database& db);
@@ -45,7 +36,7 @@ class Duplicates {
  private:
   std::vector<std::string> catalogues_;
   std::vector<CatalogueCopies> places_;
-  std::vector<Copy> copies_;
+  std::vector<KeyedCopy> copies_;
 };
 
 }  // namespace disklore

@@ -342,6 +342,27 @@ TEST(ArchiveRead, DamagedAndHostileArchivesAreRefusedWhole) {
   EXPECT_FALSE(sound_member_path((*members)[0].path));
 }
 
+// A control byte in a name stored in UTF-8 stays one through the name's
+// conversion to code page 437, and the archive is refused as for any other
+// name holding one ("\xD0\x9F", the first letter of "ПРИВЕТ", made "A\x01"
+// in its local and central headers).
+TEST(ArchiveRead, AControlByteInAUtf8NameIsRefusedToo) {
+  std::string bytes = file_text(archive("names-utf8.zip"));
+  int changed = 0;
+  for (size_t at = bytes.find("\xD0\x9F"); at != std::string::npos;
+       at = bytes.find("\xD0\x9F"), ++changed)
+    bytes.replace(at, 2, "A\x01");
+  ASSERT_EQ(changed, 2);
+  std::unique_ptr<media::Medium> m = media::make_memory_medium(bytes);
+  std::optional<Members> members = list_members(Format::kZip, *m, nullptr);
+  ASSERT_TRUE(members);
+  ASSERT_EQ(members->size(), 2U);
+  EXPECT_EQ((*members)[0].path, "A\x01?????");
+  EXPECT_FALSE(sound_member_path((*members)[0].path));
+  std::string why;
+  EXPECT_FALSE(read_archive(*m, Format::kZip, ReadOptions{}, &why));
+}
+
 // The 8.3 name and long name of each item of an archive's top folder, as
 // "NAME.EXT|long name".
 std::vector<std::string> top_names(const std::string& fixture) {

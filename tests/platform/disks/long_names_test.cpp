@@ -126,6 +126,32 @@ TEST(LongNames, CodePage437OfUcs2AndUtf8) {
   EXPECT_EQ(cp437_from_utf8("\xE2\x82\xAC"), "?");
 }
 
+// A UTF-8 name keeps its ASCII bytes, control bytes too, so that a reader
+// can refuse a name holding one (an archive's member names); the other
+// characters are their code page 437 bytes, or "?".
+TEST(LongNames, Utf8NamesKeepTheirControlBytes) {
+  struct Case {
+    std::string utf8, cp437;
+  };
+  const Case cases[] = {
+      {"A\x01"
+       "B",
+       "A\x01"
+       "B"},
+      {"tab\there", "tab\there"},
+      {"ESC\x1B[2J", "ESC\x1B[2J"},
+      {"DEL\x7F", "DEL\x7F"},
+      {std::string("NUL\0X", 5), std::string("NUL\0X", 5)},
+      {"caf\xC3\xA9", "caf\x82"},
+      {"\xE2\x98\xBA", "?"},        // the glyph 01h shows, no character of the code page
+      {"\xC2\x85", "?"},            // a C1 control
+      {"\xC0\x81", "??"},           // an overlong form of 01h: two stray bytes
+      {"\xE2\x82", "??"},           // cut short
+      {"\xF0\x9F\x98\x80!", "?!"},  // beyond UCS-2
+  };
+  for (const Case& c : cases) EXPECT_EQ(cp437_from_utf8(c.utf8), c.cp437) << c.utf8;
+}
+
 TEST(LongNames, JolietNamesByWhereTheDataLies) {
   auto src = make_image_source(fixture("ln_joliet.iso"));
   const auto names = long_names(*src);

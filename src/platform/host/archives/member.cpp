@@ -2,8 +2,6 @@
 
 #include <ctime>
 
-#include "platform/cp437.h"
-
 namespace disklore::archives {
 
 std::vector<std::string> member_names(const std::string& path) {
@@ -31,30 +29,6 @@ bool sound_member_path(const std::string& path) {
   for (const std::string& n : names)
     if (n == "..") return false;
   return true;
-}
-
-std::string cp437_from_utf8(const std::string& utf8) {
-  std::string out;
-  for (size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-      ++i;
-      continue;
-    }
-    const size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
-    char32_t c = n == 4 ? b & 0x07 : n == 3 ? b & 0x0F : b & 0x1F;
-    bool sound = n != 0 && i + n <= utf8.size();
-    for (size_t k = 1; sound && k < n; ++k) {
-      const auto t = static_cast<unsigned char>(utf8[i + k]);
-      sound = (t & 0xC0) == 0x80;
-      c = c << 6 | (t & 0x3F);
-    }
-    const uint8_t in437 = sound ? cp437_byte(c) : 0;
-    out.push_back(in437 ? static_cast<char>(in437) : '?');
-    i += sound ? n : 1;
-  }
-  return out;
 }
 
 void dos_date_time(int64_t seconds, uint16_t* date, uint16_t* time) {

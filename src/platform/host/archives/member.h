@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/disks/long_names.h"  // cp437_from_utf8, for names stored in UTF-8
+
 namespace disklore::archives {
 
 // How a member's bytes can be had.
@@ -69,10 +71,6 @@ inline constexpr size_t kMostMemberFolders = 127;
 // control byte, no "..", some name left once empty ones and "." are
 // dropped, and no more than kMostMemberFolders folders above it.
 bool sound_member_path(const std::string& path);
-
-// A name stored in UTF-8 in code page 437: ASCII as it is, each other
-// character as its byte there, "?" for one it lacks or a broken sequence.
-std::string cp437_from_utf8(const std::string& utf8);
 
 // A host time (seconds since 1970) as DOS packs it, in local time: the
 // earliest DOS date (1 Jan 1980) for anything before, the last for after.

@@ -25,7 +25,10 @@ std::string cp437_from_utf8(std::string_view utf8) {
       ++at;
       continue;
     }
-    append_cp437(out, c);
+    if (c < 0x80)
+      out.push_back(static_cast<char>(c));  // control bytes too: a reader may refuse them
+    else
+      append_cp437(out, c);
     at += n;
   }
   return out;

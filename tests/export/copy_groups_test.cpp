@@ -1,0 +1,112 @@
+#include "export/copy_groups.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace disklore::test {
+namespace {
+
+FileRec file(std::string_view name, std::string_view ext, uint32_t size = 10,
+             uint16_t date = 0x1421, uint16_t time = 0x6000) {
+  FileRec f;
+  f.set_name(name);
+  f.set_ext(ext);
+  f.size = size;
+  f.date = date;
+  f.time = time;
+  return f;
+}
+
+// Each part of the key tells files apart; the names end at their
+// terminators and go by their bytes as unsigned values.
+TEST(CopyKeys, EachPartCountsAndNamesEndAtTheirTerminator) {
+  const CopyKey base = copy_key(file("GAME", "EXE"));
+  FileRec cut = file("GAME", "E");
+  cut.name[5] = 'X';  // after the terminators
+  cut.ext[2] = 'X';
+  struct Case {
+    const char* what;
+    CopyKey other;
+    bool same;
+  };
+  const Case cases[] = {
+      {"the same file", copy_key(file("GAME", "EXE")), true},
+      {"the name", copy_key(file("GAMF", "EXE")), false},
+      {"a longer name", copy_key(file("GAMEGAME", "EXE")), false},
+      {"the extension", copy_key(file("GAME", "COM")), false},
+      {"the size", copy_key(file("GAME", "EXE", 11)), false},
+      {"the date", copy_key(file("GAME", "EXE", 10, 0x1422)), false},
+      {"the time", copy_key(file("GAME", "EXE", 10, 0x1421, 0x6001)), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.other == base, c.same) << c.what;
+  EXPECT_EQ(copy_key(cut), copy_key(file("GAME", "E"))) << "bytes after the terminators";
+  EXPECT_LT(copy_key(file("GAMEZ", "")), copy_key(file("GAME\x82", ""))) << "unsigned bytes";
+  EXPECT_LT(copy_key(file("GAME", "")), copy_key(file("GAMEA", ""))) << "the shorter first";
+  EXPECT_LT(copy_key(file("ABCDEFGZ", "")), copy_key(file("ABCDEFH", ""))) << "byte by byte";
+  EXPECT_LT(copy_key(file("ABCDEFGH", "")), copy_key(file("ABCDEFGI", ""))) << "the eighth";
+  for (const char* name : {"", "A", "GAME", "GAME\x82", "ABCDEFGH"}) {
+    EXPECT_EQ(key_name(copy_key(file(name, "E\x82"))), name);
+    EXPECT_EQ(key_ext(copy_key(file(name, "E\x82"))), "E\x82");
+  }
+  EXPECT_EQ(key_name(copy_key(cut)), "GAME");
+  EXPECT_EQ(key_ext(copy_key(cut)), "E");
+}
+
+// More copies of one key than a sort keeps in their order by itself: each
+// group keeps the order they were handed in, the larger waste first.
+TEST(CopyGroups, ManyCopiesKeepTheirOrderWithinEachGroup) {
+  std::vector<KeyedCopy> copies;
+  const CopyKey small = copy_key(file("SMALL", "", 10)), large = copy_key(file("LARGE", "", 1000));
+  for (uint32_t i = 0; i < 300; ++i) {
+    KeyedCopy c;
+    c.key = i % 3 == 0 ? large : small;
+    c.order = i;
+    c.disk = static_cast<uint16_t>(i % 7);
+    copies.push_back(c);
+  }
+  const std::vector<CopyGroup> groups = group_copies(copies);
+  ASSERT_EQ(groups.size(), 2U);
+  EXPECT_EQ(copies[groups[0].begin].key, large);
+  EXPECT_EQ(groups[0].end - groups[0].begin, 100U);
+  EXPECT_EQ(groups[0].wasted, 99 * 1000);
+  EXPECT_EQ(groups[1].end - groups[1].begin, 200U);
+  EXPECT_EQ(groups[1].wasted, 199 * 10);
+  for (const CopyGroup& g : groups)
+    for (size_t i = g.begin + 1; i < g.end; ++i)
+      EXPECT_LT(copies[i - 1].order, copies[i].order) << i;
+}
+
+// A group needs copies on two disks; a disk of one catalogue and the disk
+// of the same number in another are two.
+TEST(CopyGroups, OnlyCopiesOnMoreThanOneDiskMakeAGroup) {
+  const CopyKey k = copy_key(file("GAME", "EXE"));
+  struct Case {
+    const char* what;
+    std::vector<std::pair<uint32_t, uint16_t>> places;  // catalogue, disk
+    size_t groups;
+  };
+  const Case cases[] = {
+      {"one copy", {{0, 0}}, 0},
+      {"on one disk", {{0, 1}, {0, 1}, {0, 1}}, 0},
+      {"on two disks", {{0, 1}, {0, 1}, {0, 2}}, 1},
+      {"the last on another", {{0, 1}, {0, 1}, {0, 1}, {0, 0}}, 1},
+      {"the same disk in two catalogues", {{0, 1}, {1, 1}}, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<KeyedCopy> copies;
+    for (const auto& [catalogue, disk] : c.places) {
+      KeyedCopy copy;
+      copy.key = k;
+      copy.catalogue = catalogue;
+      copy.disk = disk;
+      copy.order = static_cast<uint32_t>(copies.size());
+      copies.push_back(copy);
+    }
+    EXPECT_EQ(group_copies(copies).size(), c.groups) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace disklore::test
