@@ -11,14 +11,14 @@
 #include "platform/host/fat/fat_source.h"
 #include "platform/host/media/disk_opener.h"
 #include "platform/host/media/disk_source.h"
+#include "platform/host/media/file_medium.h"
 #include "platform/host/media/partitions.h"
-#include "platform/media_support.h"
 
 namespace disklore {
 namespace {
 
 std::string fixture_path(const std::string& name) {
-  return std::string(DISKLORE_FIXTURES) + "/" + name;
+  return std::string(DISKLORE_FIXTURES) + "/mutation/" + name;
 }
 
 // What the file WHICH.TXT of a volume holds, its line end dropped.
@@ -34,7 +34,8 @@ std::string which(DiskSource& s) {
 class LogicalPartitions : public testing::TestWithParam<const char*> {};
 
 TEST_P(LogicalPartitions, EveryVolumeOfTheChainOnceInItsOrder) {
-  const std::unique_ptr<media::Medium> disk = mediatest::fixture_medium(GetParam());
+  const std::string path = fixture_path(GetParam());
+  const std::unique_ptr<media::Medium> disk = media::open_file_medium(path, media::Access::kRead);
   ASSERT_TRUE(disk);
   std::vector<uint64_t> offsets;
   for (const media::PartitionSpan& p : media::partitions(*disk)) {
@@ -44,7 +45,6 @@ TEST_P(LogicalPartitions, EveryVolumeOfTheChainOnceInItsOrder) {
   }
   EXPECT_EQ(offsets, (std::vector<uint64_t>{2048, 10240, 16384, 22528}));
 
-  const std::string path = fixture_path(GetParam());
   ASSERT_EQ(count_fat_partitions(path), 4);
   const std::vector<std::string> names = {"PRIMARY", "LOGICAL1", "LOGICAL2", "LOGICAL3"};
   for (int n = 1; n <= 4; ++n) {
@@ -58,8 +58,7 @@ TEST_P(LogicalPartitions, EveryVolumeOfTheChainOnceInItsOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Chains, LogicalPartitions,
-                         testing::Values("part-logical.img", "part-logical85.img",
-                                         "part-loop.img"),
+                         testing::Values("part-logical.img", "part-logical85.img", "part-loop.img"),
                          [](const testing::TestParamInfo<const char*>& i) {
                            std::string n = i.param;
                            n = n.substr(0, n.find('.'));
