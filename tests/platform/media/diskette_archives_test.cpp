@@ -111,5 +111,24 @@ INSTANTIATE_TEST_SUITE_P(Copies, ImdTwice,
                                          Twice{"first_unreadable", true}),
                          [](const testing::TestParamInfo<Twice>& i) { return i.param.name; });
 
+// Every track but the first recorded again after the last, each sector of
+// the second recording a fill of AAh: the first recording of each sector
+// is the one that reads, whatever order the copies are put in.
+TEST(ImdTracksTwice, EveryTrackRecordedAgainReadsAsItsFirstRecording) {
+  const std::string raw = fixture_bytes("imd_360.img");
+  std::string b = fixture_bytes("imd_360.imd");
+  for (int cylinder = 1; cylinder < 40; ++cylinder)
+    for (int head = 0; head < 2; ++head) {
+      b +=
+          std::string{'\x05', static_cast<char>(cylinder), static_cast<char>(head), '\x09', '\x02'};
+      b += "\x01\x02\x03\x04\x05\x06\x07\x08\x09";
+      for (int sector = 0; sector < 9; ++sector) b += "\x02\xAA";
+    }
+  std::string why;
+  auto disk = open_imd(make_memory_medium(b), &why);
+  ASSERT_TRUE(disk) << why;
+  EXPECT_TRUE(read_whole(*disk) == raw);
+}
+
 }  // namespace
 }  // namespace disklore::media
