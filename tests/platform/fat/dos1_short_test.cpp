@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/fat_support.h"
+#include "platform/host/disks/disk_source.h"
 #include "platform/host/fat/fat_source.h"
-#include "platform/host/media/disk_source.h"
 
 namespace disklore {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/disks/disk_source.h"
 #include "platform/host/drives/image_source.h"
-#include "platform/host/media/disk_source.h"
 
 namespace disklore {
 namespace {

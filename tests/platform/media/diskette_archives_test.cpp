@@ -10,7 +10,7 @@
 
 #include "platform/host/media/cqm.h"
 #include "platform/host/media/imd.h"
-#include "platform/media_support.h"
+#include "platform/media/media_support.h"
 
 namespace disklore::media {
 namespace {

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/disks/disk_source.h"
 #include "platform/host/drives/image_source.h"
-#include "platform/host/media/disk_source.h"
 #include "platform/host/media/file_medium.h"
 #include "platform/host/media/unpack.h"
-#include "platform/media_support.h"
+#include "platform/media/media_support.h"
 
 namespace disklore::media {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/disks/disk_source.h"
 #include "platform/host/fat/fat_source.h"
 #include "platform/host/media/disk_opener.h"
-#include "platform/host/media/disk_source.h"
 #include "platform/host/media/file_medium.h"
 #include "platform/host/media/partitions.h"
 

@@ -13,7 +13,7 @@
 #include "platform/host/drives/folder_source.h"
 #include "platform/host/media/file_medium.h"
 #include "platform/host/media/zip.h"
-#include "platform/media_support.h"
+#include "platform/media/media_support.h"
 
 namespace disklore {
 namespace {
