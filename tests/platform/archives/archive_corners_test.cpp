@@ -154,6 +154,15 @@ TEST(ArchiveCorners, ArjFolderEntriesAreFolders) {
                                       "DOCS\\A.TXT|5|1996-02-03"}));
 }
 
+TEST(ArchiveCorners, APathStoredTwiceIsTheCopyUnpackingLeaves) {
+  // tar rf appended a newer README.TXT: tar extracts the last copy over
+  // the first, and that copy is the file.
+  EXPECT_EQ(member_lines("tar-twice.tar"),
+            (std::vector<std::string>{"README.TXT|5", "README.TXT|12"}));
+  EXPECT_EQ(tree_of("tar-twice.tar"), (std::vector<std::string>{"README.TXT|12|1995-06-07"}));
+  EXPECT_EQ(top_bytes("tar-twice.tar", "README.TXT"), "new version\n");
+}
+
 TEST(ArchiveCorners, LongNamesSharingAStemTakeTheirTailsInTheOrderOfTheirNames) {
   // Stored Zed, Other, Name (the ZIP) or as 7z sorts them: the tails
   // follow the names' byte order, as on a folder drive.
