@@ -201,13 +201,15 @@ TEST(ArchiveCorners, NamesAlikeInCodePage437TakeTheirTailsInTheArchivesOrder) {
 }
 
 TEST(ArchiveCorners, ArcsFirstHeaderHasNoOriginalSize) {
-  // OLD.TXT's header is four bytes shorter than the others, its data
-  // stored: the members after it are read from where it ends.
+  // The headers of OLD.TXT and NOTE.TXT are four bytes shorter than the
+  // others, their data stored: the members after them are read from where
+  // they end.
   EXPECT_EQ(member_lines("arc-old.arc"), lines_of(corner("arc-old.arc.list")));
   EXPECT_EQ(tree_of("arc-old.arc"),
             (std::vector<std::string>{"OLD.TXT|20|1985-06-07", "LONG.TXT|1092|1994-01-01",
-                                      "README.TXT|6|1994-01-01"}));
+                                      "NOTE.TXT|8|1985-06-07", "README.TXT|6|1994-01-01"}));
   EXPECT_EQ(top_bytes("arc-old.arc", "OLD.TXT"), "an old stored file\r\n");
+  EXPECT_EQ(top_bytes("arc-old.arc", "NOTE.TXT"), "a note\r\n");
   EXPECT_EQ(top_bytes("arc-old.arc", "README.TXT"), "hello\n");
 }
 
