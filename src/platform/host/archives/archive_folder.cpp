@@ -39,6 +39,14 @@ PathNames path_names(const Member& m) {
   return p;
 }
 
+// The file `it` as member `index`, `m`, gives it.
+void file_entry(const Member& m, int index, Item* it) {
+  it->entry.size = static_cast<uint32_t>(std::min<uint64_t>(m.size, 0xFFFFFFFF));
+  it->entry.date = m.date;
+  it->entry.time = m.time;
+  it->member = index;
+}
+
 struct Builder {
   ArchiveTree& tree;
   const ReadOptions& options;
@@ -83,14 +91,17 @@ struct Builder {
       return;
     }
     Building& b = of(at);
-    if (b.by_name.count(p.keys.back())) return;
+    if (auto it = b.by_name.find(p.keys.back()); it != b.by_name.end()) {
+      // A path stored again (a file appended to a tarball) is the later
+      // copy, the one unpacking leaves; a folder keeps its name.
+      Item& same = at->items[it->second];
+      if (!same.folder) file_entry(m, index, &same);
+      return;
+    }
     Item item;
     item.entry.name = names.back();
     item.entry.attr = attr::kArchive;
-    item.entry.size = static_cast<uint32_t>(std::min<uint64_t>(m.size, 0xFFFFFFFF));
-    item.entry.date = m.date;
-    item.entry.time = m.time;
-    item.member = index;
+    file_entry(m, index, &item);
     b.by_name.emplace(p.keys.back(), at->items.size());
     at->items.push_back(std::move(item));
   }

@@ -9,8 +9,10 @@
 // A member that is itself an archive (its data one that member_bytes
 // gives; at most kMostNestedBytes of it) is
 // read too, up to kMostLevels levels in all, and shows both as a file and
-// as a directory of the same name. A member that appears twice, or whose
-// name is taken by a folder (or a folder's by a file), is shown once; two
+// as a directory of the same name. A member that appears twice is shown
+// once, as its last copy (the one unpacking the archive leaves, as when a
+// tarball had a newer file appended); a file whose name is taken by a
+// folder (or a folder's by a file) is shown once, as what came first; two
 // whose stored names differ but come out the same in code page 437 (UTF-8
 // "ПРИВЕТ" and "привет" are both "??????") are both shown, each with a
 // ~N tail of its own.
