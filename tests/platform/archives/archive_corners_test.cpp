@@ -27,7 +27,7 @@ Unpacker* helper() {
 }
 
 std::string corner(const std::string& name) {
-  return std::string(DISKLORE_FIXTURES) + "/archives/corners/" + name;
+  return std::string(DISKLORE_FIXTURES) + "/archive_corners/" + name;
 }
 
 std::unique_ptr<media::Medium> open(const std::string& name) {
