@@ -29,7 +29,7 @@ std::optional<Format> recognise(media::Medium& file, Unpacker* unpacker = nullpt
 
 // Whether the first bytes of a file (at least 8 of them, or the whole
 // file) begin as one of the formats' archives (a program, "MZ", may carry
-// a ZIP or RAR archive at its end: `programs` says whether to count it): a
+// the archive of some at its end: `programs` says whether to count it): a
 // cheap look before the file is opened. A file that begins as none may
 // still be a ZIP archive behind other bytes, which only its end tells.
 bool may_be_archive(const std::string& head, bool programs);
