@@ -81,7 +81,9 @@ struct RunEnd {
 RunEnd run(z_stream& z, Input& input, Wrapper wrapper, uint64_t length, const InflateLimits& limits,
            bool first_only, SpillBuffer& out, uint32_t* crc) {
   const uint64_t densest = saturating_product(length, limits.max_ratio);
-  std::vector<uint8_t> chunk(kOutputChunk);
+  std::vector<uint8_t> chunk(
+      first_only ? static_cast<size_t>(std::clamp<uint64_t>(limits.max_output, 1, kOutputChunk))
+                 : kOutputChunk);
   for (;;) {
     if (z.avail_in == 0 && input.left() > 0 && !input.refill()) return {InflateEnd::kDamaged, true};
     const size_t room =
