@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "platform/host/archives/le_bytes.h"
+#include "platform/byte_order.h"
+#include "platform/host/archives/header_read.h"
 
 namespace disklore::archives {
 
@@ -34,7 +35,7 @@ const char* read_range(media::Medium& file, uint64_t at, uint64_t end, const std
     const size_t bytes = method == 1 ? kOldHeaderBytes : kHeaderBytes;
     if (end - at < bytes || !read_at(file, at, h, bytes)) return "a header cut off";
     if (!name_ended(h)) return "a name not ended";
-    const uint64_t packed = le32(&h[15]);
+    const uint64_t packed = get_le32(&h[15]);
     const uint64_t data = at + bytes;
     if (end - data < packed) return "a member whose data runs past the end";
     at = data + packed;
@@ -43,10 +44,10 @@ const char* read_range(media::Medium& file, uint64_t at, uint64_t end, const std
     if (out->size() >= kMostMembers) return "too many members";
     Member m;
     m.path = prefix + reinterpret_cast<const char*>(&h[2]);
-    m.date = le16(&h[19]);
-    m.time = le16(&h[21]);
+    m.date = get_le16(&h[19]);
+    m.time = get_le16(&h[21]);
     m.packed = packed;
-    m.size = method == 1 ? packed : le32(&h[25]);
+    m.size = method == 1 ? packed : get_le32(&h[25]);
     m.offset = data;
     m.method = method == 30 ? "folder" : method_name(method);
     m.is_dir = method == 30;
@@ -63,6 +64,10 @@ const char* read_range(media::Medium& file, uint64_t at, uint64_t end, const std
 }
 
 }  // namespace
+
+bool arc_head(const std::string& head) {
+  return head.size() >= 2 && head[0] == 0x1A && head[1] != 0 && static_cast<uint8_t>(head[1]) <= 30;
+}
 
 bool is_arc(media::Medium& file) {
   std::vector<uint8_t> h;

@@ -23,6 +23,10 @@
 
 namespace disklore::archives {
 
+// Whether the first bytes of a file begin as an ARC header: 1Ah and a
+// method from 1 to 30.
+bool arc_head(const std::string& head);
+
 // Whether `file` begins with an ARC header of a member or a folder whose
 // name is ended in its field.
 bool is_arc(media::Medium& file);

@@ -1,8 +1,9 @@
 #pragma once
 // An archive read as a folder: which format a file is, by its content
 // alone, its members, and the bytes of a member where they can be had
-// (stored or deflated data, ARJ's own methods, or, for the others and
-// LZH's usual methods, through the archive library in its helper).
+// (stored or deflated data, a format's own methods, or through the archive
+// library in its helper). Each format is one row of archive.cpp's table and
+// one reader of its own.
 
 #include <cstdint>
 #include <optional>
@@ -14,21 +15,23 @@
 
 namespace disklore::archives {
 
+// Which of the formats (archive.cpp's table, one row for each) an archive
+// is: what a tree remembers its archive by.
 enum class Format : uint8_t { kZip, kArj, kLzh, kArc, kZoo, kLibrary };
 
-// The format of `file`, tried in that order, then a program carrying a
-// RAR archive (kLibrary) and last a ZIP archive behind other bytes at the
-// file's end (kZip); none for a file that is no archive we read. The
+// The format of `file`, each asked in the table's order by its content
+// alone, and last those that look at the file's end alone (a ZIP archive
+// behind other bytes); none for a file that is no archive we read. The
 // archives of the library (library.h) are read through `unpacker`, the
 // archive helper; without one, a compressed file is never taken for an
 // archive.
 std::optional<Format> recognise(media::Medium& file, Unpacker* unpacker = nullptr);
 
 // Whether the first bytes of a file (at least 8 of them, or the whole
-// file) begin as one of the archives (a program, "MZ", may carry a ZIP or
-// RAR archive at its end: `programs` says whether to count it): a cheap
-// look before the file is opened. A file that begins as none may still be
-// a ZIP archive behind other bytes, which only its end tells.
+// file) begin as one of the formats' archives (a program, "MZ", may carry
+// the archive of some at its end: `programs` says whether to count it): a
+// cheap look before the file is opened. A file that begins as none may
+// still be a ZIP archive behind other bytes, which only its end tells.
 bool may_be_archive(const std::string& head, bool programs);
 
 // The members of `file` in `format`; none, with `why` set, when the

@@ -34,9 +34,16 @@
 
 namespace disklore::archives {
 
+// Whether the first bytes of a file begin as an ARJ header: its id.
+bool arj_head(const std::string& head);
+
 // Whether `file` begins with an ARJ main header whose CRC holds.
 bool is_arj(media::Medium& file);
 
 std::optional<Members> list_arj(media::Medium& file, std::string* why);
+
+// Up to `limit` bytes of `m`, a member of `file` packed by ARJ's own
+// method (Packing::kOwn, arj_decode.h); none for another member.
+std::optional<std::string> arj_member_bytes(media::Medium& file, const Member& m, uint64_t limit);
 
 }  // namespace disklore::archives

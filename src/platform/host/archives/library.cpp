@@ -1,8 +1,12 @@
 #include "platform/host/archives/library.h"
 
+#include <array>
 #include <cstring>
+#include <memory>
+#include <string_view>
 
-#include "platform/host/archives/le_bytes.h"
+#include "platform/host/archives/header_read.h"
+#include "platform/host/archives/rar_program.h"
 
 namespace disklore::archives {
 
@@ -11,8 +15,38 @@ namespace {
 constexpr uint32_t kHeadBytes = 512;
 constexpr uint32_t kDizBytes = uint32_t{64} << 10;
 
-bool magic(const std::vector<uint8_t>& h, const char* m, size_t n, size_t at = 0) {
-  return h.size() >= at + n && std::memcmp(&h[at], m, n) == 0;
+// The first bytes of the library's archives; a compressed file is one
+// only when a tar comes out of it.
+struct Signature {
+  std::string_view bytes;
+  size_t at;
+  bool compressed;
+};
+
+using namespace std::string_view_literals;
+
+constexpr std::array kSignatures{
+    Signature{"7z\xBC\xAF\x27\x1C"sv, 0, false},
+    Signature{"Rar!\x1A\x07"sv, 0, false},
+    Signature{"MSCF\0\0\0\0"sv, 0, false},
+    Signature{"ustar"sv, 257, false},
+    Signature{"\x1F\x8B"sv, 0, true},
+    Signature{"\x1F\x9D"sv, 0, true},
+    Signature{"BZh"sv, 0, true},
+    Signature{"\xFD"
+              "7zXZ\0"sv,
+              0, true},
+    Signature{"\x28\xB5\x2F\xFD"sv, 0, true},
+    Signature{"LZIP"sv, 0, true},
+    Signature{"\x5D\0\0"sv, 0, true},
+};
+
+// The signature `head` begins with; null for none.
+const Signature* signature_of(std::string_view head) {
+  for (const Signature& s : kSignatures)
+    if (head.size() >= s.at + s.bytes.size() && head.substr(s.at, s.bytes.size()) == s.bytes)
+      return &s;
+  return nullptr;
 }
 
 ArchiveBytes whole(media::Medium& file) {
@@ -39,23 +73,17 @@ Member member_of(const LibraryEntry& e) {
   return m;
 }
 
-}  // namespace
-
-bool is_library_archive(media::Medium& file, Unpacker* unpacker) {
+// Whether `file` begins as one of the library's archives, looked into
+// through the helper when it is a compressed file.
+bool library_signature(media::Medium& file, Unpacker* unpacker) {
   std::vector<uint8_t> h;
   if (!read_at(file, 0, h, static_cast<size_t>(std::min<uint64_t>(file.length(), 512))))
     return false;
-  if (magic(h, "7z\xBC\xAF\x27\x1C", 6) || magic(h, "Rar!\x1A\x07", 6) ||
-      magic(h, "MSCF\0\0\0\0", 8) || magic(h, "ustar", 5, 257))
-    return true;
-  const bool compressed =
-      magic(h, "\x1F\x8B", 2) || magic(h, "\x1F\x9D", 2) || magic(h, "BZh", 3) ||
-      magic(h,
-            "\xFD"
-            "7zXZ\0",
-            6) ||
-      magic(h, "\x28\xB5\x2F\xFD", 4) || magic(h, "LZIP", 4) || magic(h, "\x5D\0\0", 3);
-  if (!compressed || !unpacker) return false;
+  const Signature* s =
+      signature_of(std::string_view(reinterpret_cast<const char*>(h.data()), h.size()));
+  if (!s) return false;
+  if (!s->compressed) return true;
+  if (!unpacker) return false;
   // A compressed file is an archive when a tar header comes out of it, or
   // when the helper did not live to say (its listing will fail too, and
   // the directory is not read in full); one the library cannot open (a
@@ -65,14 +93,27 @@ bool is_library_archive(media::Medium& file, Unpacker* unpacker) {
          (l.answer == Answer::kOk && !l.entries.empty());
 }
 
-std::optional<Members> list_library(media::Medium& file, Unpacker* unpacker, std::string* why) {
+}  // namespace
+
+bool library_head(const std::string& head) {
+  return signature_of(head) != nullptr;
+}
+
+bool is_library_archive(media::Medium& file, Unpacker* unpacker) {
+  return library_signature(file, unpacker) || rar_behind_program(file);
+}
+
+std::optional<Members> list_library(media::Medium& file, std::string* why, Unpacker* unpacker) {
   auto fail = [&](const std::string& what) -> std::optional<Members> {
     if (why) *why = what;
     return std::nullopt;
   };
   if (!unpacker) return fail("no archive helper");
-  const Listing l = unpacker->list(
-      whole(file), ListWanted{static_cast<uint32_t>(kMostMembers + 1), kHeadBytes, kDizBytes});
+  // A self-extractor's archive is read from its marker on.
+  const std::unique_ptr<media::Medium> rar = rar_view(file);
+  const Listing l =
+      unpacker->list(whole(rar ? *rar : file),
+                     ListWanted{static_cast<uint32_t>(kMostMembers + 1), kHeadBytes, kDizBytes});
   switch (l.answer) {
     case Answer::kOk:
       if (l.entries.size() > kMostMembers) return fail("too many members");
@@ -96,10 +137,15 @@ std::optional<Members> list_library(media::Medium& file, Unpacker* unpacker, std
   return out;
 }
 
-std::optional<std::string> library_member_bytes(media::Medium& file, Unpacker* unpacker,
-                                                uint32_t index, uint64_t limit) {
+std::optional<std::string> library_member_bytes(media::Medium& file, const Member& m,
+                                                uint64_t limit, Unpacker* unpacker) {
+  if (m.packing != Packing::kLibrary) return std::nullopt;
+  const uint64_t want = std::min(limit, m.size);
+  if (m.head.size() >= want)
+    return m.head.substr(0, static_cast<size_t>(std::min<uint64_t>(limit, m.head.size())));
   if (!unpacker) return std::nullopt;
-  return unpacker->read(whole(file), index, 0, limit);
+  const std::unique_ptr<media::Medium> rar = rar_view(file);
+  return unpacker->read(whole(rar ? *rar : file), m.index, 0, want);
 }
 
 std::optional<std::string> library_lzh_bytes(media::Medium& file, Unpacker* unpacker,

@@ -13,6 +13,7 @@
 //   gzip 1Fh 8Bh, compress 1Fh 9Dh, bzip2 "BZh", xz FDh "7zXZ" 00,
 //   zstd 28h B5h 2Fh FDh, lzip "LZIP", lzma 5Dh 00 00: only when the
 //   library finds a tar inside.
+// A RAR self-extractor (rar_program.h) is read from its archive's marker on.
 //
 // A member's name is its archive's own bytes, taken as code page 437 as a
 // ZIP's are, or, where the archive stores characters, those characters in
@@ -28,15 +29,22 @@
 
 namespace disklore::archives {
 
+// Whether the first bytes of a file (at least 8 of them, 262 for a tar,
+// or the whole file) begin with one of the signatures above.
+bool library_head(const std::string& head);
+
+// Whether `file` is one of these archives, or a RAR self-extractor.
 bool is_library_archive(media::Medium& file, Unpacker* unpacker);
 
 // The members, each with the first 512 bytes of its data (64 KiB for a
 // FILE_ID.DIZ) while the archive's data read stays within its bounds.
-std::optional<Members> list_library(media::Medium& file, Unpacker* unpacker, std::string* why);
+std::optional<Members> list_library(media::Medium& file, std::string* why, Unpacker* unpacker);
 
-// Up to `limit` bytes of member `index`; none when they cannot be read.
-std::optional<std::string> library_member_bytes(media::Medium& file, Unpacker* unpacker,
-                                                uint32_t index, uint64_t limit);
+// Up to `limit` bytes of `m`, a member listed by list_library (from the
+// bytes taken while it was listed where they are enough); none when they
+// cannot be read.
+std::optional<std::string> library_member_bytes(media::Medium& file, const Member& m,
+                                                uint64_t limit, Unpacker* unpacker);
 
 // Up to `limit` bytes of the LZH member whose header begins at `header`
 // and whose data ends at `end` (-lh5-, -lh6- or -lh7-, which the library

@@ -1,6 +1,10 @@
 #include "platform/host/archives/lzh.h"
 
-#include "platform/host/archives/le_bytes.h"
+#include <algorithm>
+
+#include "platform/byte_order.h"
+#include "platform/host/archives/header_read.h"
+#include "platform/host/archives/library.h"
 
 namespace disklore::archives {
 
@@ -47,7 +51,7 @@ std::optional<uint64_t> read_extended(media::Medium& file, uint64_t at, uint64_t
     if (e[0] == 0x40 && data.size() >= 2) m->is_dir = m->is_dir || (e[1] & 0x10);
     at += size;
     total += size;
-    size = width == 4 ? le32(&e[n - 4]) : le16(&e[n - 2]);
+    size = width == 4 ? get_le32(&e[n - 4]) : get_le16(&e[n - 2]);
   }
   return total;
 }
@@ -62,8 +66,8 @@ const char* read_header(media::Medium& file, uint64_t at, Parsed* p, bool* end) 
   Member& m = p->m;
   m.method.assign(reinterpret_cast<const char*>(&h[2]), 5);
   m.is_dir = m.method == "-lhd-";
-  m.packed = le32(&h[7]);
-  m.size = le32(&h[11]);
+  m.packed = get_le32(&h[7]);
+  m.size = get_le32(&h[11]);
   const uint8_t level = h[20];
   std::string name, folders;
   uint64_t data_at = 0;
@@ -77,35 +81,35 @@ const char* read_header(media::Medium& file, uint64_t at, Parsed* p, bool* end) 
     const size_t n = all[21];
     if (22 + n > size + 2) return "a name past its header";
     name.assign(reinterpret_cast<const char*>(&all[22]), n);
-    m.time = le16(&all[15]);
-    m.date = le16(&all[17]);
+    m.time = get_le16(&all[15]);
+    m.date = get_le16(&all[17]);
     m.is_dir = m.is_dir || (all[19] & 0x10);
     data_at = at + size + 2;
     if (level == 1) {
       if (size + 2 < 22 + n + 5) return "a header too short";
       const std::optional<uint64_t> ext =
-          read_extended(file, data_at, le16(&all[size]), file.length(), 2, &m, &folders, &name);
+          read_extended(file, data_at, get_le16(&all[size]), file.length(), 2, &m, &folders, &name);
       if (!ext || *ext > m.packed) return "extended headers past the data";
       data_at += *ext;
       m.packed -= *ext;
     }
   } else if (level == 2) {
-    const size_t size = le16(&h[0]);
+    const size_t size = get_le16(&h[0]);
     std::vector<uint8_t> all;
     if (size < 26 || !read_at(file, at, all, size)) return "a header cut off";
-    dos_date_time(le32(&all[15]), &m.date, &m.time);
+    dos_date_time(get_le32(&all[15]), &m.date, &m.time);
     const std::optional<uint64_t> ext =
-        read_extended(file, at + 26, le16(&all[24]), at + size, 2, &m, &folders, &name);
+        read_extended(file, at + 26, get_le16(&all[24]), at + size, 2, &m, &folders, &name);
     if (!ext) return "extended headers past the header";
     data_at = at + size;
   } else if (level == 3) {
     std::vector<uint8_t> all;
-    if (le16(&h[0]) != 4 || !read_at(file, at, all, kLevel3Bytes)) return "a header cut off";
-    const uint64_t size = le32(&all[24]);
+    if (get_le16(&h[0]) != 4 || !read_at(file, at, all, kLevel3Bytes)) return "a header cut off";
+    const uint64_t size = get_le32(&all[24]);
     if (size < kLevel3Bytes || size > file.length() - at) return "a header cut off";
-    dos_date_time(le32(&all[15]), &m.date, &m.time);
-    const std::optional<uint64_t> ext =
-        read_extended(file, at + kLevel3Bytes, le32(&all[28]), at + size, 4, &m, &folders, &name);
+    dos_date_time(get_le32(&all[15]), &m.date, &m.time);
+    const std::optional<uint64_t> ext = read_extended(file, at + kLevel3Bytes, get_le32(&all[28]),
+                                                      at + size, 4, &m, &folders, &name);
     if (!ext) return "extended headers past the header";
     data_at = at + size;
   } else {
@@ -128,6 +132,10 @@ const char* read_header(media::Medium& file, uint64_t at, Parsed* p, bool* end) 
 }
 
 }  // namespace
+
+bool lzh_head(const std::string& head) {
+  return head.size() >= 7 && head[2] == '-' && head[6] == '-';
+}
 
 bool is_lzh(media::Medium& file) {
   std::vector<uint8_t> h;
@@ -154,6 +162,12 @@ std::optional<Members> list_lzh(media::Medium& file, std::string* why) {
     out.push_back(std::move(p.m));
   }
   return out;
+}
+
+std::optional<std::string> lzh_member_bytes(media::Medium& file, const Member& m, uint64_t limit,
+                                            Unpacker* unpacker) {
+  if (m.packing != Packing::kLibrary) return std::nullopt;
+  return library_lzh_bytes(file, unpacker, m.header, m.offset + m.packed, std::min(limit, m.size));
 }
 
 }  // namespace disklore::archives

@@ -29,13 +29,24 @@
 #include <string>
 
 #include "platform/host/archives/member.h"
+#include "platform/host/archives/unpacker.h"
 #include "platform/host/media/medium.h"
 
 namespace disklore::archives {
+
+// Whether the first bytes of a file (at least 7) begin as an LZH header:
+// a method's dashes at 2 and 6.
+bool lzh_head(const std::string& head);
 
 // Whether `file` begins with an LZH header of level 0, 1, 2 or 3.
 bool is_lzh(media::Medium& file);
 
 std::optional<Members> list_lzh(media::Medium& file, std::string* why);
+
+// Up to `limit` bytes of `m`, a member of `file` packed by one of the
+// usual methods, which the archive library decodes through `unpacker`
+// (Packing::kLibrary); none without a helper, or for another member.
+std::optional<std::string> lzh_member_bytes(media::Medium& file, const Member& m, uint64_t limit,
+                                            Unpacker* unpacker);
 
 }  // namespace disklore::archives

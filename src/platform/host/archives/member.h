@@ -19,14 +19,17 @@
 
 namespace disklore::archives {
 
-// How a member's bytes can be had.
+// How a member's bytes can be had: by a method the formats share, or by
+// its format's own unpacker (archive.cpp's table of formats).
 enum class Packing : uint8_t {
   kNone,     // not by us (an unknown method, an encrypted member)
   kStored,   // as they are, `packed` bytes at `offset`
   kDeflate,  // a raw deflate stream of `packed` bytes at `offset`
-  kLibrary,  // through the archive library (member `index` of its walk;
-             // an LZH member from its header at `header`)
-  kArj,      // ARJ's own method `index` (1 to 4), `packed` bytes at `offset`
+  kLibrary,  // by the format's unpacker, through the archive library in
+             // its helper (member `index` of the library's walk; an LZH
+             // member from its header at `header`)
+  kOwn,      // by the format's unpacker, a method of its own decoded here
+             // (ARJ's method `index`, 1 to 4), `packed` bytes at `offset`
 };
 
 struct Member {
@@ -45,9 +48,9 @@ struct Member {
   Packing packing = Packing::kNone;
   uint64_t offset = 0;  // of the data in the archive
   uint64_t packed = 0;  // bytes of data there
-  uint32_t index = 0;   // kLibrary: the member's place in the archive
+  uint32_t index = 0;   // kLibrary: the member's place; kOwn: the method
   uint64_t header = 0;  // kLibrary in an LZH: where the member's header begins
-  uint32_t crc = 0;     // kArj: the CRC-32 of the unpacked data
+  uint32_t crc = 0;     // kOwn: the CRC-32 of the unpacked data
   // kLibrary: the first bytes of the data, read as the members were listed
   // (the library reads an archive front to back only).
   std::string head;

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/host/archives/le_bytes.h"
+#include "platform/byte_order.h"
+#include "platform/host/archives/header_read.h"
 
 namespace disklore::archives {
 
@@ -43,9 +44,9 @@ bool sound_archive_at(media::Medium& file, uint64_t at) {
   if (h[6] == 0x00) {  // RAR 1.5 to 4
     const size_t from = 7;
     if (h.size() < from + 13 || h[from + 2] != 0x73) return false;
-    const size_t size = le16(&h[from + 5]);
+    const size_t size = get_le16(&h[from + 5]);
     if (size < 13 || size > h.size() - from) return false;
-    return (crc_of(&h[from + 2], size - 2) & 0xFFFF) == le16(&h[from]);
+    return (crc_of(&h[from + 2], size - 2) & 0xFFFF) == get_le16(&h[from]);
   }
   if (h[6] != 0x01 || h[7] != 0x00) return false;  // RAR 5
   size_t p = 12;
@@ -55,7 +56,7 @@ bool sound_archive_at(media::Medium& file, uint64_t at) {
   size_t t = p;
   const std::optional<uint64_t> type = vint(h, &t);
   if (!type || *type != 1 || h.size() < 12) return false;
-  return crc_of(&h[size_from], p - size_from + static_cast<size_t>(*size)) == le32(&h[8]);
+  return crc_of(&h[size_from], p - size_from + static_cast<size_t>(*size)) == get_le32(&h[8]);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/host/archives/le_bytes.h"
+#include "platform/byte_order.h"
+#include "platform/host/archives/header_read.h"
 #include "platform/host/media/zip_directory.h"
 
 namespace disklore::archives {
@@ -83,9 +84,10 @@ const char* read_member(media::Medium& file, const media::ZipEntry& e, uint64_t 
   // The data follows the local header, whose own lengths may differ.
   std::vector<uint8_t> l;
   if (e.local_header > UINT64_MAX - shift ||
-      !read_at(file, e.local_header + shift, l, kLocalBytes) || le32(l.data()) != kLocalSignature)
+      !read_at(file, e.local_header + shift, l, kLocalBytes) ||
+      get_le32(l.data()) != kLocalSignature)
     return "a member whose local header is not there";
-  m->offset = e.local_header + shift + kLocalBytes + le16(&l[26]) + le16(&l[28]);
+  m->offset = e.local_header + shift + kLocalBytes + get_le16(&l[26]) + get_le16(&l[28]);
   if (m->offset > file.length() || file.length() - m->offset < m->packed)
     return "a member whose data runs past the end";
   if (!m->encrypted && (e.method == 0 || e.method == 8))
@@ -95,10 +97,16 @@ const char* read_member(media::Medium& file, const media::ZipEntry& e, uint64_t 
 
 }  // namespace
 
+bool zip_head(const std::string& head) {
+  if (head.size() < 4) return false;
+  const uint32_t sig = get_le32(reinterpret_cast<const uint8_t*>(head.data()));
+  return sig == kLocalSignature || sig == kEndSignature;
+}
+
 bool is_zip(media::Medium& file) {
   std::vector<uint8_t> head;
   if (!read_at(file, 0, head, 4)) return false;
-  const uint32_t sig = le32(head.data());
+  const uint32_t sig = get_le32(head.data());
   if (sig == kLocalSignature || sig == kEndSignature) return true;
   return head[0] == 'M' && head[1] == 'Z' && is_zip_at_end(file);
 }
@@ -108,7 +116,7 @@ bool is_zip_at_end(media::Medium& file) {
   const auto d = media::find_zip_directory(file, kRules, &fault);
   std::vector<uint8_t> first;
   return d && d->entries > 0 && read_at(file, d->end - d->bytes, first, 4) &&
-         le32(first.data()) == kEntrySignature;
+         get_le32(first.data()) == kEntrySignature;
 }
 
 std::optional<Members> list_zip(media::Medium& file, std::string* why) {

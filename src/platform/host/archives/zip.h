@@ -47,6 +47,10 @@
 
 namespace disklore::archives {
 
+// Whether the first bytes of a file (at least 4) begin as a ZIP archive: a
+// local header's or an empty archive's end record's signature.
+bool zip_head(const std::string& head);
+
 // Whether `file` is a ZIP archive: a local header at its start, an empty
 // archive's end record, or a program whose end holds a sound end record.
 bool is_zip(media::Medium& file);

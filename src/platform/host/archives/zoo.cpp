@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "platform/host/archives/le_bytes.h"
+#include "platform/byte_order.h"
+#include "platform/host/archives/header_read.h"
 
 namespace disklore::archives {
 
@@ -15,9 +16,9 @@ constexpr size_t kLongPart = 58;
 
 std::optional<uint32_t> first_entry(media::Medium& file) {
   std::vector<uint8_t> h;
-  if (!read_at(file, 0, h, kArchiveHeader) || le32(&h[20]) != kTag) return std::nullopt;
-  const uint32_t start = le32(&h[24]);
-  if (static_cast<uint32_t>(start + le32(&h[28])) != 0) return std::nullopt;
+  if (!read_at(file, 0, h, kArchiveHeader) || get_le32(&h[20]) != kTag) return std::nullopt;
+  const uint32_t start = get_le32(&h[24]);
+  if (static_cast<uint32_t>(start + get_le32(&h[28])) != 0) return std::nullopt;
   return start;
 }
 
@@ -32,13 +33,18 @@ void read_long_part(media::Medium& file, uint64_t at, Member* m) {
   std::vector<uint8_t> v;
   if (!read_at(file, at, v, kLongPart)) return;
   const size_t name = v[56], folder = v[57];
-  if (le16(&v[51]) < name + folder + 2 || !read_at(file, at, v, kLongPart + name + folder)) return;
+  if (get_le16(&v[51]) < name + folder + 2 || !read_at(file, at, v, kLongPart + name + folder))
+    return;
   std::string dir = field(&v[kLongPart + name], folder);
   if (name) m->path = field(&v[kLongPart], name);
   if (!dir.empty()) m->path = dir + (dir.back() == '/' ? "" : "/") + m->path;
 }
 
 }  // namespace
+
+bool zoo_head(const std::string& head) {
+  return head.compare(0, 4, "ZOO ") == 0;
+}
 
 bool is_zoo(media::Medium& file) {
   return first_entry(file).has_value();
@@ -54,19 +60,19 @@ std::optional<Members> list_zoo(media::Medium& file, std::string* why) {
   Members out;
   std::vector<uint8_t> e;
   for (uint64_t at = *first;;) {
-    if (!read_at(file, at, e, kEntryBytes) || le32(e.data()) != kTag)
+    if (!read_at(file, at, e, kEntryBytes) || get_le32(e.data()) != kTag)
       return fail("an entry not there");
-    const uint64_t next = le32(&e[6]);
+    const uint64_t next = get_le32(&e[6]);
     if (next == 0) break;
     // Entries are written one after another: one that leads back is a loop.
     if (next <= at) return fail("entries that lead back");
     if (out.size() >= kMostMembers) return fail("too many members");
     Member m;
-    m.offset = le32(&e[10]);
-    m.date = le16(&e[14]);
-    m.time = le16(&e[16]);
-    m.size = le32(&e[20]);
-    m.packed = le32(&e[24]);
+    m.offset = get_le32(&e[10]);
+    m.date = get_le16(&e[14]);
+    m.time = get_le16(&e[16]);
+    m.size = get_le32(&e[20]);
+    m.packed = get_le32(&e[24]);
     m.method = e[5] == 0 ? "stored" : e[5] == 1 ? "LZW" : e[5] == 2 ? "LZH" : "unknown";
     m.path = field(&e[38], 13);
     if (e[4] == 2) read_long_part(file, at, &m);

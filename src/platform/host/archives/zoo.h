@@ -31,6 +31,9 @@
 
 namespace disklore::archives {
 
+// Whether the first bytes of a file begin as a ZOO archive: its text.
+bool zoo_head(const std::string& head);
+
 // Whether `file` begins with a ZOO archive header whose two offsets agree.
 bool is_zoo(media::Medium& file);
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/host/media/medium.h"
@@ -53,6 +54,15 @@ struct Inflated {
 // memory to set aside, checked by nothing here).
 Inflated inflate_medium(Medium& in, uint64_t offset, uint64_t length, Wrapper wrapper,
                         const InflateLimits& limits, uint64_t expected = 0);
+
+// Up to `most` bytes of the raw deflate stream of `length` bytes at
+// `offset` of `in` (the data of an archive member, or its first bytes),
+// held in memory: all it makes when it ends before, what it made when its
+// bytes run out or cannot be read first (a member cut short, whose bytes
+// so far are still its own), never more than honest data expands to; none
+// when the stream is damaged.
+std::optional<std::string> inflate_first(Medium& in, uint64_t offset, uint64_t length,
+                                         uint64_t most);
 
 // The image that `inflated` gives to a reader of containers: the whole
 // image, or, for a damaged stream, the part before the damage when it is
