@@ -12,6 +12,8 @@
 #include <functional>
 #include <utility>
 
+#include "platform/host/disks/sigpipe_held.h"
+
 namespace disklore::archives {
 
 namespace {
@@ -64,33 +66,6 @@ bool read_frame_by(int fd, std::string* body, Deadline deadline) {
   body->resize(n);
   return read_by(fd, body->data(), n, deadline);
 }
-
-// Holds SIGPIPE back while writing to a helper that may have ended, so
-// that the program gets EPIPE instead of being killed; a SIGPIPE raised
-// meanwhile is taken away before the mask is put back.
-class SigpipeHeld {
- public:
-  SigpipeHeld() {
-    sigemptyset(&pipe_);
-    sigaddset(&pipe_, SIGPIPE);
-    sigprocmask(SIG_BLOCK, &pipe_, &old_);
-  }
-  ~SigpipeHeld() {
-    if (sigismember(&old_, SIGPIPE)) return;
-    sigset_t pending;
-    sigpending(&pending);
-    if (sigismember(&pending, SIGPIPE)) {
-      struct timespec zero {};
-      sigtimedwait(&pipe_, nullptr, &zero);
-    }
-    sigprocmask(SIG_SETMASK, &old_, nullptr);
-  }
-  SigpipeHeld(const SigpipeHeld&) = delete;
-  SigpipeHeld& operator=(const SigpipeHeld&) = delete;
-
- private:
-  sigset_t pipe_, old_;
-};
 
 Answer answer_of(unpack::Status s) {
   switch (s) {

@@ -9,37 +9,14 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/host/disks/sigpipe_held.h"
+
 extern char** environ;
 
 namespace disklore {
 
 // The printer as a command: each listing piped into /bin/sh -c COMMAND.
 namespace {
-
-// Holds SIGPIPE back while writing into a command that may have ended, so
-// the program gets EPIPE instead of being killed; a SIGPIPE raised meanwhile
-// is taken away before the mask is put back.
-class SigpipeHeld {
- public:
-  SigpipeHeld() {
-    sigemptyset(&pipe_);
-    sigaddset(&pipe_, SIGPIPE);
-    sigprocmask(SIG_BLOCK, &pipe_, &old_);
-  }
-  ~SigpipeHeld() {
-    if (sigismember(&old_, SIGPIPE)) return;
-    sigset_t pending;
-    sigpending(&pending);
-    if (sigismember(&pending, SIGPIPE)) {
-      struct timespec zero {};
-      sigtimedwait(&pipe_, nullptr, &zero);
-    }
-    sigprocmask(SIG_SETMASK, &old_, nullptr);
-  }
-
- private:
-  sigset_t pipe_, old_;
-};
 
 class CommandStream : public Stream {
  public:
