@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/archives/archive_support.h"
 #include "platform/host/archives/archive.h"
 #include "platform/host/archives/archive_folder.h"
 #include "platform/host/archives/unpacker.h"
@@ -21,31 +22,12 @@
 namespace disklore::archives {
 namespace {
 
-Unpacker* helper() {
-  static Unpacker u(DISKLORE_UNPACK_BINARY);
-  return &u;
-}
-
 std::string corner(const std::string& name) {
   return std::string(DISKLORE_FIXTURES) + "/archive_corners/" + name;
 }
 
 std::unique_ptr<media::Medium> open(const std::string& name) {
-  return media::open_file_medium(corner(name), media::Access::kRead);
-}
-
-std::vector<std::string> lines_of(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> out;
-  for (std::string l; std::getline(in, l);)
-    if (!l.empty()) out.push_back(l);
-  return out;
-}
-
-std::string day(uint16_t date) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%04d-%02d-%02d", 1980 + (date >> 9), (date >> 5) & 15, date & 31);
-  return b;
+  return open_fixture("archive_corners", name);
 }
 
 // The members of a fixture, as "path|size".

@@ -8,17 +8,13 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/archives/archive_support.h"
 #include "platform/host/archives/archive.h"
 #include "platform/host/archives/unpacker.h"
 #include "platform/host/media/file_medium.h"
 
 namespace disklore::archives {
 namespace {
-
-Unpacker* helper() {
-  static Unpacker u(DISKLORE_UNPACK_BINARY);
-  return &u;
-}
 
 // The first 512 bytes of `m`, as a drive's walk reads them.
 std::string head_of(media::Medium& m) {

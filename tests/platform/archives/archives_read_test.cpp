@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/archives/archive_support.h"
 #include "platform/host/archives/archive.h"
 #include "platform/host/archives/archive_folder.h"
 #include "platform/host/archives/diz_text.h"
@@ -19,32 +20,12 @@
 namespace disklore::archives {
 namespace {
 
-// The archive helper the library's formats are read through.
-Unpacker* helper() {
-  static Unpacker u(DISKLORE_UNPACK_BINARY);
-  return &u;
-}
-
 std::string archive(const std::string& name) {
   return std::string(DISKLORE_FIXTURES) + "/archives/" + name;
 }
 
 std::unique_ptr<media::Medium> open(const std::string& name) {
-  return media::open_file_medium(archive(name), media::Access::kRead);
-}
-
-std::vector<std::string> lines_of(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> out;
-  for (std::string l; std::getline(in, l);)
-    if (!l.empty()) out.push_back(l);
-  return out;
-}
-
-std::string day(uint16_t date) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%04d-%02d-%02d", 1980 + (date >> 9), (date >> 5) & 15, date & 31);
-  return b;
+  return open_fixture("archives", name);
 }
 
 std::string clock_time(uint16_t time) {
