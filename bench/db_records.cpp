@@ -27,7 +27,7 @@ bool read_fixed(Reader& in, uint8_t* out, size_t n) {
 std::string text_field(Reader& in, int marker) {
   if (marker == kMarkerNone) return "0";
   std::string line;
-  (void)getln(in, kLineBytes, &line);
+  (void)getln8(in, kLineBytes, &line);
   return "1" + line;
 }
 
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   }
   for (auto& dir : dirs) {
     get_word(in);
-    (void)getln(in, kLineBytes, &dir);
+    (void)getln8(in, kLineBytes, &dir);
   }
   std::string out;
   for (uint16_t i = 0; i < nf; ++i) {
