@@ -23,7 +23,10 @@
 # The measures are taken in turn, round after round, and compared by their
 # medians. Goals: reading through the container at most half the
 # conversion and A of the raw image; every container at most 1.5 times A
-# of its raw twin; at most 64 MB above the empty start.
+# of its raw twin (a container decoded whole, or whose directories each
+# lie in a compressed cluster inflated whole, pays that decoding beyond
+# the raw walk: the compressed qcow2's instructions but those inflating
+# are shown against the raw twin's); at most 64 MB above the empty start.
 #   sh bench/containers.sh BUILD_DIR
 # The programs are BUILD_DIR/disklore (or $DISKLORE) and
 # BUILD_DIR/disklore-export.
@@ -190,6 +193,24 @@ for kind in $kinds; do
   record "$(label $kind) vs A of its raw twin" "${direct_us} us vs ${raw_us} us" \
     "$(ratio "$direct_us" "$raw_us")" "<= 1.5"
 done
+
+# Where the compressed qcow2's walk goes beyond its raw twin's: each of its
+# 401 directories lies in a compressed cluster of its own, inflated whole
+# to read it. Its instructions but those inflating clusters, against the
+# raw twin's, show what the rest of the walk costs.
+if can_count containers "$prog"; then
+  before_conversion qcow2
+  # shellcheck disable=SC2046
+  $(conversion qcow2) >/dev/null 2>&1
+  map "$img/hd.qcow2"
+  all_i=$(instructions_of - "$prog" <"$work/add.keys")
+  inflate_i=$(instructions_of 'disklore::media::InflatedBlock::load*' "$prog" <"$work/add.keys")
+  map out.raw
+  raw_i=$(instructions_of - "$prog" <"$work/add.keys")
+  record "A of a 500 MB compressed qcow2, instructions inflating aside, vs A of its raw twin" \
+    "$((all_i - inflate_i)) (of $all_i, $inflate_i inflating) vs $raw_i" \
+    "$(ratio $((all_i - inflate_i)) "$raw_i")" "-"
+fi
 
 # Peak memory (kB, GNU time) of a run with these keys and this drive.
 peak_kb() {  # peak_kb KEYS SOURCE
