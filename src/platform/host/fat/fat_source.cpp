@@ -209,7 +209,7 @@ class FatSource : public DiskSource {
   bool create_label(std::string_view name11, const DateTime& now) override {
     const auto v = Volume::open(disk_->open_for_writing(), partition_);
     const bool done = v && fat::create_label(*v, name11, now);
-    forget();  // the root directory (and a FAT32 root's chain) may have changed
+    forget();  // written through an opening of its own: the next read opens afresh
     return done;
   }
 
