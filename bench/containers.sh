@@ -11,17 +11,22 @@
 #   (dsktrans) and gzipped (gzip -n): A of each against dsktrans or
 #   gzip -d to a raw image then A of that
 #   a 500 MB hard disk of 16,000 files in 400 directories (sfdisk,
-#   mkfs.fat, mtools) as a dynamic VHD (qemu-img): A of it against
-#   qemu-img convert to raw then A of that
+#   mkfs.fat, mtools) as a dynamic VHD and as a compressed qcow2
+#   (qemu-img convert -c): A of each against qemu-img convert to raw then
+#   A of that
 #   each container against its raw twin: A of the container against A of
-#   the raw image its tool gives back
+#   the raw image its tool gives back (for the hard disks, a walk of 401
+#   directories, each a directory search of the drive)
 #   the peak memory of A of a 2 GB dynamic VHD of the same 16,000 files,
 #   above that of the program started and ended at once
 #
 # The measures are taken in turn, round after round, and compared by their
 # medians. Goals: reading through the container at most half the
-# conversion and A of the raw image; the VHD at most 1.5 times A of its raw
-# twin; at most 64 MB above the empty start.
+# conversion and A of the raw image; every container at most 1.5 times A
+# of its raw twin (a container decoded whole, or whose directories each
+# lie in a compressed cluster inflated whole, pays that decoding beyond
+# the raw walk: the compressed qcow2's instructions but those inflating
+# are shown against the raw twin's); at most 64 MB above the empty start.
 #   sh bench/containers.sh BUILD_DIR
 # The programs are BUILD_DIR/disklore (or $DISKLORE) and
 # BUILD_DIR/disklore-export.
@@ -75,6 +80,7 @@ gzip -n -c "$fd" >"$img/fd.img.gz"
 make_file_tree "$work/tree"
 make_hard_disk "$work/hd.raw" 500 16 "$work/tree"
 qemu-img convert -f raw -O vpc -o subformat=dynamic "$work/hd.raw" "$img/hd.vhd"
+qemu-img convert -c -f raw -O qcow2 "$work/hd.raw" "$img/hd.qcow2"
 make_hard_disk "$work/hd.raw" 2048 32 "$work/tree"
 qemu-img convert -f raw -O vpc -o subformat=dynamic "$work/hd.raw" "$img/hd2g.vhd"
 rm -rf "$work/hd.raw" "$work/tree" "$work/fd"
@@ -97,6 +103,7 @@ conversion() {
     td0) echo dsktrans -itype tele -otype raw -format pcw1440 "$img/fd.td0" out.raw ;;
     gz) echo gzip -d -k -f out.raw.gz ;;
     vhd) echo qemu-img convert -f vpc -O raw "$img/hd.vhd" out.raw ;;
+    qcow2) echo qemu-img convert -f qcow2 -O raw "$img/hd.qcow2" out.raw ;;
   esac
 }
 before_conversion() {
@@ -108,6 +115,7 @@ source_of() {
     imd | td0) echo "$img/fd.$1" ;;
     gz) echo "$img/fd.img.gz" ;;
     vhd) echo "$img/hd.vhd" ;;
+    qcow2) echo "$img/hd.qcow2" ;;
   esac
 }
 
@@ -118,9 +126,11 @@ files_of() {  # files_of SOURCE: the files A catalogues from SOURCE
   "$prog" <"$work/check.keys" >/dev/null 2>&1
   "$export_prog" --disks CHECK.DIR | awk -F, 'NR == 2 { print $4 }'
 }
-for kind in imd td0 gz vhd; do
+kinds="imd td0 gz vhd qcow2"
+hard_disk() { [ "$1" = vhd ] || [ "$1" = qcow2 ]; }
+for kind in $kinds; do
   want=96
-  [ $kind = vhd ] && want=16000
+  hard_disk $kind && want=16000
   before_conversion $kind
   # shellcheck disable=SC2046
   $(conversion $kind) >/dev/null 2>&1
@@ -143,9 +153,9 @@ round() {  # round KIND
   "$timer" "$work/add.keys" $(conversion "$1") ';' "$prog" >>"$1.peer.us"
   "$timer" "$work/add.keys" "$prog" >>"$1.raw.us"
 }
-for kind in imd td0 gz vhd; do
+for kind in $kinds; do
   n=$runs
-  [ $kind = vhd ] && n=$big_runs
+  hard_disk $kind && n=$big_runs
   i=0
   while [ $i -lt "$n" ]; do
     round $kind
@@ -159,30 +169,48 @@ label() {
     td0) echo "A of a 1.44 MB .TD0" ;;
     gz) echo "A of a 1.44 MB .img.gz" ;;
     vhd) echo "A of a 500 MB dynamic VHD, 16,000 files," ;;
+    qcow2) echo "A of a 500 MB compressed qcow2, 16,000 files," ;;
   esac
 }
 peer() {
   case $1 in
     imd | td0) echo "dsktrans to raw, A" ;;
     gz) echo "gzip -d, A" ;;
-    vhd) echo "qemu-img convert to raw, A" ;;
+    vhd | qcow2) echo "qemu-img convert to raw, A" ;;
   esac
 }
 echo "containers: $runs runs of each diskette measure, $big_runs of each hard disk measure"
-for kind in imd td0 gz vhd; do
+for kind in $kinds; do
   direct_us=$(median <$kind.direct.us)
   peer_us=$(median <$kind.peer.us)
   raw_us=$(median <$kind.raw.us)
   record "$(label $kind) vs $(peer $kind)" "${direct_us} us vs ${peer_us} us" \
     "$(ratio "$direct_us" "$peer_us")" "<= 0.5"
   # A diskette archive or a gzip file is decoded whole before the walk; a
-  # virtual disk is read where the walk reads. The goal is the virtual
-  # disk's; the diskettes' figures are kept for comparison.
-  goal="-"
-  [ $kind = vhd ] && goal="<= 1.5"
+  # virtual disk is read where the walk reads, its volume opened once for
+  # the whole walk (a compressed qcow2 would otherwise unpack the FAT's
+  # clusters again at every directory).
   record "$(label $kind) vs A of its raw twin" "${direct_us} us vs ${raw_us} us" \
-    "$(ratio "$direct_us" "$raw_us")" "$goal"
+    "$(ratio "$direct_us" "$raw_us")" "<= 1.5"
 done
+
+# Where the compressed qcow2's walk goes beyond its raw twin's: each of its
+# 401 directories lies in a compressed cluster of its own, inflated whole
+# to read it. Its instructions but those inflating clusters, against the
+# raw twin's, show what the rest of the walk costs.
+if can_count containers "$prog"; then
+  before_conversion qcow2
+  # shellcheck disable=SC2046
+  $(conversion qcow2) >/dev/null 2>&1
+  map "$img/hd.qcow2"
+  all_i=$(instructions_of - "$prog" <"$work/add.keys")
+  inflate_i=$(instructions_of 'disklore::media::InflatedBlock::load*' "$prog" <"$work/add.keys")
+  map out.raw
+  raw_i=$(instructions_of - "$prog" <"$work/add.keys")
+  record "A of a 500 MB compressed qcow2, instructions inflating aside, vs A of its raw twin" \
+    "$((all_i - inflate_i)) (of $all_i, $inflate_i inflating) vs $raw_i" \
+    "$(ratio $((all_i - inflate_i)) "$raw_i")" "-"
+fi
 
 # Peak memory (kB, GNU time) of a run with these keys and this drive.
 peak_kb() {  # peak_kb KEYS SOURCE

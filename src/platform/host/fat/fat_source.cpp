@@ -1,6 +1,11 @@
-// The disk source for FAT images and devices: every call opens the image
-// anew, so that a diskette image changed between two prompts is seen, and
-// works on that one opening (its FAT read once as far as it is needed).
+// The disk source for FAT images and devices. Every call asks the disk's
+// opener for the disk, which looks at the image's status (a device is
+// opened anew): while it gives the disk already seen, the volume opened on
+// it is kept, with its FAT as far as it has been read and the places of the
+// directories met, so that a walk opens the volume once; a changed or
+// replaced image, a new device opening, or a disk that left the drive has
+// the volume opened afresh, so that a diskette changed between two prompts
+// is seen.
 
 #include "platform/host/fat/fat_source.h"
 
@@ -96,7 +101,7 @@ std::string parent_of(const std::string& key) {
 // gives what could be read, as a cut.
 class FatSearch : public DirSearch {
  public:
-  FatSearch(std::unique_ptr<Volume> v, fat::DirRef dir, std::shared_ptr<Places> places = nullptr,
+  FatSearch(std::shared_ptr<Volume> v, fat::DirRef dir, std::shared_ptr<Places> places = nullptr,
             std::string key = "", size_t depth = 0)
       : v_(std::move(v)),
         dir_(dir),
@@ -145,7 +150,7 @@ class FatSearch : public DirSearch {
     v_.reset();
   }
 
-  std::unique_ptr<Volume> v_;  // until the slots are read
+  std::shared_ptr<Volume> v_;  // until the slots are read
   fat::DirRef dir_;
   std::shared_ptr<Places> places_;  // where to note the subdirectories' places
   std::string key_;                 // this directory's path there
@@ -159,7 +164,7 @@ class FatSearch : public DirSearch {
 // The search of `dir`: none, with the reason, for a directory too deep, on
 // a loop or missing. A directory whose place is known is not looked for
 // again; one found the long way has its place noted.
-std::unique_ptr<DirSearch> list_directory(std::unique_ptr<Volume> v, std::string_view dir,
+std::unique_ptr<DirSearch> list_directory(std::shared_ptr<Volume> v, std::string_view dir,
                                           Places& places, const std::shared_ptr<Places>& keep) {
   const std::optional<std::string> key = path_key(dir);
   const fat::DirRef root = fat::root_directory(v->geometry());
@@ -189,20 +194,13 @@ class FatSource : public DiskSource {
       : disk_(std::move(disk)), partition_(partition) {}
 
   std::optional<std::string> label() override {
-    const auto v = open();
+    const auto v = volume();
     if (!v) return std::nullopt;
     return fat::read_label(*v);
   }
 
   std::unique_ptr<DirSearch> list(std::string_view dir) override {
-    std::shared_ptr<media::Medium> disk = disk_->open();
-    // The places are those of the disk opened: a changed image, or a
-    // device (opened anew each time), starts them afresh.
-    if (disk != seen_ || !places_) {
-      seen_ = disk;
-      places_ = std::make_shared<Places>();
-    }
-    auto v = Volume::open(std::move(disk), partition_);
+    std::shared_ptr<Volume> v = volume();
     // An image that does not open (gone, or no FAT disk) has no directory.
     if (!v) return std::make_unique<ListSearch>(std::vector<DirEntry>{}, Reach::kNoDirectory);
     return list_directory(std::move(v), dir, *places_, places_);
@@ -210,23 +208,27 @@ class FatSource : public DiskSource {
 
   bool create_label(std::string_view name11, const DateTime& now) override {
     const auto v = Volume::open(disk_->open_for_writing(), partition_);
-    return v && fat::create_label(*v, name11, now);
+    const bool done = v && fat::create_label(*v, name11, now);
+    forget();  // written through an opening of its own: the next read opens afresh
+    return done;
   }
 
   bool rename_label(std::string_view old11, std::string_view new11, const DateTime& now) override {
     const auto v = Volume::open(disk_->open_for_writing(), partition_);
-    return v && fat::rename_label(*v, old11, new11, now);
+    const bool done = v && fat::rename_label(*v, old11, new11, now);
+    forget();
+    return done;
   }
 
   std::optional<FreeSpace> free_space() override {
-    const auto v = open();
+    const auto v = volume();
     if (!v) return std::nullopt;
     const fat::Geometry& g = v->geometry();
     return FreeSpace{g.sectors_per_cluster, v->count_free(), g.bytes_per_sector, g.clusters};
   }
 
   std::unique_ptr<Stream> open_read(std::string_view path) override {
-    auto v = open();
+    std::shared_ptr<Volume> v = volume();
     if (!v) return nullptr;
     std::string_view name;
     const std::optional<fat::DirRef> dir = fat::resolve_directory(*v, path, &name);
@@ -239,14 +241,14 @@ class FatSource : public DiskSource {
       if (s[0x0B] & attr::kDirectory) return nullptr;
       const uint32_t first = fat::first_cluster(s, v->geometry().type);
       const uint32_t size = fat::to_dir_entry(s).size;
-      return std::make_unique<fat::FileStream>(std::move(v), first, size);
+      return std::make_unique<fat::FileStream>(v, first, size);
     }
     return nullptr;
   }
 
   std::optional<std::string> host_path(std::string_view) override { return std::nullopt; }
 
-  bool is_disk() override { return open() != nullptr; }
+  bool is_disk() override { return volume() != nullptr; }
 
   std::string describe() const override {
     const std::string& path = disk_->path();
@@ -256,18 +258,39 @@ class FatSource : public DiskSource {
   }
 
   void release() override {
-    seen_.reset();
-    places_.reset();
+    forget();
     disk_->release();
   }
 
  private:
-  std::unique_ptr<Volume> open() { return Volume::open(disk_->open(), partition_); }
+  // The volume on the disk in the drive: the one kept while the opener
+  // gives the disk it was opened on, else opened now (with no places
+  // known yet). None when the disk is gone or holds no FAT volume.
+  std::shared_ptr<Volume> volume() {
+    std::shared_ptr<media::Medium> disk = disk_->open();
+    if (!disk) {
+      forget();
+      return nullptr;
+    }
+    if (disk == seen_) return volume_;
+    places_ = std::make_shared<Places>();
+    volume_ = Volume::open(disk, partition_);
+    seen_ = std::move(disk);
+    return volume_;
+  }
+
+  // What was kept of the disk goes: the next call opens its volume again.
+  void forget() {
+    seen_.reset();
+    volume_.reset();
+    places_.reset();
+  }
 
   std::shared_ptr<media::DiskOpener> disk_;
   int partition_;
-  std::shared_ptr<media::Medium> seen_;  // the disk the places are of
-  std::shared_ptr<Places> places_;
+  std::shared_ptr<media::Medium> seen_;  // the disk the volume was opened on
+  std::shared_ptr<Volume> volume_;       // none when that disk holds no volume
+  std::shared_ptr<Places> places_;       // the places of the directories met on it
 };
 
 }  // namespace

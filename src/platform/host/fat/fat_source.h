@@ -10,8 +10,10 @@
 namespace disklore {
 
 // A FAT12/16/32 image, a hard-disk image (its first FAT partition) or a
-// block device at `path`, opened anew at every call that begins a search or
-// reads the label, so that a diskette changed between two prompts is seen.
+// block device at `path`, looked at by every call that begins a search or
+// reads the label, so that a diskette changed between two prompts is seen:
+// the volume is opened once while an image file's status stays the same
+// (and at every call on a device, which is opened anew each time).
 std::unique_ptr<DiskSource> make_fat_source(const std::string& path);
 
 // The FAT volume on the disk `disk` opens: with `partition` 0 the disk

@@ -4,7 +4,7 @@
 
 namespace disklore::fat {
 
-FileStream::FileStream(std::unique_ptr<Volume> v, uint32_t first_cluster, uint32_t size)
+FileStream::FileStream(std::shared_ptr<Volume> v, uint32_t first_cluster, uint32_t size)
     : volume_(std::move(v)) {
   const uint32_t cb = volume_->geometry().cluster_bytes;
   // No more clusters than the size needs: a chain longer than its file is

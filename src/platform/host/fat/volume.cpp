@@ -10,8 +10,11 @@ namespace disklore::fat {
 
 namespace {
 
-// The FAT is read in blocks of this size as the chains need them.
-constexpr uint64_t kFatBlock = 4096;
+// The FAT is read in blocks of this size as the chains need them, kept
+// for as long as the volume is: large enough that a compressed container
+// inflates each of its clusters holding the FAT once or twice in a walk,
+// and not once for every few entries.
+constexpr uint64_t kFatBlock = 65536;
 
 // The layout of a FAT volume of `bytes` at `offset` on `disk`, from its
 // boot sector or, for a DOS 1.x diskette, from its media byte.

@@ -15,6 +15,10 @@ bool same_file(const struct stat& a, const struct stat& b) {
 
 }  // namespace
 
+std::unique_ptr<Medium> DiskOpener::open_file(Access access) const {
+  return open_file_ ? open_file_(path_, access) : open_file_medium(path_, access);
+}
+
 std::shared_ptr<Medium> DiskOpener::open() {
   struct stat st;
   const bool regular = ::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -22,7 +26,7 @@ std::shared_ptr<Medium> DiskOpener::open() {
   kept_ = false;
   disk_.reset();
   why_.clear();
-  std::unique_ptr<Medium> file = open_file_medium(path_, Access::kRead);
+  std::unique_ptr<Medium> file = open_file(Access::kRead);
   if (!file) return nullptr;
   Unpacked u = unpack(std::move(file));
   why_ = std::move(u.why);
@@ -42,7 +46,7 @@ void DiskOpener::release() {
 
 std::shared_ptr<Medium> DiskOpener::open_for_writing() {
   if (!open() || containers_ != 0) return nullptr;
-  return open_file_medium(path_, Access::kWrite);
+  return open_file(Access::kWrite);
 }
 
 }  // namespace disklore::media

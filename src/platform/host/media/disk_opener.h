@@ -11,16 +11,24 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/host/media/file_medium.h"
 #include "platform/host/media/medium.h"
 
 namespace disklore::media {
 
+// How the file or device at a path becomes the medium at the bottom of the
+// stack: open_file_medium when none is given, or a medium around it that
+// watches the reads.
+using FileOpener = std::function<std::unique_ptr<Medium>(const std::string& path, Access access)>;
+
 class DiskOpener {
  public:
-  explicit DiskOpener(std::string path) : path_(std::move(path)) {}
+  explicit DiskOpener(std::string path, FileOpener open_file = nullptr)
+      : path_(std::move(path)), open_file_(std::move(open_file)) {}
 
   // The disk for reading; none when there is nothing to read at the path,
   // or a container on it cannot be read (why() says so).
@@ -39,7 +47,10 @@ class DiskOpener {
   const std::string& path() const { return path_; }
 
  private:
+  std::unique_ptr<Medium> open_file(Access access) const;
+
   std::string path_;
+  FileOpener open_file_;
   struct stat seen_ {};
   bool kept_ = false;
   std::shared_ptr<Medium> disk_;
