@@ -1,8 +1,11 @@
 // Times whole processes as a user waits for them, without the shell's own
 // start-up in the figure: runs one or more commands one after the other,
-// each with its input from a file and its output to /dev/null, and prints
-// the wall time from the first fork to the last exit in microseconds. A
-// command that fails makes the tool fail.
+// each with its input from a file, its standard output into a pipe that
+// this tool reads to its end (a tool writing to /dev/null may stop early,
+// or skip the work of formatting; a pipe costs it what a terminal or a
+// reader would) and its errors to /dev/null, and prints the wall time from
+// the first fork to the last exit in microseconds. A command that fails
+// makes the tool fail.
 //   time_run INPUT COMMAND [ARGS...] [';' COMMAND [ARGS...]]...
 // INPUT "-" is /dev/null.
 
@@ -10,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -17,21 +21,37 @@
 
 namespace {
 
+// Reads the pipe to its end, the bytes thrown away.
+void drain(int fd) {
+  static char buf[1 << 16];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n == 0 || (n < 0 && errno != EINTR)) return;
+  }
+}
+
 // Runs argv to its end; true when it exited with status 0.
 bool run(const char* input, std::vector<char*>& argv) {
   argv.push_back(nullptr);
+  int out[2];
+  if (pipe(out) != 0) return false;
   pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
     int in = open(std::strcmp(input, "-") == 0 ? "/dev/null" : input, O_RDONLY);
-    int out = open("/dev/null", O_WRONLY);
-    if (in < 0 || out < 0) _exit(126);
+    int err = open("/dev/null", O_WRONLY);
+    if (in < 0 || err < 0) _exit(126);
     dup2(in, 0);
-    dup2(out, 1);
-    dup2(out, 2);
+    dup2(out[1], 1);
+    dup2(err, 2);
+    close(out[0]);
+    close(out[1]);
     execvp(argv[0], argv.data());
     _exit(127);
   }
+  close(out[1]);
+  drain(out[0]);
+  close(out[0]);
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return false;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
