@@ -5,7 +5,7 @@
 //   date time disk subdir name ext size category comment
 // where date and time are zero-padded packed numbers, and category and
 // comment are "0" when absent and "1" and the text when present (absent
-// sorts first).
+// sorts first). The texts are read 8 bits clean, as the loader reads them.
 //   db_records DATABASE > RECORDS
 
 #include <cstdio>
@@ -27,7 +27,7 @@ bool read_fixed(Reader& in, uint8_t* out, size_t n) {
 std::string text_field(Reader& in, int marker) {
   if (marker == kMarkerNone) return "0";
   std::string line;
-  (void)getln(in, kLineBytes, &line);
+  (void)getln8(in, kLineBytes, &line);
   return "1" + line;
 }
 
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   }
   for (auto& dir : dirs) {
     get_word(in);
-    (void)getln(in, kLineBytes, &dir);
+    (void)getln8(in, kLineBytes, &dir);
   }
   std::string out;
   for (uint16_t i = 0; i < nf; ++i) {
