@@ -50,10 +50,11 @@ instructions_of() {
   shift
   log=$(mktemp /tmp/disklore-callgrind-XXXXXX)
   if [ "$routine" = - ]; then
-    valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file="$log" "$@" | cat >/dev/null
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file="$log" "$@" 2>/dev/null |
+      cat >/dev/null
   else
     valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file="$log" \
-      --toggle-collect="$routine" "$@" | cat >/dev/null
+      --toggle-collect="$routine" "$@" 2>/dev/null | cat >/dev/null
   fi
   sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' "$log" | tail -1
   rm -f "$log"
