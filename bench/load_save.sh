@@ -7,11 +7,11 @@
 # start, G, W to a new name, quit, against cp followed by `sync FILE` of
 # the copy, the file's own flush (the save pushes its file onto the
 # medium; cp alone does not). Each process is clocked from its fork to its
-# exit by bench/time_run, its output into a pipe, the four measures taken
+# exit by bench/time_run, its output into a pipe, the measures taken
 # in turn, round after round, and compared by their medians, with their
 # CPU times beside; then the same runs in instructions (callgrind, start-up
-# and exit included). Goals: the load at most 1.5 times cp, the save at
-# most twice cp and sync.
+# and exit included), and the start alone against cp for comparison.
+# Goals: the load at most 1.5 times cp, the save at most twice cp and sync.
 #   sh bench/load_save.sh BUILD_DIR
 # The program is BUILD_DIR/disklore, or $DISKLORE.
 set -eu
@@ -38,9 +38,11 @@ size=$(wc -c <BENCH.DIR)
 # No instructions, no configuration changes, not saved; then the command.
 printf 'nNNGBENCH.DIR\rQY' >load.keys
 printf 'nNNGBENCH.DIR\rWNEW.DIR\rQY' >save.keys
+printf 'nNNQY' >empty.keys
 copy_run() { rm -f COPY.DIR; timed copy - cp BENCH.DIR COPY.DIR; }
 synced_run() { rm -f COPY.DIR; timed synced - cp BENCH.DIR COPY.DIR ';' sync COPY.DIR; }
 load_run() { timed load load.keys "$prog"; }
+empty_run() { timed empty empty.keys "$prog"; }
 save_run() { rm -f NEW.DIR NEW.BAK; timed save save.keys "$prog"; }
 
 # The runs must do what they are timed for.
@@ -55,6 +57,7 @@ i=0
 while [ $i -lt "$runs" ]; do
   copy_run
   load_run
+  empty_run
   synced_run
   save_run
   i=$((i + 1))
@@ -62,6 +65,9 @@ done
 echo "load_save: the benchmark catalogue, $size bytes, $runs runs of each"
 compare "start, G, Q vs cp of the file, whole process" load copy "<= 1.5"
 compare "start, G, W, Q vs cp and sync FILE, whole process" save synced "<= 2"
+# What the start alone costs of the load: the program started and ended at
+# once, against the same cp.
+compare "start, Q vs cp of the file, whole process" empty copy "-"
 
 if can_count load_save "$prog"; then
   rm -f COPY.DIR
