@@ -1,19 +1,30 @@
 #!/bin/sh
 # The A command on a CD-ROM image of 16,200 files (the tree of the FAT16
 # walk benchmark, 600 directories of 27 files, made into an ISO 9660 image
-# by genisoimage), timed from the SPACE key to the next prompt, side by
-# side with `isoinfo -l` listing the same image in the same run. Medians of
-# several runs with a warm cache. Goal: adding takes at most half of
-# isoinfo's time.
+# by genisoimage). Whole processes side by side in one run: the program
+# started in a scratch folder with a drive map (A: the image) and a
+# configuration whose limits hold 16,379 files, fed the keys of A and quit
+# (bench/lib/whole_run.sh), against `isoinfo -l` listing the same image;
+# each clocked from its fork to its exit, its output into a pipe, the two
+# taken in turn, round after round, and compared by their medians, with
+# their CPU times beside and then their instructions (callgrind, start-up
+# and exit included). Goal: A at most 0.6 times isoinfo's time.
 #   sh bench/add_iso.sh BUILD_DIR
+# The program is BUILD_DIR/disklore, or $DISKLORE.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/results.sh"
-build=${1:-build/bench}
-tool="$build/bench/add_bench"
-[ -x "$tool" ] || { echo "add_iso: build it first ($tool)"; exit 1; }
+. "$here/lib/whole_run.sh"
+build=$(cd "${1:-build/bench}" && pwd)
+timer="$build/bench/time_run"
+make_db="$build/bench/make_db"
+prog=${DISKLORE:-$build/disklore}
+case $prog in /*) ;; *) prog=$(pwd)/$prog ;; esac
+for t in "$timer" "$make_db" "$prog"; do
+  [ -x "$t" ] || { echo "add_iso: build it first ($t)"; exit 1; }
+done
 command -v genisoimage >/dev/null || { echo "add_iso: genisoimage not installed"; exit 0; }
-runs=${RUNS:-7}
+runs=${RUNS:-15}
 work=$(mktemp -d /tmp/disklore-iso-XXXXXX)
 trap 'rm -rf "$work"' EXIT INT TERM
 export MTOOLS_SKIP_CHECK=1 LC_ALL=C TZ=UTC
@@ -24,19 +35,26 @@ make_fat16_image "$work" >/dev/null
 img=$work/cd.iso
 find "$work/tree" -exec touch -d '1998-03-05 10:20:30' {} +
 genisoimage -quiet -V BENCHMARK_CD -o "$img" "$work/tree"
+drive_folder "$work/run" "$img" "$make_db"
+printf '%s' "$add_keys" >"$work/add.keys"
+files=$(added_files "$prog" "$work/run")
+if [ "$files" != 16200 ]; then
+  echo "add_iso: A catalogued ${files:-no} files of the image, not 16200"
+  exit 1
+fi
 
-median_us() {  # median wall time of $runs runs of a command, in microseconds
-  i=0
-  while [ $i -lt "$runs" ]; do
-    "$build/bench/time_run" - "$@"
-    i=$((i + 1))
-  done | median
-}
-
-isoinfo_us=$(median_us isoinfo -l -i "$img")
-set -- $("$tool" "$img" "$runs")
-add_us=$2
-echo "add_iso: $6 files, $8 subdirectories added"
-record "A of a 16,200-file CD vs isoinfo -l" "${add_us} us vs ${isoinfo_us} us" \
-  "$(ratio "$add_us" "$isoinfo_us")" "<= 0.5"
+cd "$work/run"
+i=0
+while [ $i -lt "$runs" ]; do
+  timed add "$work/add.keys" "$prog"
+  timed isoinfo - isoinfo -l -i "$img"
+  i=$((i + 1))
+done
+echo "add_iso: $files files added, $runs runs of each"
+compare "A of a 16,200-file CD vs isoinfo -l, whole process" add isoinfo "<= 0.6"
+if can_count add_iso "$prog"; then
+  ia=$(whole_instructions "$work/add.keys" "$prog")
+  ii=$(whole_instructions - isoinfo -l -i "$img")
+  record "A of a 16,200-file CD vs isoinfo -l, instructions" "$ia vs $ii" "$(ratio "$ia" "$ii")" "-"
+fi
 exit 0

@@ -5,7 +5,7 @@
 //   date time disk subdir name ext size category comment
 // where date and time are zero-padded packed numbers, and category and
 // comment are "0" when absent and "1" and the text when present (absent
-// sorts first).
+// sorts first). The texts are read 8 bits clean, as the loader reads them.
 //   db_records DATABASE > RECORDS
 
 #include <cstdio>

@@ -4,17 +4,20 @@
 # catalogue (bench/lib/catalogue.h: 16379 files on 70 disks with 600
 # subdirectories, comments and categories on about a third of the files),
 # quit, against cp of the file; and
-# start, G, W to a new name, quit, against cp followed by sync of the copy
-# (the save pushes its file onto the medium; cp alone does not). Each
-# process is clocked from its fork to its exit by bench/time_run, the four
-# measures taken in turn, round after round, and compared by their
-# medians. Then the same runs in instructions (callgrind), for comparison.
-# Goals: each run at most twice its peer.
+# start, G, W to a new name, quit, against cp followed by `sync FILE` of
+# the copy, the file's own flush (the save pushes its file onto the
+# medium; cp alone does not). Each process is clocked from its fork to its
+# exit by bench/time_run, its output into a pipe, the measures taken
+# in turn, round after round, and compared by their medians, with their
+# CPU times beside; then the same runs in instructions (callgrind, start-up
+# and exit included), and the start alone against cp for comparison.
+# Goals: the load at most 1.5 times cp, the save at most twice cp and sync.
 #   sh bench/load_save.sh BUILD_DIR
 # The program is BUILD_DIR/disklore, or $DISKLORE.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/results.sh"
+. "$here/lib/whole_run.sh"
 build=$(cd "${1:-build/bench}" && pwd)
 tool="$build/bench/make_db"
 timer="$build/bench/time_run"
@@ -35,10 +38,12 @@ size=$(wc -c <BENCH.DIR)
 # No instructions, no configuration changes, not saved; then the command.
 printf 'nNNGBENCH.DIR\rQY' >load.keys
 printf 'nNNGBENCH.DIR\rWNEW.DIR\rQY' >save.keys
-copy_run() { rm -f COPY.DIR; "$timer" - cp BENCH.DIR COPY.DIR >>copy.us; }
-synced_run() { rm -f COPY.DIR; "$timer" - cp BENCH.DIR COPY.DIR ';' sync COPY.DIR >>synced.us; }
-load_run() { "$timer" load.keys "$prog" >>load.us; }
-save_run() { rm -f NEW.DIR NEW.BAK; "$timer" save.keys "$prog" >>save.us; }
+printf 'nNNQY' >empty.keys
+copy_run() { rm -f COPY.DIR; timed copy - cp BENCH.DIR COPY.DIR; }
+synced_run() { rm -f COPY.DIR; timed synced - cp BENCH.DIR COPY.DIR ';' sync COPY.DIR; }
+load_run() { timed load load.keys "$prog"; }
+empty_run() { timed empty empty.keys "$prog"; }
+save_run() { rm -f NEW.DIR NEW.BAK; timed save save.keys "$prog"; }
 
 # The runs must do what they are timed for.
 save_run
@@ -52,35 +57,28 @@ i=0
 while [ $i -lt "$runs" ]; do
   copy_run
   load_run
+  empty_run
   synced_run
   save_run
   i=$((i + 1))
 done
-copy_us=$(median <copy.us)
-synced_us=$(median <synced.us)
-load_us=$(median <load.us)
-save_us=$(median <save.us)
 echo "load_save: the benchmark catalogue, $size bytes, $runs runs of each"
-record "start, G, Q vs cp of the file" "${load_us} us vs ${copy_us} us" \
-  "$(ratio "$load_us" "$copy_us")" "<= 2"
-record "start, G, W, Q vs cp and sync" "${save_us} us vs ${synced_us} us" \
-  "$(ratio "$save_us" "$synced_us")" "<= 2"
+compare "start, G, Q vs cp of the file, whole process" load copy "<= 1.5"
+compare "start, G, W, Q vs cp and sync FILE, whole process" save synced "<= 2"
+# What the start alone costs of the load: the program started and ended at
+# once, against the same cp.
+compare "start, Q vs cp of the file, whole process" empty copy "-"
 
-if command -v valgrind >/dev/null 2>&1; then
-  instructions() {  # instructions of one run: INPUT COMMAND...
-    input=$1
-    shift
-    instructions_of - "$@" <"$input"
-  }
+if can_count load_save "$prog"; then
   rm -f COPY.DIR
-  copy_ir=$(instructions /dev/null cp BENCH.DIR COPY.DIR)
-  load_ir=$(instructions load.keys "$prog")
+  copy_ir=$(whole_instructions - cp BENCH.DIR COPY.DIR)
+  sync_ir=$(whole_instructions - sync COPY.DIR)
+  synced_ir=$((copy_ir + sync_ir))
+  load_ir=$(whole_instructions load.keys "$prog")
   rm -f NEW.DIR NEW.BAK
-  save_ir=$(instructions save.keys "$prog")
+  save_ir=$(whole_instructions save.keys "$prog")
   record "start, G, Q vs cp, instructions" "$load_ir vs $copy_ir" "$(ratio "$load_ir" "$copy_ir")" "-"
-  record "start, G, W, Q vs cp, instructions" "$save_ir vs $copy_ir" \
-    "$(ratio "$save_ir" "$copy_ir")" "-"
-else
-  echo "load_save: valgrind not installed, no instruction counts"
+  record "start, G, W, Q vs cp and sync FILE, instructions" "$save_ir vs $synced_ir" \
+    "$(ratio "$save_ir" "$synced_ir")" "-"
 fi
 exit 0

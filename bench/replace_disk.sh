@@ -26,7 +26,7 @@ set -- $("$tool" "$img" "$runs")
 add_us=$2
 replace_us=$4
 echo "replace_disk: a disk of $6 files, $runs runs of each"
-record "A again, Y, all files commented, vs A" "${replace_us} us vs ${add_us} us" \
+record "A again, Y, all files commented, vs A, in process" "${replace_us} us vs ${add_us} us" \
   "$(ratio "$replace_us" "$add_us")" "<= 3"
 
 # Instructions of one routine of one run.
@@ -34,6 +34,6 @@ instructions() { instructions_of "$1" "$tool" "$img" 1; }
 if can_count replace_disk "$tool"; then
   ia=$(instructions '*add_plain(*')
   ir=$(instructions '*add_again(*')
-  record "A again vs A, instructions" "$ir vs $ia" "$(ratio "$ir" "$ia")" "<= 3"
+  record "A again vs A, in process, instructions" "$ir vs $ia" "$(ratio "$ir" "$ia")" "<= 3"
 fi
 exit 0

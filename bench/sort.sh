@@ -19,6 +19,6 @@ if [ -z "$ours" ] || [ -z "$floor" ] || [ -z "$allocs" ]; then
   echo "sort: no measure in the output of $tool"
   exit 1
 fi
-record "S, 8 keys, sortfiles vs std::sort of extracted keys" "$ours us vs $floor us" \
+record "S, 8 keys, sortfiles vs std::sort of extracted keys, in process" "$ours us vs $floor us" \
   "$(ratio "$ours" "$floor")" "<= 1.5"
-record "S, 8 keys, allocations during the sort" "$allocs" "$allocs" "<= 0"
+record "S, 8 keys, allocations during the sort, in process" "$allocs" "$allocs" "<= 0"

@@ -26,11 +26,11 @@ fs_pf=$(per_file "$fs" "$small") fl_pf=$(per_file "$fl" "$large")
 bs_pf=$(per_file "$bs" "$small") bl_pf=$(per_file "$bl" "$large")
 echo "walk_select: $runs runs; forward to the last file $(us "$fs") us of $small files," \
   "$(us "$fl") us of $large; backward off the start $(us "$bs") us, $(us "$bl") us"
-record "C walk forward per file, $large vs $small files" "${fl_pf} ns vs ${fs_pf} ns" \
+record "C walk forward per file, in process, $large vs $small files" "${fl_pf} ns vs ${fs_pf} ns" \
   "$(ratio "$fl_pf" "$fs_pf")" "<= 1.5"
-record "C walk backward per file, $large vs $small files" "${bl_pf} ns vs ${bs_pf} ns" \
+record "C walk backward per file, in process, $large vs $small files" "${bl_pf} ns vs ${bs_pf} ns" \
   "$(ratio "$bl_pf" "$bs_pf")" "<= 1.5"
-record "C walk to the last of $large files, forward and back" \
+record "C walk to the last of $large files, forward and back, in process" \
   "$(us "$fl") us and $(us "$bl") us" "-" "-"
 
 # Instructions of one walk over $1 files, the catalogue's making left out.
@@ -43,7 +43,7 @@ if can_count walk_select "$tool"; then
     exit 1
   fi
   is_pf=$(per_file "$is" "$small") il_pf=$(per_file "$il" "$large")
-  record "C walk per file, $large vs $small files, instructions" "$il_pf vs $is_pf" \
+  record "C walk per file, in process, $large vs $small files, instructions" "$il_pf vs $is_pf" \
     "$(ratio "$il_pf" "$is_pf")" "<= 1.5"
 fi
 exit 0

@@ -42,17 +42,22 @@ best_us() {
 }
 
 # instructions_of ROUTINE COMMAND...: the instructions callgrind counts for
-# one run of the command (its standard input as given), inside ROUTINE (a
-# callgrind --toggle-collect pattern) or, with ROUTINE "-", in all of it.
+# one run of the command (its standard input as given, its output into a
+# pipe), inside ROUTINE (a callgrind --toggle-collect pattern) or, with
+# ROUTINE "-", in all of it.
 instructions_of() {
   routine=$1
   shift
+  log=$(mktemp /tmp/disklore-callgrind-XXXXXX)
   if [ "$routine" = - ]; then
-    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file="$log" "$@" 2>/dev/null |
+      cat >/dev/null
   else
-    valgrind --tool=callgrind --callgrind-out-file=/dev/null --toggle-collect="$routine" "$@" \
-      2>&1 >/dev/null
-  fi | sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' | tail -1
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file="$log" \
+      --toggle-collect="$routine" "$@" 2>/dev/null | cat >/dev/null
+  fi
+  sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' "$log" | tail -1
+  rm -f "$log"
 }
 
 # can_count NAME TOOL: whether callgrind can count TOOL's instructions

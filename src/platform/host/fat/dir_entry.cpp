@@ -1,5 +1,6 @@
 #include "platform/host/fat/dir_entry.h"
 
+#include <array>
 #include <cstring>
 
 #include "platform/byte_order.h"
@@ -12,6 +13,15 @@ namespace {
 uint8_t upper(uint8_t c) {
   return static_cast<uint8_t>(upcase(c));
 }
+
+// The bytes no name on the disk may hold: control characters, the path
+// separators and the wildcards.
+constexpr std::array<bool, 256> kUnusable = [] {
+  std::array<bool, 256> t{};
+  for (size_t c = 0; c < 0x20; ++c) t[c] = true;
+  t['\\'] = t['/'] = t['*'] = t['?'] = true;
+  return t;
+}();
 
 uint8_t name_byte(const uint8_t* slot, size_t i) {
   return (i == 0 && slot[0] == 0x05) ? 0xE5 : slot[i];
@@ -49,11 +59,11 @@ std::string dta_name(const uint8_t* slot) {
 }
 
 bool has_unusable_name(const uint8_t* slot) {
-  for (size_t i = 0; i < 11; ++i) {
-    const uint8_t c = name_byte(slot, i);
-    if (c < 0x20 || c == '\\' || c == '/' || c == '*' || c == '?') return true;
-  }
-  return slot[0] == ' ';
+  // One look-up a byte: the walk asks this of every slot of every directory.
+  // A first byte of 0x05 stands for 0xE5, which a name may hold.
+  for (size_t i = 1; i < 11; ++i)
+    if (kUnusable[slot[i]]) return true;
+  return slot[0] == ' ' || (slot[0] != 0x05 && kUnusable[slot[0]]);
 }
 
 uint32_t first_cluster(const uint8_t* slot, FatType type) {
