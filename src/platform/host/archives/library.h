@@ -32,6 +32,8 @@ namespace disklore::archives {
 // Whether the first bytes of a file (at least 8 of them, 262 for a tar,
 // or the whole file) begin with one of the signatures above.
 bool library_head(const std::string& head);
+// The first bytes library_head looks at: a tar's "ustar" ends at 262.
+inline constexpr size_t kLibraryHeadBytes = 262;
 
 // Whether `file` is one of these archives, or a RAR self-extractor.
 bool is_library_archive(media::Medium& file, Unpacker* unpacker);
