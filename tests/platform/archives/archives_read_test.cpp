@@ -473,8 +473,14 @@ TEST(ArchiveRead, MembersThatAreArchivesAreFoundByTheirFirstBytesOrTheirEnd) {
   ASSERT_TRUE(lzh.item("GAME.ARJ"));
   ASSERT_TRUE(lzh.item("GAME.ARJ")->nested);
   EXPECT_EQ(lzh.item("GAME.ARJ")->nested->format, Format::kArj);
-  // A ZIP in a ZIP, stored and deflated (arc-nest.zip's L3.ZIP in an ARJ,
-  // L5.ZIP in an LZH are read by the drive's tests).
+  // A tar, whose signature lies 257 bytes in.
+  const Looked tar = look_into("look-tar.zip");
+  ASSERT_TRUE(tar.tree);
+  ASSERT_TRUE(tar.item("GAME.TAR"));
+  ASSERT_TRUE(tar.item("GAME.TAR")->nested);
+  EXPECT_EQ(tar.item("GAME.TAR")->nested->format, Format::kLibrary);
+  // An ARJ in a ZIP (arc-nest.zip; the ZIPs and the LZH deeper in it are
+  // read by the drive's tests).
   const Looked nest = look_into("arc-nest.zip");
   ASSERT_TRUE(nest.tree);
   ASSERT_TRUE(nest.item("L2.ARJ") && nest.item("L2.ARJ")->nested);

@@ -93,6 +93,10 @@ size_t archive_head_bytes() {
   return most;
 }
 
+bool may_look_further(const std::string& first) {
+  return first.size() < archive_head_bytes() && may_begin_tar(first);
+}
+
 bool may_be_archive(const std::string& head, bool programs) {
   if (head.size() < 4) return false;
   const bool program = programs && head.compare(0, 2, "MZ") == 0;

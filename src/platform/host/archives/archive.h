@@ -38,6 +38,12 @@ bool may_be_archive(const std::string& head, bool programs);
 // member that tell whether it may be an archive.
 size_t archive_head_bytes();
 
+// How many first bytes tell almost every member: all the head tests but a
+// tar's look at no more. Past them a member is looked at further only when
+// may_look_further says so.
+inline constexpr size_t kFirstLookBytes = 8;
+bool may_look_further(const std::string& first);
+
 // The smallest archive of any format read here (an empty ZIP, its end
 // record alone): a smaller file is none.
 inline constexpr uint64_t kLeastArchiveBytes = 22;

@@ -165,8 +165,13 @@ std::optional<std::string> nested_bytes(media::Medium& file, ArchiveTree& tree, 
   if (m.packing == Packing::kLibrary && m.head.size() < std::min<uint64_t>(m.size, want) &&
       ++r.reopened > kMostReopenings)
     return std::nullopt;
-  const std::optional<std::string> head =
-      member_bytes(tree.format, file, m, want, r.options.unpacker);
+  // The first few bytes tell almost every member; only one that may still
+  // be a tar is unpacked again as far as a tar's signature.
+  std::optional<std::string> head =
+      member_bytes(tree.format, file, m, kFirstLookBytes, r.options.unpacker);
+  if (head && head->size() == kFirstLookBytes && !may_be_archive(*head, false) &&
+      head->compare(0, 2, "MZ") != 0 && may_look_further(*head))
+    head = member_bytes(tree.format, file, m, want, r.options.unpacker);
   if (!head) return std::nullopt;
   const bool archive = may_be_archive(*head, false);
   const bool program = !archive && head->compare(0, 2, "MZ") == 0;

@@ -99,6 +99,14 @@ bool library_head(const std::string& head) {
   return signature_of(head) != nullptr;
 }
 
+bool may_begin_tar(const std::string& first) {
+  for (char c : first) {
+    if (c == '\0') return true;
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
 bool is_library_archive(media::Medium& file, Unpacker* unpacker) {
   return library_signature(file, unpacker) || rar_behind_program(file);
 }

@@ -34,6 +34,10 @@ namespace disklore::archives {
 bool library_head(const std::string& head);
 // The first bytes library_head looks at: a tar's "ustar" ends at 262.
 inline constexpr size_t kLibraryHeadBytes = 262;
+// Whether `first`, fewer bytes than that, may still begin a tar: its first
+// bytes are its first member's name, up to a NUL, and a name with a control
+// byte is refused anyway (sound_member_path).
+bool may_begin_tar(const std::string& first);
 
 // Whether `file` is one of these archives, or a RAR self-extractor.
 bool is_library_archive(media::Medium& file, Unpacker* unpacker);
