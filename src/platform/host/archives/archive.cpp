@@ -50,7 +50,11 @@ constexpr std::array kFormats{
                   }},
     ArchiveFormat{Format::kLzh, lzh_head, 7, false,
                   [](media::Medium& f, Unpacker*) { return is_lzh(f); }, nullptr,
-                  [](media::Medium& f, std::string* why, Unpacker*) { return list_lzh(f, why); },
+                  [](media::Medium& f, std::string* why, Unpacker* u) {
+                    std::optional<Members> m = list_lzh(f, why);
+                    if (m) library_lzh_heads(f, u, *m);
+                    return m;
+                  },
                   lzh_member_bytes},
     ArchiveFormat{Format::kZoo, zoo_head, 4, false,
                   [](media::Medium& f, Unpacker*) { return is_zoo(f); }, nullptr,

@@ -156,6 +156,31 @@ std::optional<std::string> library_member_bytes(media::Medium& file, const Membe
   return unpacker->read(whole(rar ? *rar : file), m.index, 0, want);
 }
 
+void library_lzh_heads(media::Medium& file, Unpacker* unpacker, Members& members) {
+  if (!unpacker) return;
+  std::vector<Member*> ours;
+  bool decoded = false;
+  for (Member& m : members) {
+    if (m.is_dir) continue;
+    ours.push_back(&m);
+    decoded = decoded || m.packing == Packing::kLibrary;
+  }
+  if (!decoded) return;
+  ArchiveBytes b = whole(file);
+  b.formats = unpack::Formats::kLzh;
+  const Listing l =
+      unpacker->list(b, ListWanted{static_cast<uint32_t>(kMostMembers + 1), kHeadBytes, kDizBytes});
+  if (l.answer != Answer::kOk) return;
+  std::vector<const LibraryEntry*> theirs;
+  for (const LibraryEntry& e : l.entries)
+    if (!e.is_dir) theirs.push_back(&e);
+  if (theirs.size() != ours.size()) return;
+  for (size_t i = 0; i < ours.size(); ++i)
+    if (!theirs[i]->size_set || theirs[i]->size != ours[i]->size) return;
+  for (size_t i = 0; i < ours.size(); ++i)
+    if (ours[i]->packing == Packing::kLibrary) ours[i]->head = theirs[i]->head;
+}
+
 std::optional<std::string> library_lzh_bytes(media::Medium& file, Unpacker* unpacker,
                                              uint64_t header, uint64_t end, uint64_t limit) {
   if (!unpacker) return std::nullopt;

@@ -52,6 +52,13 @@ std::optional<Members> list_library(media::Medium& file, std::string* why, Unpac
 std::optional<std::string> library_member_bytes(media::Medium& file, const Member& m,
                                                 uint64_t limit, Unpacker* unpacker);
 
+// The first bytes of the LZH `file`'s members that the library decodes
+// (Packing::kLibrary), into their `head`: one walk of the whole archive,
+// each member's first bytes taken as the walk passes it, in place of one
+// request for each member. Nothing is taken unless the library's members
+// are `members`, in order and size.
+void library_lzh_heads(media::Medium& file, Unpacker* unpacker, Members& members);
+
 // Up to `limit` bytes of the LZH member whose header begins at `header`
 // and whose data ends at `end` (-lh5-, -lh6- or -lh7-, which the library
 // decodes); none when they cannot be read or do not match their CRC.
