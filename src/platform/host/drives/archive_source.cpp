@@ -14,8 +14,9 @@ using archives::Item;
 
 constexpr size_t kHeadBytes = 512;
 constexpr size_t kBlock = size_t{64} << 10;
-// A program whose start shows no archive is read whole to find an archive
-// behind it: only a small one.
+// A file whose start shows no archive is looked at for one behind other
+// bytes only when it is small: a program read whole, any other file to its
+// end without being kept.
 constexpr uint64_t kMostProgramBytes = uint64_t{16} << 20;
 // Where a ZIP's end record lies: in the last 22 bytes and the longest
 // comment before them.
@@ -165,13 +166,12 @@ std::unique_ptr<media::Medium> ArchiveSource::open_medium(const std::string& pat
   std::string head(kHeadBytes, '\0');
   head.resize(read_full(*s, head.data(), head.size()));
   if (!known && !archives::may_be_archive(head, false)) {
-    // A program is read whole, when it is small, for an archive anywhere
-    // behind it; any other file whose start shows no archive may still
-    // end as a ZIP (behind other bytes), which only its last bytes tell:
-    // the file is read again, whole, only when they do.
-    if (head.compare(0, 2, "MZ") == 0) {
-      if (size > kMostProgramBytes) return nullptr;
-    } else {
+    // Only a small file is looked at further. A program is read whole for
+    // an archive anywhere behind it; any other file may still end as a
+    // ZIP (behind other bytes), which only its last bytes tell: it is read
+    // again, whole, only when they do.
+    if (size > kMostProgramBytes) return nullptr;
+    if (head.compare(0, 2, "MZ") != 0) {
       if (head.size() == kHeadBytes &&
           !zip_end_in_tail(*s, size - std::min<uint64_t>(size, head.size())))
         return nullptr;
