@@ -10,7 +10,8 @@
 #   central-directory floor (bench/add_archives, a program that reads each
 #   ZIP's central directory only) and against A of the same folder without
 #   "archives" (the catalogue holds its first 16,379 files; every archive is
-#   read as its directory is listed)
+#   read as its directory is listed), and against listing each ZIP with
+#   `unzip -Z -1`, a process each
 #   500 ARJ, LZH and non-solid 7z archives of the same 40 members (arj,
 #   lha, 7z -ms=off): the cost of a member (A with "archives" less A
 #   without, over the members) against a ZIP member's
@@ -18,7 +19,8 @@
 #   "archives" against decoding each stream once (7z x -so, gzip -dc) and A
 #   of the folder without "archives"
 #
-# Goals: ZIP at most 2 times the floor and 3 times A without "archives";
+# Goals: ZIP at most 2 times the floor, 3 times A without "archives" and
+# half of unzip's listings;
 # ARJ, LZH and 7z at most 2 times a ZIP member's cost; solid 7z and .tar.gz
 # at most 1.2 times decoding once.
 #   sh bench/add_archives.sh BUILD_DIR
@@ -36,7 +38,7 @@ export_prog=$(dirname "$prog")/disklore-export
 for t in "$floor" "$timer" "$make_db" "$prog" "$export_prog"; do
   [ -x "$t" ] || { echo "add_archives: build it first ($t)"; exit 1; }
 done
-for t in zip arj lha 7z tar gzip; do
+for t in zip unzip arj lha 7z tar gzip; do
   command -v "$t" >/dev/null 2>&1 || { echo "add_archives: $t is not installed"; exit 1; }
 done
 runs=${RUNS:-7}
@@ -113,12 +115,24 @@ for _ in $(seq 1 "$runs"); do
   "$timer" "$work/add.keys" "$@" "$prog" >>"$work/tgz.decode.us"
 done
 
+# Listing the same ZIPs one by one with unzip, a process each (three runs:
+# 500 processes a run).
+set --
+for z in "$work"/zip/*.ZIP; do
+  [ $# -gt 0 ] && set -- "$@" ";"
+  set -- "$@" unzip -Z -1 "$z"
+done
+for _ in 1 2 3; do "$timer" - "$@" >>"$work/unzip.us"; done
+
 us() { median <"$work/$1.us"; }
 zip_us=$(us zip.archives)
 zip_plain_us=$(us zip.plain)
 floor_us=$(us floor)
 record "add 500 ZIPs of 40 members as folders vs the central-directory floor" \
   "${zip_us} us vs ${floor_us} us" "$(ratio "$zip_us" "$floor_us")" "<= 2"
+unzip_us=$(us unzip)
+record "add 500 ZIPs of 40 members as folders vs unzip -Z -1 on each" \
+  "${zip_us} us vs ${unzip_us} us" "$(ratio "$zip_us" "$unzip_us")" "<= 0.5"
 record "add 500 ZIPs of 40 members as folders vs as files" "${zip_us} us vs ${zip_plain_us} us" \
   "$(ratio "$zip_us" "$zip_plain_us")" "<= 3"
 # The cost of a member: A with "archives" less A without, over 20,000.
