@@ -1,87 +1,77 @@
-// Times the A command on a folder drive with and without its archives read
-// as folders (the drive map's word "archives"): the folder in drive A:
-// through the drive layer, the limits raised to 16379, the keys SPACE and
-// then X, clocked from the SPACE key to the next "Hit SPACE bar" prompt.
+// The floor of reading a folder of ZIP archives as folders: a program that
+// reads each ZIP's central directory and nothing else (the end record in
+// the file's last 64 KiB and 22 bytes, then the directory it points at)
+// and counts the entries, as the least a lister of the archives' members
+// must do. A whole process, clocked by bench/time_run beside the program.
 //
-// Usage: add_archives FOLDER RUNS; prints "plain US archives US files N
-// M" with the median times in microseconds and the files catalogued
-// without and with the archives' members.
+// Usage: add_archives FOLDER; prints the archives and the entries read.
 
-#include <algorithm>
-#include <chrono>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "database/context.h"
-#include "indexing/diskadd.h"
-#include "lib/bench_platform.h"
-#include "platform/host/drives/archive_source.h"
-#include "platform/host/drives/drive_table.h"
-#include "platform/host/drives/folder_source.h"
-#include "platform/host/drives/mapped_drives.h"
-
 namespace {
 
-using bench::BenchConsole;
-using bench::Clock;
-
-struct Result {
-  Clock::duration time;
-  unsigned files;
-};
-
-Result add_once(const std::string& folder, bool archives) {
-  bench::FixedTime clock;
-  disklore::DriveTable table;
-  std::vector<std::unique_ptr<disklore::DiskSource>> media;
-  std::unique_ptr<disklore::DiskSource> source =
-      std::make_unique<disklore::FolderSource>(folder, "ARCHIVES");
-  if (archives) source = std::make_unique<disklore::ArchiveSource>(std::move(source), false);
-  media.push_back(std::move(source));
-  table.set('A', std::move(media), false);
-  disklore::MappedDrives drives(table, clock);
-  BenchConsole console(" x");
-  bench::NoBreak breaks;
-  bench::NoProcess process;
-  bench::NoFiles files;
-  disklore::CoreMeter core;
-  disklore::Platform platform{console, drives, files, clock, core, process, breaks};
-  disklore::Context ctx(platform);
-  ctx.settings.maxfiles = ctx.settings.maxdisks = ctx.settings.maxsubdirs = disklore::kLimitMax;
-  if (!disklore::create_tables(ctx.db, core, disklore::kLimitMax, disklore::kLimitMax,
-                               disklore::kLimitMax))
-    std::exit(4);
-  disklore::diskadd(ctx);
-  if (ctx.db.nv != 1) std::exit(5);
-  return {console.elapsed(), ctx.db.disk(0).nfiles};
+uint32_t le32(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+uint16_t le16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
-long long median_us(std::vector<Clock::duration> v) {
-  std::sort(v.begin(), v.end());
-  return std::chrono::duration_cast<std::chrono::microseconds>(v[v.size() / 2]).count();
+// The entries of the ZIP at `path`, -1 for none.
+long entries_of(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return -1;
+  struct stat st {};
+  long count = -1;
+  if (fstat(fd, &st) == 0 && st.st_size >= 22) {
+    const auto size = static_cast<uint64_t>(st.st_size);
+    const uint64_t tail = size < 65557 ? size : 65557;
+    std::vector<uint8_t> end(tail);
+    if (pread(fd, end.data(), tail, static_cast<off_t>(size - tail)) ==
+        static_cast<ssize_t>(tail)) {
+      for (size_t at = tail - 22 + 1; at-- > 0;) {
+        if (le32(&end[at]) != 0x06054b50) continue;
+        const uint32_t bytes = le32(&end[at + 12]), from = le32(&end[at + 16]);
+        std::vector<uint8_t> dir(bytes);
+        if (pread(fd, dir.data(), bytes, from) != static_cast<ssize_t>(bytes)) break;
+        count = 0;
+        for (size_t p = 0; p + 46 <= dir.size() && le32(&dir[p]) == 0x02014b50; ++count)
+          p += 46 + le16(&dir[p + 28]) + le16(&dir[p + 30]) + le16(&dir[p + 32]);
+        break;
+      }
+    }
+  }
+  close(fd);
+  return count;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: add_archives FOLDER RUNS\n");
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: add_archives FOLDER\n");
     return 2;
   }
-  const int runs = std::max(1, std::atoi(argv[2]));
-  std::vector<Clock::duration> plain, archives;
-  unsigned plain_files = 0, archive_files = 0;
-  for (int i = 0; i < runs; ++i) {
-    const Result p = add_once(argv[1], false);
-    const Result a = add_once(argv[1], true);
-    plain.push_back(p.time);
-    archives.push_back(a.time);
-    plain_files = p.files;
-    archive_files = a.files;
+  DIR* d = opendir(argv[1]);
+  if (!d) return 1;
+  long archives = 0, entries = 0;
+  while (const dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    const long n = entries_of(std::string(argv[1]) + "/" + e->d_name);
+    if (n < 0) continue;
+    ++archives;
+    entries += n;
   }
-  std::printf("plain %lld archives %lld files %u %u\n", median_us(plain), median_us(archives),
-              plain_files, archive_files);
+  closedir(d);
+  std::printf("%ld archives, %ld entries\n", archives, entries);
   return 0;
 }

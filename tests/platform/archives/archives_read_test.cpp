@@ -376,6 +376,97 @@ TEST(ArchiveRead, MemberNamesInCodePage437AsTheArchiveDeclaresThem) {
   EXPECT_EQ(top_names("names-unicode.zip"), (std::vector<std::string>{"CAF_~1.TXT|caf\x82.txt"}));
 }
 
+// A medium that counts the bytes read through it.
+class CountingMedium : public media::Medium {
+ public:
+  explicit CountingMedium(std::unique_ptr<media::Medium> in) : in_(std::move(in)) {}
+  uint64_t length() const override { return in_->length(); }
+  bool read(uint64_t offset, void* buffer, size_t n) override {
+    read_ += n;
+    return in_->read(offset, buffer, n);
+  }
+  uint64_t bytes_read() const { return read_; }
+
+ private:
+  std::unique_ptr<media::Medium> in_;
+  uint64_t read_ = 0;
+};
+
+struct Looked {
+  std::unique_ptr<ArchiveTree> tree;
+  // Read beyond what listing the members reads.
+  uint64_t bytes_read = 0;
+  const Item* item(const std::string& name) const {
+    for (const Item& it : tree->root.items)
+      if (it.entry.name == name) return &it;
+    return nullptr;
+  }
+};
+
+Looked look_into(const std::string& fixture) {
+  CountingMedium m(open(fixture));
+  Looked out;
+  const std::optional<Format> f = recognise(m, helper());
+  if (!f) return out;
+  ReadOptions options;
+  options.descriptions = true;
+  options.unpacker = helper();
+  std::string why;
+  CountingMedium listed(open(fixture));
+  if (!list_members(*f, listed, &why, helper())) return out;
+  const uint64_t before = m.bytes_read();
+  out.tree = read_archive(m, *f, options, &why);
+  out.bytes_read = m.bytes_read() - before - listed.bytes_read();
+  return out;
+}
+
+TEST(ArchiveRead, AMemberThatIsNoArchiveIsUnpackedOnlyAsFarAsItsFirstBytes) {
+  const Looked l = look_into("look-text.zip");
+  ASSERT_TRUE(l.tree);
+  const Item* big = l.item("BIG.TXT");
+  ASSERT_TRUE(big);
+  EXPECT_FALSE(big->nested);
+  const Member& m = l.tree->members[static_cast<size_t>(big->member)];
+  ASSERT_GT(m.packed, uint64_t{256} << 10);
+  // The FILE_ID.DIZ and the first kilobytes of the text's deflate stream:
+  // nowhere near its packed bytes, nor a 64 KB piece of them.
+  EXPECT_LT(l.bytes_read, uint64_t{16} << 10);
+  EXPECT_EQ(l.tree->comment, "Look 1.0") << "FILE_ID.DIZ still read";
+  EXPECT_FALSE(l.tree->cut);
+}
+
+TEST(ArchiveRead, MembersThatAreArchivesAreFoundByTheirFirstBytesOrTheirEnd) {
+  // Self-extractors, deflated and stored, beside a program holding none.
+  const Looked sfx = look_into("look-sfx.zip");
+  ASSERT_TRUE(sfx.tree);
+  for (const char* name : {"SFXD.EXE", "SFXS.EXE"}) {
+    const Item* it = sfx.item(name);
+    ASSERT_TRUE(it) << name;
+    ASSERT_TRUE(it->nested) << name;
+    EXPECT_EQ(it->nested->comment, "Super Game 1.0 The best game of 1995") << name;
+  }
+  ASSERT_TRUE(sfx.item("PLAIN.EXE"));
+  EXPECT_FALSE(sfx.item("PLAIN.EXE")->nested);
+  EXPECT_FALSE(sfx.tree->cut);
+  // An ARJ in an LZH (its member unpacked by the archive helper).
+  const Looked lzh = look_into("look-arj.lzh");
+  ASSERT_TRUE(lzh.tree);
+  ASSERT_TRUE(lzh.item("GAME.ARJ"));
+  ASSERT_TRUE(lzh.item("GAME.ARJ")->nested);
+  EXPECT_EQ(lzh.item("GAME.ARJ")->nested->format, Format::kArj);
+  // A tar, whose signature lies 257 bytes in.
+  const Looked tar = look_into("look-tar.zip");
+  ASSERT_TRUE(tar.tree);
+  ASSERT_TRUE(tar.item("GAME.TAR"));
+  ASSERT_TRUE(tar.item("GAME.TAR")->nested);
+  EXPECT_EQ(tar.item("GAME.TAR")->nested->format, Format::kLibrary);
+  // An ARJ in a ZIP (arc-nest.zip; the ZIPs and the LZH deeper in it are
+  // read by the drive's tests).
+  const Looked nest = look_into("arc-nest.zip");
+  ASSERT_TRUE(nest.tree);
+  ASSERT_TRUE(nest.item("L2.ARJ") && nest.item("L2.ARJ")->nested);
+}
+
 TEST(ArchiveRead, PlainFilesAreNoArchives) {
   for (const std::string& bytes :
        {std::string("hello"), std::string("MZ") + std::string(600, '\0'),

@@ -144,6 +144,23 @@ TEST_F(ArchiveSourceTest, ArchivesBehindProgramsAndOtherBytesAreFoundAndRead) {
   }
 }
 
+TEST_F(ArchiveSourceTest, AZipBehindManyOtherBytesIsFoundByItsLastBytes) {
+  // Past the first 64 KiB the file is read without being kept: the end
+  // record must still be found in its last bytes, and a file ending in
+  // none is no archive.
+  std::ifstream zip(archive("arc-zip"), std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(zip), std::istreambuf_iterator<char>()};
+  std::string junk(300000, 'j');
+  for (size_t i = 0; i < junk.size(); i += 977) junk[i] = '\n';
+  f.file("BEHIND.BIN", junk + bytes);
+  f.file("NONE.BIN", junk + "PK\x05\x06" + junk);
+  std::unique_ptr<ArchiveSource> s = source();
+  const Listed root = list(*s, "\\");
+  EXPECT_EQ(root.names(), (std::vector<std::string>{"BEHIND.BIN", "BEHIND.BIN\\", "NONE.BIN"}));
+  EXPECT_EQ(root.reach, Reach::kWhole);
+  EXPECT_EQ(read_all(*s, "\\BEHIND.BIN\\README.TXT").substr(0, 6), "1 2 3 ");
+}
+
 TEST_F(ArchiveSourceTest, CompressedMembersGiveTheirCommentArchivesInsideAndTheirBytes) {
   // lha's -lh5- and arj's method 1 are those archivers' defaults.
   put("packed-lh5", "GAME.LZH");

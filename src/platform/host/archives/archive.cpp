@@ -24,6 +24,7 @@ namespace {
 struct ArchiveFormat {
   Format format;
   bool (*head)(const std::string& head);
+  size_t head_bytes;     // the first bytes `head` looks at
   bool behind_programs;  // may be carried at the end of a program ("MZ")
   bool (*bid)(media::Medium& file, Unpacker* unpacker);
   bool (*late_bid)(media::Medium& file);  // null: none
@@ -37,30 +38,34 @@ struct ArchiveFormat {
 // then the archives the library reads (a RAR behind a program among
 // them), and last a ZIP archive behind other bytes.
 constexpr std::array kFormats{
-    ArchiveFormat{Format::kZip, zip_head, true,
+    ArchiveFormat{Format::kZip, zip_head, 4, true,
                   [](media::Medium& f, Unpacker*) { return is_zip(f); }, is_zip_at_end,
                   [](media::Medium& f, std::string* why, Unpacker*) { return list_zip(f, why); },
                   nullptr},
-    ArchiveFormat{Format::kArj, arj_head, false,
+    ArchiveFormat{Format::kArj, arj_head, 2, false,
                   [](media::Medium& f, Unpacker*) { return is_arj(f); }, nullptr,
                   [](media::Medium& f, std::string* why, Unpacker*) { return list_arj(f, why); },
                   [](media::Medium& f, const Member& m, uint64_t limit, Unpacker*) {
                     return arj_member_bytes(f, m, limit);
                   }},
-    ArchiveFormat{Format::kLzh, lzh_head, false,
+    ArchiveFormat{Format::kLzh, lzh_head, 7, false,
                   [](media::Medium& f, Unpacker*) { return is_lzh(f); }, nullptr,
-                  [](media::Medium& f, std::string* why, Unpacker*) { return list_lzh(f, why); },
+                  [](media::Medium& f, std::string* why, Unpacker* u) {
+                    std::optional<Members> m = list_lzh(f, why);
+                    if (m) library_lzh_heads(f, u, *m);
+                    return m;
+                  },
                   lzh_member_bytes},
-    ArchiveFormat{Format::kZoo, zoo_head, false,
+    ArchiveFormat{Format::kZoo, zoo_head, 4, false,
                   [](media::Medium& f, Unpacker*) { return is_zoo(f); }, nullptr,
                   [](media::Medium& f, std::string* why, Unpacker*) { return list_zoo(f, why); },
                   nullptr},
-    ArchiveFormat{Format::kArc, arc_head, false,
+    ArchiveFormat{Format::kArc, arc_head, 2, false,
                   [](media::Medium& f, Unpacker*) { return is_arc(f); }, nullptr,
                   [](media::Medium& f, std::string* why, Unpacker*) { return list_arc(f, why); },
                   nullptr},
-    ArchiveFormat{Format::kLibrary, library_head, true, is_library_archive, nullptr, list_library,
-                  library_member_bytes},
+    ArchiveFormat{Format::kLibrary, library_head, kLibraryHeadBytes, true, is_library_archive,
+                  nullptr, list_library, library_member_bytes},
 };
 
 const ArchiveFormat* row_of(Format format) {
@@ -84,6 +89,16 @@ std::optional<Format> recognise(media::Medium& file, Unpacker* unpacker) {
   for (const ArchiveFormat& f : kFormats)
     if (f.late_bid && f.late_bid(file)) return f.format;
   return std::nullopt;
+}
+
+size_t archive_head_bytes() {
+  size_t most = 0;
+  for (const ArchiveFormat& f : kFormats) most = std::max(most, f.head_bytes);
+  return most;
+}
+
+bool may_look_further(const std::string& first) {
+  return first.size() < archive_head_bytes() && may_begin_tar(first);
 }
 
 bool may_be_archive(const std::string& head, bool programs) {

@@ -34,6 +34,20 @@ std::optional<Format> recognise(media::Medium& file, Unpacker* unpacker = nullpt
 // still be a ZIP archive behind other bytes, which only its end tells.
 bool may_be_archive(const std::string& head, bool programs);
 
+// How many first bytes may_be_archive looks at, at most: those of a
+// member that tell whether it may be an archive.
+size_t archive_head_bytes();
+
+// How many first bytes tell almost every member: all the head tests but a
+// tar's look at no more. Past them a member is looked at further only when
+// may_look_further says so.
+inline constexpr size_t kFirstLookBytes = 8;
+bool may_look_further(const std::string& first);
+
+// The smallest archive of any format read here (an empty ZIP, its end
+// record alone): a smaller file is none.
+inline constexpr uint64_t kLeastArchiveBytes = 22;
+
 // The members of `file` in `format`; none, with `why` set, when the
 // archive is damaged or hostile.
 std::optional<Members> list_members(Format format, media::Medium& file, std::string* why,

@@ -12,7 +12,6 @@ namespace disklore::archives {
 
 namespace {
 
-constexpr uint64_t kHeadBytes = 512;
 constexpr uint64_t kDizBytes = uint64_t{64} << 10;
 
 // What a folder's items are called while the tree is built.
@@ -145,6 +144,56 @@ std::unique_ptr<ArchiveTree> read_level(media::Medium& file, Format format,
                                         const ReadOptions& options, int level, Reading& r,
                                         std::string* why);
 
+// Whether the stored member `m` of `file`, a program, carries an archive
+// at its end: a look at its bytes where they lie, none copied.
+bool stored_program_carries(media::Medium& file, const Member& m, Unpacker* unpacker) {
+  std::shared_ptr<media::Medium> whole(&file, [](media::Medium*) {});
+  const std::unique_ptr<media::Medium> slice =
+      media::make_slice(std::move(whole), m.offset, std::min(m.size, m.packed));
+  return recognise(*slice, unpacker).has_value();
+}
+
+// The bytes of member `m` of `tree` when it may be an archive, learnt from
+// its first bytes alone (and, for a program, from its end, where a
+// self-extractor's archive lies): none for a member that is none, or that
+// cannot be had; `*cut` set for one that is an archive too large to read.
+std::optional<std::string> nested_bytes(media::Medium& file, ArchiveTree& tree, const Member& m,
+                                        Reading& r, bool* cut) {
+  *cut = false;
+  if (m.size < kLeastArchiveBytes || m.packing == Packing::kNone) return std::nullopt;
+  const uint64_t want = archive_head_bytes();
+  if (m.packing == Packing::kLibrary && m.head.size() < std::min<uint64_t>(m.size, want) &&
+      ++r.reopened > kMostReopenings)
+    return std::nullopt;
+  // The first few bytes tell almost every member; only one that may still
+  // be a tar is unpacked again as far as a tar's signature.
+  std::optional<std::string> head =
+      member_bytes(tree.format, file, m, kFirstLookBytes, r.options.unpacker);
+  if (head && head->size() == kFirstLookBytes && !may_be_archive(*head, false) &&
+      head->compare(0, 2, "MZ") != 0 && may_look_further(*head))
+    head = member_bytes(tree.format, file, m, want, r.options.unpacker);
+  if (!head) return std::nullopt;
+  const bool archive = may_be_archive(*head, false);
+  const bool program = !archive && head->compare(0, 2, "MZ") == 0;
+  if (!archive && !program) return std::nullopt;
+  // A stored program shows its end where it lies; a packed one only once
+  // unpacked, as far as any archive inside may be.
+  if (program && m.packing == Packing::kStored &&
+      !stored_program_carries(file, m, r.options.unpacker))
+    return std::nullopt;
+  if (m.size > kMostNestedBytes || r.nested_bytes + m.size > kMostNestedTotal) {
+    *cut = archive;
+    return std::nullopt;
+  }
+  std::optional<std::string> bytes = member_bytes(tree.format, file, m, m.size, r.options.unpacker);
+  if (!bytes || bytes->size() != m.size) {
+    *cut = archive;
+    return std::nullopt;
+  }
+  r.nested_bytes += m.size;
+  return bytes;
+}
+
 // Reads the archives among the files of `f`, members of `tree`.
 void read_nested(media::Medium& file, ArchiveTree& tree, Folder& f, int level, Reading& r) {
   for (Item& it : f.items) {
@@ -153,24 +202,10 @@ void read_nested(media::Medium& file, ArchiveTree& tree, Folder& f, int level, R
       continue;
     }
     const Member& m = tree.members[static_cast<size_t>(it.member)];
-    if (m.size < 4 || m.packing == Packing::kNone) continue;
-    if (m.packing == Packing::kLibrary && m.head.size() < std::min<uint64_t>(m.size, kHeadBytes) &&
-        ++r.reopened > kMostReopenings)
-      continue;
-    const std::optional<std::string> head =
-        member_bytes(tree.format, file, m, kHeadBytes, r.options.unpacker);
-    if (!head || !may_be_archive(*head, false)) continue;
-    if (m.size > kMostNestedBytes || r.nested_bytes + m.size > kMostNestedTotal) {
-      tree.cut = true;
-      continue;
-    }
-    std::optional<std::string> bytes =
-        member_bytes(tree.format, file, m, m.size, r.options.unpacker);
-    if (!bytes || bytes->size() != m.size) {
-      tree.cut = true;
-      continue;
-    }
-    r.nested_bytes += m.size;
+    bool cut = false;
+    std::optional<std::string> bytes = nested_bytes(file, tree, m, r, &cut);
+    tree.cut = tree.cut || cut;
+    if (!bytes) continue;
     std::unique_ptr<media::Medium> inner = media::make_memory_medium(std::move(*bytes));
     ReadOptions o = r.options;
     o.date = m.date;

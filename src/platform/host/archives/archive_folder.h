@@ -9,7 +9,9 @@
 // A member that is itself an archive (its data one that member_bytes
 // gives; at most kMostNestedBytes of it) is
 // read too, up to kMostLevels levels in all, and shows both as a file and
-// as a directory of the same name. A member that appears twice is shown
+// as a directory of the same name. It is known by its first bytes alone
+// (may_be_archive; a program by its end too, where a self-extractor's
+// archive lies), and unpacked whole only then. A member that appears twice is shown
 // once, as its last copy (the one unpacking the archive leaves, as when a
 // tarball had a newer file appended); a file whose name is taken by a
 // folder (or a folder's by a file) is shown once, as what came first; two

@@ -92,10 +92,13 @@ class Code {
       space += count_[len] << (kLongestCode - len);
     }
     if (space != 0 && space != (1U << kLongestCode)) return false;
-    sorted_.clear();
-    for (int len = 1; len <= kLongestCode; ++len)
-      for (int s = 0; s < n; ++s)
-        if (lengths[s] == len) sorted_.push_back(static_cast<uint16_t>(s));
+    // The symbols by their lengths, each length's in their order: one pass,
+    // each symbol put at its length's next place.
+    std::array<uint32_t, kLongestCode + 1> place{};
+    for (int len = 2; len <= kLongestCode; ++len) place[len] = place[len - 1] + count_[len - 1];
+    sorted_.resize(place[kLongestCode] + count_[kLongestCode]);
+    for (int s = 0; s < n; ++s)
+      if (lengths[s] != 0) sorted_[place[lengths[s]]++] = static_cast<uint16_t>(s);
     std::fill(table_.begin(), table_.end(), kSlow);
     for (int s = 0; s < n; ++s) {
       const int len = lengths[s];

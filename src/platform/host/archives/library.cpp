@@ -99,6 +99,14 @@ bool library_head(const std::string& head) {
   return signature_of(head) != nullptr;
 }
 
+bool may_begin_tar(const std::string& first) {
+  for (char c : first) {
+    if (c == '\0') return true;
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
 bool is_library_archive(media::Medium& file, Unpacker* unpacker) {
   return library_signature(file, unpacker) || rar_behind_program(file);
 }
@@ -146,6 +154,31 @@ std::optional<std::string> library_member_bytes(media::Medium& file, const Membe
   if (!unpacker) return std::nullopt;
   const std::unique_ptr<media::Medium> rar = rar_view(file);
   return unpacker->read(whole(rar ? *rar : file), m.index, 0, want);
+}
+
+void library_lzh_heads(media::Medium& file, Unpacker* unpacker, Members& members) {
+  if (!unpacker) return;
+  std::vector<Member*> ours;
+  bool decoded = false;
+  for (Member& m : members) {
+    if (m.is_dir) continue;
+    ours.push_back(&m);
+    decoded = decoded || m.packing == Packing::kLibrary;
+  }
+  if (!decoded) return;
+  ArchiveBytes b = whole(file);
+  b.formats = unpack::Formats::kLzh;
+  const Listing l =
+      unpacker->list(b, ListWanted{static_cast<uint32_t>(kMostMembers + 1), kHeadBytes, kDizBytes});
+  if (l.answer != Answer::kOk) return;
+  std::vector<const LibraryEntry*> theirs;
+  for (const LibraryEntry& e : l.entries)
+    if (!e.is_dir) theirs.push_back(&e);
+  if (theirs.size() != ours.size()) return;
+  for (size_t i = 0; i < ours.size(); ++i)
+    if (!theirs[i]->size_set || theirs[i]->size != ours[i]->size) return;
+  for (size_t i = 0; i < ours.size(); ++i)
+    if (ours[i]->packing == Packing::kLibrary) ours[i]->head = theirs[i]->head;
 }
 
 std::optional<std::string> library_lzh_bytes(media::Medium& file, Unpacker* unpacker,

@@ -32,6 +32,12 @@ namespace disklore::archives {
 // Whether the first bytes of a file (at least 8 of them, 262 for a tar,
 // or the whole file) begin with one of the signatures above.
 bool library_head(const std::string& head);
+// The first bytes library_head looks at: a tar's "ustar" ends at 262.
+inline constexpr size_t kLibraryHeadBytes = 262;
+// Whether `first`, fewer bytes than that, may still begin a tar: its first
+// bytes are its first member's name, up to a NUL, and a name with a control
+// byte is refused anyway (sound_member_path).
+bool may_begin_tar(const std::string& first);
 
 // Whether `file` is one of these archives, or a RAR self-extractor.
 bool is_library_archive(media::Medium& file, Unpacker* unpacker);
@@ -45,6 +51,13 @@ std::optional<Members> list_library(media::Medium& file, std::string* why, Unpac
 // cannot be read.
 std::optional<std::string> library_member_bytes(media::Medium& file, const Member& m,
                                                 uint64_t limit, Unpacker* unpacker);
+
+// The first bytes of the LZH `file`'s members that the library decodes
+// (Packing::kLibrary), into their `head`: one walk of the whole archive,
+// each member's first bytes taken as the walk passes it, in place of one
+// request for each member. Nothing is taken unless the library's members
+// are `members`, in order and size.
+void library_lzh_heads(media::Medium& file, Unpacker* unpacker, Members& members);
 
 // Up to `limit` bytes of the LZH member whose header begins at `header`
 // and whose data ends at `end` (-lh5-, -lh6- or -lh7-, which the library

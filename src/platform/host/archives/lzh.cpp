@@ -167,7 +167,9 @@ std::optional<Members> list_lzh(media::Medium& file, std::string* why) {
 std::optional<std::string> lzh_member_bytes(media::Medium& file, const Member& m, uint64_t limit,
                                             Unpacker* unpacker) {
   if (m.packing != Packing::kLibrary) return std::nullopt;
-  return library_lzh_bytes(file, unpacker, m.header, m.offset + m.packed, std::min(limit, m.size));
+  const uint64_t want = std::min(limit, m.size);
+  if (m.head.size() >= want) return m.head.substr(0, static_cast<size_t>(want));
+  return library_lzh_bytes(file, unpacker, m.header, m.offset + m.packed, want);
 }
 
 }  // namespace disklore::archives

@@ -14,9 +14,15 @@ using archives::Item;
 
 constexpr size_t kHeadBytes = 512;
 constexpr size_t kBlock = size_t{64} << 10;
-// A program, or another file whose start shows no archive, is read whole
-// to find an archive at its end: only a small one.
+// A file whose start shows no archive is looked at for one behind other
+// bytes only when it is small: a program read whole, any other file to its
+// end without being kept.
 constexpr uint64_t kMostProgramBytes = uint64_t{16} << 20;
+// Where a ZIP's end record lies: in the last 22 bytes and the longest
+// comment before them.
+constexpr size_t kZipTail = 22 + 65535;
+constexpr std::string_view kZipEnd{"PK\x05\x06", 4};
+constexpr size_t kSkipPiece = size_t{16} << 10;
 constexpr uint64_t kSpillAbove = uint64_t{64} << 20;
 constexpr uint64_t kKeepFree = uint64_t{256} << 20;
 // The most of a member the viewer is given.
@@ -123,6 +129,23 @@ size_t read_full(Stream& s, char* to, size_t n) {
   return got;
 }
 
+// Whether the rest of `s`, `left` bytes, ends with a ZIP end record
+// within its last kZipTail bytes, where the longest comment still leaves
+// it. A stream has no seek: the bytes before are read into a small scratch
+// piece and dropped, so that only the last kZipTail bytes are ever held.
+bool zip_end_in_tail(Stream& s, uint64_t left) {
+  const std::unique_ptr<char[]> piece(new char[kSkipPiece]);
+  for (uint64_t skip = left > kZipTail ? left - kZipTail : 0; skip > 0;) {
+    const size_t n =
+        read_full(s, piece.get(), static_cast<size_t>(std::min<uint64_t>(skip, kSkipPiece)));
+    if (n == 0) return false;
+    skip -= n;
+  }
+  std::string tail(kZipTail, '\0');
+  tail.resize(read_full(s, tail.data(), tail.size()));
+  return tail.find(kZipEnd) != std::string::npos;
+}
+
 }  // namespace
 
 ArchiveSource::ArchiveSource(std::unique_ptr<DiskSource> base, bool descriptions,
@@ -142,15 +165,30 @@ std::unique_ptr<media::Medium> ArchiveSource::open_medium(const std::string& pat
   if (!s) return nullptr;
   std::string head(kHeadBytes, '\0');
   head.resize(read_full(*s, head.data(), head.size()));
-  // A program, or any file whose start shows no archive (a ZIP may lie
-  // behind other bytes), is read whole only when it is small.
-  if (!known && !archives::may_be_archive(head, false) && size > kMostProgramBytes) return nullptr;
+  if (!known && !archives::may_be_archive(head, false)) {
+    // Only a small file is looked at further. A program is read whole for
+    // an archive anywhere behind it; any other file may still end as a
+    // ZIP (behind other bytes), which only its last bytes tell: it is read
+    // again, whole, only when they do.
+    if (size > kMostProgramBytes) return nullptr;
+    if (head.compare(0, 2, "MZ") != 0) {
+      if (head.size() == kHeadBytes &&
+          !zip_end_in_tail(*s, size - std::min<uint64_t>(size, head.size())))
+        return nullptr;
+      if (head.size() < kHeadBytes && head.find(kZipEnd) == std::string::npos) return nullptr;
+      s = base_->open_read(path);
+      if (!s) return nullptr;
+      head.resize(read_full(*s, head.data(), head.size()));
+    }
+  }
   media::SpillBuffer buf(kSpillAbove, kKeepFree);
+  if (!known) buf.expect(size);
   if (!buf.append(reinterpret_cast<const uint8_t*>(head.data()), head.size())) return nullptr;
-  std::vector<char> block(kBlock);
-  for (size_t n; head.size() == kHeadBytes && (n = read_full(*s, block.data(), kBlock)) > 0;) {
+  // Not zero-filled: every byte used is read first.
+  const std::unique_ptr<char[]> block(new char[kBlock]);
+  for (size_t n; head.size() == kHeadBytes && (n = read_full(*s, block.get(), kBlock)) > 0;) {
     if (buf.size() + n > kMostArchiveBytes ||
-        !buf.append(reinterpret_cast<const uint8_t*>(block.data()), n))
+        !buf.append(reinterpret_cast<const uint8_t*>(block.get()), n))
       return nullptr;
     if (n < kBlock) break;
   }

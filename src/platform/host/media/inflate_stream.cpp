@@ -20,17 +20,18 @@ constexpr size_t kOutputChunk = 128u << 10;
 // The first bytes of a stream need little of it: its input is read in
 // smaller pieces.
 constexpr size_t kHeadInputChunk = 64u << 10;
+constexpr size_t kFirstHeadPiece = 1u << 10;
 
 // The compressed bytes, read from the medium a chunk at a time into the
 // stream's input.
 class Input {
  public:
-  Input(Medium& in, uint64_t offset, uint64_t length, z_stream& z, size_t chunk = kInputChunk)
+  Input(Medium& in, uint64_t offset, uint64_t length, z_stream& z)
       : in_(in),
         offset_(offset),
         length_(length),
         z_(z),
-        buffer_(static_cast<size_t>(std::clamp<uint64_t>(length, 2, chunk))) {}
+        buffer_(static_cast<size_t>(std::clamp<uint64_t>(length, 2, kInputChunk))) {}
 
   // Tops the stream's input up, keeping what it has not used yet; false
   // when the medium cannot be read.
@@ -68,51 +69,35 @@ uint64_t saturating_product(uint64_t a, uint64_t b) {
   return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
 }
 
-// How a run ended: as InflateEnd says, and, for kDamaged, whether the
-// stream's bytes ran out (or could not be read) before its end rather than
-// holding data that cannot be inflated.
-struct RunEnd {
-  InflateEnd end;
-  bool ran_out = false;
-};
-
-// Runs the stream to its end (or its damage, or a bound) into `out`; with
-// `first_only`, it stops once `max_output` bytes are made, as complete.
-RunEnd run(z_stream& z, Input& input, Wrapper wrapper, uint64_t length, const InflateLimits& limits,
-           bool first_only, SpillBuffer& out, uint32_t* crc) {
+// Runs the stream to its end (or its damage, or a bound) into `out`.
+InflateEnd run(z_stream& z, Input& input, Wrapper wrapper, uint64_t length,
+               const InflateLimits& limits, SpillBuffer& out, uint32_t* crc) {
   const uint64_t densest = saturating_product(length, limits.max_ratio);
-  std::vector<uint8_t> chunk(
-      first_only ? static_cast<size_t>(std::clamp<uint64_t>(limits.max_output, 1, kOutputChunk))
-                 : kOutputChunk);
+  std::vector<uint8_t> chunk(kOutputChunk);
   for (;;) {
-    if (z.avail_in == 0 && input.left() > 0 && !input.refill()) return {InflateEnd::kDamaged, true};
-    const size_t room =
-        first_only
-            ? static_cast<size_t>(std::min<uint64_t>(chunk.size(), limits.max_output - out.size()))
-            : chunk.size();
+    if (z.avail_in == 0 && input.left() > 0 && !input.refill()) return InflateEnd::kDamaged;
+    const size_t room = chunk.size();
     z.next_out = chunk.data();
     z.avail_out = static_cast<uInt>(room);
     const int rc = inflate(&z, Z_NO_FLUSH);
     const size_t produced = room - z.avail_out;
     if (produced > 0) {
-      if (out.size() + produced > limits.max_output) return {InflateEnd::kTooLarge};
-      if (out.size() + produced > densest) return {InflateEnd::kTooDense};
-      if (!out.append(chunk.data(), produced)) return {InflateEnd::kNoRoom};
+      if (out.size() + produced > limits.max_output) return InflateEnd::kTooLarge;
+      if (out.size() + produced > densest) return InflateEnd::kTooDense;
+      if (!out.append(chunk.data(), produced)) return InflateEnd::kNoRoom;
       if (wrapper == Wrapper::kRaw)
         *crc = static_cast<uint32_t>(crc32(*crc, chunk.data(), static_cast<uInt>(produced)));
     }
     if (rc == Z_STREAM_END) {
       // zlib has checked the member's CRC-32 and its length (mod 2^32)
       // against the gzip trailer.
-      if (wrapper == Wrapper::kRaw || !input.member_follows()) return {InflateEnd::kComplete};
-      if (inflateReset(&z) != Z_OK) return {InflateEnd::kDamaged};
+      if (wrapper == Wrapper::kRaw || !input.member_follows()) return InflateEnd::kComplete;
+      if (inflateReset(&z) != Z_OK) return InflateEnd::kDamaged;
       continue;
     }
-    if (rc == Z_MEM_ERROR) return {InflateEnd::kNoRoom};
-    if (first_only && out.size() == limits.max_output) return {InflateEnd::kComplete};
-    if (rc == Z_BUF_ERROR && z.avail_in == 0 && input.left() == 0)
-      return {InflateEnd::kDamaged, true};
-    if (rc != Z_OK && rc != Z_BUF_ERROR) return {InflateEnd::kDamaged};
+    if (rc == Z_MEM_ERROR) return InflateEnd::kNoRoom;
+    if (rc == Z_BUF_ERROR && z.avail_in == 0 && input.left() == 0) return InflateEnd::kDamaged;
+    if (rc != Z_OK && rc != Z_BUF_ERROR) return InflateEnd::kDamaged;
   }
 }
 
@@ -135,7 +120,7 @@ Inflated inflate_medium(Medium& in, uint64_t offset, uint64_t length, Wrapper wr
   // claim memory the stream would never fill.
   out.expect(std::min({expected, saturating_product(length, limits.max_ratio), limits.max_output}));
   uint32_t crc = static_cast<uint32_t>(crc32(0, nullptr, 0));
-  result.end = run(z, input, wrapper, length, limits, false, out, &crc).end;
+  result.end = run(z, input, wrapper, length, limits, out, &crc);
   inflateEnd(&z);
   if (result.end == InflateEnd::kComplete && out.size() == 0) result.end = InflateEnd::kEmpty;
   if (result.end == InflateEnd::kComplete || result.end == InflateEnd::kDamaged) {
@@ -149,27 +134,56 @@ std::optional<std::string> inflate_first(Medium& in, uint64_t offset, uint64_t l
                                          uint64_t most) {
   offset = std::min(offset, in.length());
   length = std::min(length, in.length() - offset);
-  InflateLimits limits;
   // No more than honest data can expand to is asked of the stream (and
-  // one byte more, which only a lying stream makes); all of it in memory.
-  const uint64_t honest = saturating_product(length, limits.max_ratio);
-  limits.max_output = std::min(most, honest == UINT64_MAX ? honest : honest + 1);
-  limits.max_ratio = UINT64_MAX;
-  limits.memory_max = limits.max_output;
+  // one byte more, which only a lying stream makes).
+  const uint64_t honest = saturating_product(length, InflateLimits{}.max_ratio);
+  const uint64_t cap = std::min(most, honest == UINT64_MAX ? honest : honest + 1);
+  std::string out;
+  if (cap == 0) return out;
   z_stream z{};
   if (inflateInit2(&z, -15) != Z_OK) return std::nullopt;
-  Input input(in, offset, length, z, kHeadInputChunk);
-  SpillBuffer out(limits.memory_max, limits.min_free);
-  out.expect(limits.max_output);
-  uint32_t crc = 0;
-  const RunEnd end = run(z, input, Wrapper::kRaw, length, limits, true, out, &crc);
+  // The output has room for the bytes wanted and no more: zlib stops
+  // there (room beyond would let it decode more on its fast path, which
+  // costs more than the slow path's few bytes). The input is read in
+  // pieces that grow from a small one: the first bytes of a stream need
+  // little of it.
+  out.resize(static_cast<size_t>(std::min<uint64_t>(cap, kOutputChunk)));
+  std::unique_ptr<uint8_t[]> piece;
+  size_t piece_size = 0, next_piece = kFirstHeadPiece;
+  uint64_t read = 0, made = 0;
+  bool damaged = false;
+  while (made < cap) {
+    if (z.avail_in == 0) {
+      // A stream cut short gives what it made so far.
+      if (read == length) break;
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(next_piece, length - read));
+      if (n > piece_size) {
+        piece.reset(new uint8_t[n]);
+        piece_size = n;
+      }
+      if (!in.read(offset + read, piece.get(), n)) break;
+      read += n;
+      next_piece = std::min(next_piece * 2, kHeadInputChunk);
+      z.next_in = piece.get();
+      z.avail_in = static_cast<uInt>(n);
+    }
+    if (made == out.size())
+      out.resize(static_cast<size_t>(std::min<uint64_t>(out.size() * 2, cap)));
+    z.next_out = reinterpret_cast<Bytef*>(out.data() + made);
+    z.avail_out = static_cast<uInt>(out.size() - made);
+    const int rc = inflate(&z, Z_NO_FLUSH);
+    made = out.size() - z.avail_out;
+    if (rc == Z_STREAM_END) break;
+    if (rc == Z_BUF_ERROR && z.avail_in == 0) continue;
+    if (rc != Z_OK) {
+      damaged = true;
+      break;
+    }
+  }
   inflateEnd(&z);
-  if (end.end != InflateEnd::kComplete && !(end.end == InflateEnd::kDamaged && end.ran_out))
-    return std::nullopt;
-  std::string bytes(static_cast<size_t>(out.size()), '\0');
-  const std::unique_ptr<Medium> made = out.take();
-  if (!bytes.empty() && !made->read(0, bytes.data(), bytes.size())) return std::nullopt;
-  return bytes;
+  if (damaged) return std::nullopt;
+  out.resize(static_cast<size_t>(made));
+  return out;
 }
 
 std::unique_ptr<Medium> inflated_image(Inflated inflated, const char* damaged, std::string* why) {
