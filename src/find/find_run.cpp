@@ -20,20 +20,6 @@ namespace disklore {
 
 namespace {
 
-// The tables read into a database of their own, as G puts them in place.
-void adopt(Database& db, LoadedTables& t) {
-  db.nv = static_cast<uint16_t>(t.disks.size());
-  db.ns = static_cast<uint16_t>(t.paths.size());
-  db.nf = static_cast<uint16_t>(t.files.size());
-  db.disktab = std::move(t.disks);
-  db.dirnames = std::move(t.paths);
-  db.dirdisk = std::move(t.dirdisk);
-  db.filetab = std::move(t.files);
-  db.table_charge = std::move(t.charge);
-  db.fileorder.resize(db.nf);
-  for (uint16_t f = 0; f < db.nf; ++f) db.fileorder[f] = f;
-}
-
 // The text's code page 437 letters folded to capitals, as the words were.
 bool holds_folded(std::string_view text, std::string_view word) {
   if (word.size() > text.size()) return false;
@@ -47,13 +33,86 @@ bool holds_folded(std::string_view text, std::string_view word) {
   return false;
 }
 
-bool words_found(const std::vector<std::string>& words, const FileRec& f) {
+bool words_found(const std::vector<std::string>& words, const FileTexts& t) {
   for (const std::string& w : words) {
-    const bool in_comment = f.comment && holds_folded(*f.comment, w);
-    if (!in_comment && !(f.category && holds_folded(*f.category, w))) return false;
+    const bool in_comment = t.has_comment && holds_folded(t.comment, w);
+    if (!in_comment && !(t.has_category && holds_folded(t.category, w))) return false;
   }
   return true;
 }
+
+// A hit of one catalogue: its file and the date and time the selection
+// decoded.
+struct Hit {
+  uint16_t file = 0;
+  FileStamp stamp;
+};
+
+// The find's side of the scan of one catalogue: each file is tested by its
+// fixed part first, and only a file that passes has its texts read; a
+// record, texts and all, is built for a hit alone. The disks and paths go
+// into the database of the hits.
+class HitScan : public FileVisitor {
+ public:
+  HitScan(const FindSetup& s, CoreMeter& core, Database& db)
+      : s_(s), core_(core), db_(db), fixed_on_(s.options.sel.on) {
+    // The criteria on the texts wait until the texts are read.
+    fixed_on_[SelOption::kCategory] = false;
+    fixed_on_[SelOption::kComment] = false;
+  }
+
+  void begin_files(LoadedTables& t, uint16_t nf) override {
+    db_.nv = static_cast<uint16_t>(t.disks.size());
+    db_.ns = static_cast<uint16_t>(t.paths.size());
+    db_.nf = nf;
+    db_.disktab = std::move(t.disks);
+    db_.dirnames = std::move(t.paths);
+    db_.dirdisk = std::move(t.dirdisk);
+    db_.table_charge = std::move(t.charge);
+    db_.filetab.resize(nf);
+    db_.fileorder.resize(nf);
+    for (uint16_t f = 0; f < nf; ++f) db_.fileorder[f] = f;
+  }
+
+  bool wants(uint16_t /*index*/, const FileRec& fixed) override {
+    FileStamp stamp;
+    return skiprecord(db_, s_.settings, s_.options.sel, fixed_on_, fixed, stamp) ==
+           Verdict::kSelected;
+  }
+
+  bool take(uint16_t index, const FileRec& fixed, const FileTexts& texts) override {
+    const FindOptions& o = s_.options;
+    if (!o.words.empty() && !words_found(o.words, texts)) return true;
+    Owned<FileRec> rec = make_owned<FileRec>(core_);
+    if (!rec) return false;
+    FileRec& f = *rec;
+    f.name = fixed.name;
+    f.ext = fixed.ext;
+    f.date = fixed.date;
+    f.time = fixed.time;
+    f.size = fixed.size;
+    f.disk = fixed.disk;
+    f.subdir = fixed.subdir;
+    if (texts.has_comment && !(f.comment = make_text(core_, texts.comment))) return false;
+    if (texts.has_category && !(f.category = make_text(core_, texts.category))) return false;
+    db_.filetab[index] = std::move(rec);
+    Hit hit{index, {}};
+    if (skipfile(db_, s_.settings, o.sel, index, hit.stamp) == Verdict::kSkipped) {
+      db_.filetab[index] = Owned<FileRec>();
+      return true;
+    }
+    hits.push_back(hit);
+    return true;
+  }
+
+  std::vector<Hit> hits;  // in the order of the file
+
+ private:
+  const FindSetup& s_;
+  CoreMeter& core_;
+  Database& db_;
+  SelSwitches fixed_on_;
+};
 
 // What one worker made of one input.
 struct Searched {
@@ -87,6 +146,8 @@ Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
     r.complaint = "cannot read " + in.path + ": " + why;
     return r;
   }
+  auto db = std::make_unique<Database>();
+  HitScan scan(s_, core, *db);
   LoadResult loaded;
   {
     Reader reader(*file);
@@ -94,7 +155,7 @@ Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
     // test of catalogue_file.h); any other (an empty one too) is passed
     // over.
     if (!in.named && !starts_as_catalogue(reader.buffered())) return r;
-    loaded = read_database(reader, LoadLimits{kLimitMax, kLimitMax, kLimitMax}, core);
+    loaded = scan_database(reader, LoadLimits{kLimitMax, kLimitMax, kLimitMax}, core, scan);
   }
   file->close();
   if (loaded.outcome == LoadOutcome::kNotDatabase && !in.named) return r;
@@ -103,22 +164,17 @@ Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
     return r;
   }
   r.catalogue = true;
-  auto db = std::make_unique<Database>();
-  adopt(*db, loaded.tables);
   const FindOptions& o = s_.options;
   const bool sorting = sorted(o) && !o.duplicates;
   writer.catalogue(in.path, *db);
-  FileStamp stamp;
-  for (uint16_t f = 0; f < db->nf; ++f) {
-    if (skipfile(*db, s_.settings, o.sel, f, stamp) == Verdict::kSkipped) continue;
-    if (!o.words.empty() && !words_found(o.words, db->file(f))) continue;
+  for (const Hit& h : scan.hits) {
     if (o.duplicates) {
-      r.copies.add(*db, f);
+      r.copies.add(*db, h.file);
     } else if (sorting) {
-      r.hits.push_back(f);
-      r.stamps.push_back(stamp);
+      r.hits.push_back(h.file);
+      r.stamps.push_back(h.stamp);
     } else {
-      writer.hit(r.text, f, stamp);
+      writer.hit(r.text, h.file, h.stamp);
     }
   }
   if (o.duplicates) r.copies.keep_places(*db);

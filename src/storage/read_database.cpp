@@ -22,8 +22,14 @@ std::string_view as_text(std::string_view line) {
 
 class Loader {
  public:
-  Loader(Reader& in, const LoadLimits& limits, CoreMeter& core, LoadResult& r)
-      : in_(in), limits_(limits), core_(core), r_(r), fresh_(r.tables), arena_(core) {}
+  Loader(Reader& in, const LoadLimits& limits, CoreMeter& core, LoadResult& r, FileVisitor* visitor)
+      : in_(in),
+        limits_(limits),
+        core_(core),
+        r_(r),
+        fresh_(r.tables),
+        visitor_(visitor),
+        arena_(core) {}
 
   LoadOutcome run();
 
@@ -33,15 +39,25 @@ class Loader {
   LoadOutcome read_disks();
   LoadOutcome read_subdirs();
   LoadOutcome read_files();
+  LoadOutcome scan_files(FileVisitor& files);
   // A marker byte and, unless it is a blank, the text line after it.
   LoadOutcome read_text(Text* text);
+  // The same, the line read into `line` and its text shown by `text`.
+  LoadOutcome read_text_view(std::string& line, bool* present, std::string_view* text);
+  // The same, the line passed over.
+  LoadOutcome skip_text();
+  // A scan's read error in a file entry: the entry's fixed part as read and
+  // the subdirectories' disks left in the result for the damage report.
+  LoadOutcome scan_failed(const FileFixed* fixed);
 
   Reader& in_;
   const LoadLimits& limits_;
   CoreMeter& core_;
   LoadResult& r_;
   LoadedTables& fresh_;
-  std::string line_;
+  FileVisitor* visitor_;  // none: every record is built and kept
+  std::string line_, line2_;
+  std::vector<uint16_t> dirdisk_;  // the scan's own, whatever the visitor takes
   // The records and texts of the file, carved one after another from one
   // arena; it lives on with them.
   Arena::Handle arena_;
@@ -59,8 +75,8 @@ LoadOutcome Loader::run() {
   if (o == LoadOutcome::kComplete) o = make_lists();
   if (o == LoadOutcome::kComplete) o = read_disks();
   if (o == LoadOutcome::kComplete) o = read_subdirs();
-  if (o == LoadOutcome::kComplete) o = read_files();
-  return o;
+  if (o != LoadOutcome::kComplete) return o;
+  return visitor_ ? scan_files(*visitor_) : read_files();
 }
 
 LoadOutcome Loader::read_counts() {
@@ -83,7 +99,7 @@ LoadOutcome Loader::make_lists() {
   fresh_.disks.reserve(r_.nv);
   fresh_.paths.reserve(r_.ns);
   fresh_.dirdisk.reserve(r_.ns);
-  fresh_.files.reserve(r_.nf);
+  if (!visitor_) fresh_.files.reserve(r_.nf);
   return LoadOutcome::kComplete;
 }
 
@@ -156,6 +172,60 @@ LoadOutcome Loader::read_files() {
   return LoadOutcome::kComplete;
 }
 
+// The checks of read_files(), each file's fixed part decoded into one
+// record of the scan's own; the visitor builds a record only for a file it
+// wants.
+LoadOutcome Loader::scan_files(FileVisitor& files) {
+  dirdisk_ = fresh_.dirdisk;
+  files.begin_files(fresh_, r_.nf);
+  FileRec f;
+  FileFixed fixed;
+  for (uint16_t i = 0; i < r_.nf; ++i) {
+    r_.progress.file = i;
+    r_.progress.file_fixed_read = false;
+    if (in_.read(fixed.data(), fixed.size()) != fixed.size()) return scan_failed(nullptr);
+    decode_file_fixed(fixed, &f);
+    r_.progress.file_fixed_read = true;
+    if (f.disk >= r_.nv || f.subdir >= r_.ns || (f.subdir != 0 && dirdisk_[f.subdir] != f.disk))
+      return scan_failed(&fixed);
+    const bool wanted = files.wants(i, f);
+    FileTexts texts;
+    LoadOutcome o =
+        wanted ? read_text_view(line_, &texts.has_comment, &texts.comment) : skip_text();
+    if (o == LoadOutcome::kComplete && !r_.version1)
+      o = wanted ? read_text_view(line2_, &texts.has_category, &texts.category) : skip_text();
+    if (o != LoadOutcome::kComplete) return scan_failed(&fixed);
+    if (wanted && !files.take(i, f, texts)) return LoadOutcome::kOutOfCore;
+  }
+  return LoadOutcome::kComplete;
+}
+
+LoadOutcome Loader::scan_failed(const FileFixed* fixed) {
+  fresh_.dirdisk = dirdisk_;
+  fresh_.files.clear();
+  Owned<FileRec> rec = make_owned_in<FileRec>(arena_.get(), core_, sizeof(FileRec));
+  if (rec && fixed) decode_file_fixed(*fixed, &*rec);
+  if (rec) fresh_.files.push_back(std::move(rec));
+  return LoadOutcome::kReadError;
+}
+
+LoadOutcome Loader::read_text_view(std::string& line, bool* present, std::string_view* text) {
+  int marker = in_.getc();
+  if (marker < 0) return LoadOutcome::kReadError;
+  if (marker == kMarkerNone) return LoadOutcome::kComplete;
+  if (!getln8(in_, kLineBytes, &line)) return LoadOutcome::kReadError;
+  *present = true;
+  *text = as_text(line);
+  return LoadOutcome::kComplete;
+}
+
+LoadOutcome Loader::skip_text() {
+  int marker = in_.getc();
+  if (marker < 0) return LoadOutcome::kReadError;
+  if (marker == kMarkerNone) return LoadOutcome::kComplete;
+  return skipln8(in_, kLineBytes) ? LoadOutcome::kComplete : LoadOutcome::kReadError;
+}
+
 LoadOutcome Loader::read_text(Text* text) {
   int marker = in_.getc();
   if (marker < 0) return LoadOutcome::kReadError;
@@ -169,7 +239,14 @@ LoadOutcome Loader::read_text(Text* text) {
 
 LoadResult read_database(Reader& in, const LoadLimits& limits, CoreMeter& core) {
   LoadResult result;
-  result.outcome = Loader(in, limits, core, result).run();
+  result.outcome = Loader(in, limits, core, result, nullptr).run();
+  return result;
+}
+
+LoadResult scan_database(Reader& in, const LoadLimits& limits, CoreMeter& core,
+                         FileVisitor& files) {
+  LoadResult result;
+  result.outcome = Loader(in, limits, core, result, &files).run();
   return result;
 }
 
