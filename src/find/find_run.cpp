@@ -10,6 +10,7 @@
 #include "find/find_duplicates.h"
 #include "find/find_format.h"
 #include "find/find_sort.h"
+#include "patterns/wildmatch.h"
 #include "platform/cp437.h"
 #include "reports/selection.h"
 #include "storage/catalogue_file.h"
@@ -75,6 +76,11 @@ class HitScan : public FileVisitor {
   }
 
   bool wants(uint16_t /*index*/, const FileRec& fixed) override {
+    // Most files fail the name, the test a find nearly always makes: that
+    // one first, before the date and time are decoded.
+    const SelCrit& sel = s_.options.sel;
+    if (fixed_on_[SelOption::kName] && !wildmatch(sel.name.c_str(), fixed.name.data()))
+      return false;
     FileStamp stamp;
     return skiprecord(db_, s_.settings, s_.options.sel, fixed_on_, fixed, stamp) ==
            Verdict::kSelected;

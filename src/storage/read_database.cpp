@@ -1,5 +1,6 @@
 #include "storage/read_database.h"
 
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -13,11 +14,29 @@ namespace {
 constexpr size_t kMagicSize = 9;
 constexpr size_t kVersionSize = 7;
 
+// The most bytes a file entry can take: the fixed part, two markers and
+// two lines of the most a line read takes, its terminator included.
+constexpr size_t kLongestFileEntry = kFileFixedBytes + 2 * (1 + kLineBytes);
+
 // A text line as the program holds it: up to a NUL, where the PC's string
 // ended, so that a listing, a sort, a search and the export all see the
 // same text.
 std::string_view as_text(std::string_view line) {
   return line.substr(0, line.find('\0'));
+}
+
+// A marker and its text line read in place, as read_text() reads them from
+// the stream: the line ends at an LF, or its last byte is read and lost when
+// it fills the line buffer. The bytes taken.
+size_t text_in_place(const uint8_t* p, bool* present, std::string_view* text) {
+  if (p[0] == kMarkerNone) return 1;
+  const char* line = reinterpret_cast<const char*>(p + 1);
+  const void* lf = std::memchr(line, '\n', kLineBytes);
+  const size_t end =
+      lf ? static_cast<size_t>(static_cast<const char*>(lf) - line) : kLineBytes - 1;
+  *present = true;
+  *text = as_text(std::string_view(line, end));
+  return 1 + end + 1;
 }
 
 class Loader {
@@ -40,6 +59,11 @@ class Loader {
   LoadOutcome read_subdirs();
   LoadOutcome read_files();
   LoadOutcome scan_files(FileVisitor& files);
+  // Whether a file's disk and subdirectory numbers index the tables, its
+  // subdirectory one of its disk.
+  bool numbers_fit(const FileRec& f) const {
+    return f.disk < r_.nv && f.subdir < r_.ns && (f.subdir == 0 || dirdisk_[f.subdir] == f.disk);
+  }
   // A marker byte and, unless it is a blank, the text line after it.
   LoadOutcome read_text(Text* text);
   // The same, the line read into `line` and its text shown by `text`.
@@ -182,12 +206,29 @@ LoadOutcome Loader::scan_files(FileVisitor& files) {
   FileFixed fixed;
   for (uint16_t i = 0; i < r_.nf; ++i) {
     r_.progress.file = i;
+    std::string_view buf = in_.buffered();
+    if (buf.size() >= kLongestFileEntry) {
+      // The whole entry is in the buffer, however long its texts: read in
+      // place, without a call per field.
+      const auto* p = reinterpret_cast<const uint8_t*>(buf.data());
+      std::memcpy(fixed.data(), p, fixed.size());
+      decode_file_fixed(fixed, &f);
+      r_.progress.file_fixed_read = true;
+      if (!numbers_fit(f)) return scan_failed(&fixed);
+      const bool wanted = files.wants(i, f);
+      FileTexts texts;
+      size_t at = fixed.size();
+      at += text_in_place(p + at, &texts.has_comment, &texts.comment);
+      if (!r_.version1) at += text_in_place(p + at, &texts.has_category, &texts.category);
+      in_.take(at);
+      if (wanted && !files.take(i, f, texts)) return LoadOutcome::kOutOfCore;
+      continue;
+    }
     r_.progress.file_fixed_read = false;
     if (in_.read(fixed.data(), fixed.size()) != fixed.size()) return scan_failed(nullptr);
     decode_file_fixed(fixed, &f);
     r_.progress.file_fixed_read = true;
-    if (f.disk >= r_.nv || f.subdir >= r_.ns || (f.subdir != 0 && dirdisk_[f.subdir] != f.disk))
-      return scan_failed(&fixed);
+    if (!numbers_fit(f)) return scan_failed(&fixed);
     const bool wanted = files.wants(i, f);
     FileTexts texts;
     LoadOutcome o =
