@@ -32,8 +32,7 @@ size_t text_in_place(const uint8_t* p, bool* present, std::string_view* text) {
   if (p[0] == kMarkerNone) return 1;
   const char* line = reinterpret_cast<const char*>(p + 1);
   const void* lf = std::memchr(line, '\n', kLineBytes);
-  const size_t end =
-      lf ? static_cast<size_t>(static_cast<const char*>(lf) - line) : kLineBytes - 1;
+  const size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - line) : kLineBytes - 1;
   *present = true;
   *text = as_text(std::string_view(line, end));
   return 1 + end + 1;

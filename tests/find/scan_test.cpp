@@ -45,8 +45,16 @@ class Recorder : public FileVisitor {
     return wants_ == Wants::kAll || (wants_ == Wants::kOdd && index % 2 == 1);
   }
   bool take(uint16_t index, const FileRec& f, const FileTexts& t) override {
-    Taken k{index,  std::string(f.name_sv()), std::string(f.ext_sv()), f.date, f.time, f.disk,
-            f.subdir, f.size, std::nullopt, std::nullopt};
+    Taken k{index,
+            std::string(f.name_sv()),
+            std::string(f.ext_sv()),
+            f.date,
+            f.time,
+            f.disk,
+            f.subdir,
+            f.size,
+            std::nullopt,
+            std::nullopt};
     if (t.has_comment) k.comment = std::string(t.comment);
     if (t.has_category) k.category = std::string(t.category);
     taken.push_back(k);
@@ -62,9 +70,16 @@ class Recorder : public FileVisitor {
 };
 
 Taken as_taken(uint16_t index, const FileRec& f) {
-  Taken k{index,    std::string(f.name_sv()), std::string(f.ext_sv()), f.date, f.time, f.disk,
-          f.subdir, f.size,
-          std::nullopt, std::nullopt};
+  Taken k{index,
+          std::string(f.name_sv()),
+          std::string(f.ext_sv()),
+          f.date,
+          f.time,
+          f.disk,
+          f.subdir,
+          f.size,
+          std::nullopt,
+          std::nullopt};
   if (f.comment) k.comment = std::string(*f.comment);
   if (f.category) k.category = std::string(*f.category);
   return k;
@@ -148,19 +163,26 @@ TEST(FindScan, DamagedFilesFailAsTheLoadFails) {
       patched(small, 115, std::string("f\0n", 3)).insert(120, std::string("\0X", 2)),
       small + "trailing",
   };
-  for (size_t i = 0; i < std::size(cases); ++i)
+  // With bytes after them, every entry is read whole from the buffer.
+  for (size_t i = 0; i < std::size(cases); ++i) {
     expect_same_verdict(cases[i], "case " + std::to_string(i));
+    expect_same_verdict(cases[i] + std::string(600, 'x'), "case " + std::to_string(i) + ", longer");
+  }
 }
 
 // Texts of 253 to 257 bytes: a line that fills the loader's line buffer
-// loses its last byte and leaves the rest to be read as what follows.
+// loses its last byte and leaves the rest to be read as what follows. With
+// bytes after the last file, the whole entry is in the reader's buffer.
 TEST(FindScan, LinesThatFillTheLineBufferAreReadAsTheLoadReadsThem) {
   const std::string small = unhex(kSmallDatabaseHex);
-  for (size_t n = 253; n <= 257; ++n) {
-    std::string f = patched(small, 114, "C");
-    f.replace(115, 3, std::string(n, 'w'));
-    expect_same_verdict(f, "comment of " + std::to_string(n));
-  }
+  for (size_t n = 253; n <= 257; ++n)
+    for (const std::string& after :
+         {std::string(), std::string(600, '\n'), std::string(600, 'x')}) {
+      std::string f = small;
+      f.replace(115, 3, std::string(n, 'w'));
+      expect_same_verdict(f + after, "comment of " + std::to_string(n) + " and " +
+                                         std::to_string(after.size()) + " bytes after");
+    }
 }
 
 // A catalogue larger than the reader's buffer: its entries cross from one
