@@ -1,6 +1,7 @@
 #include "find/find_run.h"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -21,14 +22,26 @@ namespace disklore {
 
 namespace {
 
-// The text's code page 437 letters folded to capitals, as the words were.
+// Every byte folded to its code page 437 capital, as the words were: one
+// look-up a byte, for the search reads every text of every catalogue.
+struct FoldTable {
+  std::array<uint8_t, 256> up{};
+  FoldTable() {
+    for (size_t c = 0; c < up.size(); ++c) up[c] = cp437_upcase(static_cast<uint8_t>(c));
+  }
+};
+
 bool holds_folded(std::string_view text, std::string_view word) {
+  static const FoldTable fold;
+  if (word.empty()) return true;
   if (word.size() > text.size()) return false;
-  for (size_t at = 0; at + word.size() <= text.size(); ++at) {
-    size_t i = 0;
-    while (i < word.size() &&
-           cp437_upcase(static_cast<uint8_t>(text[at + i])) == static_cast<uint8_t>(word[i]))
-      ++i;
+  const auto* t = reinterpret_cast<const uint8_t*>(text.data());
+  const auto* w = reinterpret_cast<const uint8_t*>(word.data());
+  const size_t last = text.size() - word.size();
+  for (size_t at = 0; at <= last; ++at) {
+    if (fold.up[t[at]] != w[0]) continue;
+    size_t i = 1;
+    while (i < word.size() && fold.up[t[at + i]] == w[i]) ++i;
     if (i == word.size()) return true;
   }
   return false;
