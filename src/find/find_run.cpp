@@ -88,6 +88,14 @@ class HitScan : public FileVisitor {
     for (uint16_t f = 0; f < nf; ++f) db_.fileorder[f] = f;
   }
 
+  // The name pattern's characters before its first wildcard: a name that
+  // does not begin with them cannot match.
+  std::string_view name_prefix() const override {
+    if (!fixed_on_[SelOption::kName]) return {};
+    const std::string& pattern = s_.options.sel.name;
+    return std::string_view(pattern).substr(0, std::min(pattern.find_first_of("*?"), size_t{8}));
+  }
+
   bool wants(uint16_t /*index*/, const FileRec& fixed) override {
     // Most files fail the name, the test a find nearly always makes: that
     // one first, before the date and time are decoded.

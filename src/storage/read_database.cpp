@@ -1,10 +1,12 @@
 #include "storage/read_database.h"
 
+#include <bit>
 #include <cstring>
 #include <string>
 #include <utility>
 
 #include "database/database.h"
+#include "platform/byte_order.h"
 #include "storage/record_codec.h"
 
 namespace disklore {
@@ -16,7 +18,13 @@ constexpr size_t kVersionSize = 7;
 
 // The most bytes a file entry can take: the fixed part, two markers and
 // two lines of the most a line read takes, its terminator included.
+// Where a file entry's disk and subdirectory numbers are.
+constexpr size_t kDiskOffset = 21;
+constexpr size_t kSubdirOffset = 23;
 constexpr size_t kLongestFileEntry = kFileFixedBytes + 2 * (1 + kLineBytes);
+// What the scan reads in place from the start of an entry: the longest
+// entry, and the last line's search a step past its end.
+constexpr size_t kScanRoom = kLongestFileEntry + 8;
 
 // A text line as the program holds it: up to a NUL, where the PC's string
 // ended, so that a listing, a sort, a search and the export all see the
@@ -25,16 +33,33 @@ std::string_view as_text(std::string_view line) {
   return line.substr(0, line.find('\0'));
 }
 
+// Where the line at `line` ends: its LF, or the last byte of the line
+// buffer, read and lost, when there is none in it. Eight bytes a step, for
+// the texts are mostly short and a library call costs more than the search;
+// the bytes read past the buffer's room are within the scan's room.
+size_t line_end(const uint8_t* line) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighs = 0x8080808080808080;
+  for (size_t at = 0; at < kLineBytes; at += 8) {
+    const uint64_t x = get_le64(line + at) ^ (kOnes * '\n');
+    // The lowest high bit marks the first byte that was an LF.
+    const uint64_t lf = (x - kOnes) & ~x & kHighs;
+    if (lf != 0) {
+      const size_t end = at + static_cast<size_t>(std::countr_zero(lf)) / 8;
+      return end < kLineBytes ? end : kLineBytes - 1;
+    }
+  }
+  return kLineBytes - 1;
+}
+
 // A marker and its text line read in place, as read_text() reads them from
 // the stream: the line ends at an LF, or its last byte is read and lost when
 // it fills the line buffer. The bytes taken.
 size_t text_in_place(const uint8_t* p, bool* present, std::string_view* text) {
   if (p[0] == kMarkerNone) return 1;
-  const char* line = reinterpret_cast<const char*>(p + 1);
-  const void* lf = std::memchr(line, '\n', kLineBytes);
-  const size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - line) : kLineBytes - 1;
+  const size_t end = line_end(p + 1);
   *present = true;
-  *text = as_text(std::string_view(line, end));
+  *text = as_text(std::string_view(reinterpret_cast<const char*>(p + 1), end));
   return 1 + end + 1;
 }
 
@@ -60,8 +85,8 @@ class Loader {
   LoadOutcome scan_files(FileVisitor& files);
   // Whether a file's disk and subdirectory numbers index the tables, its
   // subdirectory one of its disk.
-  bool numbers_fit(const FileRec& f) const {
-    return f.disk < r_.nv && f.subdir < r_.ns && (f.subdir == 0 || dirdisk_[f.subdir] == f.disk);
+  bool numbers_fit(uint16_t disk, uint16_t subdir) const {
+    return disk < r_.nv && subdir < r_.ns && (subdir == 0 || dirdisk_[subdir] == disk);
   }
   // A marker byte and, unless it is a blank, the text line after it.
   LoadOutcome read_text(Text* text);
@@ -201,33 +226,49 @@ LoadOutcome Loader::read_files() {
 LoadOutcome Loader::scan_files(FileVisitor& files) {
   dirdisk_ = fresh_.dirdisk;
   files.begin_files(fresh_, r_.nf);
+  const std::string_view prefix = files.name_prefix().substr(0, kFileFixedBytes);
   FileRec f;
   FileFixed fixed;
-  for (uint16_t i = 0; i < r_.nf; ++i) {
-    r_.progress.file = i;
+  uint16_t i = 0;
+  while (i < r_.nf) {
     std::string_view buf = in_.buffered();
-    if (buf.size() >= kLongestFileEntry) {
-      // The whole entry is in the buffer, however long its texts: read in
-      // place, without a call per field.
-      const auto* p = reinterpret_cast<const uint8_t*>(buf.data());
-      std::memcpy(fixed.data(), p, fixed.size());
-      decode_file_fixed(fixed, &f);
-      r_.progress.file_fixed_read = true;
-      if (!numbers_fit(f)) return scan_failed(&fixed);
-      const bool wanted = files.wants(i, f);
-      FileTexts texts;
-      size_t at = fixed.size();
-      at += text_in_place(p + at, &texts.has_comment, &texts.comment);
-      if (!r_.version1) at += text_in_place(p + at, &texts.has_category, &texts.category);
-      in_.take(at);
-      if (wanted && !files.take(i, f, texts)) return LoadOutcome::kOutOfCore;
+    if (buf.size() >= kScanRoom) {
+      // Every entry the buffer holds whole, however long its texts, is read
+      // in place, its numbers checked before anything else is looked at.
+      const auto* start = reinterpret_cast<const uint8_t*>(buf.data());
+      const uint8_t* p = start;
+      const uint8_t* const last = start + buf.size() - kScanRoom;
+      for (; i < r_.nf && p <= last; ++i) {
+        r_.progress.file = i;
+        r_.progress.file_fixed_read = true;
+        if (!numbers_fit(get_le16(p + kDiskOffset), get_le16(p + kSubdirOffset))) {
+          in_.take(static_cast<size_t>(p - start));
+          std::memcpy(fixed.data(), p, fixed.size());
+          return scan_failed(&fixed);
+        }
+        size_t same = 0;
+        while (same < prefix.size() && p[same] == static_cast<uint8_t>(prefix[same])) ++same;
+        bool wanted = same == prefix.size();
+        if (wanted) {
+          std::memcpy(fixed.data(), p, fixed.size());
+          decode_file_fixed(fixed, &f);
+          wanted = files.wants(i, f);
+        }
+        FileTexts texts;
+        p += fixed.size();
+        p += text_in_place(p, &texts.has_comment, &texts.comment);
+        if (!r_.version1) p += text_in_place(p, &texts.has_category, &texts.category);
+        if (wanted && !files.take(i, f, texts)) return LoadOutcome::kOutOfCore;
+      }
+      in_.take(static_cast<size_t>(p - start));
       continue;
     }
+    r_.progress.file = i;
     r_.progress.file_fixed_read = false;
     if (in_.read(fixed.data(), fixed.size()) != fixed.size()) return scan_failed(nullptr);
     decode_file_fixed(fixed, &f);
     r_.progress.file_fixed_read = true;
-    if (!numbers_fit(f)) return scan_failed(&fixed);
+    if (!numbers_fit(f.disk, f.subdir)) return scan_failed(&fixed);
     const bool wanted = files.wants(i, f);
     FileTexts texts;
     LoadOutcome o =
@@ -236,6 +277,7 @@ LoadOutcome Loader::scan_files(FileVisitor& files) {
       o = wanted ? read_text_view(line2_, &texts.has_category, &texts.category) : skip_text();
     if (o != LoadOutcome::kComplete) return scan_failed(&fixed);
     if (wanted && !files.take(i, f, texts)) return LoadOutcome::kOutOfCore;
+    ++i;
   }
   return LoadOutcome::kComplete;
 }

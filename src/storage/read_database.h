@@ -73,6 +73,9 @@ class FileVisitor {
   // Once the disks and subdirectories are read, before the first file;
   // their lists may be taken away from `tables`.
   virtual void begin_files(LoadedTables& tables, uint16_t nf) = 0;
+  // The bytes every wanted file's name begins with: a file whose name does
+  // not is passed over without a call to wants(). None by default.
+  virtual std::string_view name_prefix() const { return {}; }
   // Whether file `index` may be wanted, by its fixed part (no texts): its
   // texts are read and it goes to take(); else they are passed over.
   virtual bool wants(uint16_t index, const FileRec& fixed) = 0;
