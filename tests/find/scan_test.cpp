@@ -149,7 +149,13 @@ TEST(FindScan, EveryTruncationOfAGoodFileFailsAsTheLoadFails) {
 
 TEST(FindScan, DamagedFilesFailAsTheLoadFails) {
   const std::string small = unhex(kSmallDatabaseHex);
+  // Version 1: no category markers.
+  std::string v1 = small;
+  v1.replace(119, 2, "");
+  v1.replace(88, 1, "");
+  v1.replace(9, 4, "1.00");
   const std::string cases[] = {
+      v1,
       "",
       patched(small, 0, "DISKLORF"),
       patched(small, 16, std::string("\0\0", 2)),
