@@ -78,14 +78,19 @@ class HitScan : public FileVisitor {
   void begin_files(LoadedTables& t, uint16_t nf) override {
     db_.nv = static_cast<uint16_t>(t.disks.size());
     db_.ns = static_cast<uint16_t>(t.paths.size());
-    db_.nf = nf;
     db_.disktab = std::move(t.disks);
     db_.dirnames = std::move(t.paths);
     db_.dirdisk = std::move(t.dirdisk);
     db_.table_charge = std::move(t.charge);
-    db_.filetab.resize(nf);
-    db_.fileorder.resize(nf);
-    for (uint16_t f = 0; f < nf; ++f) db_.fileorder[f] = f;
+    db_.filetab.clear();
+    db_.filetab.reserve(std::min<size_t>(nf, 64));
+  }
+
+  // The hits become the database's files, in the order of the file.
+  void end_files() {
+    db_.nf = static_cast<uint16_t>(db_.filetab.size());
+    db_.fileorder.resize(db_.nf);
+    for (uint16_t f = 0; f < db_.nf; ++f) db_.fileorder[f] = f;
   }
 
   // The name pattern's characters before its first wildcard: a name that
@@ -107,7 +112,7 @@ class HitScan : public FileVisitor {
            Verdict::kSelected;
   }
 
-  bool take(uint16_t index, const FileRec& fixed, const FileTexts& texts) override {
+  bool take(uint16_t /*index*/, const FileRec& fixed, const FileTexts& texts) override {
     const FindOptions& o = s_.options;
     if (!o.words.empty() && !words_found(o.words, texts)) return true;
     Owned<FileRec> rec = make_owned<FileRec>(core_);
@@ -122,17 +127,17 @@ class HitScan : public FileVisitor {
     f.subdir = fixed.subdir;
     if (texts.has_comment && !(f.comment = make_text(core_, texts.comment))) return false;
     if (texts.has_category && !(f.category = make_text(core_, texts.category))) return false;
-    db_.filetab[index] = std::move(rec);
-    Hit hit{index, {}};
-    if (skipfile(db_, s_.settings, o.sel, index, hit.stamp) == Verdict::kSkipped) {
-      db_.filetab[index] = Owned<FileRec>();
+    db_.filetab.push_back(std::move(rec));
+    Hit hit{static_cast<uint16_t>(db_.filetab.size() - 1), {}};
+    if (skipfile(db_, s_.settings, o.sel, hit.file, hit.stamp) == Verdict::kSkipped) {
+      db_.filetab.pop_back();
       return true;
     }
     hits.push_back(hit);
     return true;
   }
 
-  std::vector<Hit> hits;  // in the order of the file
+  std::vector<Hit> hits;  // their numbers among the database's files
 
  private:
   const FindSetup& s_;
@@ -191,6 +196,7 @@ Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
     return r;
   }
   r.catalogue = true;
+  scan.end_files();
   const FindOptions& o = s_.options;
   const bool sorting = sorted(o) && !o.duplicates;
   writer.catalogue(in.path, *db);
