@@ -46,6 +46,10 @@ if [ "$hits" -ne "$expected" ]; then
 fi
 command -v rg >/dev/null || { echo "find: ripgrep (Debian package ripgrep) not installed"; exit 0; }
 command -v taskset >/dev/null || { echo "find: taskset (Debian package util-linux) not installed"; exit 0; }
+# --text with a word no text of the shelf holds (every text read and
+# searched, no hit: the scan itself, as for the name), and with one held by
+# 690,000 texts, where writing the hits is most of the work.
+rare=${RARE_WORD:-zebra}
 word=${WORD:-draft}
 # Each command's output goes into a pipe read to its end by the bench.
 into_pipe() { "$@" | wc -c >"$empty/bytes.out"; }
@@ -53,6 +57,8 @@ find_name() { into_pipe "$@" "$find_prog" --name 'GAME*.*' "$shelf"; }
 rg_name() { (cd "$shelf" && into_pipe "$@" rg -c -a GAME .); }
 find_text() { into_pipe "$@" "$find_prog" --text "$word" "$shelf"; }
 rg_text() { (cd "$shelf" && into_pipe "$@" rg -c -a -i "$word" .); }
+find_rare() { into_pipe "$@" "$find_prog" --text "$rare" "$shelf"; }
+rg_rare() { (cd "$shelf" && into_pipe "$@" rg -c -a -i "$rare" .); }
 # compare MEASURE GOAL FIND RG [taskset ARGS]: best of $runs runs of each.
 compare() {
   measure=$1 goal=$2 mine=$3 theirs=$4
@@ -71,7 +77,9 @@ echo "find: $count catalogues, $bytes bytes, $hits hits of GAME*.*, $text_hits o
 compare "find --name GAME*.* vs rg -c -a GAME, all cores" "<= 2" find_name rg_name
 find_best=$mine_us
 compare "find --name GAME*.* vs rg -c -a GAME, one core" "<= 1.5" find_name rg_name taskset -c 0
-compare "find --text $word vs rg -c -a -i $word, all cores" "<= 2" find_text rg_text
+compare "find --text $rare (no hit) vs rg -c -a -i $rare, all cores" "<= 2" find_rare rg_rare
+compare "find --text $word ($text_hits hits) vs rg -c -a -i $word, all cores" "<= 2" \
+  find_text rg_text
 record "find --name GAME*.* vs 1 s" "${find_best} us" "$(ratio "$find_best" 1000000)" "<= 1"
 
 if [ -x /usr/bin/time ]; then

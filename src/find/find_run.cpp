@@ -73,6 +73,9 @@ class HitScan : public FileVisitor {
     // The criteria on the texts wait until the texts are read.
     fixed_on_[SelOption::kCategory] = false;
     fixed_on_[SelOption::kComment] = false;
+    // No exception to make when the list is empty.
+    if (s.settings.exceptions.empty()) fixed_on_[SelOption::kExceptions] = false;
+    for (SelOption opt : kSelOptions) any_fixed_ = any_fixed_ || fixed_on_[opt];
   }
 
   void begin_files(LoadedTables& t, uint16_t nf) override {
@@ -102,6 +105,7 @@ class HitScan : public FileVisitor {
   }
 
   bool wants(uint16_t /*index*/, const FileRec& fixed) override {
+    if (!any_fixed_) return true;
     // Most files fail the name, the test a find nearly always makes: that
     // one first, before the date and time are decoded.
     const SelCrit& sel = s_.options.sel;
@@ -144,6 +148,7 @@ class HitScan : public FileVisitor {
   CoreMeter& core_;
   Database& db_;
   SelSwitches fixed_on_;
+  bool any_fixed_ = false;  // any criterion on the fixed part
 };
 
 // What one worker made of one input.
