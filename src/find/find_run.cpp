@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "database/arena.h"
 #include "export/export_options.h"
 #include "find/find_backups.h"
 #include "find/find_duplicates.h"
@@ -69,7 +70,7 @@ struct Hit {
 class HitScan : public FileVisitor {
  public:
   HitScan(const FindSetup& s, CoreMeter& core, Database& db)
-      : s_(s), core_(core), db_(db), fixed_on_(s.options.sel.on) {
+      : s_(s), core_(core), db_(db), fixed_on_(s.options.sel.on), arena_(core) {
     // The criteria on the texts wait until the texts are read.
     fixed_on_[SelOption::kCategory] = false;
     fixed_on_[SelOption::kComment] = false;
@@ -91,6 +92,7 @@ class HitScan : public FileVisitor {
 
   // The hits become the database's files, in the order of the file.
   void end_files() {
+    db_.filetab.shrink_to_fit();
     db_.nf = static_cast<uint16_t>(db_.filetab.size());
     db_.fileorder.resize(db_.nf);
     for (uint16_t f = 0; f < db_.nf; ++f) db_.fileorder[f] = f;
@@ -119,7 +121,7 @@ class HitScan : public FileVisitor {
   bool take(uint16_t /*index*/, const FileRec& fixed, const FileTexts& texts) override {
     const FindOptions& o = s_.options;
     if (!o.words.empty() && !words_found(o.words, texts)) return true;
-    Owned<FileRec> rec = make_owned<FileRec>(core_);
+    Owned<FileRec> rec = make_owned_in<FileRec>(arena_.get(), core_, sizeof(FileRec));
     if (!rec) return false;
     FileRec& f = *rec;
     f.name = fixed.name;
@@ -129,8 +131,10 @@ class HitScan : public FileVisitor {
     f.size = fixed.size;
     f.disk = fixed.disk;
     f.subdir = fixed.subdir;
-    if (texts.has_comment && !(f.comment = make_text(core_, texts.comment))) return false;
-    if (texts.has_category && !(f.category = make_text(core_, texts.category))) return false;
+    if (texts.has_comment && !(f.comment = make_text_in(arena_.get(), core_, texts.comment)))
+      return false;
+    if (texts.has_category && !(f.category = make_text_in(arena_.get(), core_, texts.category)))
+      return false;
     db_.filetab.push_back(std::move(rec));
     Hit hit{static_cast<uint16_t>(db_.filetab.size() - 1), {}};
     if (skipfile(db_, s_.settings, o.sel, hit.file, hit.stamp) == Verdict::kSkipped) {
@@ -149,6 +153,8 @@ class HitScan : public FileVisitor {
   Database& db_;
   SelSwitches fixed_on_;
   bool any_fixed_ = false;  // any criterion on the fixed part
+  // The hits' records and texts, carved one after another as a load's are.
+  Arena::Handle arena_;
 };
 
 // What one worker made of one input.
