@@ -263,18 +263,23 @@ class Queue {
   size_t window_, next_ = 0, written_ = 0;
 };
 
-// The duplicates report of the inputs' copies, backups beside their own
+// Writes the duplicates report of the inputs' copies, backups beside their own
 // catalogues left out.
-std::string duplicates_of(const std::vector<FindInput>& inputs, std::vector<CatalogueCopies> copies,
-                          const std::vector<bool>& read, FindFormat format, const FindSetup& s) {
+void write_duplicates(const std::vector<FindInput>& inputs, std::vector<CatalogueCopies> copies,
+                      const std::vector<bool>& read, FindFormat format, const FindSetup& s,
+                      const std::function<void(const std::string&)>& write) {
   std::vector<std::string> paths;
   paths.reserve(inputs.size());
   for (const FindInput& in : inputs) paths.push_back(in.path);
   const std::vector<bool> left_out = backups_beside_catalogues(paths, read);
   Duplicates duplicates;
+  size_t total = 0;
+  for (size_t i = 0; i < copies.size(); ++i)
+    if (!left_out[i]) total += copies[i].copies.size();
+  duplicates.reserve(total);
   for (size_t i = 0; i < copies.size(); ++i)
     if (!left_out[i]) duplicates.add(paths[i], std::move(copies[i]));
-  return duplicates.report(format, s.shown, s.charset);
+  duplicates.report(format, s.shown, s.charset, write);
 }
 
 }  // namespace
@@ -348,7 +353,7 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
     }
     write(text);
   }
-  if (o.duplicates) write(duplicates_of(inputs, std::move(copies), read, o.format, s));
+  if (o.duplicates) write_duplicates(inputs, std::move(copies), read, o.format, s, write);
   if (outcome.written) outcome.written = out.drain();
   return outcome;
 }
