@@ -54,12 +54,15 @@ size_t line_end(const uint8_t* line) {
 
 // A marker and its text line read in place, as read_text() reads them from
 // the stream: the line ends at an LF, or its last byte is read and lost when
-// it fills the line buffer. The bytes taken.
-size_t text_in_place(const uint8_t* p, bool* present, std::string_view* text) {
+// it fills the line buffer. The text is made out only when `wanted`. The
+// bytes taken.
+size_t text_in_place(const uint8_t* p, bool wanted, bool* present, std::string_view* text) {
   if (p[0] == kMarkerNone) return 1;
   const size_t end = line_end(p + 1);
-  *present = true;
-  *text = as_text(std::string_view(reinterpret_cast<const char*>(p + 1), end));
+  if (wanted) {
+    *present = true;
+    *text = as_text(std::string_view(reinterpret_cast<const char*>(p + 1), end));
+  }
   return 1 + end + 1;
 }
 
@@ -256,8 +259,8 @@ LoadOutcome Loader::scan_files(FileVisitor& files) {
         }
         FileTexts texts;
         p += fixed.size();
-        p += text_in_place(p, &texts.has_comment, &texts.comment);
-        if (!r_.version1) p += text_in_place(p, &texts.has_category, &texts.category);
+        p += text_in_place(p, wanted, &texts.has_comment, &texts.comment);
+        if (!r_.version1) p += text_in_place(p, wanted, &texts.has_category, &texts.category);
         if (wanted && !files.take(i, f, texts)) return LoadOutcome::kOutOfCore;
       }
       in_.take(static_cast<size_t>(p - start));
