@@ -1,11 +1,17 @@
 #!/bin/sh
 # disklore-find over a shelf of catalogues, side by side in one run with
-# LC_ALL=C grep -c -a over the same files, warm: the floor of reading the
-# bytes at all. The shelf is SHELF catalogues of 16,379 files each (1000 by
-# default, about 620 MB, made once under BUILD_DIR/bench/shelf-SHELF in
-# about half a minute and kept), with a few planted hits. Goals: the
-# search for GAME*.* at most twice the grep and at most 1 second; its
-# peak memory at most 64 MB above the find's own start on an empty folder.
+# ripgrep (`rg -c -a`, Debian package ripgrep) over the same files, warm:
+# the fastest scan of the bytes there is. Both run whole, as a user runs
+# them, on the same cores (all of them, then `taskset -c 0` for both), and
+# both write into a pipe that the bench reads (not /dev/null, where a grep
+# may stop at its first match). The shelf is SHELF catalogues of 16,379
+# files each (1000 by default, about 620 MB, made once under
+# BUILD_DIR/bench/shelf-SHELF in about half a minute and kept), with a few
+# planted hits. Goals: the search for GAME*.* at most twice `rg -c -a GAME`
+# on all cores and at most 1.5 times on one; `--text WORD` at most twice
+# `rg -c -a -i WORD` on all cores; the search for GAME*.* at most 1 second;
+# its peak memory at most 64 MB above the find's own start on an empty
+# folder.
 #   sh bench/find.sh BUILD_DIR        (SHELF=100 sh bench/find.sh ... for a quick run)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -38,18 +44,42 @@ if [ "$hits" -ne "$expected" ]; then
   echo "find: $hits hits, not the $expected planted"
   exit 1
 fi
-# Both write to a file: grep writing to /dev/null stops at the first match.
-search() { "$find_prog" --name 'GAME*.*' "$shelf" >"$empty/find.out"; }
-floor() { (cd "$shelf" && LC_ALL=C grep -c -a GAME ./*.DIR >"$empty/grep.out"); }
-search
-floor
-best_us search >/dev/null
-find_best=$bestus
-best_us floor >/dev/null
-grep_best=$bestus
-echo "find: $count catalogues, $bytes bytes, $hits hits, best of $runs runs"
-record "find --name GAME*.* vs grep -c -a GAME" "${find_best} us vs ${grep_best} us" \
-  "$(ratio "$find_best" "$grep_best")" "<= 2"
+command -v rg >/dev/null || { echo "find: ripgrep (Debian package ripgrep) not installed"; exit 0; }
+command -v taskset >/dev/null || { echo "find: taskset (Debian package util-linux) not installed"; exit 0; }
+# --text with a word no text of the shelf holds (every text read and
+# searched, no hit: the scan itself, as for the name), and with one held by
+# 690,000 texts, where writing the hits is most of the work.
+rare=${RARE_WORD:-zebra}
+word=${WORD:-draft}
+# Each command's output goes into a pipe read to its end by the bench.
+into_pipe() { "$@" | wc -c >"$empty/bytes.out"; }
+find_name() { into_pipe "$@" "$find_prog" --name 'GAME*.*' "$shelf"; }
+rg_name() { (cd "$shelf" && into_pipe "$@" rg -c -a GAME .); }
+find_text() { into_pipe "$@" "$find_prog" --text "$word" "$shelf"; }
+rg_text() { (cd "$shelf" && into_pipe "$@" rg -c -a -i "$word" .); }
+find_rare() { into_pipe "$@" "$find_prog" --text "$rare" "$shelf"; }
+rg_rare() { (cd "$shelf" && into_pipe "$@" rg -c -a -i "$rare" .); }
+# compare MEASURE GOAL FIND RG [taskset ARGS]: best of $runs runs of each.
+compare() {
+  measure=$1 goal=$2 mine=$3 theirs=$4
+  shift 4
+  "$mine" "$@"
+  "$theirs" "$@"
+  best_us "$mine" "$@" >/dev/null
+  mine_us=$bestus
+  best_us "$theirs" "$@" >/dev/null
+  theirs_us=$bestus
+  record "$measure" "${mine_us} us vs ${theirs_us} us" "$(ratio "$mine_us" "$theirs_us")" "$goal"
+}
+text_hits=$("$find_prog" --text "$word" "$shelf" | tail -n +2 | wc -l)
+echo "find: $count catalogues, $bytes bytes, $hits hits of GAME*.*, $text_hits of --text $word," \
+  "best of $runs runs"
+compare "find --name GAME*.* vs rg -c -a GAME, all cores" "<= 2" find_name rg_name
+find_best=$mine_us
+compare "find --name GAME*.* vs rg -c -a GAME, one core" "<= 1.5" find_name rg_name taskset -c 0
+compare "find --text $rare (no hit) vs rg -c -a -i $rare, all cores" "<= 2" find_rare rg_rare
+compare "find --text $word ($text_hits hits) vs rg -c -a -i $word, all cores" "<= 2" \
+  find_text rg_text
 record "find --name GAME*.* vs 1 s" "${find_best} us" "$(ratio "$find_best" 1000000)" "<= 1"
 
 if [ -x /usr/bin/time ]; then

@@ -60,7 +60,12 @@ void Duplicates::add(const std::string& catalogue, CatalogueCopies c) {
   places_.push_back(std::move(c));
 }
 
-std::string Duplicates::report(FindFormat format, bool shown, ScreenCharset charset) {
+void Duplicates::reserve(size_t copies) {
+  copies_.reserve(copies);
+}
+
+void Duplicates::report(FindFormat format, bool shown, ScreenCharset charset,
+                        const std::function<void(const std::string&)>& write) {
   const std::vector<CopyGroup> groups = group_copies(copies_);
 
   const ExportFormat ef = format == FindFormat::kJson ? ExportFormat::kJson : ExportFormat::kCsv;
@@ -143,8 +148,12 @@ std::string Duplicates::report(FindFormat format, bool shown, ScreenCharset char
       r.raw("places", places);
       r.end();
     }
+    if (out.size() >= kStreamBuffer) {
+      write(out);
+      out.clear();
+    }
   }
-  return out;
+  write(out);
 }
 
 }  // namespace disklore

@@ -6,6 +6,7 @@
 // catalogue gives the keys of its selected files and the names of its
 // disks and paths; the catalogue itself is let go.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,15 @@ struct CatalogueCopies {
 class Duplicates {
  public:
   void add(const std::string& catalogue, CatalogueCopies c);
+  // Room for this many copies in all, so that adding them never copies
+  // those added before.
+  void reserve(size_t copies);
   // The groups, most bytes wasted first: CSV and JSON as the export writes
   // them, each copy with its catalogue before its disk; the listing a line
-  // for each group and the F listing's line for each copy.
-  std::string report(FindFormat format, bool shown, ScreenCharset charset);
+  // for each group and the F listing's line for each copy. Handed to
+  // `write` a piece at a time, so that the report is never held whole.
+  void report(FindFormat format, bool shown, ScreenCharset charset,
+              const std::function<void(const std::string&)>& write);
 
  private:
   std::vector<std::string> catalogues_;

@@ -1,15 +1,18 @@
 #include "find/find_run.h"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
+#include "database/arena.h"
 #include "export/export_options.h"
 #include "find/find_backups.h"
 #include "find/find_duplicates.h"
 #include "find/find_format.h"
 #include "find/find_sort.h"
+#include "patterns/wildmatch.h"
 #include "platform/cp437.h"
 #include "reports/selection.h"
 #include "storage/catalogue_file.h"
@@ -20,40 +23,139 @@ namespace disklore {
 
 namespace {
 
-// The tables read into a database of their own, as G puts them in place.
-void adopt(Database& db, LoadedTables& t) {
-  db.nv = static_cast<uint16_t>(t.disks.size());
-  db.ns = static_cast<uint16_t>(t.paths.size());
-  db.nf = static_cast<uint16_t>(t.files.size());
-  db.disktab = std::move(t.disks);
-  db.dirnames = std::move(t.paths);
-  db.dirdisk = std::move(t.dirdisk);
-  db.filetab = std::move(t.files);
-  db.table_charge = std::move(t.charge);
-  db.fileorder.resize(db.nf);
-  for (uint16_t f = 0; f < db.nf; ++f) db.fileorder[f] = f;
-}
+// Every byte folded to its code page 437 capital, as the words were: one
+// look-up a byte, for the search reads every text of every catalogue.
+struct FoldTable {
+  std::array<uint8_t, 256> up{};
+  FoldTable() {
+    for (size_t c = 0; c < up.size(); ++c) up[c] = cp437_upcase(static_cast<uint8_t>(c));
+  }
+};
 
-// The text's code page 437 letters folded to capitals, as the words were.
 bool holds_folded(std::string_view text, std::string_view word) {
+  static const FoldTable fold;
+  if (word.empty()) return true;
   if (word.size() > text.size()) return false;
-  for (size_t at = 0; at + word.size() <= text.size(); ++at) {
-    size_t i = 0;
-    while (i < word.size() &&
-           cp437_upcase(static_cast<uint8_t>(text[at + i])) == static_cast<uint8_t>(word[i]))
-      ++i;
+  const auto* t = reinterpret_cast<const uint8_t*>(text.data());
+  const auto* w = reinterpret_cast<const uint8_t*>(word.data());
+  const size_t last = text.size() - word.size();
+  for (size_t at = 0; at <= last; ++at) {
+    if (fold.up[t[at]] != w[0]) continue;
+    size_t i = 1;
+    while (i < word.size() && fold.up[t[at + i]] == w[i]) ++i;
     if (i == word.size()) return true;
   }
   return false;
 }
 
-bool words_found(const std::vector<std::string>& words, const FileRec& f) {
+bool words_found(const std::vector<std::string>& words, const FileTexts& t) {
   for (const std::string& w : words) {
-    const bool in_comment = f.comment && holds_folded(*f.comment, w);
-    if (!in_comment && !(f.category && holds_folded(*f.category, w))) return false;
+    const bool in_comment = t.has_comment && holds_folded(t.comment, w);
+    if (!in_comment && !(t.has_category && holds_folded(t.category, w))) return false;
   }
   return true;
 }
+
+// A hit of one catalogue: its file and the date and time the selection
+// decoded.
+struct Hit {
+  uint16_t file = 0;
+  FileStamp stamp;
+};
+
+// The find's side of the scan of one catalogue: each file is tested by its
+// fixed part first, and only a file that passes has its texts read; a
+// record, texts and all, is built for a hit alone. The disks and paths go
+// into the database of the hits.
+class HitScan : public FileVisitor {
+ public:
+  HitScan(const FindSetup& s, CoreMeter& core, Database& db)
+      : s_(s), core_(core), db_(db), fixed_on_(s.options.sel.on), arena_(core) {
+    // The criteria on the texts wait until the texts are read.
+    fixed_on_[SelOption::kCategory] = false;
+    fixed_on_[SelOption::kComment] = false;
+    // No exception to make when the list is empty.
+    if (s.settings.exceptions.empty()) fixed_on_[SelOption::kExceptions] = false;
+    for (SelOption opt : kSelOptions) any_fixed_ = any_fixed_ || fixed_on_[opt];
+  }
+
+  void begin_files(LoadedTables& t, uint16_t nf) override {
+    db_.nv = static_cast<uint16_t>(t.disks.size());
+    db_.ns = static_cast<uint16_t>(t.paths.size());
+    db_.disktab = std::move(t.disks);
+    db_.dirnames = std::move(t.paths);
+    db_.dirdisk = std::move(t.dirdisk);
+    db_.table_charge = std::move(t.charge);
+    db_.filetab.clear();
+    db_.filetab.reserve(std::min<size_t>(nf, 64));
+  }
+
+  // The hits become the database's files, in the order of the file.
+  void end_files() {
+    db_.filetab.shrink_to_fit();
+    db_.nf = static_cast<uint16_t>(db_.filetab.size());
+    db_.fileorder.resize(db_.nf);
+    for (uint16_t f = 0; f < db_.nf; ++f) db_.fileorder[f] = f;
+  }
+
+  // The name pattern's characters before its first wildcard: a name that
+  // does not begin with them cannot match.
+  std::string_view name_prefix() const override {
+    if (!fixed_on_[SelOption::kName]) return {};
+    const std::string& pattern = s_.options.sel.name;
+    return std::string_view(pattern).substr(0, std::min(pattern.find_first_of("*?"), size_t{8}));
+  }
+
+  bool wants(uint16_t /*index*/, const FileRec& fixed) override {
+    if (!any_fixed_) return true;
+    // Most files fail the name, the test a find nearly always makes: that
+    // one first, before the date and time are decoded.
+    const SelCrit& sel = s_.options.sel;
+    if (fixed_on_[SelOption::kName] && !wildmatch(sel.name.c_str(), fixed.name.data()))
+      return false;
+    FileStamp stamp;
+    return skiprecord(db_, s_.settings, s_.options.sel, fixed_on_, fixed, stamp) ==
+           Verdict::kSelected;
+  }
+
+  bool take(uint16_t /*index*/, const FileRec& fixed, const FileTexts& texts) override {
+    const FindOptions& o = s_.options;
+    if (!o.words.empty() && !words_found(o.words, texts)) return true;
+    Owned<FileRec> rec = make_owned_in<FileRec>(arena_.get(), core_, sizeof(FileRec));
+    if (!rec) return false;
+    FileRec& f = *rec;
+    f.name = fixed.name;
+    f.ext = fixed.ext;
+    f.date = fixed.date;
+    f.time = fixed.time;
+    f.size = fixed.size;
+    f.disk = fixed.disk;
+    f.subdir = fixed.subdir;
+    if (texts.has_comment && !(f.comment = make_text_in(arena_.get(), core_, texts.comment)))
+      return false;
+    if (texts.has_category && !(f.category = make_text_in(arena_.get(), core_, texts.category)))
+      return false;
+    db_.filetab.push_back(std::move(rec));
+    Hit hit{static_cast<uint16_t>(db_.filetab.size() - 1), {}};
+    if (skipfile(db_, s_.settings, o.sel, hit.file, hit.stamp) == Verdict::kSkipped) {
+      db_.filetab.pop_back();
+      return true;
+    }
+    hits.push_back(hit);
+    return true;
+  }
+
+  std::vector<Hit> hits;  // their numbers among the database's files
+
+ private:
+  const FindSetup& s_;
+  CoreMeter& core_;
+  Database& db_;
+  SelSwitches fixed_on_;
+  bool any_fixed_ = false;  // any criterion on the fixed part
+  // The hits' records and texts, carved one after another as a load's are.
+  Arena::Handle arena_;
+};
 
 // What one worker made of one input.
 struct Searched {
@@ -87,6 +189,8 @@ Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
     r.complaint = "cannot read " + in.path + ": " + why;
     return r;
   }
+  auto db = std::make_unique<Database>();
+  HitScan scan(s_, core, *db);
   LoadResult loaded;
   {
     Reader reader(*file);
@@ -94,7 +198,7 @@ Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
     // test of catalogue_file.h); any other (an empty one too) is passed
     // over.
     if (!in.named && !starts_as_catalogue(reader.buffered())) return r;
-    loaded = read_database(reader, LoadLimits{kLimitMax, kLimitMax, kLimitMax}, core);
+    loaded = scan_database(reader, LoadLimits{kLimitMax, kLimitMax, kLimitMax}, core, scan);
   }
   file->close();
   if (loaded.outcome == LoadOutcome::kNotDatabase && !in.named) return r;
@@ -103,22 +207,18 @@ Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
     return r;
   }
   r.catalogue = true;
-  auto db = std::make_unique<Database>();
-  adopt(*db, loaded.tables);
+  scan.end_files();
   const FindOptions& o = s_.options;
   const bool sorting = sorted(o) && !o.duplicates;
   writer.catalogue(in.path, *db);
-  FileStamp stamp;
-  for (uint16_t f = 0; f < db->nf; ++f) {
-    if (skipfile(*db, s_.settings, o.sel, f, stamp) == Verdict::kSkipped) continue;
-    if (!o.words.empty() && !words_found(o.words, db->file(f))) continue;
+  for (const Hit& h : scan.hits) {
     if (o.duplicates) {
-      r.copies.add(*db, f);
+      r.copies.add(*db, h.file);
     } else if (sorting) {
-      r.hits.push_back(f);
-      r.stamps.push_back(stamp);
+      r.hits.push_back(h.file);
+      r.stamps.push_back(h.stamp);
     } else {
-      writer.hit(r.text, f, stamp);
+      writer.hit(r.text, h.file, h.stamp);
     }
   }
   if (o.duplicates) r.copies.keep_places(*db);
@@ -163,18 +263,23 @@ class Queue {
   size_t window_, next_ = 0, written_ = 0;
 };
 
-// The duplicates report of the inputs' copies, backups beside their own
+// Writes the duplicates report of the inputs' copies, backups beside their own
 // catalogues left out.
-std::string duplicates_of(const std::vector<FindInput>& inputs, std::vector<CatalogueCopies> copies,
-                          const std::vector<bool>& read, FindFormat format, const FindSetup& s) {
+void write_duplicates(const std::vector<FindInput>& inputs, std::vector<CatalogueCopies> copies,
+                      const std::vector<bool>& read, FindFormat format, const FindSetup& s,
+                      const std::function<void(const std::string&)>& write) {
   std::vector<std::string> paths;
   paths.reserve(inputs.size());
   for (const FindInput& in : inputs) paths.push_back(in.path);
   const std::vector<bool> left_out = backups_beside_catalogues(paths, read);
   Duplicates duplicates;
+  size_t total = 0;
+  for (size_t i = 0; i < copies.size(); ++i)
+    if (!left_out[i]) total += copies[i].copies.size();
+  duplicates.reserve(total);
   for (size_t i = 0; i < copies.size(); ++i)
     if (!left_out[i]) duplicates.add(paths[i], std::move(copies[i]));
-  return duplicates.report(format, s.shown, s.charset);
+  duplicates.report(format, s.shown, s.charset, write);
 }
 
 }  // namespace
@@ -248,7 +353,7 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
     }
     write(text);
   }
-  if (o.duplicates) write(duplicates_of(inputs, std::move(copies), read, o.format, s));
+  if (o.duplicates) write_duplicates(inputs, std::move(copies), read, o.format, s, write);
   if (outcome.written) outcome.written = out.drain();
   return outcome;
 }

@@ -71,8 +71,9 @@ size_t line_length(std::string_view text, LineBits bits) {
 
 // As the stream library reads a line, byte by byte in effect, but a
 // buffer's worth at a time: a load reads thousands of lines.
+// A null `line` passes the line over, keeping nothing.
 bool read_line(Reader& in, size_t size, std::string* line, LineBits bits) {
-  line->clear();
+  if (line) line->clear();
   size_t room = size;  // bytes that may still be read
   while (room > 0) {
     std::string_view buf = in.buffered();
@@ -86,9 +87,9 @@ bool read_line(Reader& in, size_t size, std::string* line, LineBits bits) {
       end = n - 1;
       done = true;
     }
-    const size_t start = line->size();
-    line->append(buf.data(), end);
-    if (bits == LineBits::kSeven) {
+    const size_t start = line ? line->size() : 0;
+    if (line) line->append(buf.data(), end);
+    if (line && bits == LineBits::kSeven) {
       char* text = line->data();
       for (size_t i = start; i < start + end; ++i) text[i] = static_cast<char>(text[i] & 0x7F);
     }
@@ -110,6 +111,10 @@ bool getln(Reader& in, size_t size, std::string* line) {
 
 bool getln8(Reader& in, size_t size, std::string* line) {
   return read_line(in, size, line, LineBits::kEight);
+}
+
+bool skipln8(Reader& in, size_t size) {
+  return read_line(in, size, nullptr, LineBits::kEight);
 }
 
 int putln(std::string_view text, Writer& out) {

@@ -94,6 +94,10 @@ class Writer {
 // database's texts: subdirectory paths, comments and categories.
 [[nodiscard]] bool getln8(Reader& in, size_t size, std::string* line);
 
+// Passes over one line exactly as getln8 reads it (the same bytes taken,
+// the same result), keeping none of it: a byte search for the line end.
+[[nodiscard]] bool skipln8(Reader& in, size_t size);
+
 // Writes the text and an LF; 0 when both went out completely, -1 otherwise.
 [[nodiscard]] int putln(std::string_view text, Writer& out);
 

@@ -24,4 +24,11 @@ Proceed getsel(Context& ctx, SelCrit& sel);
 Verdict skipfile(const Database& db, const Settings& settings, const SelCrit& sel, uint16_t file,
                  FileStamp& stamp);
 
+// The same test of a record that need not be among the tables' files (its
+// disk and subdirectory numbers index them as a file's do), by the criteria
+// switched on in `on` rather than sel.on: the find tests a file by its
+// fixed part before it reads its texts and builds the record.
+Verdict skiprecord(const Database& db, const Settings& settings, const SelCrit& sel,
+                   const SelSwitches& on, const FileRec& f, FileStamp& stamp);
+
 }  // namespace disklore

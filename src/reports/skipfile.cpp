@@ -43,9 +43,12 @@ bool is_exception(const Settings& settings, const FileRec& f) {
 
 Verdict skipfile(const Database& db, const Settings& settings, const SelCrit& sel, uint16_t file,
                  FileStamp& stamp) {
-  const FileRec& f = db.file(file);
+  return skiprecord(db, settings, sel, sel.on, db.file(file), stamp);
+}
+
+Verdict skiprecord(const Database& db, const Settings& settings, const SelCrit& sel,
+                   const SelSwitches& on, const FileRec& f, FileStamp& stamp) {
   decode_stamp(f, stamp);
-  const SelSwitches& on = sel.on;
   if (on[SelOption::kName] &&
       !(wildmatch(sel.name.c_str(), f.name.data()) && wildmatch(sel.ext.c_str(), f.ext.data())))
     return Verdict::kSkipped;

@@ -1,11 +1,15 @@
 #pragma once
 // Reading a database file into records of its own, apart from any database
 // in core, with every check for a damaged file: the loader behind the G
-// command and the export. It says nothing: what went wrong, and how far the
-// reading got, come back in the result for the caller to report.
+// command, the export and the find. It says nothing: what went wrong, and
+// how far the reading got, come back in the result for the caller to report.
+// The same reading can scan the files instead of keeping them all: the
+// caller looks at each file's fixed part, and the texts of the files it
+// does not want are passed over unread.
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "database/owned.h"
@@ -52,11 +56,45 @@ struct LoadResult {
   bool version1 = false;
 };
 
+// A file's texts as the scan read them, each up to a NUL as the loader
+// keeps it; valid for one call only.
+struct FileTexts {
+  bool has_comment = false, has_category = false;
+  std::string_view comment, category;
+};
+
+// What a scan does with the file entries.
+class FileVisitor {
+ public:
+  FileVisitor() = default;
+  FileVisitor(const FileVisitor&) = delete;
+  FileVisitor& operator=(const FileVisitor&) = delete;
+  virtual ~FileVisitor() = default;
+  // Once the disks and subdirectories are read, before the first file;
+  // their lists may be taken away from `tables`.
+  virtual void begin_files(LoadedTables& tables, uint16_t nf) = 0;
+  // The bytes every wanted file's name begins with: a file whose name does
+  // not is passed over without a call to wants(). None by default.
+  virtual std::string_view name_prefix() const { return {}; }
+  // Whether file `index` may be wanted, by its fixed part (no texts): its
+  // texts are read and it goes to take(); else they are passed over.
+  virtual bool wants(uint16_t index, const FileRec& fixed) = 0;
+  // File `index` with its texts; false when it cannot be kept (out of core).
+  virtual bool take(uint16_t index, const FileRec& fixed, const FileTexts& texts) = 0;
+};
+
 // Reads a whole database file from `in`, from its magic line on. Every
 // record, text and the lists themselves are counted against `core`. A
 // complete result keeps the invariants of the tables: every disk and
 // subdirectory number of a file and of a subdirectory in range, each disk's
 // subdirectories in one run, "Root" first.
 LoadResult read_database(Reader& in, const LoadLimits& limits, CoreMeter& core);
+
+// Reads the file as read_database does, with every check and the same
+// outcome and progress for a damaged file, but hands the files to `files`
+// and keeps none of them itself. After a failure in a file entry, the
+// result's files hold that one entry's fixed part and its dirdisk the
+// subdirectories' disks, as a report of the damage reads them.
+LoadResult scan_database(Reader& in, const LoadLimits& limits, CoreMeter& core, FileVisitor& files);
 
 }  // namespace disklore

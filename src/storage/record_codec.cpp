@@ -42,16 +42,5 @@ FileFixed encode_file_fixed(const FileRec& f) {
 
 // A name or extension of 9 or 4 characters with no terminator in its field
 // is cut at the field's last byte, so that it is always a string.
-void decode_file_fixed(const FileFixed& b, FileRec* f) {
-  std::memcpy(f->name.data(), &b[0], 9);
-  std::memcpy(f->ext.data(), &b[9], 4);
-  f->name[8] = '\0';
-  f->ext[3] = '\0';
-  f->date = get_le16(&b[13]);
-  f->time = get_le16(&b[15]);
-  f->size = get_le32(&b[17]);
-  f->disk = get_le16(&b[21]);
-  f->subdir = get_le16(&b[23]);
-}
 
 }  // namespace disklore

@@ -39,8 +39,10 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "database/records.h"
+#include "platform/byte_order.h"
 
 namespace disklore {
 
@@ -66,6 +68,17 @@ DiskFixed encode_disk_fixed(const DiskRec& d);
 void decode_disk_fixed(const DiskFixed& bytes, DiskRec* d);
 
 FileFixed encode_file_fixed(const FileRec& f);
-void decode_file_fixed(const FileFixed& bytes, FileRec* f);
+// Inline: a scan decodes every file of every catalogue.
+inline void decode_file_fixed(const FileFixed& b, FileRec* f) {
+  std::memcpy(f->name.data(), &b[0], 9);
+  std::memcpy(f->ext.data(), &b[9], 4);
+  f->name[8] = '\0';
+  f->ext[3] = '\0';
+  f->date = get_le16(&b[13]);
+  f->time = get_le16(&b[15]);
+  f->size = get_le32(&b[17]);
+  f->disk = get_le16(&b[21]);
+  f->subdir = get_le16(&b[23]);
+}
 
 }  // namespace disklore
