@@ -28,6 +28,9 @@ TEST_PACKAGES := cmake ninja-build g++ clang clang-format clang-tidy libgtest-de
 # gzip files, ZIP members and the compressed clusters of virtual disks;
 # libarchive, in the helper disklore-unpack alone, reads the 7z, RAR, CAB and tar archives of a drive.
 BUILD_PACKAGES := cmake ninja-build g++ zlib1g-dev libarchive-dev
+# What make bench measures against beyond the test tools: ripgrep for the
+# find, valgrind for the instruction counts.
+BENCH_PACKAGES := ripgrep valgrind
 
 .PHONY: all release run run-fresh test deps build-deps format format-check install uninstall fuzz bench clean
 
@@ -95,6 +98,7 @@ fuzz:
 	cmake --build --preset fuzz
 
 bench:
+	$(call install-missing,The benchmarks need,$(BUILD_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES))
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench --target bench
 
