@@ -168,7 +168,7 @@ class Differ {
     const std::vector<std::pair<int32_t, int32_t>> renamed = pair_renamed(a_, b_, p);
     disks(p, renamed);
     files();
-    std::stable_sort(out_.begin(), out_.end(), [this](const Placed& x, const Placed& y) {
+    std::stable_sort(out_.begin(), out_.end(), [](const Placed& x, const Placed& y) {
       return std::tie(x.group, x.file_level, x.path, x.name, x.ext) <
              std::tie(y.group, y.file_level, y.path, y.name, y.ext);
     });
