@@ -16,7 +16,7 @@ TEST(Usage, HelpAndVersionLeaveTheTerminalAlone) {
   };
   const Case cases[] = {
       {"\"$0\" --help; echo status $?", "Usage: disklore [--help | --version]",
-       "More: man disklore, man disklore-export, man disklore-find, and the README"},
+       "More: man disklore, man disklore-export, man disklore-find, man disklore-diff,"},
       {"\"$0\" other --version --help; echo status $?", "DISKLORE 2.01\nstatus", nullptr},
   };
   for (const Case& c : cases) {
