@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database/settings.h"
@@ -101,7 +102,9 @@ int write_out(const DiffSides& sides, const std::vector<Change>& changes, const 
   return 0;
 }
 
-int run(const DiffOptions& o) {
+// `before` and `after` are the caller's, so that the catalogues end with the
+// process, however large they are.
+int run(const DiffOptions& o, LoadResult& before, LoadResult& after) {
   if (!o.output.empty()) {
     for (const std::string* in : {&o.before, &o.after})
       if (same_file(*in, o.output))
@@ -112,10 +115,15 @@ int run(const DiffOptions& o) {
     if (kept_from_output(open_file, o.output))
       return fail(o.output + " is a catalogue; not written over");
   }
-  CoreMeter core(CoreMeter::kUnlimited);
-  LoadResult before, after;
-  std::string why;
-  if (!load(o.before, core, before, &why) || !load(o.after, core, after, &why)) return fail(why);
+  // The two sides are read at once, each on a core of its own.
+  CoreMeter core_before(CoreMeter::kUnlimited), core_after(CoreMeter::kUnlimited);
+  std::string why_before, why_after;
+  bool read_before = false;
+  std::thread reading([&] { read_before = load(o.before, core_before, before, &why_before); });
+  const bool read_after = load(o.after, core_after, after, &why_after);
+  reading.join();
+  if (!read_before) return fail(why_before);
+  if (!read_after) return fail(why_after);
   const DiffSides sides{before.tables, after.tables};
   std::vector<Change> changes = diff_catalogues(before.tables, after.tables);
   if (o.disk) changes = changes_of_disks(changes, sides, *o.disk);
@@ -137,7 +145,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "disklore-diff: %s\nTry 'disklore-diff --help'.\n", o.error.c_str());
     return kTrouble;
   }
-  const int status = run(o);
+  LoadResult before, after;
+  const int status = run(o, before, after);
   // The catalogues end with the process, however large they are.
   std::fflush(nullptr);
   std::_Exit(status);

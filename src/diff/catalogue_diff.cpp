@@ -1,7 +1,9 @@
 #include "diff/catalogue_diff.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -131,18 +133,98 @@ struct Keyed {
   auto key() const { return std::tie(group, path, name, ext); }
 };
 
-std::vector<Keyed> keyed_files(const LoadedTables& t, const std::vector<int32_t>& group_of_disk) {
-  std::vector<Keyed> k;
-  k.reserve(t.files.size());
-  for (uint32_t f = 0; f < t.files.size(); ++f) {
-    const FileRec& r = *t.files[f];
-    const int32_t g = group_of_disk[r.disk];
-    if (g >= 0) k.push_back({g, diff_path(t, r.subdir), r.name_sv(), r.ext_sv(), f});
+// A file's key as one number, made of its disk's place in the report, its
+// path, name and extension: files of one key have one number, and files of
+// one number are told apart by the key itself.
+class KeyHash {
+ public:
+  KeyHash(const LoadedTables& t, const std::vector<int32_t>& group_of_disk)
+      : t_(t), group_(group_of_disk), paths_(t.paths.size()) {
+    for (size_t k = 0; k < t.paths.size(); ++k) {
+      uint64_t h = 0xcbf29ce484222325ull;
+      for (unsigned char c : diff_path(t, static_cast<uint16_t>(k))) h = (h ^ c) * 0x100000001b3ull;
+      paths_[k] = h * 0x9E3779B97F4A7C15ull;
+    }
   }
-  std::stable_sort(k.begin(), k.end(),
-                   [](const Keyed& x, const Keyed& y) { return x.key() < y.key(); });
-  return k;
-}
+  // None for a file of a disk not on both sides.
+  std::optional<uint64_t> operator()(uint32_t f) const {
+    const FileRec& r = *t_.files[f];
+    const int32_t g = group_[r.disk];
+    if (g < 0) return std::nullopt;
+    // The name and extension as numbers, each up to its NUL.
+    uint64_t name = 0, ext = 0;
+    const std::string_view n = r.name_sv(), e = r.ext_sv();
+    std::memcpy(&name, n.data(), n.size());
+    std::memcpy(&ext, e.data(), e.size());
+    uint64_t h = (name ^ paths_[r.subdir]) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 29) ^ ext ^ (static_cast<uint64_t>(g) << 32)) * 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 31);
+  }
+  bool on_both_sides(uint32_t f) const { return group_[t_.files[f]->disk] >= 0; }
+  Keyed keyed(uint32_t f) const {
+    const FileRec& r = *t_.files[f];
+    return {group_[r.disk], diff_path(t_, r.subdir), r.name_sv(), r.ext_sv(), f};
+  }
+
+ private:
+  const LoadedTables& t_;
+  const std::vector<int32_t>& group_;
+  std::vector<uint64_t> paths_;
+};
+
+// The files of the new side by their keys, in a table of open addressing:
+// each key once, its files in record order behind it, so that an old file
+// finds the first new file of its key not yet taken in a step or two, and
+// a diff of two full catalogues costs little more than reading them.
+class KeyTable {
+ public:
+  KeyTable(const KeyHash& hash, size_t files) : hash_(hash), next_(files, kNone), taken_(files) {
+    size_t n = 16;
+    while (n < 2 * files) n *= 2;
+    slots_.assign(n, Slot{});
+    mask_ = n - 1;
+  }
+  void add(uint32_t f, uint64_t h) {
+    Slot& s = find(h, hash_.keyed(f));
+    if (s.tail == kNone) {
+      s = Slot{h, f, f};
+    } else {
+      next_[s.tail] = f;
+      s.tail = f;
+    }
+  }
+  // The first file not yet taken of the key of `k` (of the other side),
+  // now taken; none when there is none.
+  std::optional<uint32_t> take(const Keyed& k, uint64_t h) {
+    Slot& s = find(h, k);
+    const uint32_t f = s.head;  // those before it are taken
+    if (f == kNone) return std::nullopt;
+    taken_[f] = true;
+    s.head = next_[f];
+    return f;
+  }
+  bool taken(uint32_t f) const { return taken_[f]; }
+
+ private:
+  static constexpr uint32_t kNone = UINT32_MAX;
+  struct Slot {
+    uint64_t hash = 0;
+    uint32_t head = kNone, tail = kNone;
+  };
+  // The slot of the key: its own, or the empty one where it would go.
+  Slot& find(uint64_t h, const Keyed& k) {
+    for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+      Slot& s = slots_[i];
+      if (s.tail == kNone) return s;
+      if (s.hash == h && hash_.keyed(s.tail).key() == k.key()) return s;
+    }
+  }
+  const KeyHash& hash_;
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  std::vector<uint32_t> next_;
+  std::vector<bool> taken_;
+};
 
 // What a file left unmatched is, for finding where it moved.
 struct Stamped {
@@ -235,18 +317,23 @@ class Differ {
   }
 
   void files() {
-    const std::vector<Keyed> ka = keyed_files(a_, group_a_), kb = keyed_files(b_, group_b_);
+    const KeyHash ha(a_, group_a_), hb(b_, group_b_);
+    const auto nb = static_cast<uint32_t>(b_.files.size());
+    KeyTable table(hb, nb);
+    for (uint32_t f = 0; f < nb; ++f)
+      if (const std::optional<uint64_t> h = hb(f)) table.add(f, *h);
     std::vector<Keyed> gone, come;
-    size_t i = 0, j = 0;
-    while (i < ka.size() || j < kb.size()) {
-      if (j == kb.size() || (i < ka.size() && ka[i].key() < kb[j].key())) {
-        gone.push_back(ka[i++]);
-      } else if (i == ka.size() || kb[j].key() < ka[i].key()) {
-        come.push_back(kb[j++]);
-      } else {
-        matched(ka[i++], kb[j++]);
-      }
+    for (uint32_t f = 0; f < a_.files.size(); ++f) {
+      const std::optional<uint64_t> h = ha(f);
+      if (!h) continue;
+      const Keyed k = ha.keyed(f);
+      if (const std::optional<uint32_t> g = table.take(k, *h))
+        matched(k, hb.keyed(*g));
+      else
+        gone.push_back(k);
     }
+    for (uint32_t f = 0; f < nb; ++f)
+      if (!table.taken(f) && hb.on_both_sides(f)) come.push_back(hb.keyed(f));
     moves(gone, come);
   }
 
