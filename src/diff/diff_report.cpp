@@ -122,15 +122,12 @@ class Report {
 
   // --- the listing ---
 
-  void own(std::string_view s) {
-    piece_.clear();
-    piece_.own(s);
+  // The pieces of a line gather and go out together.
+  void own(std::string_view s) { piece_.own(s); }
+  void outside(std::string_view s, size_t width = 0) { piece_.outside(s, width); }
+  void pass_piece() {
     piece_.write(writer_);
-  }
-  void outside(std::string_view s, size_t width = 0) {
     piece_.clear();
-    piece_.outside(s, width);
-    piece_.write(writer_);
   }
   void quoted(const Text& t) {
     if (!t) return own("(none)");
@@ -140,6 +137,7 @@ class Report {
   }
 
   void file_line(const LoadedTables& t, const FileRec& f) {
+    pass_piece();  // the sign
     const FileStamp stamp{static_cast<uint16_t>(date_month(f.date)),
                           static_cast<uint16_t>(date_day(f.date)),
                           static_cast<uint16_t>(date_year(f.date) % 100),
@@ -219,8 +217,9 @@ class Report {
     line_.text.clear();
     writer_.clear_error();
     const std::string_view sign = kind_text(c.kind).sign;
+    piece_.clear();
     own(sign);
-    own(std::string(3 - sign.size(), ' '));
+    piece_.own(3 - sign.size(), ' ');
     const FileRec* x = c.old_file >= 0 ? s_.before.files[c.old_file].get() : nullptr;
     const FileRec* y = c.new_file >= 0 ? s_.after.files[c.new_file].get() : nullptr;
     const DiskRec* dx = c.old_disk >= 0 ? s_.before.disks[c.old_disk].get() : nullptr;
@@ -265,6 +264,7 @@ class Report {
         outside(s_.before.paths[x->subdir]->view());
         break;
     }
+    pass_piece();
     row_ += line_.text;
     row_ += '\n';
   }
