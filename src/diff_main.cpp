@@ -118,14 +118,19 @@ int run(const DiffOptions& o, LoadResult& before, LoadResult& after) {
   // The two sides are read at once, each on a core of its own.
   CoreMeter core_before(CoreMeter::kUnlimited), core_after(CoreMeter::kUnlimited);
   std::string why_before, why_after;
-  bool read_before = false;
-  std::thread reading([&] { read_before = load(o.before, core_before, before, &why_before); });
-  const bool read_after = load(o.after, core_after, after, &why_after);
+  // The new side's files are indexed as soon as it is read.
+  bool read_after = false;
+  std::unique_ptr<FileIndex> index;
+  std::thread reading([&] {
+    read_after = load(o.after, core_after, after, &why_after);
+    if (read_after) index = std::make_unique<FileIndex>(after.tables);
+  });
+  const bool read_before = load(o.before, core_before, before, &why_before);
   reading.join();
   if (!read_before) return fail(why_before);
   if (!read_after) return fail(why_after);
   const DiffSides sides{before.tables, after.tables};
-  std::vector<Change> changes = diff_catalogues(before.tables, after.tables);
+  std::vector<Change> changes = diff_catalogues(before.tables, after.tables, *index);
   if (o.disk) changes = changes_of_disks(changes, sides, *o.disk);
   if (const int status = write_out(sides, changes, o); status != 0) return status;
   say(diff_summary(changes));

@@ -226,6 +226,31 @@ class KeyTable {
   std::vector<bool> taken_;
 };
 
+}  // namespace
+
+// The new side's files keyed by their own disks' numbers; the old side's
+// are looked up by the numbers of the disks they are paired with.
+struct FileIndex::Table {
+  explicit Table(const LoadedTables& t)
+      : own(identity(t.disks.size())), hash(t, own), keys(hash, t.files.size()) {
+    for (uint32_t f = 0; f < t.files.size(); ++f)
+      if (const std::optional<uint64_t> h = hash(f)) keys.add(f, *h);
+  }
+  static std::vector<int32_t> identity(size_t n) {
+    std::vector<int32_t> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = static_cast<int32_t>(i);
+    return v;
+  }
+  std::vector<int32_t> own;
+  KeyHash hash;
+  KeyTable keys;
+};
+
+FileIndex::FileIndex(const LoadedTables& after) : table(std::make_unique<Table>(after)) {}
+FileIndex::~FileIndex() = default;
+
+namespace {
+
 // What a file left unmatched is, for finding where it moved.
 struct Stamped {
   int32_t group;
@@ -243,7 +268,8 @@ Stamped stamped(const LoadedTables& t, int32_t group, uint32_t f) {
 
 class Differ {
  public:
-  Differ(const LoadedTables& a, const LoadedTables& b) : a_(a), b_(b) {}
+  Differ(const LoadedTables& a, const LoadedTables& b, FileIndex& index)
+      : a_(a), b_(b), index_(index) {}
 
   std::vector<Change> run() {
     DiskPairs p = pair_by_name(a_, b_);
@@ -274,6 +300,7 @@ class Differ {
     const auto na = static_cast<int32_t>(a_.disks.size());
     group_a_.assign(a_.disks.size(), -1);
     group_b_.assign(b_.disks.size(), -1);
+    pair_of_ = p.old_to_new;
     for (int32_t d = 0; d < na; ++d) {
       const int32_t n = p.old_to_new[d];
       if (n < 0) {
@@ -298,8 +325,9 @@ class Differ {
                    uint16_t differs) {
     const int32_t od = old_file < 0 ? -1 : a_.files[old_file]->disk;
     const int32_t nd = new_file < 0 ? -1 : b_.files[new_file]->disk;
+    const int32_t group = nd >= 0 ? group_b_[nd] : group_a_[od];
     out_.push_back(
-        {at.group, true, at.path, at.name, at.ext, {kind, od, nd, old_file, new_file, differs}});
+        {group, true, at.path, at.name, at.ext, {kind, od, nd, old_file, new_file, differs}});
   }
 
   void matched(const Keyed& o, const Keyed& n) {
@@ -316,12 +344,15 @@ class Differ {
     if (text != 0) file_change(ChangeKind::kCommented, n, of, nf, text);
   }
 
+  // The old side's files keyed by the numbers of the new disks they are
+  // paired with, looked up in the index of the new side's.
   void files() {
-    const KeyHash ha(a_, group_a_), hb(b_, group_b_);
-    const auto nb = static_cast<uint32_t>(b_.files.size());
-    KeyTable table(hb, nb);
-    for (uint32_t f = 0; f < nb; ++f)
-      if (const std::optional<uint64_t> h = hb(f)) table.add(f, *h);
+    std::vector<int32_t> partner(a_.disks.size(), -1);
+    for (size_t d = 0; d < a_.disks.size(); ++d)
+      if (group_a_[d] >= 0) partner[d] = pair_of_[d];
+    const KeyHash ha(a_, partner);
+    const KeyHash& hb = index_.table->hash;
+    KeyTable& table = index_.table->keys;
     std::vector<Keyed> gone, come;
     for (uint32_t f = 0; f < a_.files.size(); ++f) {
       const std::optional<uint64_t> h = ha(f);
@@ -332,8 +363,8 @@ class Differ {
       else
         gone.push_back(k);
     }
-    for (uint32_t f = 0; f < nb; ++f)
-      if (!table.taken(f) && hb.on_both_sides(f)) come.push_back(hb.keyed(f));
+    for (uint32_t f = 0; f < b_.files.size(); ++f)
+      if (!table.taken(f) && group_b_[b_.files[f]->disk] >= 0) come.push_back(hb.keyed(f));
     moves(gone, come);
   }
 
@@ -388,14 +419,22 @@ class Differ {
 
   const LoadedTables& a_;
   const LoadedTables& b_;
+  FileIndex& index_;
   std::vector<int32_t> group_a_, group_b_;  // each disk's place in the report; -1 unmatched
+  std::vector<int32_t> pair_of_;            // each old disk's new one; -1 none
   std::vector<Placed> out_;
 };
 
 }  // namespace
 
+std::vector<Change> diff_catalogues(const LoadedTables& before, const LoadedTables& after,
+                                    FileIndex& index) {
+  return Differ(before, after, index).run();
+}
+
 std::vector<Change> diff_catalogues(const LoadedTables& before, const LoadedTables& after) {
-  return Differ(before, after).run();
+  FileIndex index(after);
+  return diff_catalogues(before, after, index);
 }
 
 std::vector<size_t> count_changes(const std::vector<Change>& changes) {

@@ -17,6 +17,7 @@
 // either side has them; the rest were removed and added.
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -61,10 +62,24 @@ struct Change {
   uint16_t differs = 0;  // DiffField bits
 };
 
+// The files of the new side by disk, path, name and extension, which can be
+// made while the old side is still being read; one diff uses it up.
+class FileIndex {
+ public:
+  explicit FileIndex(const LoadedTables& after);
+  ~FileIndex();
+  FileIndex(const FileIndex&) = delete;
+  FileIndex& operator=(const FileIndex&) = delete;
+  struct Table;
+  std::unique_ptr<Table> table;
+};
+
 // The changes from `before` to `after`, in the order of the report: disk by
 // disk in the old side's order (then the disks added, in the new side's
 // order), each disk's own change first, then its files' by path, name and
-// extension.
+// extension. `index` is the index of `after`.
+std::vector<Change> diff_catalogues(const LoadedTables& before, const LoadedTables& after,
+                                    FileIndex& index);
 std::vector<Change> diff_catalogues(const LoadedTables& before, const LoadedTables& after);
 
 // How many changes there are of each kind, indexed by ChangeKind.
