@@ -2,8 +2,8 @@
 #   make          build the release program (build/release/disklore)
 #   make run      build it and start it (make run-fresh: with new sample diskettes)
 #   make test     install what the tests need, build the ci preset, run every test
-#   make install  put disklore, disklore-export, disklore-find and the archive helper disklore-unpack
-#                 into $(DESTDIR)$(PREFIX)/bin (disklore finds the helper beside itself), their man
+#   make install  put disklore, disklore-export, disklore-find, disklore-diff and the archive helper
+#                 disklore-unpack into $(DESTDIR)$(PREFIX)/bin (disklore finds the helper beside itself), their man
 #                 pages into $(DESTDIR)$(PREFIX)/share/man/man1 and the README into
 #                 $(DESTDIR)$(PREFIX)/share/doc/disklore; make uninstall takes them away again
 #                 (give both the same DESTDIR and PREFIX)
@@ -17,9 +17,9 @@ PROGRAM_DIR := build/release
 TEST_PACKAGES_DOCS := groff-base man-db
 BINDIR := $(DESTDIR)$(PREFIX)/bin
 MAN1DIR := $(DESTDIR)$(PREFIX)/share/man/man1
-PROGRAMS := disklore disklore-export disklore-find disklore-unpack
+PROGRAMS := disklore disklore-export disklore-find disklore-diff disklore-unpack
 # The programs a user runs, each with its man page (the helper is started by disklore alone).
-MANPAGES := disklore disklore-export disklore-find
+MANPAGES := disklore disklore-export disklore-find disklore-diff
 TEST_PACKAGES := cmake ninja-build g++ clang clang-format clang-tidy libgtest-dev libvterm-dev pkg-config python3 \
                  mtools dosfstools faketime genisoimage libclang-rt-14-dev qemu-utils fdisk \
                  libdsk-utils zip gzip default-jdk-headless libjlha-java \

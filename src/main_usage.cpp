@@ -19,6 +19,8 @@ constexpr std::string_view kUsage =
     "Companions, for the database files outside the program:\n"
     "  disklore-export  a catalogue as CSV, JSON Lines or a FILES.BBS\n"
     "  disklore-find    files found in many catalogues at once, as F finds them\n"
+    "  disklore-diff    what changed between two catalogues, as DISKLORE.BAK and\n"
+    "                   DISKLORE.DIR\n"
     "\n"
     "Drives: the letters A: to Z: stand for FAT disk images, CD-ROM (ISO 9660)\n"
     "images, devices, swap lists of images or folders, as the drive map says:\n"
@@ -26,7 +28,7 @@ constexpr std::string_view kUsage =
     "(~/.config/disklore/drives when XDG_CONFIG_HOME is not set). Without a map\n"
     "C: is the current directory, A: is /dev/fd0 when there is one, and the\n"
     "printer appends to PRN.TXT. A drive line's words (advance, label=, archives,\n"
-    "descriptions, longnames) are in man disklore.\n"
+    "descriptions, longnames, follow) are in man disklore.\n"
     "\n"
     "Environment:\n"
     "  XDG_CONFIG_HOME  where the drive map is looked for\n"
@@ -35,9 +37,9 @@ constexpr std::string_view kUsage =
     "\n"
     "The configuration file DISKLORE.CNF is read from the logged drive C: at\n"
     "start-up.\n"
-    "More: man disklore, man disklore-export, man disklore-find, and the README\n"
-    "of DISKLORE (share/doc/disklore/README.md under the prefix it was installed\n"
-    "with, README.md of its sources).\n";
+    "More: man disklore, man disklore-export, man disklore-find, man disklore-diff,\n"
+    "and the README of DISKLORE (share/doc/disklore/README.md under the prefix it\n"
+    "was installed with, README.md of its sources).\n";
 
 int answer(std::string_view text) {
   const bool ok =

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -82,6 +83,80 @@ bool carry_over(Context& ctx, uint16_t old_disk, uint16_t first_new) {
       if (!same_place(db, old, now)) continue;
       if (!copy_text(ctx.core(), old.comment, now.comment)) return false;
       if (!copy_text(ctx.core(), old.category, now.category)) return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// What a file is, wherever it lies: name, extension, size, date and time.
+struct Stamp {
+  std::string_view name, ext;
+  uint32_t size;
+  uint16_t date, time;
+  uint16_t file;
+  auto key() const { return std::tie(name, ext, size, date, time); }
+};
+
+Stamp stamp_of(const Database& db, uint16_t f) {
+  const FileRec& r = db.file(f);
+  return {r.name_sv(), r.ext_sv(), r.size, r.date, r.time, f};
+}
+
+// The files of `files` that fit nothing at their place on the other side
+// (`others`), sorted by what they are.
+std::vector<Stamp> homeless(const Database& db, const std::vector<uint16_t>& files,
+                            const std::vector<uint16_t>& others) {
+  PlaceHash place(db);
+  std::vector<std::pair<uint64_t, uint16_t>> taken;
+  taken.reserve(others.size());
+  for (uint16_t g : others) taken.emplace_back(place(db.file(g)), g);
+  std::sort(taken.begin(), taken.end());
+  std::vector<Stamp> out;
+  for (uint16_t f : files) {
+    const FileRec& r = db.file(f);
+    const uint64_t h = place(r);
+    bool found = false;
+    auto it = std::lower_bound(taken.begin(), taken.end(), std::pair<uint64_t, uint16_t>(h, 0));
+    for (; it != taken.end() && it->first == h && !found; ++it)
+      found = same_place(db, r, db.file(it->second));
+    if (!found) out.push_back(stamp_of(db, f));
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Stamp& a, const Stamp& b) { return a.key() < b.key(); });
+  return out;
+}
+
+}  // namespace
+
+bool carry_over_moved(Context& ctx, uint16_t old_disk, uint16_t first_new) {
+  Database& db = ctx.db;
+  std::vector<uint16_t> old_files, new_files;
+  for (uint16_t f = 0; f < first_new; ++f)
+    if (db.file(f).disk == old_disk) old_files.push_back(f);
+  for (uint16_t g = first_new; g < db.nf; ++g) new_files.push_back(g);
+  // Every old file counts in the ties, with a text or without; only those
+  // with one hand anything over.
+  const std::vector<Stamp> gone = homeless(db, old_files, new_files);
+  const std::vector<Stamp> come = homeless(db, new_files, old_files);
+  size_t i = 0, j = 0;
+  while (i < gone.size() && j < come.size()) {
+    if (gone[i].key() < come[j].key()) {
+      ++i;
+    } else if (come[j].key() < gone[i].key()) {
+      ++j;
+    } else {
+      size_t ie = i, je = j;
+      while (ie < gone.size() && gone[ie].key() == gone[i].key()) ++ie;
+      while (je < come.size() && come[je].key() == come[j].key()) ++je;
+      if (ie - i == 1 && je - j == 1) {
+        const FileRec& old = db.file(gone[i].file);
+        FileRec& now = db.file(come[j].file);
+        if (!copy_text(ctx.core(), old.comment, now.comment)) return false;
+        if (!copy_text(ctx.core(), old.category, now.category)) return false;
+      }
+      i = ie, j = je;
     }
   }
   return true;

@@ -13,4 +13,12 @@ namespace disklore {
 // False when core ran out; the copies made until then stay.
 [[nodiscard]] bool carry_over(Context& ctx, uint16_t old_disk, uint16_t first_new);
 
+// Then, for every old file with a comment or a category that no new file
+// of its name, extension and path took, gives them to the one new file of
+// the same name, extension, size, date and time in another path that took
+// nothing from carry_over: a file moved within the disk. Where two new
+// files fit one old, or two old fit one new, none gets them. False when
+// core ran out; the copies made until then stay.
+[[nodiscard]] bool carry_over_moved(Context& ctx, uint16_t old_disk, uint16_t first_new);
+
 }  // namespace disklore

@@ -130,7 +130,11 @@ bool replace_disk(Context& ctx, uint16_t replaced, uint16_t first_file, bool cut
                con.shown(name11).c_str());
     return false;
   }
-  if (!carry_over(ctx, replaced, first_file)) {
+  // With the drive map's "follow", files moved within the disk keep their
+  // texts too.
+  const bool follow = ctx.platform.drives.follows_moves(drive_letter(ctx.settings.idxdrive));
+  if (!carry_over(ctx, replaced, first_file) ||
+      (follow && !carry_over_moved(ctx, replaced, first_file))) {
     out_of_core(ctx);
     return false;
   }

@@ -118,6 +118,12 @@ class Drives {
   // replaced, skipped or declined): a drive that feeds itself the next disk
   // may do so now.
   virtual void disk_done(char /*drive*/) {}
+
+  // True when re-reading a disk from `drive` carries a comment or category
+  // also to the one new file of the same name, extension, size, date and
+  // time in another path (the drive map's "follow"): files moved into
+  // folders keep what was said of them.
+  virtual bool follows_moves(char /*drive*/) { return false; }
 };
 
 }  // namespace disklore

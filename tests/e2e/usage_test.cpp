@@ -16,7 +16,7 @@ TEST(Usage, HelpAndVersionLeaveTheTerminalAlone) {
   };
   const Case cases[] = {
       {"\"$0\" --help; echo status $?", "Usage: disklore [--help | --version]",
-       "More: man disklore, man disklore-export, man disklore-find, and the README"},
+       "More: man disklore, man disklore-export, man disklore-find, man disklore-diff,"},
       {"\"$0\" other --version --help; echo status $?", "DISKLORE 2.01\nstatus", nullptr},
   };
   for (const Case& c : cases) {
@@ -43,6 +43,12 @@ TEST(Usage, AFileNameInAMessageCannotDriveTheTerminal) {
     EXPECT_TRUE(s.wait_screen("above")) << tool << "the screen was not cleared";
     EXPECT_TRUE(s.wait_screen("x\u2190[2Jy.DIR")) << tool << s.output();
   }
+  // The diff says so with its status 2.
+  Session s({.shell = std::string("echo above; \"") + DISKLORE_DIFF_BINARY +
+                      "\" \"$(printf 'x\\033[2Jy.DIR')\" B.DIR; echo status $?"});
+  ASSERT_TRUE(s.expect("status 2")) << s.output();
+  EXPECT_TRUE(s.wait_screen("above")) << "the screen was not cleared";
+  EXPECT_TRUE(s.wait_screen("x\u2190[2Jy.DIR")) << s.output();
 }
 
 }  // namespace

@@ -74,6 +74,9 @@ class FakeDrives : public Drives {
   bool create_label(char drive, std::string_view name11) override;
   bool rename_label(char drive, std::string_view old11, std::string_view new11) override;
   std::optional<FreeSpace> free_space(char drive) override;
+  // The drive map's "follow", for the drives in `following`.
+  bool follows_moves(char drive) override { return following.find(drive) != std::string::npos; }
+  std::string following;
 
  private:
   struct Slot {

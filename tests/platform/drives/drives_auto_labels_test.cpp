@@ -156,5 +156,13 @@ TEST_F(AutoBox, ALabelWrittenGoesOnTheDiskItself) {
   EXPECT_NE(mlabel("3-work.img").find("WORK2"), std::string::npos) << mlabel("3-work.img");
 }
 
+// The drive map's "follow" is told to the program drive by drive.
+TEST_F(AutoBox, FollowIsReportedForItsDriveAlone) {
+  std::unique_ptr<HostDrives> h = build("A: ~/*.img follow\nB: ~/*.img\n");
+  EXPECT_TRUE(h->drives().follows_moves('A'));
+  EXPECT_FALSE(h->drives().follows_moves('B'));
+  EXPECT_FALSE(h->drives().follows_moves('C'));
+}
+
 }  // namespace
 }  // namespace disklore

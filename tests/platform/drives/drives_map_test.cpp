@@ -14,6 +14,7 @@ std::string describe(const DriveMap& m) {
     if (d.label_from_file) s += " label=file";
     if (d.label_auto) s += " label=auto";
     if (d.advance) s += " advance";
+    if (d.follow) s += " follow";
     s += " @" + std::to_string(d.line) + "\n";
   }
   if (m.printer)
@@ -49,6 +50,8 @@ TEST(DriveMapParser, LinesAsWritten) {
       {"a swap list that advances", "A: ~/box/*.img ~/box/*.iso Advance # a box\n",
        "A: [/home/me/box/*.img] [/home/me/box/*.iso] advance @1\n"},
       {"a file named advance", "A: \"advance\" ./advance\n", "A: [advance] [./advance] @1\n"},
+      {"comments that follow moved files", "A: ~/box/*.img FOLLOW \"follow\"\n",
+       "A: [/home/me/box/*.img] [follow] follow @1\n"},
       {"CR LF line ends", "C: .\r\nB: /b\r\n", "C: [.] @1\nB: [/b] @2\n"},
       {"last line without LF", "C: .", "C: [.] @1\n"},
       {"printer file", "PRN: listing.txt\n", "PRN: [listing.txt]\n"},

@@ -75,9 +75,8 @@ struct SwitchWord {
   bool DriveLine::*flag;
 };
 constexpr SwitchWord kSwitchWords[] = {
-    {"ADVANCE", &DriveLine::advance},
-    {"ARCHIVES", &DriveLine::archives},
-    {"DESCRIPTIONS", &DriveLine::descriptions},
+    {"ADVANCE", &DriveLine::advance},           {"ARCHIVES", &DriveLine::archives},
+    {"DESCRIPTIONS", &DriveLine::descriptions}, {"FOLLOW", &DriveLine::follow},
     {"LONGNAMES", &DriveLine::longnames},
 };
 

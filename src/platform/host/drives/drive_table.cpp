@@ -31,6 +31,16 @@ void DriveTable::set(char drive, std::vector<std::unique_ptr<DiskSource>> media,
   s.new_pass = std::move(new_pass);
 }
 
+void DriveTable::set_follow(char drive, bool follow) {
+  const int i = index(drive);
+  if (i >= 0) slots_[static_cast<size_t>(i)].follow = follow;
+}
+
+bool DriveTable::follows(char drive) const {
+  const int i = index(drive);
+  return i >= 0 && slots_[static_cast<size_t>(i)].follow;
+}
+
 bool DriveTable::has(char drive) const {
   int i = index(drive);
   return i >= 0 && !slots_[static_cast<size_t>(i)].media.empty();

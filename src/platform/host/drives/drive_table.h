@@ -35,6 +35,10 @@ class DriveTable {
   void set(char drive, std::vector<std::unique_ptr<DiskSource>> media, bool in_title,
            bool advance = false, std::function<void()> new_pass = {});
   bool has(char drive) const;
+  // Whether a disk re-read from `drive` passes its comments on to files
+  // moved within it (the drive map's "follow"); off until set.
+  void set_follow(char drive, bool follow);
+  bool follows(char drive) const;
 
   // The medium now in `drive`; null for a letter with nothing behind it, and
   // for an advancing list past its last medium.
@@ -74,6 +78,7 @@ class DriveTable {
     size_t in_drive = 0;
     bool in_title = false;
     bool advance = false;
+    bool follow = false;
     bool past_end = false;  // an advancing list after its last medium
     bool trouble = false;   // the medium in the drive was not read in full
     bool fitted = false;    // the medium in the drive was put in by insert_fitting

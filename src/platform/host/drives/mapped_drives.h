@@ -31,6 +31,7 @@ class MappedDrives : public Drives {
   std::optional<FreeSpace> free_space(char drive) override;
   // An advancing swap list moves on (DriveTable::disk_done).
   void disk_done(char drive) override { table_.disk_done(drive); }
+  bool follows_moves(char drive) override { return table_.follows(drive); }
   // The first medium of the list that fits (DriveTable::insert_fitting).
   bool insert_disk_holding(std::string_view path, std::string_view label11) override;
 

@@ -1,0 +1,446 @@
+#include "diff/catalogue_diff.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+
+namespace disklore {
+
+std::string_view diff_path(const LoadedTables& t, uint16_t subdir) {
+  return subdir == 0 ? std::string_view("\\") : t.paths[subdir]->view();
+}
+
+namespace {
+
+bool same_text(const Text& a, const Text& b) {
+  if (!a || !b) return !a && !b;
+  return *a == *b;
+}
+
+// The disks of one side matched to the other's, by index; -1 unmatched.
+struct DiskPairs {
+  std::vector<int32_t> old_to_new, new_to_old;
+};
+
+// Pairs the disks of the same name, in record order.
+DiskPairs pair_by_name(const LoadedTables& a, const LoadedTables& b) {
+  auto sorted = [](const LoadedTables& t) {
+    std::vector<int32_t> order(t.disks.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
+    std::stable_sort(order.begin(), order.end(), [&](int32_t x, int32_t y) {
+      return t.disks[x]->name11() < t.disks[y]->name11();
+    });
+    return order;
+  };
+  const std::vector<int32_t> oa = sorted(a), ob = sorted(b);
+  DiskPairs p{std::vector<int32_t>(a.disks.size(), -1), std::vector<int32_t>(b.disks.size(), -1)};
+  size_t i = 0, j = 0;
+  while (i < oa.size() && j < ob.size()) {
+    const std::string_view x = a.disks[oa[i]]->name11(), y = b.disks[ob[j]]->name11();
+    if (x < y) {
+      ++i;
+    } else if (y < x) {
+      ++j;
+    } else {
+      p.old_to_new[oa[i]] = ob[j];
+      p.new_to_old[ob[j]] = oa[i];
+      ++i, ++j;
+    }
+  }
+  return p;
+}
+
+// What a disk holds, as one text: its space and counts, then its files
+// (path, name, extension, size, date, time) in a fixed order.
+std::string disk_contents(const LoadedTables& t, int32_t disk,
+                          const std::vector<std::vector<uint32_t>>& files_of) {
+  const DiskRec& d = *t.disks[disk];
+  std::string s = std::to_string(d.free) + ' ' + std::to_string(d.total) + ' ' +
+                  std::to_string(d.nfiles) + ' ' + std::to_string(d.nsubdirs) + '\n';
+  std::vector<std::string> lines;
+  for (uint32_t f : files_of[disk]) {
+    const FileRec& r = *t.files[f];
+    std::string line(diff_path(t, r.subdir));
+    line += '\0';
+    line += r.name_sv();
+    line += '\0';
+    line += r.ext_sv();
+    line += '\0';
+    line += std::to_string(r.size) + ' ' + std::to_string(r.date) + ' ' + std::to_string(r.time);
+    lines.push_back(std::move(line));
+  }
+  std::sort(lines.begin(), lines.end());
+  for (const std::string& l : lines) s.append(l).push_back('\n');
+  return s;
+}
+
+std::vector<std::vector<uint32_t>> files_by_disk(const LoadedTables& t) {
+  std::vector<std::vector<uint32_t>> of(t.disks.size());
+  for (uint32_t f = 0; f < t.files.size(); ++f) of[t.files[f]->disk].push_back(f);
+  return of;
+}
+
+// Pairs the unmatched disks that hold the same, when exactly one of each
+// side does; the pairs are marked in `p`, and their numbers returned.
+std::vector<std::pair<int32_t, int32_t>> pair_renamed(const LoadedTables& a, const LoadedTables& b,
+                                                      DiskPairs& p) {
+  std::map<std::string, std::pair<std::vector<int32_t>, std::vector<int32_t>>> held;
+  std::vector<std::vector<uint32_t>> fa, fb;
+  bool any_a = false, any_b = false;
+  for (int32_t v : p.old_to_new) any_a |= v < 0;
+  for (int32_t v : p.new_to_old) any_b |= v < 0;
+  if (!any_a || !any_b) return {};
+  fa = files_by_disk(a);
+  fb = files_by_disk(b);
+  for (size_t d = 0; d < a.disks.size(); ++d)
+    if (p.old_to_new[d] < 0)
+      held[disk_contents(a, static_cast<int32_t>(d), fa)].first.push_back(static_cast<int32_t>(d));
+  for (size_t d = 0; d < b.disks.size(); ++d)
+    if (p.new_to_old[d] < 0) {
+      auto it = held.find(disk_contents(b, static_cast<int32_t>(d), fb));
+      if (it != held.end()) it->second.second.push_back(static_cast<int32_t>(d));
+    }
+  std::vector<std::pair<int32_t, int32_t>> renamed;
+  for (const auto& [contents, sides] : held)
+    if (sides.first.size() == 1 && sides.second.size() == 1) {
+      p.old_to_new[sides.first[0]] = sides.second[0];
+      p.new_to_old[sides.second[0]] = sides.first[0];
+      renamed.emplace_back(sides.first[0], sides.second[0]);
+    }
+  return renamed;
+}
+
+uint16_t disk_differences(const DiskRec& x, const DiskRec& y) {
+  uint16_t d = 0;
+  if (x.free != y.free) d |= kDiffFree;
+  if (x.total != y.total) d |= kDiffTotal;
+  if (x.nfiles != y.nfiles) d |= kDiffFiles;
+  if (x.nsubdirs != y.nsubdirs) d |= kDiffSubdirs;
+  if (x.indexed != y.indexed) d |= kDiffIndexed;
+  if (x.bootable != y.bootable) d |= kDiffBootable;
+  return d;
+}
+
+// A file of a disk on both sides, keyed by its disk's place in the report
+// and its path, name and extension.
+struct Keyed {
+  int32_t group;
+  std::string_view path, name, ext;
+  uint32_t file;
+  auto key() const { return std::tie(group, path, name, ext); }
+};
+
+// A file's key as one number, made of its disk's place in the report, its
+// path, name and extension: files of one key have one number, and files of
+// one number are told apart by the key itself.
+class KeyHash {
+ public:
+  KeyHash(const LoadedTables& t, const std::vector<int32_t>& group_of_disk)
+      : t_(t), group_(group_of_disk), paths_(t.paths.size()) {
+    for (size_t k = 0; k < t.paths.size(); ++k) {
+      uint64_t h = 0xcbf29ce484222325ull;
+      for (unsigned char c : diff_path(t, static_cast<uint16_t>(k))) h = (h ^ c) * 0x100000001b3ull;
+      paths_[k] = h * 0x9E3779B97F4A7C15ull;
+    }
+  }
+  // None for a file of a disk not on both sides.
+  std::optional<uint64_t> operator()(uint32_t f) const {
+    const FileRec& r = *t_.files[f];
+    const int32_t g = group_[r.disk];
+    if (g < 0) return std::nullopt;
+    // The name and extension as numbers, each up to its NUL.
+    uint64_t name = 0, ext = 0;
+    const std::string_view n = r.name_sv(), e = r.ext_sv();
+    std::memcpy(&name, n.data(), n.size());
+    std::memcpy(&ext, e.data(), e.size());
+    uint64_t h = (name ^ paths_[r.subdir]) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 29) ^ ext ^ (static_cast<uint64_t>(g) << 32)) * 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 31);
+  }
+  bool on_both_sides(uint32_t f) const { return group_[t_.files[f]->disk] >= 0; }
+  Keyed keyed(uint32_t f) const {
+    const FileRec& r = *t_.files[f];
+    return {group_[r.disk], diff_path(t_, r.subdir), r.name_sv(), r.ext_sv(), f};
+  }
+
+ private:
+  const LoadedTables& t_;
+  const std::vector<int32_t>& group_;
+  std::vector<uint64_t> paths_;
+};
+
+// The files of the new side by their keys, in a table of open addressing:
+// each key once, its files in record order behind it, so that an old file
+// finds the first new file of its key not yet taken in a step or two, and
+// a diff of two full catalogues costs little more than reading them.
+class KeyTable {
+ public:
+  KeyTable(const KeyHash& hash, size_t files) : hash_(hash), next_(files, kNone), taken_(files) {
+    size_t n = 16;
+    while (n < 2 * files) n *= 2;
+    slots_.assign(n, Slot{});
+    mask_ = n - 1;
+  }
+  void add(uint32_t f, uint64_t h) {
+    Slot& s = find(h, hash_.keyed(f));
+    if (s.tail == kNone) {
+      s = Slot{h, f, f};
+    } else {
+      next_[s.tail] = f;
+      s.tail = f;
+    }
+  }
+  // The first file not yet taken of the key of `k` (of the other side),
+  // now taken; none when there is none.
+  std::optional<uint32_t> take(const Keyed& k, uint64_t h) {
+    Slot& s = find(h, k);
+    const uint32_t f = s.head;  // those before it are taken
+    if (f == kNone) return std::nullopt;
+    taken_[f] = true;
+    s.head = next_[f];
+    return f;
+  }
+  bool taken(uint32_t f) const { return taken_[f]; }
+
+ private:
+  static constexpr uint32_t kNone = UINT32_MAX;
+  struct Slot {
+    uint64_t hash = 0;
+    uint32_t head = kNone, tail = kNone;
+  };
+  // The slot of the key: its own, or the empty one where it would go.
+  Slot& find(uint64_t h, const Keyed& k) {
+    for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+      Slot& s = slots_[i];
+      if (s.tail == kNone) return s;
+      if (s.hash == h && hash_.keyed(s.tail).key() == k.key()) return s;
+    }
+  }
+  const KeyHash& hash_;
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  std::vector<uint32_t> next_;
+  std::vector<bool> taken_;
+};
+
+}  // namespace
+
+// The new side's files keyed by their own disks' numbers; the old side's
+// are looked up by the numbers of the disks they are paired with.
+struct FileIndex::Table {
+  explicit Table(const LoadedTables& t)
+      : own(identity(t.disks.size())), hash(t, own), keys(hash, t.files.size()) {
+    for (uint32_t f = 0; f < t.files.size(); ++f)
+      if (const std::optional<uint64_t> h = hash(f)) keys.add(f, *h);
+  }
+  static std::vector<int32_t> identity(size_t n) {
+    std::vector<int32_t> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = static_cast<int32_t>(i);
+    return v;
+  }
+  std::vector<int32_t> own;
+  KeyHash hash;
+  KeyTable keys;
+};
+
+FileIndex::FileIndex(const LoadedTables& after) : table(std::make_unique<Table>(after)) {}
+FileIndex::~FileIndex() = default;
+
+namespace {
+
+// What a file left unmatched is, for finding where it moved.
+struct Stamped {
+  int32_t group;
+  std::string_view name, ext;
+  uint32_t size;
+  uint16_t date, time;
+  uint32_t file;
+  auto key() const { return std::tie(group, name, ext, size, date, time); }
+};
+
+Stamped stamped(const LoadedTables& t, int32_t group, uint32_t f) {
+  const FileRec& r = *t.files[f];
+  return {group, r.name_sv(), r.ext_sv(), r.size, r.date, r.time, f};
+}
+
+class Differ {
+ public:
+  Differ(const LoadedTables& a, const LoadedTables& b, FileIndex& index)
+      : a_(a), b_(b), index_(index) {}
+
+  std::vector<Change> run() {
+    DiskPairs p = pair_by_name(a_, b_);
+    const std::vector<std::pair<int32_t, int32_t>> renamed = pair_renamed(a_, b_, p);
+    disks(p, renamed);
+    files();
+    std::stable_sort(out_.begin(), out_.end(), [](const Placed& x, const Placed& y) {
+      return std::tie(x.group, x.file_level, x.path, x.name, x.ext) <
+             std::tie(y.group, y.file_level, y.path, y.name, y.ext);
+    });
+    std::vector<Change> changes;
+    changes.reserve(out_.size());
+    for (const Placed& c : out_) changes.push_back(c.change);
+    return changes;
+  }
+
+ private:
+  struct Placed {
+    int32_t group;
+    bool file_level;
+    std::string_view path, name, ext;
+    Change change;
+  };
+
+  void disk_change(int32_t group, Change c) { out_.push_back({group, false, {}, {}, {}, c}); }
+
+  void disks(const DiskPairs& p, const std::vector<std::pair<int32_t, int32_t>>& renamed) {
+    const auto na = static_cast<int32_t>(a_.disks.size());
+    group_a_.assign(a_.disks.size(), -1);
+    group_b_.assign(b_.disks.size(), -1);
+    pair_of_ = p.old_to_new;
+    for (int32_t d = 0; d < na; ++d) {
+      const int32_t n = p.old_to_new[d];
+      if (n < 0) {
+        disk_change(d, {ChangeKind::kDiskRemoved, d, -1, -1, -1, 0});
+        continue;
+      }
+      group_a_[d] = d;
+      group_b_[n] = d;
+      const bool was_renamed =
+          std::find(renamed.begin(), renamed.end(), std::make_pair(d, n)) != renamed.end();
+      if (was_renamed) disk_change(d, {ChangeKind::kDiskRenamed, d, n, -1, -1, 0});
+      const uint16_t differs = disk_differences(*a_.disks[d], *b_.disks[n]);
+      if (differs != 0) disk_change(d, {ChangeKind::kDiskChanged, d, n, -1, -1, differs});
+    }
+    for (size_t d = 0; d < b_.disks.size(); ++d)
+      if (p.new_to_old[d] < 0)
+        disk_change(na + static_cast<int32_t>(d),
+                    {ChangeKind::kDiskAdded, -1, static_cast<int32_t>(d), -1, -1, 0});
+  }
+
+  void file_change(ChangeKind kind, const Keyed& at, int32_t old_file, int32_t new_file,
+                   uint16_t differs) {
+    const int32_t od = old_file < 0 ? -1 : a_.files[old_file]->disk;
+    const int32_t nd = new_file < 0 ? -1 : b_.files[new_file]->disk;
+    const int32_t group = nd >= 0 ? group_b_[nd] : group_a_[od];
+    out_.push_back(
+        {group, true, at.path, at.name, at.ext, {kind, od, nd, old_file, new_file, differs}});
+  }
+
+  void matched(const Keyed& o, const Keyed& n) {
+    const FileRec& x = *a_.files[o.file];
+    const FileRec& y = *b_.files[n.file];
+    uint16_t stamp = 0, text = 0;
+    if (x.size != y.size) stamp |= kDiffSize;
+    if (x.date != y.date) stamp |= kDiffDate;
+    if (x.time != y.time) stamp |= kDiffTime;
+    if (!same_text(x.comment, y.comment)) text |= kDiffComment;
+    if (!same_text(x.category, y.category)) text |= kDiffCategory;
+    const auto of = static_cast<int32_t>(o.file), nf = static_cast<int32_t>(n.file);
+    if (stamp != 0) file_change(ChangeKind::kChanged, n, of, nf, stamp);
+    if (text != 0) file_change(ChangeKind::kCommented, n, of, nf, text);
+  }
+
+  // The old side's files keyed by the numbers of the new disks they are
+  // paired with, looked up in the index of the new side's.
+  void files() {
+    std::vector<int32_t> partner(a_.disks.size(), -1);
+    for (size_t d = 0; d < a_.disks.size(); ++d)
+      if (group_a_[d] >= 0) partner[d] = pair_of_[d];
+    const KeyHash ha(a_, partner);
+    const KeyHash& hb = index_.table->hash;
+    KeyTable& table = index_.table->keys;
+    std::vector<Keyed> gone, come;
+    for (uint32_t f = 0; f < a_.files.size(); ++f) {
+      const std::optional<uint64_t> h = ha(f);
+      if (!h) continue;
+      const Keyed k = ha.keyed(f);
+      if (const std::optional<uint32_t> g = table.take(k, *h))
+        matched(k, hb.keyed(*g));
+      else
+        gone.push_back(k);
+    }
+    for (uint32_t f = 0; f < b_.files.size(); ++f)
+      if (!table.taken(f) && group_b_[b_.files[f]->disk] >= 0) come.push_back(hb.keyed(f));
+    moves(gone, come);
+  }
+
+  void moves(const std::vector<Keyed>& gone, const std::vector<Keyed>& come) {
+    auto stamps = [](const LoadedTables& t, const std::vector<Keyed>& k) {
+      std::vector<std::pair<Stamped, size_t>> s;
+      s.reserve(k.size());
+      for (size_t i = 0; i < k.size(); ++i) s.emplace_back(stamped(t, k[i].group, k[i].file), i);
+      std::stable_sort(s.begin(), s.end(),
+                       [](const auto& x, const auto& y) { return x.first.key() < y.first.key(); });
+      return s;
+    };
+    const auto sa = stamps(a_, gone), sb = stamps(b_, come);
+    std::vector<bool> moved_a(gone.size()), moved_b(come.size());
+    size_t i = 0, j = 0;
+    while (i < sa.size() && j < sb.size()) {
+      if (sa[i].first.key() < sb[j].first.key()) {
+        ++i;
+        continue;
+      }
+      if (sb[j].first.key() < sa[i].first.key()) {
+        ++j;
+        continue;
+      }
+      size_t ie = i, je = j;
+      while (ie < sa.size() && sa[ie].first.key() == sa[i].first.key()) ++ie;
+      while (je < sb.size() && sb[je].first.key() == sb[j].first.key()) ++je;
+      if (ie - i == 1 && je - j == 1) {
+        moved_a[sa[i].second] = moved_b[sb[j].second] = true;
+        moved(gone[sa[i].second], come[sb[j].second]);
+      }
+      i = ie, j = je;
+    }
+    for (size_t k = 0; k < gone.size(); ++k)
+      if (!moved_a[k])
+        file_change(ChangeKind::kRemoved, gone[k], static_cast<int32_t>(gone[k].file), -1, 0);
+    for (size_t k = 0; k < come.size(); ++k)
+      if (!moved_b[k])
+        file_change(ChangeKind::kAdded, come[k], -1, static_cast<int32_t>(come[k].file), 0);
+  }
+
+  void moved(const Keyed& o, const Keyed& n) {
+    const FileRec& x = *a_.files[o.file];
+    const FileRec& y = *b_.files[n.file];
+    uint16_t text = 0;
+    if (!same_text(x.comment, y.comment)) text |= kDiffComment;
+    if (!same_text(x.category, y.category)) text |= kDiffCategory;
+    const auto of = static_cast<int32_t>(o.file), nf = static_cast<int32_t>(n.file);
+    file_change(ChangeKind::kMoved, n, of, nf, 0);
+    if (text != 0) file_change(ChangeKind::kCommented, n, of, nf, text);
+  }
+
+  const LoadedTables& a_;
+  const LoadedTables& b_;
+  FileIndex& index_;
+  std::vector<int32_t> group_a_, group_b_;  // each disk's place in the report; -1 unmatched
+  std::vector<int32_t> pair_of_;            // each old disk's new one; -1 none
+  std::vector<Placed> out_;
+};
+
+}  // namespace
+
+std::vector<Change> diff_catalogues(const LoadedTables& before, const LoadedTables& after,
+                                    FileIndex& index) {
+  return Differ(before, after, index).run();
+}
+
+std::vector<Change> diff_catalogues(const LoadedTables& before, const LoadedTables& after) {
+  FileIndex index(after);
+  return diff_catalogues(before, after, index);
+}
+
+std::vector<size_t> count_changes(const std::vector<Change>& changes) {
+  std::vector<size_t> n(kChangeKinds);
+  for (const Change& c : changes) ++n[static_cast<size_t>(c.kind)];
+  return n;
+}
+
+}  // namespace disklore
