@@ -28,7 +28,7 @@
 
 namespace disklore::media {
 
-inline constexpr uint64_t kMaxSheetBytes = 64 * 1024;
+inline constexpr uint64_t kMaxSheetBytes = uint64_t{64} * 1024;
 
 struct CueTrack {
   int number = 0;
