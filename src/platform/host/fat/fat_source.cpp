@@ -307,7 +307,8 @@ std::unique_ptr<DiskSource> make_fat_source(std::shared_ptr<media::DiskOpener> d
 int count_fat_partitions(const std::string& path) {
   std::unique_ptr<media::Medium> file = media::open_file_medium(path, media::Access::kRead);
   if (!file) return 0;
-  const std::unique_ptr<media::Medium> disk = media::disk_unpacking_nothing(std::move(file));
+  const media::Beside at = media::beside_of(path);
+  const std::unique_ptr<media::Medium> disk = media::disk_unpacking_nothing(std::move(file), &at);
   return disk ? static_cast<int>(Volume::volumes(*disk).size()) : 0;
 }
 

@@ -28,7 +28,8 @@ std::shared_ptr<Medium> DiskOpener::open() {
   why_.clear();
   std::unique_ptr<Medium> file = open_file(Access::kRead);
   if (!file) return nullptr;
-  Unpacked u = unpack(std::move(file));
+  const Beside at = beside_of(path_);
+  Unpacked u = unpack(std::move(file), &at);
   why_ = std::move(u.why);
   containers_ = u.containers;
   if (regular) {

@@ -2,10 +2,13 @@
 
 #include <array>
 
+#include "platform/host/media/ccd.h"
 #include "platform/host/media/cqm.h"
+#include "platform/host/media/cue.h"
 #include "platform/host/media/gzip.h"
 #include "platform/host/media/imd.h"
 #include "platform/host/media/qcow2.h"
+#include "platform/host/media/raw_cd.h"
 #include "platform/host/media/td0.h"
 #include "platform/host/media/vdi.h"
 #include "platform/host/media/vhd.h"
@@ -21,11 +24,22 @@ constexpr int kMaxDepth = 4;
 // One container this program reads: how it is known, how the disk in it
 // is opened, and whether that disk is read in place, through the tables of
 // a virtual disk, block by block as it is asked for (otherwise opening it
-// unpacks it: a compressed file, a ZIP member, a diskette archive).
+// unpacks it: a compressed file, a ZIP member, a diskette archive). A
+// sheet (a CUE sheet, a CloneCD descriptor) is opened with the folder it
+// lies in, where the files it names are.
 struct Container {
+  using Open = std::unique_ptr<Medium> (*)(std::unique_ptr<Medium> file, std::string* why);
+  using OpenBeside = std::unique_ptr<Medium> (*)(std::unique_ptr<Medium> file, const Beside* at,
+                                                 std::string* why);
   bool (*is)(Medium& file);
-  std::unique_ptr<Medium> (*open)(std::unique_ptr<Medium> file, std::string* why);
+  Open open;
   bool in_place;
+  OpenBeside open_beside = nullptr;
+
+  std::unique_ptr<Medium> open_in(std::unique_ptr<Medium> file, const Beside* at,
+                                  std::string* why) const {
+    return open_beside ? open_beside(std::move(file), at, why) : open(std::move(file), why);
+  }
 };
 
 // Known by their content: each `is` looks at signatures and headers only.
@@ -45,6 +59,9 @@ constexpr std::array kContainers{
     Container{is_imd, open_imd, false},
     Container{is_cqm, open_cqm, false},
     Container{is_td0, open_td0, false},
+    Container{is_raw_cd, open_raw_cd, true},
+    Container{is_cue, nullptr, true, open_cue},
+    Container{is_ccd, nullptr, true, open_ccd},
 };
 
 const Container* container_of(Medium& m) {
@@ -55,18 +72,18 @@ const Container* container_of(Medium& m) {
 
 }  // namespace
 
-std::unique_ptr<Medium> disk_unpacking_nothing(std::unique_ptr<Medium> file) {
+std::unique_ptr<Medium> disk_unpacking_nothing(std::unique_ptr<Medium> file, const Beside* at) {
   std::unique_ptr<Medium> m = std::move(file);
   for (int depth = 0; const Container* c = container_of(*m); ++depth) {
     if (!c->in_place || depth == kMaxDepth) return nullptr;
     std::string why;
-    m = c->open(std::move(m), &why);
+    m = c->open_in(std::move(m), depth == 0 ? at : nullptr, &why);
     if (!m) return nullptr;
   }
   return m;
 }
 
-Unpacked unpack(std::unique_ptr<Medium> file) {
+Unpacked unpack(std::unique_ptr<Medium> file, const Beside* at) {
   Unpacked out;
   std::unique_ptr<Medium> m = std::move(file);
   while (const Container* c = container_of(*m)) {
@@ -74,7 +91,7 @@ Unpacked unpack(std::unique_ptr<Medium> file) {
       out.why = "containers nested more than four deep";
       return out;
     }
-    m = c->open(std::move(m), &out.why);
+    m = c->open_in(std::move(m), out.containers == 0 ? at : nullptr, &out.why);
     if (!m) return out;
     ++out.containers;
   }

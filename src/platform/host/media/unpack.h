@@ -1,7 +1,8 @@
 #pragma once
 // Taking the containers off a disk: a file is looked at by its content,
 // never by its name, and while it is one of the containers this program
-// reads (compressed files, virtual disks, diskette archives) the disk
+// reads (compressed files, virtual disks, diskette archives, CD images
+// of raw sectors and their sheets) the disk
 // inside it is taken out and looked at again, so that containers stack (a
 // gzipped ImageDisk file, a zipped VHD). What is left is the disk itself:
 // a raw image, a hard disk, a CD-ROM image.
@@ -9,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/media/beside.h"
 #include "platform/host/media/medium.h"
 
 namespace disklore::media {
@@ -19,8 +21,10 @@ struct Unpacked {
   std::string why;               // why not, in plain words
 };
 
-// The disk in `file`, through at most four containers.
-Unpacked unpack(std::unique_ptr<Medium> file);
+// The disk in `file`, through at most four containers. `at`, when given,
+// is where `file` lies: a sheet there (a CUE sheet, a CloneCD descriptor)
+// opens the files it names beside it, and nowhere else.
+Unpacked unpack(std::unique_ptr<Medium> file, const Beside* at = nullptr);
 
 // The disk in `file` as far as it is reached without unpacking anything:
 // the file itself, or the disk inside virtual disks (VHD, VDI, VMDK,
@@ -29,6 +33,7 @@ Unpacked unpack(std::unique_ptr<Medium> file);
 // gzip file, a ZIP, a diskette archive) or cannot be read. The drive map's
 // set-up counts partitions on this, so that nothing is unpacked before a
 // disk is first read.
-std::unique_ptr<Medium> disk_unpacking_nothing(std::unique_ptr<Medium> file);
+std::unique_ptr<Medium> disk_unpacking_nothing(std::unique_ptr<Medium> file,
+                                               const Beside* at = nullptr);
 
 }  // namespace disklore::media

@@ -1,0 +1,68 @@
+#include "platform/host/media/beside.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "platform/host/media/file_medium.h"
+
+namespace disklore::media {
+
+namespace {
+
+char ascii_upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
+  return true;
+}
+
+bool is_regular(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The one name in `folder` equal to `name` without regard to ASCII case.
+std::string only_match(const std::string& folder, std::string_view name) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return {};
+  std::vector<std::string> found;
+  while (const dirent* e = ::readdir(dir))
+    if (same_ignoring_case(e->d_name, name)) found.emplace_back(e->d_name);
+  ::closedir(dir);
+  return found.size() == 1 ? found.front() : std::string();
+}
+
+}  // namespace
+
+Beside beside_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return Beside{".", path};
+  return Beside{slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+std::string_view base_name(std::string_view name) {
+  const size_t cut = name.find_last_of("/\\");
+  return cut == std::string_view::npos ? name : name.substr(cut + 1);
+}
+
+std::unique_ptr<Medium> open_beside(const Beside& at, std::string_view name) {
+  const std::string_view base = base_name(name);
+  if (base.empty() || base == "." || base == ".." || base.find('\0') != std::string_view::npos)
+    return nullptr;
+  std::string path = at.folder + "/" + std::string(base);
+  if (!is_regular(path)) {
+    const std::string other = only_match(at.folder, base);
+    if (other.empty()) return nullptr;
+    path = at.folder + "/" + other;
+    if (!is_regular(path)) return nullptr;
+  }
+  return open_file_medium(path, Access::kRead);
+}
+
+}  // namespace disklore::media
