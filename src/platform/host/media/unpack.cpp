@@ -4,6 +4,8 @@
 
 #include "platform/host/media/cqm.h"
 #include "platform/host/media/gzip.h"
+#include "platform/host/media/hfe.h"
+#include "platform/host/media/hxc_mfm.h"
 #include "platform/host/media/imd.h"
 #include "platform/host/media/qcow2.h"
 #include "platform/host/media/td0.h"
@@ -45,6 +47,8 @@ constexpr std::array kContainers{
     Container{is_imd, open_imd, false},
     Container{is_cqm, open_cqm, false},
     Container{is_td0, open_td0, false},
+    Container{is_hfe, open_hfe, false},
+    Container{is_hxc_mfm, open_hxc_mfm, false},
 };
 
 const Container* container_of(Medium& m) {
