@@ -92,6 +92,66 @@ TEST(BitCellImages, AFlippedDataCellMakesItsSectorUnreadable) {
   EXPECT_EQ(compare(*disk, raw(), 512), (Comparison{kSectors - 1, 1, 0}));
 }
 
+// The cells of `bytes` in MFM, 16 a byte, after a last data cell `last`.
+std::string mfm_cells(const std::string& bytes, unsigned last) {
+  std::string out;
+  for (const char ch : bytes) {
+    unsigned word = 0;
+    for (int bit = 7; bit >= 0; --bit) {
+      const unsigned d = (uint8_t(ch) >> bit) & 1u;
+      word = (word << 2) | ((last == 0 && d == 0) ? 2u : 0u) | d;
+      last = d;
+    }
+    out += char(word >> 8);
+    out += char(word & 0xFF);
+  }
+  return out;
+}
+
+// The data bytes of the MFM cells `cells`.
+std::string mfm_bytes(const std::string& cells) {
+  std::string out;
+  for (size_t i = 0; i + 1 < cells.size(); i += 2) {
+    const unsigned word = unsigned(uint8_t(cells[i])) << 8 | uint8_t(cells[i + 1]);
+    unsigned b = 0;
+    for (int k = 7; k >= 0; --k) b = (b << 1) | ((word >> (2 * k)) & 1u);
+    out += char(b);
+  }
+  return out;
+}
+
+uint16_t crc_ccitt(const std::string& bytes) {
+  uint16_t crc = 0xFFFF;
+  for (const char ch : bytes) {
+    crc = uint16_t(crc ^ (uint8_t(ch) << 8));
+    for (int i = 0; i < 8; ++i) crc = uint16_t((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
+  }
+  return crc;
+}
+
+// A sector written with a deleted-data mark (F8h, its CRC made anew) reads
+// as its bytes, as a PC's controller gives them.
+TEST(BitCellImages, DeletedDataReadsAsItsBytes) {
+  std::string img = mfm();
+  const size_t mark = img.find("\x44\x89\x44\x89\x44\x89\x55\x45");
+  ASSERT_NE(mark, std::string::npos);
+  const size_t data = mark + 8;
+  const std::string bytes = mfm_bytes(img.substr(data, 512 * 2));
+  const uint16_t crc = crc_ccitt(std::string("\xA1\xA1\xA1\xF8", 4) + bytes);
+  const std::string crc_bytes{char(crc >> 8), char(crc & 0xFF)};
+  img.replace(mark + 6, 2, mfm_cells("\xF8", 1));
+  img.replace(data + 1024, 4, mfm_cells(crc_bytes, uint8_t(bytes.back()) & 1u));
+  auto disk = open_as(img);
+  ASSERT_TRUE(disk);
+  EXPECT_EQ(compare(*disk, raw(), 512), (Comparison{kSectors, 0, 0}));
+  // The same mark with the old CRC: the field fails, its sector is unreadable.
+  std::string stale = mfm();
+  stale.replace(mark + 6, 2, mfm_cells("\xF8", 1));
+  disk = open_as(stale);
+  ASSERT_TRUE(disk);
+  EXPECT_EQ(compare(*disk, raw(), 512), (Comparison{kSectors - 1, 1, 0}));
+}
+
 // Damage in the tables or the cells: the image is refused, or what cannot
 // be decoded is unreadable; nothing reads as other bytes than the raw
 // image's, and the disk is never larger than the diskette.
