@@ -6,6 +6,8 @@
 #include "platform/host/media/cqm.h"
 #include "platform/host/media/cue.h"
 #include "platform/host/media/gzip.h"
+#include "platform/host/media/hfe.h"
+#include "platform/host/media/hxc_mfm.h"
 #include "platform/host/media/imd.h"
 #include "platform/host/media/qcow2.h"
 #include "platform/host/media/raw_cd.h"
@@ -59,6 +61,8 @@ constexpr std::array kContainers{
     Container{is_imd, open_imd, false},
     Container{is_cqm, open_cqm, false},
     Container{is_td0, open_td0, false},
+    Container{is_hfe, open_hfe, false},
+    Container{is_hxc_mfm, open_hxc_mfm, false},
     Container{is_raw_cd, open_raw_cd, true},
     Container{is_cue, nullptr, true, open_cue},
     Container{is_ccd, nullptr, true, open_ccd},

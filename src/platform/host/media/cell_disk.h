@@ -1,0 +1,46 @@
+#pragma once
+// A diskette kept as the bit cells of its tracks (an emulator's or a
+// preservation tool's track image), presented as the raw image of its
+// sectors. Each form's reader gives the cells of one track at a time; the
+// tracks are decoded as IBM PC MFM tracks when a read first touches them,
+// and their sectors kept.
+//
+// The raw image has the geometry of the first track (cylinder 0, head 0):
+// the size of its first sector, and its sector IDs in ascending order; the
+// heads are those the image records (one when the second side's first
+// track holds no sector), the cylinders those up to the last whose first
+// side holds a sector. A sector is found on its physical track by its ID;
+// one the track lacks, or whose ID names another size, or whose data CRC
+// fails, is unreadable: reads that touch it fail while the rest of the
+// disk reads.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host/media/medium.h"
+
+namespace disklore::media {
+
+// The tracks of one image file.
+class TrackSource {
+ public:
+  virtual ~TrackSource() = default;
+
+  virtual uint32_t cylinders() const = 0;
+  virtual uint32_t heads() const = 0;  // 1 or 2
+
+  // The bit cells of a track into `cells`, the first in the high bit of
+  // the first byte, and their number into `count`; false when the image
+  // does not hold the track or it lies past the file's end.
+  virtual bool track(uint32_t cylinder, uint32_t head, std::vector<uint8_t>& cells,
+                     size_t& count) = 0;
+};
+
+// The diskette whose tracks `source` gives; none, with `why` set to a short
+// reason, when its first track holds no sector.
+std::unique_ptr<Medium> open_cell_disk(std::unique_ptr<TrackSource> source, std::string* why);
+
+}  // namespace disklore::media

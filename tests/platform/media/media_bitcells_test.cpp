@@ -1,0 +1,232 @@
+// Bit-cell track images of a 360 KB sector-pattern diskette (HxC floppy
+// emulator and HxC MFM images, from a floppy-image library's test set)
+// decode to every sector of the raw image they were made from; the same
+// images cut, with their tables pointing away or claiming too much, or with
+// a cell of a data field flipped, give bounded, exact results: a sector
+// that cannot be decoded is unreadable, never made up.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/host/media/hfe.h"
+#include "platform/host/media/hxc_mfm.h"
+#include "platform/host/media/ibm_track.h"
+#include "platform/host/media/unpack.h"
+#include "platform/media/media_support.h"
+
+namespace disklore::media {
+namespace {
+
+using mediatest::compare;
+using mediatest::Comparison;
+using mediatest::expect_diskette_reads_as;
+using mediatest::put_le;
+
+const std::string& flux_fixture(const std::string& name) {
+  static std::map<std::string, std::string> kept;
+  std::string& bytes = kept[name];
+  if (bytes.empty()) {
+    std::ifstream in(std::string(DISKLORE_SOURCE_DIR) + "/tests/fixtures/flux/" + name,
+                     std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return bytes;
+}
+
+const std::string& raw() {
+  return flux_fixture("sector_test_360k.img");
+}
+const std::string& hfe() {
+  return flux_fixture("sector_test_360k.hfe");
+}
+const std::string& mfm() {
+  return flux_fixture("sector_test_360k.mfm");
+}
+
+constexpr uint64_t kSectors = 720;
+
+// The disk in `bytes` as the media table finds it: by content alone.
+std::shared_ptr<Medium> open_as(const std::string& bytes, std::string* why = nullptr) {
+  Unpacked u = unpack(make_memory_medium(bytes));
+  if (why) *why = u.why;
+  if (u.containers != 1) return nullptr;
+  return u.disk;
+}
+
+// Every sector of the raw image, whole, in pieces and to the last byte.
+TEST(BitCellImages, DecodeToEverySectorOfTheRawImage) {
+  ASSERT_EQ(raw().size(), kSectors * 512);
+  for (const std::string* image : {&hfe(), &mfm()}) {
+    auto disk = open_as(*image);
+    ASSERT_TRUE(disk);
+    ASSERT_EQ(disk->length(), raw().size());
+    expect_diskette_reads_as(*disk, raw(), "a track image is never written");
+  }
+}
+
+TEST(BitCellImages, KnownByContentNotByName) {
+  std::string why;
+  EXPECT_FALSE(open_hfe(make_memory_medium(mfm()), &why));
+  EXPECT_FALSE(open_hxc_mfm(make_memory_medium(hfe()), &why));
+  std::string v3 = hfe();
+  v3.replace(0, 8, "HXCHFEV3");
+  EXPECT_FALSE(open_as(v3));
+  EXPECT_FALSE(open_as(std::string("HXCPIC") + std::string(600, '\0')));
+}
+
+// A data cell flipped inside the first data field found byte-aligned in the
+// MFM image (sync bytes, then the data mark FBh): that one sector is
+// unreadable, every other reads.
+TEST(BitCellImages, AFlippedDataCellMakesItsSectorUnreadable) {
+  std::string bad = mfm();
+  const size_t mark = bad.find("\x44\x89\x44\x89\x44\x89\x55\x45");
+  ASSERT_NE(mark, std::string::npos);
+  bad[mark + 8 + 200] ^= 0x01;  // the second cell of a pair: a data cell
+  auto disk = open_as(bad);
+  ASSERT_TRUE(disk);
+  EXPECT_EQ(compare(*disk, raw(), 512), (Comparison{kSectors - 1, 1, 0}));
+}
+
+// The cells of `bytes` in MFM, 16 a byte, after a last data cell `last`.
+std::string mfm_cells(const std::string& bytes, unsigned last) {
+  std::string out;
+  for (const char ch : bytes) {
+    unsigned word = 0;
+    for (int bit = 7; bit >= 0; --bit) {
+      const unsigned d = (uint8_t(ch) >> bit) & 1u;
+      word = (word << 2) | ((last == 0 && d == 0) ? 2u : 0u) | d;
+      last = d;
+    }
+    out += char(word >> 8);
+    out += char(word & 0xFF);
+  }
+  return out;
+}
+
+// The data bytes of the MFM cells `cells`.
+std::string mfm_bytes(const std::string& cells) {
+  std::string out;
+  for (size_t i = 0; i + 1 < cells.size(); i += 2) {
+    const unsigned word = unsigned(uint8_t(cells[i])) << 8 | uint8_t(cells[i + 1]);
+    unsigned b = 0;
+    for (int k = 7; k >= 0; --k) b = (b << 1) | ((word >> (2 * k)) & 1u);
+    out += char(b);
+  }
+  return out;
+}
+
+uint16_t crc_ccitt(const std::string& bytes) {
+  uint16_t crc = 0xFFFF;
+  for (const char ch : bytes) {
+    crc = uint16_t(crc ^ (uint8_t(ch) << 8));
+    for (int i = 0; i < 8; ++i) crc = uint16_t((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
+  }
+  return crc;
+}
+
+// A sector written with a deleted-data mark (F8h, its CRC made anew) reads
+// as its bytes, as a PC's controller gives them.
+TEST(BitCellImages, DeletedDataReadsAsItsBytes) {
+  std::string img = mfm();
+  const size_t mark = img.find("\x44\x89\x44\x89\x44\x89\x55\x45");
+  ASSERT_NE(mark, std::string::npos);
+  const size_t data = mark + 8;
+  const std::string bytes = mfm_bytes(img.substr(data, 512 * 2));
+  const uint16_t crc = crc_ccitt(std::string("\xA1\xA1\xA1\xF8", 4) + bytes);
+  const std::string crc_bytes{char(crc >> 8), char(crc & 0xFF)};
+  img.replace(mark + 6, 2, mfm_cells("\xF8", 1));
+  img.replace(data + 1024, 4, mfm_cells(crc_bytes, uint8_t(bytes.back()) & 1u));
+  auto disk = open_as(img);
+  ASSERT_TRUE(disk);
+  EXPECT_EQ(compare(*disk, raw(), 512), (Comparison{kSectors, 0, 0}));
+  // The same mark with the old CRC: the field fails, its sector is unreadable.
+  std::string stale = mfm();
+  stale.replace(mark + 6, 2, mfm_cells("\xF8", 1));
+  disk = open_as(stale);
+  ASSERT_TRUE(disk);
+  EXPECT_EQ(compare(*disk, raw(), 512), (Comparison{kSectors - 1, 1, 0}));
+}
+
+// Damage in the tables or the cells: the image is refused, or what cannot
+// be decoded is unreadable; nothing reads as other bytes than the raw
+// image's, and the disk is never larger than the diskette.
+TEST(BitCellImages, DamageIsBoundedAndNeverMadeUp) {
+  struct Case {
+    const char* what;
+    const std::string* image;
+    void (*patch)(std::string&);
+    bool opens;
+    uint64_t unreadable;  // sectors
+  };
+  const Case cases[] = {
+      {"hfe cut in half", &hfe(), [](std::string& b) { b.resize(b.size() / 2); }, true, 0},
+      {"hfe cut inside its header", &hfe(), [](std::string& b) { b.resize(12); }, false, 0},
+      {"hfe track list past the end", &hfe(), [](std::string& b) { put_le(b, 18, 0xFFFF, 2); },
+       false, 0},
+      {"hfe track 5 past the end", &hfe(),
+       [](std::string& b) { put_le(b, 512 + 5 * 4, 0xFFFF, 2); }, true, 18},
+      {"hfe track 5 running past the end", &hfe(),
+       [](std::string& b) { put_le(b, 512 + 5 * 4, b.size() / 512 - 10, 2); }, true, 18},
+      {"hfe claiming 255 tracks", &hfe(), [](std::string& b) { b[9] = char(255); }, true, 0},
+      {"hfe claiming no side", &hfe(), [](std::string& b) { b[10] = 0; }, false, 0},
+      {"mfm claiming 65535 tracks", &mfm(), [](std::string& b) { put_le(b, 7, 0xFFFF, 2); }, false,
+       0},
+      {"mfm track list past the end", &mfm(), [](std::string& b) { put_le(b, 15, 0xFFFFFFF0, 4); },
+       false, 0},
+      {"mfm track 5 side 1 of 2 GB", &mfm(),
+       [](std::string& b) { put_le(b, 19 + 11 * 11 + 3, 0x7FFFFFFF, 4); }, true, 9},
+      {"mfm track 5 side 1 past the end", &mfm(),
+       [](std::string& b) { put_le(b, 19 + 11 * 11 + 7, 0xFFFFFF00, 4); }, true, 9},
+      // The last cylinder it reaches has its first side whole, not the second.
+      {"mfm cut in half", &mfm(), [](std::string& b) { b.resize(b.size() / 2); }, true, 9},
+      {"mfm with no cells", &mfm(), [](std::string& b) { b.resize(19 + 80 * 11); }, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = *c.image;
+    c.patch(bytes);
+    std::string why;
+    auto disk = open_as(bytes, &why);
+    ASSERT_EQ(bool(disk), c.opens) << why;
+    if (!disk) {
+      EXPECT_FALSE(why.empty());
+      continue;
+    }
+    ASSERT_LE(disk->length(), raw().size());
+    const Comparison got = compare(*disk, raw(), 512);
+    EXPECT_EQ(got.different, 0u);
+    EXPECT_EQ(got.unreadable, c.unreadable);
+  }
+}
+
+// A cut image reads as the cylinders it still holds whole.
+TEST(BitCellImages, ACutImageReadsAsTheCylindersItHolds) {
+  std::string cut = hfe();
+  cut.resize(cut.size() / 2);
+  auto disk = open_as(cut);
+  ASSERT_TRUE(disk);
+  const Comparison got = compare(*disk, raw(), 512);
+  EXPECT_GT(got.same, kSectors / 3);
+  EXPECT_LT(disk->length(), raw().size());
+  EXPECT_EQ(got.unreadable, 0u);
+}
+
+// The decoder on cells that hold nothing it knows: no sector, and no
+// field is read past the track.
+TEST(IbmMfmTrack, CellsWithoutMarksGiveNoSector) {
+  std::string noise(12500, '\x55');
+  EXPECT_TRUE(decode_mfm_track(reinterpret_cast<const uint8_t*>(noise.data()), 100000).empty());
+  // A sync and an ID mark at the end of a short track: its fields would run
+  // round the track more than once.
+  const uint8_t tiny[] = {0x44, 0x89, 0x44, 0x89, 0x44, 0x89, 0x55, 0x54};
+  EXPECT_TRUE(decode_mfm_track(tiny, sizeof tiny * 8).empty());
+  EXPECT_TRUE(decode_mfm_track(tiny, 3).empty());
+}
+
+}  // namespace
+}  // namespace disklore::media
