@@ -53,6 +53,29 @@ struct Entry {
 
 }  // namespace
 
+bool keys_compact(const SortKeys& keys) {
+  if (keys.count > 2) return false;
+  for (uint16_t k = 0; k < keys.count; ++k)
+    if (!leads(keys.key[k])) return false;
+  return true;
+}
+
+KeyedHit keyed_hit(const SortKeys& keys, const FileRec& f, uint32_t catalogue, uint16_t index) {
+  KeyedHit h{{0, 0}, catalogue, index};
+  for (uint16_t k = 0; k < keys.count && k < 2; ++k) {
+    h.lead[k] = lead_of(keys.key[k], f);
+    if (keys.dir[k] < 0) h.lead[k] = ~h.lead[k];
+  }
+  return h;
+}
+
+bool keyed_before(const KeyedHit& a, const KeyedHit& b) {
+  if (a.lead[0] != b.lead[0]) return a.lead[0] < b.lead[0];
+  if (a.lead[1] != b.lead[1]) return a.lead[1] < b.lead[1];
+  if (a.catalogue != b.catalogue) return a.catalogue < b.catalogue;
+  return a.index < b.index;
+}
+
 void sort_found(std::vector<FoundFile>& found, const SortKeys& keys) {
   // The first two keys, when numbers hold them, are taken out into a small
   // entry, so that most comparisons read no file; the files are put in
