@@ -349,7 +349,7 @@ struct Reread {
 // The most hits whose records are held at once while a sort by compact
 // keys is written: the order is written a part of this many at a time,
 // each catalogue with hits in the part read again for them.
-constexpr size_t kRereadPart = size_t{1} << 19;
+constexpr size_t kRereadPart = size_t{1} << 18;
 
 // Writes the hits sorted by compact keys: for each part of the order, the
 // catalogues it takes are read again on `cores.size()` threads, then its

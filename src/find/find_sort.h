@@ -4,6 +4,7 @@
 // up in its own catalogue. Files equal by every key keep the order of the
 // inputs and of their catalogues.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -27,15 +28,18 @@ void sort_found(std::vector<FoundFile>& found, const SortKeys& keys);
 // record. The records are read again, a part of the order at a time, for
 // the output.
 struct KeyedHit {
-  uint64_t lead[2];
+  // The keys one after another as a 96-bit number, most significant word
+  // first; words of four bytes, so that a hit takes 20.
+  std::array<uint32_t, 3> key;
   uint32_t catalogue;  // the input's number
   uint16_t index;      // the file's number among its catalogue's files
 
   friend bool operator==(const KeyedHit&, const KeyedHit&) = default;
 };
 
-// Whether numbers hold every key of `keys` (names, extensions, sizes,
-// dates and times, at most two of them), so that the hits sort as KeyedHit.
+// Whether one number of 96 bits holds every key of `keys` (names of 64
+// bits, extensions of 24, sizes, dates and times of 32), so that the hits
+// sort as KeyedHit.
 bool keys_compact(const SortKeys& keys);
 KeyedHit keyed_hit(const SortKeys& keys, const FileRec& f, uint32_t catalogue, uint16_t index);
 // The order filecmp gives by the keys the hits were made with; hits equal
