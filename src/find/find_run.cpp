@@ -339,16 +339,20 @@ void write_duplicates(const std::vector<FindInput>& inputs, std::vector<Catalogu
 }
 
 // The hits of one catalogue within one part of the sorted order, read again.
+// Its hits are written as soon as it is read, and its records let go:
+// the part holds their lines alone.
 struct Reread {
   std::vector<KeyedHit> want;  // in the order of its files
-  Database db;
-  std::vector<Hit> hits;
+  std::string text;            // the hits as written, one after another
+  std::vector<uint32_t> ends;  // where each hit's ends in `text`
   std::string complaint;
 };
 
 // The most hits whose records are held at once while a sort by compact
-// keys is written: the order is written a part of this many at a time,
-// each catalogue with hits in the part read again for them.
+// keys is written, as their lines: the order is written a part of this
+// many at a time,
+// each catalogue with hits in the part read again for them and its hits'
+// lines made.
 constexpr size_t kRereadPart = size_t{1} << 18;
 
 // Writes the hits sorted by compact keys: for each part of the order, the
@@ -360,7 +364,6 @@ void write_keyed(const FindSetup& s, const std::vector<FindInput>& inputs, const
                  const std::function<void(const std::string&)>& write,
                  const std::function<void(const std::string&)>& complain, FindOutcome& outcome) {
   std::vector<bool> failed(inputs.size(), false);
-  HitWriter writer(s.options.format, s.shown, s.charset);
   std::string text;
   for (size_t from = 0; from < order.size(); from += kRereadPart) {
     const size_t to = std::min(order.size(), from + kRereadPart);
@@ -387,10 +390,21 @@ void write_keyed(const FindSetup& s, const std::vector<FindInput>& inputs, const
     std::vector<std::thread> workers;
     for (size_t t = 0; t < cores.size(); ++t)
       workers.emplace_back([&, t] {
+        HitWriter lines(s.options.format, s.shown, s.charset);
         for (size_t r; (r = next++) < reads.size();) {
           Reread& rd = reads[r];
           const uint32_t c = rd.want.front().catalogue;
-          if (!failed[c]) rd.complaint = search.again(c, rd.want, *cores[t], rd.db, rd.hits);
+          if (failed[c]) continue;
+          Database db;
+          std::vector<Hit> hits;
+          rd.complaint = search.again(c, rd.want, *cores[t], db, hits);
+          if (!rd.complaint.empty()) continue;
+          lines.catalogue(inputs[c].path, db);
+          rd.ends.reserve(hits.size());
+          for (const Hit& h : hits) {
+            lines.hit(rd.text, h.file, h.stamp);
+            rd.ends.push_back(static_cast<uint32_t>(rd.text.size()));
+          }
         }
       });
     for (std::thread& w : workers) w.join();
@@ -401,16 +415,11 @@ void write_keyed(const FindSetup& s, const std::vector<FindInput>& inputs, const
       outcome.inputs_read = false;
       failed[c] = true;
     }
-    const Reread* current = nullptr;
     for (size_t k = 0; k < to - from; ++k) {
       const Reread& rd = reads[read_of[k]];
       if (failed[rd.want.front().catalogue]) continue;
-      if (&rd != current) {
-        writer.catalogue(inputs[rd.want.front().catalogue].path, rd.db, false);
-        current = &rd;
-      }
-      const Hit& h = rd.hits[slot[k]];
-      writer.hit(text, h.file, h.stamp);
+      const uint32_t begin = slot[k] == 0 ? 0 : rd.ends[slot[k] - 1];
+      text.append(rd.text, begin, rd.ends[slot[k]] - begin);
       if (text.size() >= kStreamBuffer) {
         write(text);
         text.clear();
