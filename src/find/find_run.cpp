@@ -271,7 +271,7 @@ std::string Search::again(size_t i, const std::vector<KeyedHit>& want, CoreMeter
   bool skipped = false;
   std::string why = this->scan(i, core, scan, skipped);
   if (!why.empty()) return why;
-  const std::string changed = inputs_[i].path + ": changed while it was searched";
+  std::string changed = inputs_[i].path + ": changed while it was searched";
   if (skipped || scan.hits.size() != want.size()) return changed;
   for (size_t k = 0; k < want.size(); ++k) {
     const Hit& h = scan.hits[k];
