@@ -55,13 +55,16 @@ void Duplicates::add(const std::string& catalogue, CatalogueCopies c) {
     copy.order = static_cast<uint32_t>(copies_.size());
     copies_.push_back(copy);
   }
-  c.copies = {};
+  // Let go, capacity and all (an assignment of {} would keep it).
+  std::vector<KeyedCopy>().swap(c.copies);
   catalogues_.push_back(catalogue);
   places_.push_back(std::move(c));
 }
 
-void Duplicates::reserve(size_t copies) {
-  copies_.reserve(copies);
+void Duplicates::leave_out(const std::vector<bool>& inputs) {
+  std::erase_if(copies_, [&](const KeyedCopy& c) {
+    return c.catalogue < inputs.size() && inputs[c.catalogue];
+  });
 }
 
 void Duplicates::report(FindFormat format, bool shown, ScreenCharset charset,

@@ -6,6 +6,7 @@
 // catalogue gives the keys of its selected files and the names of its
 // disks and paths; the catalogue itself is let go.
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,10 +29,12 @@ struct CatalogueCopies {
 
 class Duplicates {
  public:
+  // Each input in turn, read or not: its copies are taken and let go from
+  // `c`, which keeps its places.
   void add(const std::string& catalogue, CatalogueCopies c);
-  // Room for this many copies in all, so that adding them never copies
-  // those added before.
-  void reserve(size_t copies);
+  // Leaves out the copies of the inputs marked, by their number in the
+  // order they were added.
+  void leave_out(const std::vector<bool>& inputs);
   // The groups, most bytes wasted first: CSV and JSON as the export writes
   // them, each copy with its catalogue before its disk; the listing a line
   // for each group and the F listing's line for each copy. Handed to
@@ -42,7 +45,7 @@ class Duplicates {
  private:
   std::vector<std::string> catalogues_;
   std::vector<CatalogueCopies> places_;
-  std::vector<KeyedCopy> copies_;
+  std::deque<KeyedCopy> copies_;  // in blocks: never copied whole as they grow
 };
 
 }  // namespace disklore

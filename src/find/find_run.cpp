@@ -245,6 +245,7 @@ Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
   const bool compact = sorting && keys_compact(o.sort);
   writer.catalogue(in.path, *db);
   if (compact) r.keyed.reserve(scan.hits.size());
+  if (o.duplicates) r.copies.copies.reserve(scan.hits.size());
   for (const Hit& h : scan.hits) {
     if (o.duplicates) {
       r.copies.add(*db, h.file);
@@ -321,20 +322,13 @@ class Queue {
 
 // Writes the duplicates report of the inputs' copies, backups beside their own
 // catalogues left out.
-void write_duplicates(const std::vector<FindInput>& inputs, std::vector<CatalogueCopies> copies,
+void write_duplicates(const std::vector<FindInput>& inputs, Duplicates& duplicates,
                       const std::vector<bool>& read, FindFormat format, const FindSetup& s,
                       const std::function<void(const std::string&)>& write) {
   std::vector<std::string> paths;
   paths.reserve(inputs.size());
   for (const FindInput& in : inputs) paths.push_back(in.path);
-  const std::vector<bool> left_out = backups_beside_catalogues(paths, read);
-  Duplicates duplicates;
-  size_t total = 0;
-  for (size_t i = 0; i < copies.size(); ++i)
-    if (!left_out[i]) total += copies[i].copies.size();
-  duplicates.reserve(total);
-  for (size_t i = 0; i < copies.size(); ++i)
-    if (!left_out[i]) duplicates.add(paths[i], std::move(copies[i]));
+  duplicates.leave_out(backups_beside_catalogues(paths, read));
   duplicates.report(format, s.shown, s.charset, write);
 }
 
@@ -461,8 +455,9 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
   // hit, in blocks, never copied as they grow.
   std::deque<KeyedHit> keyed;
   // The duplicates wait for every input: a backup is left out once its own
-  // catalogue is known to be among them.
-  std::vector<CatalogueCopies> copies;
+  // catalogue is known to be among them. Each input's copies are taken as
+  // it comes.
+  Duplicates duplicates;
   std::vector<bool> read;
   for (size_t i = 0; i < inputs.size(); ++i) {
     Searched r = queue.get(i);
@@ -471,7 +466,7 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
       outcome.inputs_read = false;
     }
     if (o.duplicates) {
-      copies.push_back(std::move(r.copies));
+      duplicates.add(inputs[i].path, std::move(r.copies));
       read.push_back(r.catalogue);
     } else if (sorting && keys_compact(o.sort)) {
       keyed.insert(keyed.end(), r.keyed.begin(), r.keyed.end());
@@ -508,7 +503,7 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
     }
     write(text);
   }
-  if (o.duplicates) write_duplicates(inputs, std::move(copies), read, o.format, s, write);
+  if (o.duplicates) write_duplicates(inputs, duplicates, read, o.format, s, write);
   if (outcome.written) outcome.written = out.drain();
   return outcome;
 }
