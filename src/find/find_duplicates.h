@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "database/database.h"
@@ -43,9 +44,23 @@ class Duplicates {
               const std::function<void(const std::string&)>& write);
 
  private:
+  // A catalogue's disk names and paths, each by its number in the table of
+  // the names of every catalogue's, which a shelf of like catalogues shares.
+  struct Places {
+    std::vector<uint32_t> disks, paths;
+  };
+  uint32_t name_number(std::string&& name);
+  const std::string& disk_of(const KeyedCopy& c) const {
+    return names_[places_[c.catalogue].disks[c.disk]];
+  }
+  const std::string& path_of(const KeyedCopy& c) const {
+    return names_[places_[c.catalogue].paths[c.subdir]];
+  }
   std::vector<std::string> catalogues_;
-  std::vector<CatalogueCopies> places_;
-  std::deque<KeyedCopy> copies_;  // in blocks: never copied whole as they grow
+  std::vector<Places> places_;
+  std::vector<std::string> names_;
+  std::unordered_map<std::string, uint32_t> numbers_;  // of names_
+  std::deque<KeyedCopy> copies_;                       // in blocks: never copied whole as they grow
 };
 
 }  // namespace disklore
