@@ -11,7 +11,8 @@
 # on all cores and at most 1.5 times on one; `--text WORD` at most twice
 # `rg -c -a -i WORD` on all cores; the search for GAME*.* at most 1 second;
 # its peak memory at most 64 MB above the find's own start on an empty
-# folder.
+# folder; `--sort 1` and `--duplicates`, every file a hit, at most 512 MB
+# each.
 #   sh bench/find.sh BUILD_DIR        (SHELF=100 sh bench/find.sh ... for a quick run)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -88,6 +89,14 @@ if [ -x /usr/bin/time ]; then
   above=$((shelf_kb - start_kb))
   record "find memory above an empty start vs 64 MB" "${above} kB (${shelf_kb} kB vs ${start_kb} kB)" \
     "$(ratio "$above" 65536)" "<= 1"
+  # Every file of the shelf a hit: the sort and the duplicates hold each
+  # hit's keys alone, never its record.
+  for what in "--sort 1" "--duplicates"; do
+    # shellcheck disable=SC2086 # the option and its argument, two words
+    kb=$(/usr/bin/time -f %M "$find_prog" $what "$shelf" 2>&1 >/dev/null | tail -1)
+    record "find $what (every file a hit) peak memory vs 512 MB" "${kb} kB" \
+      "$(ratio "$kb" 524288)" "<= 1"
+  done
 else
   echo "find: GNU time (/usr/bin/time, Debian package time) not installed, no memory figures"
 fi

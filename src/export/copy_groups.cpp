@@ -57,7 +57,10 @@ std::string key_ext(const CopyKey& k) {
   return s;
 }
 
-std::vector<CopyGroup> group_copies(std::vector<KeyedCopy>& copies) {
+namespace {
+
+template <class Copies>
+std::vector<CopyGroup> groups_of(Copies& copies) {
   std::sort(copies.begin(), copies.end(), [](const KeyedCopy& a, const KeyedCopy& b) {
     if (const auto c = a.key <=> b.key; c != 0) return c < 0;
     return a.order < b.order;
@@ -75,6 +78,16 @@ std::vector<CopyGroup> group_copies(std::vector<KeyedCopy>& copies) {
   std::stable_sort(groups.begin(), groups.end(),
                    [](const CopyGroup& a, const CopyGroup& b) { return a.wasted > b.wasted; });
   return groups;
+}
+
+}  // namespace
+
+std::vector<CopyGroup> group_copies(std::vector<KeyedCopy>& copies) {
+  return groups_of(copies);
+}
+
+std::vector<CopyGroup> group_copies(std::deque<KeyedCopy>& copies) {
+  return groups_of(copies);
 }
 
 }  // namespace disklore

@@ -7,6 +7,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -55,5 +56,8 @@ struct CopyGroup {
 // among them: the runs of one key on more than one disk, most bytes wasted
 // first (key order within equal bytes).
 std::vector<CopyGroup> group_copies(std::vector<KeyedCopy>& copies);
+// The same over copies held in blocks, as the find holds a shelf's: they
+// grow without ever being copied whole.
+std::vector<CopyGroup> group_copies(std::deque<KeyedCopy>& copies);
 
 }  // namespace disklore

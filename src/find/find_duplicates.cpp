@@ -55,13 +55,27 @@ void Duplicates::add(const std::string& catalogue, CatalogueCopies c) {
     copy.order = static_cast<uint32_t>(copies_.size());
     copies_.push_back(copy);
   }
-  c.copies = {};
+  // Let go, capacity and all (an assignment of {} would keep it).
+  std::vector<KeyedCopy>().swap(c.copies);
   catalogues_.push_back(catalogue);
-  places_.push_back(std::move(c));
+  Places p;
+  p.disks.reserve(c.disks.size());
+  p.paths.reserve(c.paths.size());
+  for (std::string& d : c.disks) p.disks.push_back(name_number(std::move(d)));
+  for (std::string& k : c.paths) p.paths.push_back(name_number(std::move(k)));
+  places_.push_back(std::move(p));
 }
 
-void Duplicates::reserve(size_t copies) {
-  copies_.reserve(copies);
+uint32_t Duplicates::name_number(std::string&& name) {
+  const auto [at, added] = numbers_.try_emplace(name, static_cast<uint32_t>(names_.size()));
+  if (added) names_.push_back(std::move(name));
+  return at->second;
+}
+
+void Duplicates::leave_out(const std::vector<bool>& inputs) {
+  std::erase_if(copies_, [&](const KeyedCopy& c) {
+    return c.catalogue < inputs.size() && inputs[c.catalogue];
+  });
 }
 
 void Duplicates::report(FindFormat format, bool shown, ScreenCharset charset,
@@ -87,8 +101,8 @@ void Duplicates::report(FindFormat format, bool shown, ScreenCharset charset,
       append_json_host_string(f, catalogues_[c.catalogue]);
     return f;
   };
-  auto path_of = [&](const KeyedCopy& c) -> std::string_view {
-    return c.subdir == 0 ? std::string_view("\\") : places_[c.catalogue].paths[c.subdir];
+  auto field_path = [&](const KeyedCopy& c) -> std::string_view {
+    return c.subdir == 0 ? std::string_view("\\") : std::string_view(path_of(c));
   };
   for (size_t n = 0; n < groups.size(); ++n) {
     const CopyGroup& g = groups[n];
@@ -112,10 +126,9 @@ void Duplicates::report(FindFormat format, bool shown, ScreenCharset charset,
              " bytes in the copies but one\n";
       for (size_t i = g.begin; i < g.end; ++i) {
         const KeyedCopy& c = copies_[i];
-        const CatalogueCopies& p = places_[c.catalogue];
         line.text.clear();
-        write_file_line(writer, FileLineText{name, ext, p.disks[c.disk], p.paths[c.subdir]},
-                        c.key.size, stamp_of(c.key.stamp));
+        write_file_line(writer, FileLineText{name, ext, disk_of(c), path_of(c)}, c.key.size,
+                        stamp_of(c.key.stamp));
         out +=
             shown ? screen_host_text(catalogues_[c.catalogue], charset) : catalogues_[c.catalogue];
         out += "  " + line.text + "\n";
@@ -127,8 +140,8 @@ void Duplicates::report(FindFormat format, bool shown, ScreenCharset charset,
         r.number("group", static_cast<int64_t>(n + 1));
         group_fields(r);
         r.raw("catalogue", catalogue_field(c));
-        r.text("disk", trimmed(places_[c.catalogue].disks[c.disk]));
-        r.text("path", path_of(c));
+        r.text("disk", trimmed(disk_of(c)));
+        r.text("path", field_path(c));
         r.end();
       }
     } else {
@@ -138,8 +151,8 @@ void Duplicates::report(FindFormat format, bool shown, ScreenCharset charset,
         if (i > g.begin) places.push_back(',');
         place.begin();
         place.raw("catalogue", catalogue_field(c));
-        place.text("disk", trimmed(places_[c.catalogue].disks[c.disk]));
-        place.text("path", path_of(c));
+        place.text("disk", trimmed(disk_of(c)));
+        place.text("path", field_path(c));
         places.push_back('}');
       }
       places.push_back(']');

@@ -6,8 +6,10 @@
 // catalogue gives the keys of its selected files and the names of its
 // disks and paths; the catalogue itself is let go.
 
+#include <deque>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "database/database.h"
@@ -28,10 +30,12 @@ struct CatalogueCopies {
 
 class Duplicates {
  public:
+  // Each input in turn, read or not: its copies are taken and let go from
+  // `c`, which keeps its places.
   void add(const std::string& catalogue, CatalogueCopies c);
-  // Room for this many copies in all, so that adding them never copies
-  // those added before.
-  void reserve(size_t copies);
+  // Leaves out the copies of the inputs marked, by their number in the
+  // order they were added.
+  void leave_out(const std::vector<bool>& inputs);
   // The groups, most bytes wasted first: CSV and JSON as the export writes
   // them, each copy with its catalogue before its disk; the listing a line
   // for each group and the F listing's line for each copy. Handed to
@@ -40,9 +44,23 @@ class Duplicates {
               const std::function<void(const std::string&)>& write);
 
  private:
+  // A catalogue's disk names and paths, each by its number in the table of
+  // the names of every catalogue's, which a shelf of like catalogues shares.
+  struct Places {
+    std::vector<uint32_t> disks, paths;
+  };
+  uint32_t name_number(std::string&& name);
+  const std::string& disk_of(const KeyedCopy& c) const {
+    return names_[places_[c.catalogue].disks[c.disk]];
+  }
+  const std::string& path_of(const KeyedCopy& c) const {
+    return names_[places_[c.catalogue].paths[c.subdir]];
+  }
   std::vector<std::string> catalogues_;
-  std::vector<CatalogueCopies> places_;
-  std::vector<KeyedCopy> copies_;
+  std::vector<Places> places_;
+  std::vector<std::string> names_;
+  std::unordered_map<std::string, uint32_t> numbers_;  // of names_
+  std::deque<KeyedCopy> copies_;                       // in blocks: never copied whole as they grow
 };
 
 }  // namespace disklore

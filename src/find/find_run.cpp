@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -60,6 +62,7 @@ bool words_found(const std::vector<std::string>& words, const FileTexts& t) {
 // decoded.
 struct Hit {
   uint16_t file = 0;
+  uint16_t index = 0;  // its number among the catalogue's files
   FileStamp stamp;
 };
 
@@ -69,8 +72,11 @@ struct Hit {
 // into the database of the hits.
 class HitScan : public FileVisitor {
  public:
-  HitScan(const FindSetup& s, CoreMeter& core, Database& db)
-      : s_(s), core_(core), db_(db), fixed_on_(s.options.sel.on), arena_(core) {
+  // With `only` (increasing file numbers), the files wanted are among
+  // those alone.
+  HitScan(const FindSetup& s, CoreMeter& core, Database& db,
+          const std::vector<uint16_t>* only = nullptr)
+      : s_(s), core_(core), db_(db), only_(only), fixed_on_(s.options.sel.on), arena_(core) {
     // The criteria on the texts wait until the texts are read.
     fixed_on_[SelOption::kCategory] = false;
     fixed_on_[SelOption::kComment] = false;
@@ -88,6 +94,11 @@ class HitScan : public FileVisitor {
     db_.table_charge = std::move(t.charge);
     db_.filetab.clear();
     db_.filetab.reserve(std::min<size_t>(nf, 64));
+    if (only_) {
+      among_.assign(nf, false);
+      for (uint16_t i : *only_)
+        if (i < nf) among_[i] = true;
+    }
   }
 
   // The hits become the database's files, in the order of the file.
@@ -106,7 +117,8 @@ class HitScan : public FileVisitor {
     return std::string_view(pattern).substr(0, std::min(pattern.find_first_of("*?"), size_t{8}));
   }
 
-  bool wants(uint16_t /*index*/, const FileRec& fixed) override {
+  bool wants(uint16_t index, const FileRec& fixed) override {
+    if (only_ && (index >= among_.size() || !among_[index])) return false;
     if (!any_fixed_) return true;
     // Most files fail the name, the test a find nearly always makes: that
     // one first, before the date and time are decoded.
@@ -118,7 +130,7 @@ class HitScan : public FileVisitor {
            Verdict::kSelected;
   }
 
-  bool take(uint16_t /*index*/, const FileRec& fixed, const FileTexts& texts) override {
+  bool take(uint16_t index, const FileRec& fixed, const FileTexts& texts) override {
     const FindOptions& o = s_.options;
     if (!o.words.empty() && !words_found(o.words, texts)) return true;
     Owned<FileRec> rec = make_owned_in<FileRec>(arena_.get(), core_, sizeof(FileRec));
@@ -136,7 +148,7 @@ class HitScan : public FileVisitor {
     if (texts.has_category && !(f.category = make_text_in(arena_.get(), core_, texts.category)))
       return false;
     db_.filetab.push_back(std::move(rec));
-    Hit hit{static_cast<uint16_t>(db_.filetab.size() - 1), {}};
+    Hit hit{static_cast<uint16_t>(db_.filetab.size() - 1), index, {}};
     if (skipfile(db_, s_.settings, o.sel, hit.file, hit.stamp) == Verdict::kSkipped) {
       db_.filetab.pop_back();
       return true;
@@ -151,6 +163,8 @@ class HitScan : public FileVisitor {
   const FindSetup& s_;
   CoreMeter& core_;
   Database& db_;
+  const std::vector<uint16_t>* only_;
+  std::vector<bool> among_;  // of only_, by file number
   SelSwitches fixed_on_;
   bool any_fixed_ = false;  // any criterion on the fixed part
   // The hits' records and texts, carved one after another as a load's are.
@@ -164,8 +178,9 @@ struct Searched {
   std::unique_ptr<Database> kept;  // the catalogue, while its hits wait for the sort
   std::vector<uint16_t> hits;
   std::vector<FileStamp> stamps;
-  CatalogueCopies copies;  // the selected files, for the duplicates
-  bool catalogue = false;  // read in full as a catalogue
+  std::vector<KeyedHit> keyed;  // the hits, for a sort by keys that numbers hold
+  CatalogueCopies copies;       // the selected files, for the duplicates
+  bool catalogue = false;       // read in full as a catalogue
 };
 
 class Search {
@@ -174,46 +189,68 @@ class Search {
 
   // Reads input `i` with the worker's own meter and writer.
   Searched one(size_t i, CoreMeter& core, HitWriter& writer) const;
+  // Reads input `i` again for the hits `want` of a sort by compact keys
+  // (in the order of its files), into `db`: the hits, or a complaint when
+  // the catalogue no longer gives them, as it does once it has changed.
+  std::string again(size_t i, const std::vector<KeyedHit>& want, CoreMeter& core, Database& db,
+                    std::vector<Hit>& hits) const;
 
  private:
+  // Scans input `i` into `scan`: empty when it was read in full, else why
+  // not; `skipped` when it is no catalogue met in a folder.
+  std::string scan(size_t i, CoreMeter& core, HitScan& scan, bool& skipped) const;
   const FindSetup& s_;
   const std::vector<FindInput>& inputs_;
 };
 
-Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
-  Searched r;
+std::string Search::scan(size_t i, CoreMeter& core, HitScan& scan, bool& skipped) const {
+  skipped = false;
   const FindInput& in = inputs_[i];
   std::string why;
   std::unique_ptr<Stream> file = s_.files.open(in.path, &why);
-  if (!file) {
-    r.complaint = "cannot read " + in.path + ": " + why;
-    return r;
-  }
-  auto db = std::make_unique<Database>();
-  HitScan scan(s_, core, *db);
+  if (!file) return "cannot read " + in.path + ": " + why;
   LoadResult loaded;
   {
     Reader reader(*file);
     // A file met in a folder is a catalogue by its first bytes (the one
     // test of catalogue_file.h); any other (an empty one too) is passed
     // over.
-    if (!in.named && !starts_as_catalogue(reader.buffered())) return r;
+    if (!in.named && !starts_as_catalogue(reader.buffered())) {
+      skipped = true;
+      return {};
+    }
     loaded = scan_database(reader, LoadLimits{kLimitMax, kLimitMax, kLimitMax}, core, scan);
   }
   file->close();
-  if (loaded.outcome == LoadOutcome::kNotDatabase && !in.named) return r;
-  if (loaded.outcome != LoadOutcome::kComplete) {
-    r.complaint = load_failure(loaded, in.path);
-    return r;
+  if (loaded.outcome == LoadOutcome::kNotDatabase && !in.named) {
+    skipped = true;
+    return {};
   }
-  r.catalogue = true;
+  if (loaded.outcome != LoadOutcome::kComplete) return load_failure(loaded, in.path);
   scan.end_files();
+  return {};
+}
+
+Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
+  Searched r;
+  const FindInput& in = inputs_[i];
+  auto db = std::make_unique<Database>();
+  HitScan scan(s_, core, *db);
+  bool skipped = false;
+  r.complaint = this->scan(i, core, scan, skipped);
+  if (skipped || !r.complaint.empty()) return r;
+  r.catalogue = true;
   const FindOptions& o = s_.options;
   const bool sorting = sorted(o) && !o.duplicates;
+  const bool compact = sorting && keys_compact(o.sort);
   writer.catalogue(in.path, *db);
+  if (compact) r.keyed.reserve(scan.hits.size());
+  if (o.duplicates) r.copies.copies.reserve(scan.hits.size());
   for (const Hit& h : scan.hits) {
     if (o.duplicates) {
       r.copies.add(*db, h.file);
+    } else if (compact) {
+      r.keyed.push_back(keyed_hit(o.sort, db->file(h.file), static_cast<uint32_t>(i), h.index));
     } else if (sorting) {
       r.hits.push_back(h.file);
       r.stamps.push_back(h.stamp);
@@ -224,6 +261,26 @@ Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
   if (o.duplicates) r.copies.keep_places(*db);
   if (!r.hits.empty()) r.kept = std::move(db);
   return r;
+}
+
+std::string Search::again(size_t i, const std::vector<KeyedHit>& want, CoreMeter& core,
+                          Database& db, std::vector<Hit>& hits) const {
+  std::vector<uint16_t> only;
+  only.reserve(want.size());
+  for (const KeyedHit& h : want) only.push_back(h.index);
+  HitScan scan(s_, core, db, &only);
+  bool skipped = false;
+  std::string why = this->scan(i, core, scan, skipped);
+  if (!why.empty()) return why;
+  std::string changed = inputs_[i].path + ": changed while it was searched";
+  if (skipped || scan.hits.size() != want.size()) return changed;
+  for (size_t k = 0; k < want.size(); ++k) {
+    const Hit& h = scan.hits[k];
+    if (keyed_hit(s_.options.sort, db.file(h.file), want[k].catalogue, h.index) != want[k])
+      return changed;
+  }
+  hits = std::move(scan.hits);
+  return {};
 }
 
 // The inputs shared among the workers: each takes the next one not yet
@@ -265,21 +322,105 @@ class Queue {
 
 // Writes the duplicates report of the inputs' copies, backups beside their own
 // catalogues left out.
-void write_duplicates(const std::vector<FindInput>& inputs, std::vector<CatalogueCopies> copies,
+void write_duplicates(const std::vector<FindInput>& inputs, Duplicates& duplicates,
                       const std::vector<bool>& read, FindFormat format, const FindSetup& s,
                       const std::function<void(const std::string&)>& write) {
   std::vector<std::string> paths;
   paths.reserve(inputs.size());
   for (const FindInput& in : inputs) paths.push_back(in.path);
-  const std::vector<bool> left_out = backups_beside_catalogues(paths, read);
-  Duplicates duplicates;
-  size_t total = 0;
-  for (size_t i = 0; i < copies.size(); ++i)
-    if (!left_out[i]) total += copies[i].copies.size();
-  duplicates.reserve(total);
-  for (size_t i = 0; i < copies.size(); ++i)
-    if (!left_out[i]) duplicates.add(paths[i], std::move(copies[i]));
+  duplicates.leave_out(backups_beside_catalogues(paths, read));
   duplicates.report(format, s.shown, s.charset, write);
+}
+
+// The hits of one catalogue within one part of the sorted order, read again.
+// Its hits are written as soon as it is read, and its records let go:
+// the part holds their lines alone.
+struct Reread {
+  std::vector<KeyedHit> want;  // in the order of its files
+  std::string text;            // the hits as written, one after another
+  std::vector<uint32_t> ends;  // where each hit's ends in `text`
+  std::string complaint;
+};
+
+// The most hits whose records are held at once while a sort by compact
+// keys is written, as their lines: the order is written a part of this
+// many at a time,
+// each catalogue with hits in the part read again for them and its hits'
+// lines made.
+constexpr size_t kRereadPart = size_t{1} << 18;
+
+// Writes the hits sorted by compact keys: for each part of the order, the
+// catalogues it takes are read again on `cores.size()` threads, then its
+// hits written in order. A catalogue that fails is complained of once and
+// its hits left out from then on.
+void write_keyed(const FindSetup& s, const std::vector<FindInput>& inputs, const Search& search,
+                 std::vector<std::unique_ptr<CoreMeter>>& cores, std::deque<KeyedHit>& order,
+                 const std::function<void(const std::string&)>& write,
+                 const std::function<void(const std::string&)>& complain, FindOutcome& outcome) {
+  std::vector<bool> failed(inputs.size(), false);
+  std::string text;
+  for (size_t from = 0; from < order.size(); from += kRereadPart) {
+    const size_t to = std::min(order.size(), from + kRereadPart);
+    // The part's hits by catalogue and file; each one's place in its
+    // catalogue's list.
+    std::vector<uint32_t> by_file(to - from);
+    for (size_t k = 0; k < by_file.size(); ++k) by_file[k] = static_cast<uint32_t>(k);
+    std::sort(by_file.begin(), by_file.end(), [&](uint32_t a, uint32_t b) {
+      const KeyedHit& x = order[from + a];
+      const KeyedHit& y = order[from + b];
+      return x.catalogue != y.catalogue ? x.catalogue < y.catalogue : x.index < y.index;
+    });
+    std::vector<Reread> reads;
+    std::vector<uint32_t> read_of(to - from), slot(to - from);
+    for (uint32_t k : by_file) {
+      const KeyedHit& h = order[from + k];
+      if (reads.empty() || reads.back().want.front().catalogue != h.catalogue) reads.emplace_back();
+      read_of[k] = static_cast<uint32_t>(reads.size() - 1);
+      slot[k] = static_cast<uint32_t>(reads.back().want.size());
+      reads.back().want.push_back(h);
+    }
+    by_file = {};
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+    for (size_t t = 0; t < cores.size(); ++t)
+      workers.emplace_back([&, t] {
+        HitWriter lines(s.options.format, s.shown, s.charset);
+        for (size_t r; (r = next++) < reads.size();) {
+          Reread& rd = reads[r];
+          const uint32_t c = rd.want.front().catalogue;
+          if (failed[c]) continue;
+          Database db;
+          std::vector<Hit> hits;
+          rd.complaint = search.again(c, rd.want, *cores[t], db, hits);
+          if (!rd.complaint.empty()) continue;
+          lines.catalogue(inputs[c].path, db);
+          rd.ends.reserve(hits.size());
+          for (const Hit& h : hits) {
+            lines.hit(rd.text, h.file, h.stamp);
+            rd.ends.push_back(static_cast<uint32_t>(rd.text.size()));
+          }
+        }
+      });
+    for (std::thread& w : workers) w.join();
+    for (const Reread& rd : reads) {
+      const uint32_t c = rd.want.front().catalogue;
+      if (rd.complaint.empty() || failed[c]) continue;
+      complain(rd.complaint);
+      outcome.inputs_read = false;
+      failed[c] = true;
+    }
+    for (size_t k = 0; k < to - from; ++k) {
+      const Reread& rd = reads[read_of[k]];
+      if (failed[rd.want.front().catalogue]) continue;
+      const uint32_t begin = slot[k] == 0 ? 0 : rd.ends[slot[k] - 1];
+      text.append(rd.text, begin, rd.ends[slot[k]] - begin);
+      if (text.size() >= kStreamBuffer) {
+        write(text);
+        text.clear();
+      }
+    }
+  }
+  write(text);
 }
 
 }  // namespace
@@ -310,9 +451,13 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
   if (!o.duplicates) write(find_header(o.format));
   std::vector<std::unique_ptr<Database>> kept;
   std::vector<FoundFile> hits;
+  // A sort by keys that numbers hold keeps no record: the keys of every
+  // hit, in blocks, never copied as they grow.
+  std::deque<KeyedHit> keyed;
   // The duplicates wait for every input: a backup is left out once its own
-  // catalogue is known to be among them.
-  std::vector<CatalogueCopies> copies;
+  // catalogue is known to be among them. Each input's copies are taken as
+  // it comes.
+  Duplicates duplicates;
   std::vector<bool> read;
   for (size_t i = 0; i < inputs.size(); ++i) {
     Searched r = queue.get(i);
@@ -321,8 +466,10 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
       outcome.inputs_read = false;
     }
     if (o.duplicates) {
-      copies.push_back(std::move(r.copies));
+      duplicates.add(inputs[i].path, std::move(r.copies));
       read.push_back(r.catalogue);
+    } else if (sorting && keys_compact(o.sort)) {
+      keyed.insert(keyed.end(), r.keyed.begin(), r.keyed.end());
     } else if (sorting) {
       for (size_t k = 0; k < r.hits.size(); ++k)
         hits.push_back(FoundFile{r.kept.get(), &r.kept->file(r.hits[k]), static_cast<uint32_t>(i),
@@ -334,7 +481,10 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
   }
   for (std::thread& w : workers) w.join();
 
-  if (sorting) {
+  if (sorting && keys_compact(o.sort)) {
+    std::sort(keyed.begin(), keyed.end(), keyed_before);
+    write_keyed(s, inputs, search, cores, keyed, write, complain, outcome);
+  } else if (sorting) {
     sort_found(hits, o.sort);
     // Sorted hits go from catalogue to catalogue: no fields kept for any.
     HitWriter writer(o.format, s.shown, s.charset);
@@ -353,7 +503,7 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
     }
     write(text);
   }
-  if (o.duplicates) write_duplicates(inputs, std::move(copies), read, o.format, s, write);
+  if (o.duplicates) write_duplicates(inputs, duplicates, read, o.format, s, write);
   if (outcome.written) outcome.written = out.drain();
   return outcome;
 }

@@ -53,6 +53,56 @@ struct Entry {
 
 }  // namespace
 
+namespace {
+
+// The bits a key's number takes.
+unsigned width_of(uint16_t key) {
+  switch (key) {
+    case 1:
+      return 64;
+    case 2:
+      return 24;
+    default:
+      return 32;
+  }
+}
+
+}  // namespace
+
+bool keys_compact(const SortKeys& keys) {
+  if (keys.count > 2) return false;
+  unsigned bits = 0;
+  for (uint16_t k = 0; k < keys.count; ++k) {
+    if (!leads(keys.key[k])) return false;
+    bits += width_of(keys.key[k]);
+  }
+  return bits <= 96;
+}
+
+KeyedHit keyed_hit(const SortKeys& keys, const FileRec& f, uint32_t catalogue, uint16_t index) {
+  // Most significant word first: hi holds the top 32 bits, lo the rest.
+  uint64_t hi = 0, lo = 0;
+  for (uint16_t k = 0; k < keys.count && k < 2; ++k) {
+    const unsigned w = width_of(keys.key[k]);
+    const uint64_t mask = w == 64 ? ~uint64_t{0} : (uint64_t{1} << w) - 1;
+    uint64_t v = lead_of(keys.key[k], f) & mask;
+    if (keys.dir[k] < 0) v = ~v & mask;
+    // (hi, lo) <<= w, then v in the low bits.
+    hi = w == 64 ? lo : (hi << w | lo >> (64 - w));
+    lo = w == 64 ? v : (lo << w | v);
+  }
+  return KeyedHit{
+      {static_cast<uint32_t>(hi), static_cast<uint32_t>(lo >> 32), static_cast<uint32_t>(lo)},
+      catalogue,
+      index};
+}
+
+bool keyed_before(const KeyedHit& a, const KeyedHit& b) {
+  if (a.key != b.key) return a.key < b.key;
+  if (a.catalogue != b.catalogue) return a.catalogue < b.catalogue;
+  return a.index < b.index;
+}
+
 void sort_found(std::vector<FoundFile>& found, const SortKeys& keys) {
   // The first two keys, when numbers hold them, are taken out into a small
   // entry, so that most comparisons read no file; the files are put in

@@ -1,0 +1,133 @@
+// A sort by keys that numbers hold keeps no record of its hits: it reads
+// each catalogue again for their output. A catalogue replaced between the
+// two readings is complained of and none of its hits written, rather than
+// other files written in their place.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "find/find_run.h"
+#include "find/shelf.h"
+
+namespace disklore::test {
+namespace {
+
+// WORK with its first file's name changed, the number of files kept.
+void build_work_renamed(Context& ctx) {
+  build_work(ctx);
+  ctx.db.file(0).set_name("COMMANDX");
+}
+
+// A catalogue's bytes read from memory, a stream for each worker.
+class BytesStream : public Stream {
+ public:
+  explicit BytesStream(const std::string& bytes) : bytes_(bytes) {}
+  size_t read(void* buffer, size_t n) override {
+    n = std::min(n, bytes_.size() - at_);
+    std::memcpy(buffer, bytes_.data() + at_, n);
+    at_ += n;
+    return n;
+  }
+  size_t write(const void*, size_t) override { return 0; }
+  bool flush() override { return true; }
+  bool close() override { return true; }
+
+ private:
+  const std::string& bytes_;
+  size_t at_ = 0;
+};
+
+// The catalogues by name from memory; A.DIR opened a second time holds
+// `later`.
+class ChangingFiles : public CatalogueFiles {
+ public:
+  explicit ChangingFiles(std::string later)
+      : first_(catalogue_bytes(build_work)),
+        later_(std::move(later)),
+        other_(catalogue_bytes(build_games)) {}
+  std::unique_ptr<Stream> open(const std::string& path, std::string* why) override {
+    const std::lock_guard lock(m_);
+    if (path == "B.DIR") return std::make_unique<BytesStream>(other_);
+    if (path == "A.DIR") return std::make_unique<BytesStream>(opened_++ == 0 ? first_ : later_);
+    *why = "No such file or directory";
+    return nullptr;
+  }
+
+ private:
+  std::mutex m_;
+  const std::string first_, later_, other_;
+  int opened_ = 0;
+};
+
+struct Found {
+  std::string text;
+  std::vector<std::string> complaints;
+  bool read = false;
+};
+
+Found find(const std::string& later, const std::vector<std::string>& args) {
+  FindOptions o = parse_find_options(args, true);
+  EXPECT_EQ(o.error, "");
+  Settings settings;
+  ChangingFiles files(later);
+  FindSetup setup{o, settings, files, false, ScreenCharset::kUtf8, 2};
+  Found f;
+  MemoryFiles out;
+  {
+    auto s = out.open("OUT", OpenMode::kWriteBinary);
+    Writer w(*s);
+    const FindOutcome r = run_find(setup, {FindInput{"A.DIR", true}, FindInput{"B.DIR", true}}, w,
+                                   [&](const std::string& m) { f.complaints.push_back(m); });
+    EXPECT_TRUE(r.written);
+    f.read = r.inputs_read;
+  }
+  f.text = *out.get("OUT");
+  return f;
+}
+
+// The first field of every line after the header.
+std::vector<std::string> catalogues_of(const std::string& text) {
+  std::vector<std::string> c;
+  for (size_t at = text.find('\n') + 1; at < text.size(); at = text.find('\n', at) + 1)
+    c.push_back(text.substr(at, text.find(',', at) - at));
+  return c;
+}
+
+TEST(FindReread, ACatalogueReplacedBetweenTheReadingsIsComplainedOf) {
+  const std::vector<std::string> args = {"--csv", "--sort", "1"};
+  const Found same = find(catalogue_bytes(build_work), args);
+  EXPECT_TRUE(same.read);
+  EXPECT_TRUE(same.complaints.empty());
+  ASSERT_EQ(catalogues_of(same.text).size(), 9u) << same.text;
+
+  struct Case {
+    const char* what;
+    std::string later;
+  };
+  const Case cases[] = {
+      {"another catalogue, fewer files", catalogue_bytes(build_games)},
+      {"as many files, one renamed", catalogue_bytes(build_work_renamed)},
+  };
+  for (const Case& c : cases) {
+    const Found f = find(c.later, args);
+    EXPECT_FALSE(f.read) << c.what;
+    EXPECT_EQ(f.complaints, std::vector<std::string>{"A.DIR: changed while it was searched"})
+        << c.what;
+    EXPECT_EQ(catalogues_of(f.text), std::vector<std::string>(3, "B.DIR")) << c.what;
+    // B's hits are written as they were, in their order.
+    std::string b_lines;
+    for (size_t at = same.text.find('\n') + 1; at < same.text.size();
+         at = same.text.find('\n', at) + 1)
+      if (same.text.compare(at, 6, "B.DIR,") == 0)
+        b_lines += same.text.substr(at, same.text.find('\n', at) + 1 - at);
+    EXPECT_EQ(f.text.substr(f.text.find('\n') + 1), b_lines) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace disklore::test
