@@ -25,6 +25,7 @@ namespace {
 using mediatest::compare;
 using mediatest::Comparison;
 using mediatest::expect_diskette_reads_as;
+using mediatest::get_le;
 using mediatest::put_le;
 
 const std::string& flux_fixture(const std::string& name) {
@@ -47,6 +48,9 @@ const std::string& hfe() {
 const std::string& mfm() {
   return flux_fixture("sector_test_360k.mfm");
 }
+const std::string& f86() {
+  return flux_fixture("sector_test_360k.86f");
+}
 
 constexpr uint64_t kSectors = 720;
 
@@ -61,9 +65,10 @@ std::shared_ptr<Medium> open_as(const std::string& bytes, std::string* why = nul
 // Every sector of the raw image, whole, in pieces and to the last byte.
 TEST(BitCellImages, DecodeToEverySectorOfTheRawImage) {
   ASSERT_EQ(raw().size(), kSectors * 512);
-  for (const std::string* image : {&hfe(), &mfm()}) {
-    auto disk = open_as(*image);
-    ASSERT_TRUE(disk);
+  for (const std::string* image : {&hfe(), &mfm(), &f86()}) {
+    std::string why;
+    auto disk = open_as(*image, &why);
+    ASSERT_TRUE(disk) << why;
     ASSERT_EQ(disk->length(), raw().size());
     expect_diskette_reads_as(*disk, raw(), "a track image is never written");
   }
@@ -184,6 +189,18 @@ TEST(BitCellImages, DamageIsBoundedAndNeverMadeUp) {
        [](std::string& b) { put_le(b, 19 + 11 * 11 + 7, 0xFFFFFF00, 4); }, true, 9},
       // The last cylinder it reaches has its first side whole, not the second.
       {"mfm cut in half", &mfm(), [](std::string& b) { b.resize(b.size() / 2); }, true, 9},
+      // A 40-cylinder 86F holds each cylinder twice: cylinder 5 at track 10.
+      {"86f cut inside its track table", &f86(), [](std::string& b) { b.resize(1000); }, false, 0},
+      {"86f with no track", &f86(), [](std::string& b) { b.replace(8, 2048, 2048, '\0'); }, false,
+       0},
+      {"86f of another version", &f86(), [](std::string& b) { b[5] = 3; }, false, 0},
+      {"86f track 5 past the end", &f86(),
+       [](std::string& b) { put_le(b, 8 + 20 * 4, 0xFFFFFFF0, 4); }, true, 9},
+      {"86f track 5 of 2 G cells", &f86(),
+       [](std::string& b) { put_le(b, get_le(b, 8 + 20 * 4, 4) + 2, 0x7FFFFFFF, 4); }, true, 9},
+      {"86f track 5 side 1 running past the end", &f86(),
+       [](std::string& b) { put_le(b, 8 + 21 * 4, b.size() - 5000, 4); }, true, 9},
+      {"86f cut in half", &f86(), [](std::string& b) { b.resize(b.size() / 2); }, true, 9},
       {"mfm with no cells", &mfm(), [](std::string& b) { b.resize(19 + 80 * 11); }, false, 0},
   };
   for (const Case& c : cases) {
