@@ -16,6 +16,7 @@
 #include "platform/host/media/hfe.h"
 #include "platform/host/media/hxc_mfm.h"
 #include "platform/host/media/ibm_track.h"
+#include "platform/host/media/pri.h"
 #include "platform/host/media/unpack.h"
 #include "platform/media/media_support.h"
 
@@ -48,6 +49,9 @@ const std::string& hfe() {
 const std::string& mfm() {
   return flux_fixture("sector_test_360k.mfm");
 }
+const std::string& pri() {
+  return flux_fixture("sector_test_360k.pri");
+}
 const std::string& f86() {
   return flux_fixture("sector_test_360k.86f");
 }
@@ -65,7 +69,7 @@ std::shared_ptr<Medium> open_as(const std::string& bytes, std::string* why = nul
 // Every sector of the raw image, whole, in pieces and to the last byte.
 TEST(BitCellImages, DecodeToEverySectorOfTheRawImage) {
   ASSERT_EQ(raw().size(), kSectors * 512);
-  for (const std::string* image : {&hfe(), &mfm(), &f86()}) {
+  for (const std::string* image : {&hfe(), &mfm(), &f86(), &pri()}) {
     std::string why;
     auto disk = open_as(*image, &why);
     ASSERT_TRUE(disk) << why;
@@ -82,6 +86,12 @@ TEST(BitCellImages, KnownByContentNotByName) {
   v3.replace(0, 8, "HXCHFEV3");
   EXPECT_FALSE(open_as(v3));
   EXPECT_FALSE(open_as(std::string("HXCPIC") + std::string(600, '\0')));
+  // A PCE image is known by its first chunk's CRC, not its name alone.
+  std::string pri_bad = pri();
+  pri_bad[12] ^= 1;
+  Unpacked u = unpack(make_memory_medium(pri_bad));
+  EXPECT_EQ(u.containers, 0);
+  EXPECT_FALSE(open_pri(make_memory_medium(pri_bad), &why));
 }
 
 // A data cell flipped inside the first data field found byte-aligned in the
@@ -157,6 +167,24 @@ TEST(BitCellImages, DeletedDataReadsAsItsBytes) {
   EXPECT_EQ(compare(*disk, raw(), 512), (Comparison{kSectors - 1, 1, 0}));
 }
 
+// A big-endian number of four bytes at `at`.
+uint32_t be32(const std::string& b, size_t at) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4; ++i) v = v << 8 | uint8_t(b[at + i]);
+  return v;
+}
+
+// Where the `k`th chunk named `name` of a PCE image begins.
+size_t pce_chunk(const std::string& b, const char* name, int k) {
+  for (size_t at = 0; at + 12 <= b.size(); at += 12 + be32(b, at + 4))
+    if (b.compare(at, 4, name) == 0 && k-- == 0) return at;
+  return std::string::npos;
+}
+
+void put_be32(std::string& b, size_t at, uint32_t v) {
+  for (int i = 3; i >= 0; --i, v >>= 8) b[at + i] = char(v & 0xFF);
+}
+
 // Damage in the tables or the cells: the image is refused, or what cannot
 // be decoded is unreadable; nothing reads as other bytes than the raw
 // image's, and the disk is never larger than the diskette.
@@ -201,6 +229,16 @@ TEST(BitCellImages, DamageIsBoundedAndNeverMadeUp) {
       {"86f track 5 side 1 running past the end", &f86(),
        [](std::string& b) { put_le(b, 8 + 21 * 4, b.size() - 5000, 4); }, true, 9},
       {"86f cut in half", &f86(), [](std::string& b) { b.resize(b.size() / 2); }, true, 9},
+      {"pri cut in half", &pri(), [](std::string& b) { b.resize(b.size() / 2); }, true, 9},
+      {"pri with a cell of track 5 flipped, its CRC wrong", &pri(),
+       [](std::string& b) { b[pce_chunk(b, "DATA", 5) + 100] ^= 1; }, true, 9},
+      {"pri track 5 header with its CRC wrong", &pri(),
+       [](std::string& b) { b[pce_chunk(b, "TRAK", 5) + 11] ^= 1; }, true, 9},
+      {"pri track 5 of 2 GB", &pri(),
+       [](std::string& b) { put_be32(b, pce_chunk(b, "DATA", 5) + 4, 0x7FFFFFFF); }, true, 9},
+      {"pri track 5 past the end", &pri(),
+       [](std::string& b) { put_be32(b, pce_chunk(b, "DATA", 5) + 4, 0xFFFFFFF0); }, true, 9},
+      {"pri with no track", &pri(), [](std::string& b) { b.resize(16); }, false, 0},
       {"mfm with no cells", &mfm(), [](std::string& b) { b.resize(19 + 80 * 11); }, false, 0},
   };
   for (const Case& c : cases) {
