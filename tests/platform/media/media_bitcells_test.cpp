@@ -52,6 +52,9 @@ const std::string& mfm() {
 const std::string& pri() {
   return flux_fixture("sector_test_360k.pri");
 }
+const std::string& psi() {
+  return flux_fixture("sector_test_360k.psi");
+}
 const std::string& f86() {
   return flux_fixture("sector_test_360k.86f");
 }
@@ -69,7 +72,7 @@ std::shared_ptr<Medium> open_as(const std::string& bytes, std::string* why = nul
 // Every sector of the raw image, whole, in pieces and to the last byte.
 TEST(BitCellImages, DecodeToEverySectorOfTheRawImage) {
   ASSERT_EQ(raw().size(), kSectors * 512);
-  for (const std::string* image : {&hfe(), &mfm(), &f86(), &pri()}) {
+  for (const std::string* image : {&hfe(), &mfm(), &f86(), &pri(), &psi()}) {
     std::string why;
     auto disk = open_as(*image, &why);
     ASSERT_TRUE(disk) << why;
@@ -185,6 +188,56 @@ void put_be32(std::string& b, size_t at, uint32_t v) {
   for (int i = 3; i >= 0; --i, v >>= 8) b[at + i] = char(v & 0xFF);
 }
 
+// The CRC of PCE's chunks over `bytes`.
+uint32_t pce_crc(const std::string& bytes) {
+  uint32_t crc = 0;
+  for (const char ch : bytes) {
+    crc ^= uint32_t(uint8_t(ch)) << 24;
+    for (int i = 0; i < 8; ++i) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x1EDC6F41u : crc << 1;
+  }
+  return crc;
+}
+
+// The chunk at `at` given its CRC anew.
+void seal_chunk(std::string& b, size_t at) {
+  const size_t size = be32(b, at + 4);
+  put_be32(b, at + 8 + size, pce_crc(b.substr(at, 8 + size)));
+}
+
+// The PSI image with its first sector (all zeros) kept as a DATA chunk of
+// `data` rather than a fill, the chunk's CRC made right or not.
+std::string psi_with_data(const std::string& data, bool crc_right) {
+  std::string b = psi();
+  const size_t sect = pce_chunk(b, "SECT", 0);
+  b[sect + 8 + 6] = 0;  // no longer a fill
+  seal_chunk(b, sect);
+  std::string chunk = "DATA" + std::string(4, '\0') + data + std::string(4, '\0');
+  put_be32(chunk, 4, uint32_t(data.size()));
+  seal_chunk(chunk, 0);
+  if (!crc_right) chunk[chunk.size() - 1] ^= 1;
+  b.insert(sect + 20, chunk);
+  return b;
+}
+
+// A sector kept as its bytes reads as them; with its chunk's CRC wrong, or
+// bytes of another length than it names, it is unreadable.
+TEST(BitCellImages, PsiSectorsKeptAsTheirBytes) {
+  const struct {
+    std::string image;
+    uint64_t unreadable;
+  } cases[] = {
+      {psi_with_data(std::string(512, '\0'), true), 0},
+      {psi_with_data(std::string(512, '\0'), false), 1},
+      {psi_with_data(std::string(511, '\0'), true), 1},
+  };
+  for (const auto& c : cases) {
+    auto disk = open_as(c.image);
+    ASSERT_TRUE(disk);
+    ASSERT_EQ(disk->length(), raw().size());
+    EXPECT_EQ(compare(*disk, raw(), 512), (Comparison{kSectors - c.unreadable, c.unreadable, 0}));
+  }
+}
+
 // Damage in the tables or the cells: the image is refused, or what cannot
 // be decoded is unreadable; nothing reads as other bytes than the raw
 // image's, and the disk is never larger than the diskette.
@@ -239,6 +292,20 @@ TEST(BitCellImages, DamageIsBoundedAndNeverMadeUp) {
       {"pri track 5 past the end", &pri(),
        [](std::string& b) { put_be32(b, pce_chunk(b, "DATA", 5) + 4, 0xFFFFFFF0); }, true, 9},
       {"pri with no track", &pri(), [](std::string& b) { b.resize(16); }, false, 0},
+      {"psi cut in half", &psi(), [](std::string& b) { b.resize(b.size() / 2); }, true, 0},
+      {"psi sector 50 header with its CRC wrong", &psi(),
+       [](std::string& b) { b[pce_chunk(b, "SECT", 50) + 9] ^= 1; }, true, 1},
+      {"psi sector 50 of 65535 bytes", &psi(),
+       [](std::string& b) {
+         const size_t at = pce_chunk(b, "SECT", 50);
+         b[at + 12] = b[at + 13] = char(0xFF);
+         seal_chunk(b, at);
+       },
+       true, 1},
+      // Read up to it: cylinder 5's second side holds one sector.
+      {"psi sector 100 running past the end", &psi(),
+       [](std::string& b) { put_be32(b, pce_chunk(b, "SECT", 100) + 4, 0x7FFFFFF0); }, true, 8},
+      {"psi with no sector", &psi(), [](std::string& b) { b.resize(16); }, false, 0},
       {"mfm with no cells", &mfm(), [](std::string& b) { b.resize(19 + 80 * 11); }, false, 0},
   };
   for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 #include "platform/host/media/hxc_mfm.h"
 #include "platform/host/media/imd.h"
 #include "platform/host/media/pri.h"
+#include "platform/host/media/psi.h"
 #include "platform/host/media/qcow2.h"
 #include "platform/host/media/raw_cd.h"
 #include "platform/host/media/surface86.h"
@@ -67,6 +68,7 @@ constexpr std::array kContainers{
     Container{is_hxc_mfm, open_hxc_mfm, false},
     Container{is_86f, open_86f, false},
     Container{is_pri, open_pri, false},
+    Container{is_psi, open_psi, false},
     Container{is_raw_cd, open_raw_cd, true},
     Container{is_cue, nullptr, true, open_cue},
     Container{is_ccd, nullptr, true, open_ccd},
