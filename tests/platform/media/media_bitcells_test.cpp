@@ -55,6 +55,9 @@ const std::string& pri() {
 const std::string& psi() {
   return flux_fixture("sector_test_360k.psi");
 }
+const std::string& tc() {
+  return flux_fixture("sector_test_360k.tc");
+}
 const std::string& f86() {
   return flux_fixture("sector_test_360k.86f");
 }
@@ -72,7 +75,7 @@ std::shared_ptr<Medium> open_as(const std::string& bytes, std::string* why = nul
 // Every sector of the raw image, whole, in pieces and to the last byte.
 TEST(BitCellImages, DecodeToEverySectorOfTheRawImage) {
   ASSERT_EQ(raw().size(), kSectors * 512);
-  for (const std::string* image : {&hfe(), &mfm(), &f86(), &pri(), &psi()}) {
+  for (const std::string* image : {&hfe(), &mfm(), &f86(), &pri(), &psi(), &tc()}) {
     std::string why;
     auto disk = open_as(*image, &why);
     ASSERT_TRUE(disk) << why;
@@ -89,6 +92,12 @@ TEST(BitCellImages, KnownByContentNotByName) {
   v3.replace(0, 8, "HXCHFEV3");
   EXPECT_FALSE(open_as(v3));
   EXPECT_FALSE(open_as(std::string("HXCPIC") + std::string(600, '\0')));
+  // A TransCopy image by its signature and a header that makes sense.
+  for (const int at : {0x101, 0x103, 0x104}) {
+    std::string bad = tc();
+    bad[at] = char(0x7F);
+    EXPECT_FALSE(open_as(bad));
+  }
   // A PCE image is known by its first chunk's CRC, not its name alone.
   std::string pri_bad = pri();
   pri_bad[12] ^= 1;
@@ -306,6 +315,14 @@ TEST(BitCellImages, DamageIsBoundedAndNeverMadeUp) {
       {"psi sector 100 running past the end", &psi(),
        [](std::string& b) { put_be32(b, pce_chunk(b, "SECT", 100) + 4, 0x7FFFFFF0); }, true, 8},
       {"psi with no sector", &psi(), [](std::string& b) { b.resize(16); }, false, 0},
+      {"tc cut inside its header", &tc(), [](std::string& b) { b.resize(0x800); }, false, 0},
+      {"tc cut in half", &tc(), [](std::string& b) { b.resize(b.size() / 2); }, true, 9},
+      {"tc track 5 past the end", &tc(),
+       [](std::string& b) { put_le(b, 0x305 + 2 * 5, 0xFFFF, 2); }, true, 9},
+      {"tc track 5 of 64 KB", &tc(), [](std::string& b) { put_le(b, 0x505 + 2 * 5, 0xFFFF, 2); },
+       true, 0},
+      {"tc track 5 without cells", &tc(), [](std::string& b) { put_le(b, 0x305 + 2 * 5, 0, 2); },
+       true, 9},
       {"mfm with no cells", &mfm(), [](std::string& b) { b.resize(19 + 80 * 11); }, false, 0},
   };
   for (const Case& c : cases) {

@@ -15,6 +15,7 @@
 #include "platform/host/media/raw_cd.h"
 #include "platform/host/media/surface86.h"
 #include "platform/host/media/td0.h"
+#include "platform/host/media/transcopy.h"
 #include "platform/host/media/vdi.h"
 #include "platform/host/media/vhd.h"
 #include "platform/host/media/vmdk.h"
@@ -69,6 +70,7 @@ constexpr std::array kContainers{
     Container{is_86f, open_86f, false},
     Container{is_pri, open_pri, false},
     Container{is_psi, open_psi, false},
+    Container{is_transcopy, open_transcopy, false},
     Container{is_raw_cd, open_raw_cd, true},
     Container{is_cue, nullptr, true, open_cue},
     Container{is_ccd, nullptr, true, open_ccd},
