@@ -35,7 +35,7 @@ bool shape_of(const uint8_t* h, Header& out) {
   out = {h[0x101], h[0x102], h[0x103], h[0x104]};
   return h[0] == 0x5A && h[1] == 0xA5 && out.last >= out.first && out.sides >= 1 &&
          out.sides <= 2 && out.step >= 1 && out.step <= 2 &&
-         ((out.last - out.first) / out.step + 1) * 2 <= kEntries;
+         size_t{(out.last - out.first) / out.step + 1} * 2 <= kEntries;
 }
 
 class TransCopyTracks : public TrackSource {
