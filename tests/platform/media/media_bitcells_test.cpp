@@ -16,6 +16,7 @@
 #include "platform/host/media/hfe.h"
 #include "platform/host/media/hxc_mfm.h"
 #include "platform/host/media/ibm_track.h"
+#include "platform/host/media/pri.h"
 #include "platform/host/media/unpack.h"
 #include "platform/media/media_support.h"
 
@@ -25,6 +26,7 @@ namespace {
 using mediatest::compare;
 using mediatest::Comparison;
 using mediatest::expect_diskette_reads_as;
+using mediatest::get_le;
 using mediatest::put_le;
 
 const std::string& flux_fixture(const std::string& name) {
@@ -47,6 +49,18 @@ const std::string& hfe() {
 const std::string& mfm() {
   return flux_fixture("sector_test_360k.mfm");
 }
+const std::string& pri() {
+  return flux_fixture("sector_test_360k.pri");
+}
+const std::string& psi() {
+  return flux_fixture("sector_test_360k.psi");
+}
+const std::string& tc() {
+  return flux_fixture("sector_test_360k.tc");
+}
+const std::string& f86() {
+  return flux_fixture("sector_test_360k.86f");
+}
 
 constexpr uint64_t kSectors = 720;
 
@@ -61,9 +75,10 @@ std::shared_ptr<Medium> open_as(const std::string& bytes, std::string* why = nul
 // Every sector of the raw image, whole, in pieces and to the last byte.
 TEST(BitCellImages, DecodeToEverySectorOfTheRawImage) {
   ASSERT_EQ(raw().size(), kSectors * 512);
-  for (const std::string* image : {&hfe(), &mfm()}) {
-    auto disk = open_as(*image);
-    ASSERT_TRUE(disk);
+  for (const std::string* image : {&hfe(), &mfm(), &f86(), &pri(), &psi(), &tc()}) {
+    std::string why;
+    auto disk = open_as(*image, &why);
+    ASSERT_TRUE(disk) << why;
     ASSERT_EQ(disk->length(), raw().size());
     expect_diskette_reads_as(*disk, raw(), "a track image is never written");
   }
@@ -77,6 +92,18 @@ TEST(BitCellImages, KnownByContentNotByName) {
   v3.replace(0, 8, "HXCHFEV3");
   EXPECT_FALSE(open_as(v3));
   EXPECT_FALSE(open_as(std::string("HXCPIC") + std::string(600, '\0')));
+  // A TransCopy image by its signature and a header that makes sense.
+  for (const int at : {0x101, 0x103, 0x104}) {
+    std::string bad = tc();
+    bad[at] = char(0x7F);
+    EXPECT_FALSE(open_as(bad));
+  }
+  // A PCE image is known by its first chunk's CRC, not its name alone.
+  std::string pri_bad = pri();
+  pri_bad[12] ^= 1;
+  Unpacked u = unpack(make_memory_medium(pri_bad));
+  EXPECT_EQ(u.containers, 0);
+  EXPECT_FALSE(open_pri(make_memory_medium(pri_bad), &why));
 }
 
 // A data cell flipped inside the first data field found byte-aligned in the
@@ -152,6 +179,74 @@ TEST(BitCellImages, DeletedDataReadsAsItsBytes) {
   EXPECT_EQ(compare(*disk, raw(), 512), (Comparison{kSectors - 1, 1, 0}));
 }
 
+// A big-endian number of four bytes at `at`.
+uint32_t be32(const std::string& b, size_t at) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4; ++i) v = v << 8 | uint8_t(b[at + i]);
+  return v;
+}
+
+// Where the `k`th chunk named `name` of a PCE image begins.
+size_t pce_chunk(const std::string& b, const char* name, int k) {
+  for (size_t at = 0; at + 12 <= b.size(); at += 12 + be32(b, at + 4))
+    if (b.compare(at, 4, name) == 0 && k-- == 0) return at;
+  return std::string::npos;
+}
+
+void put_be32(std::string& b, size_t at, uint32_t v) {
+  for (int i = 3; i >= 0; --i, v >>= 8) b[at + i] = char(v & 0xFF);
+}
+
+// The CRC of PCE's chunks over `bytes`.
+uint32_t pce_crc(const std::string& bytes) {
+  uint32_t crc = 0;
+  for (const char ch : bytes) {
+    crc ^= uint32_t(uint8_t(ch)) << 24;
+    for (int i = 0; i < 8; ++i) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x1EDC6F41u : crc << 1;
+  }
+  return crc;
+}
+
+// The chunk at `at` given its CRC anew.
+void seal_chunk(std::string& b, size_t at) {
+  const size_t size = be32(b, at + 4);
+  put_be32(b, at + 8 + size, pce_crc(b.substr(at, 8 + size)));
+}
+
+// The PSI image with its first sector (all zeros) kept as a DATA chunk of
+// `data` rather than a fill, the chunk's CRC made right or not.
+std::string psi_with_data(const std::string& data, bool crc_right) {
+  std::string b = psi();
+  const size_t sect = pce_chunk(b, "SECT", 0);
+  b[sect + 8 + 6] = 0;  // no longer a fill
+  seal_chunk(b, sect);
+  std::string chunk = "DATA" + std::string(4, '\0') + data + std::string(4, '\0');
+  put_be32(chunk, 4, uint32_t(data.size()));
+  seal_chunk(chunk, 0);
+  if (!crc_right) chunk[chunk.size() - 1] ^= 1;
+  b.insert(sect + 20, chunk);
+  return b;
+}
+
+// A sector kept as its bytes reads as them; with its chunk's CRC wrong, or
+// bytes of another length than it names, it is unreadable.
+TEST(BitCellImages, PsiSectorsKeptAsTheirBytes) {
+  const struct {
+    std::string image;
+    uint64_t unreadable;
+  } cases[] = {
+      {psi_with_data(std::string(512, '\0'), true), 0},
+      {psi_with_data(std::string(512, '\0'), false), 1},
+      {psi_with_data(std::string(511, '\0'), true), 1},
+  };
+  for (const auto& c : cases) {
+    auto disk = open_as(c.image);
+    ASSERT_TRUE(disk);
+    ASSERT_EQ(disk->length(), raw().size());
+    EXPECT_EQ(compare(*disk, raw(), 512), (Comparison{kSectors - c.unreadable, c.unreadable, 0}));
+  }
+}
+
 // Damage in the tables or the cells: the image is refused, or what cannot
 // be decoded is unreadable; nothing reads as other bytes than the raw
 // image's, and the disk is never larger than the diskette.
@@ -184,6 +279,50 @@ TEST(BitCellImages, DamageIsBoundedAndNeverMadeUp) {
        [](std::string& b) { put_le(b, 19 + 11 * 11 + 7, 0xFFFFFF00, 4); }, true, 9},
       // The last cylinder it reaches has its first side whole, not the second.
       {"mfm cut in half", &mfm(), [](std::string& b) { b.resize(b.size() / 2); }, true, 9},
+      // A 40-cylinder 86F holds each cylinder twice: cylinder 5 at track 10.
+      {"86f cut inside its track table", &f86(), [](std::string& b) { b.resize(1000); }, false, 0},
+      {"86f with no track", &f86(), [](std::string& b) { b.replace(8, 2048, 2048, '\0'); }, false,
+       0},
+      {"86f of another version", &f86(), [](std::string& b) { b[5] = 3; }, false, 0},
+      {"86f track 5 past the end", &f86(),
+       [](std::string& b) { put_le(b, 8 + 20 * 4, 0xFFFFFFF0, 4); }, true, 9},
+      {"86f track 5 of 2 G cells", &f86(),
+       [](std::string& b) { put_le(b, get_le(b, 8 + 20 * 4, 4) + 2, 0x7FFFFFFF, 4); }, true, 9},
+      {"86f track 5 side 1 running past the end", &f86(),
+       [](std::string& b) { put_le(b, 8 + 21 * 4, b.size() - 5000, 4); }, true, 9},
+      {"86f cut in half", &f86(), [](std::string& b) { b.resize(b.size() / 2); }, true, 9},
+      {"pri cut in half", &pri(), [](std::string& b) { b.resize(b.size() / 2); }, true, 9},
+      {"pri with a cell of track 5 flipped, its CRC wrong", &pri(),
+       [](std::string& b) { b[pce_chunk(b, "DATA", 5) + 100] ^= 1; }, true, 9},
+      {"pri track 5 header with its CRC wrong", &pri(),
+       [](std::string& b) { b[pce_chunk(b, "TRAK", 5) + 11] ^= 1; }, true, 9},
+      {"pri track 5 of 2 GB", &pri(),
+       [](std::string& b) { put_be32(b, pce_chunk(b, "DATA", 5) + 4, 0x7FFFFFFF); }, true, 9},
+      {"pri track 5 past the end", &pri(),
+       [](std::string& b) { put_be32(b, pce_chunk(b, "DATA", 5) + 4, 0xFFFFFFF0); }, true, 9},
+      {"pri with no track", &pri(), [](std::string& b) { b.resize(16); }, false, 0},
+      {"psi cut in half", &psi(), [](std::string& b) { b.resize(b.size() / 2); }, true, 0},
+      {"psi sector 50 header with its CRC wrong", &psi(),
+       [](std::string& b) { b[pce_chunk(b, "SECT", 50) + 9] ^= 1; }, true, 1},
+      {"psi sector 50 of 65535 bytes", &psi(),
+       [](std::string& b) {
+         const size_t at = pce_chunk(b, "SECT", 50);
+         b[at + 12] = b[at + 13] = char(0xFF);
+         seal_chunk(b, at);
+       },
+       true, 1},
+      // Read up to it: cylinder 5's second side holds one sector.
+      {"psi sector 100 running past the end", &psi(),
+       [](std::string& b) { put_be32(b, pce_chunk(b, "SECT", 100) + 4, 0x7FFFFFF0); }, true, 8},
+      {"psi with no sector", &psi(), [](std::string& b) { b.resize(16); }, false, 0},
+      {"tc cut inside its header", &tc(), [](std::string& b) { b.resize(0x800); }, false, 0},
+      {"tc cut in half", &tc(), [](std::string& b) { b.resize(b.size() / 2); }, true, 9},
+      {"tc track 5 past the end", &tc(),
+       [](std::string& b) { put_le(b, 0x305 + 2 * 5, 0xFFFF, 2); }, true, 9},
+      {"tc track 5 of 64 KB", &tc(), [](std::string& b) { put_le(b, 0x505 + 2 * 5, 0xFFFF, 2); },
+       true, 0},
+      {"tc track 5 without cells", &tc(), [](std::string& b) { put_le(b, 0x305 + 2 * 5, 0, 2); },
+       true, 9},
       {"mfm with no cells", &mfm(), [](std::string& b) { b.resize(19 + 80 * 11); }, false, 0},
   };
   for (const Case& c : cases) {

@@ -16,12 +16,27 @@ constexpr uint64_t kMaxDisk = uint64_t{16} << 20;  // larger than any diskette
 
 using Sectors = std::vector<TrackSector>;
 
-// The sectors of one track of `source`; none when it cannot be read.
-Sectors decode(TrackSource& source, uint32_t cylinder, uint32_t head) {
-  std::vector<uint8_t> cells;
-  size_t count = 0;
-  if (!source.track(cylinder, head, cells, count)) return {};
-  return decode_mfm_track(cells.data(), std::min(count, cells.size() * 8));
+// The tracks of bit cells, decoded as IBM PC MFM tracks.
+class DecodedTracks : public SectorSource {
+ public:
+  explicit DecodedTracks(std::unique_ptr<TrackSource> cells) : cells_(std::move(cells)) {}
+
+  uint32_t cylinders() const override { return cells_->cylinders(); }
+  uint32_t heads() const override { return cells_->heads(); }
+
+  Sectors sectors(uint32_t cylinder, uint32_t head) override {
+    std::vector<uint8_t> cells;
+    size_t count = 0;
+    if (!cells_->track(cylinder, head, cells, count)) return {};
+    return decode_mfm_track(cells.data(), std::min(count, cells.size() * 8));
+  }
+
+ private:
+  std::unique_ptr<TrackSource> cells_;
+};
+
+Sectors decode(SectorSource& source, uint32_t cylinder, uint32_t head) {
+  return source.sectors(cylinder, head);
 }
 
 // Where the raw image's sectors lie: the sector size and each ID's place
@@ -36,7 +51,7 @@ struct Grid {
 
 class CellDisk : public Medium {
  public:
-  CellDisk(std::unique_ptr<TrackSource> source, const Grid& grid)
+  CellDisk(std::unique_ptr<SectorSource> source, const Grid& grid)
       : source_(std::move(source)),
         grid_(grid),
         sector_bytes_(128u << grid.size_code),
@@ -77,7 +92,7 @@ class CellDisk : public Medium {
     return nullptr;
   }
 
-  std::unique_ptr<TrackSource> source_;
+  std::unique_ptr<SectorSource> source_;
   Grid grid_;
   uint32_t sector_bytes_;
   uint64_t length_;
@@ -87,6 +102,11 @@ class CellDisk : public Medium {
 }  // namespace
 
 std::unique_ptr<Medium> open_cell_disk(std::unique_ptr<TrackSource> source, std::string* why) {
+  if (!source) return open_sector_disk(nullptr, why);
+  return open_sector_disk(std::make_unique<DecodedTracks>(std::move(source)), why);
+}
+
+std::unique_ptr<Medium> open_sector_disk(std::unique_ptr<SectorSource> source, std::string* why) {
   auto fail = [&](const char* reason) {
     if (why) *why = reason;
     return std::unique_ptr<Medium>();

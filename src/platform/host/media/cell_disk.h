@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/media/ibm_track.h"
 #include "platform/host/media/medium.h"
 
 namespace disklore::media {
@@ -39,8 +40,26 @@ class TrackSource {
                      size_t& count) = 0;
 };
 
+// The tracks of one image file that keeps each track's sectors rather than
+// its cells.
+class SectorSource {
+ public:
+  virtual ~SectorSource() = default;
+
+  virtual uint32_t cylinders() const = 0;
+  virtual uint32_t heads() const = 0;  // 1 or 2
+
+  // The sectors of a track, in the order they lie on it; none when the
+  // image does not hold the track or it cannot be read.
+  virtual std::vector<TrackSector> sectors(uint32_t cylinder, uint32_t head) = 0;
+};
+
 // The diskette whose tracks `source` gives; none, with `why` set to a short
 // reason, when its first track holds no sector.
 std::unique_ptr<Medium> open_cell_disk(std::unique_ptr<TrackSource> source, std::string* why);
+
+// The same, for an image that keeps sectors: the same geometry, and a
+// sector found the same way.
+std::unique_ptr<Medium> open_sector_disk(std::unique_ptr<SectorSource> source, std::string* why);
 
 }  // namespace disklore::media

@@ -9,9 +9,13 @@
 #include "platform/host/media/hfe.h"
 #include "platform/host/media/hxc_mfm.h"
 #include "platform/host/media/imd.h"
+#include "platform/host/media/pri.h"
+#include "platform/host/media/psi.h"
 #include "platform/host/media/qcow2.h"
 #include "platform/host/media/raw_cd.h"
+#include "platform/host/media/surface86.h"
 #include "platform/host/media/td0.h"
+#include "platform/host/media/transcopy.h"
 #include "platform/host/media/vdi.h"
 #include "platform/host/media/vhd.h"
 #include "platform/host/media/vmdk.h"
@@ -63,6 +67,10 @@ constexpr std::array kContainers{
     Container{is_td0, open_td0, false},
     Container{is_hfe, open_hfe, false},
     Container{is_hxc_mfm, open_hxc_mfm, false},
+    Container{is_86f, open_86f, false},
+    Container{is_pri, open_pri, false},
+    Container{is_psi, open_psi, false},
+    Container{is_transcopy, open_transcopy, false},
     Container{is_raw_cd, open_raw_cd, true},
     Container{is_cue, nullptr, true, open_cue},
     Container{is_ccd, nullptr, true, open_ccd},
