@@ -9,6 +9,7 @@
 #include "platform/host/media/hfe.h"
 #include "platform/host/media/hxc_mfm.h"
 #include "platform/host/media/imd.h"
+#include "platform/host/media/mfi.h"
 #include "platform/host/media/qcow2.h"
 #include "platform/host/media/raw_cd.h"
 #include "platform/host/media/td0.h"
@@ -63,6 +64,7 @@ constexpr std::array kContainers{
     Container{is_td0, open_td0, false},
     Container{is_hfe, open_hfe, false},
     Container{is_hxc_mfm, open_hxc_mfm, false},
+    Container{is_mfi, open_mfi, false},
     Container{is_raw_cd, open_raw_cd, true},
     Container{is_cue, nullptr, true, open_cue},
     Container{is_ccd, nullptr, true, open_ccd},
