@@ -141,7 +141,7 @@ TEST(MameFloppyImages, DamageIsBoundedAndNeverMadeUp) {
   EXPECT_GT(got.same, 720u / 3);
 }
 
-// The loop follows a drive that turns 3% slow, with a wobble: MFM cells of
+// The loop follows a drive that turns 10% slow, with a wobble of 3% either way: MFM cells of
 // a known pattern written at a drifting speed come back as those cells.
 TEST(FluxLoop, FollowsADriftingSpeed) {
   // Cells 1001 0010 0100 ... : intervals of 3, 3, 3 ... and then 2 and 4.
@@ -150,13 +150,14 @@ TEST(FluxLoop, FollowsADriftingSpeed) {
   std::vector<bool> want;
   for (int i = 0; i < 6000; ++i) {
     const int n = pattern[i % pattern.size()];
-    const double speed = 1.03 + 0.02 * ((i / 500) % 2 ? 1 : -1);
+    const double speed = 1.10 + 0.03 * ((i / 500) % 2 ? 1 : -1);
     intervals.push_back(uint32_t(n * 2000 * speed + ((i * 7919) % 200) - 100));
     for (int k = 1; k < n; ++k) want.push_back(false);
     want.push_back(true);
   }
-  const double cell = nominal_cell(intervals);
-  EXPECT_NEAR(cell, 2000, 200);
+  EXPECT_NEAR(nominal_cell(intervals), 2200, 150);
+  // From the nominal cell, not the measured one: the loop finds the speed.
+  const double cell = 2000;
   std::vector<uint8_t> cells;
   size_t count = 0;
   flux_to_cells(intervals, cell, 1e9, cells, count);
