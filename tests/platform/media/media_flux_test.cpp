@@ -7,6 +7,7 @@
 // unreadable sectors, never made-up ones.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <fstream>
 #include <iterator>
@@ -78,6 +79,45 @@ TEST(MameFloppyImages, KnownByContentNotByName) {
   EXPECT_FALSE(open_as(other));
   std::string why;
   EXPECT_FALSE(open_mfi(make_memory_medium(std::string(32, '\0')), &why));
+}
+
+uint32_t le32(const std::string& b, size_t at) {
+  return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
+         uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+// The image with its first track's cell lengths rewritten as the positions
+// they reach (recompressed by zlib and put at the end).
+std::string with_positions(std::string img) {
+  const uint32_t at = le32(img, 32), packed = le32(img, 36), size = le32(img, 40);
+  std::string cells(size, '\0');
+  uLongf made = size;
+  EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(cells.data()), &made,
+                       reinterpret_cast<const Bytef*>(img.data() + at), packed),
+            Z_OK);
+  uint32_t pos = 0;
+  for (size_t i = 0; i + 4 <= cells.size(); i += 4) {
+    const uint32_t e = le32(cells, i);
+    pos += e & 0x0FFFFFFF;
+    put_le(cells, i, (e & 0xF0000000) | pos, 4);
+  }
+  std::string out(compressBound(size), '\0');
+  uLongf out_n = out.size();
+  EXPECT_EQ(compress(reinterpret_cast<Bytef*>(out.data()), &out_n,
+                     reinterpret_cast<const Bytef*>(cells.data()), size),
+            Z_OK);
+  out.resize(out_n);
+  put_le(img, 32, img.size(), 4);
+  put_le(img, 36, out.size(), 4);
+  return img + out;
+}
+
+// A track that holds the positions of its transitions, not the lengths
+// between them, reads the same.
+TEST(MameFloppyImages, ATrackOfPositionsReadsAsOneOfLengths) {
+  auto disk = open_as(with_positions(dd()));
+  ASSERT_TRUE(disk);
+  EXPECT_EQ(compare(*disk, raw_dd(), 512), (Comparison{720, 0, 0}));
 }
 
 constexpr size_t kTable = 32;
