@@ -9,6 +9,7 @@
 #include "platform/host/media/hfe.h"
 #include "platform/host/media/hxc_mfm.h"
 #include "platform/host/media/imd.h"
+#include "platform/host/media/mfi.h"
 #include "platform/host/media/pri.h"
 #include "platform/host/media/psi.h"
 #include "platform/host/media/qcow2.h"
@@ -71,6 +72,7 @@ constexpr std::array kContainers{
     Container{is_pri, open_pri, false},
     Container{is_psi, open_psi, false},
     Container{is_transcopy, open_transcopy, false},
+    Container{is_mfi, open_mfi, false},
     Container{is_raw_cd, open_raw_cd, true},
     Container{is_cue, nullptr, true, open_cue},
     Container{is_ccd, nullptr, true, open_ccd},

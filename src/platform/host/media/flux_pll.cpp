@@ -1,0 +1,61 @@
+#include "platform/host/media/flux_pll.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace disklore::media {
+
+namespace {
+
+constexpr size_t kLeastTransitions = 64;
+constexpr double kPeriodBound = 0.15;  // of the nominal cell, either way
+constexpr double kFrequencyGain = 0.05;
+constexpr double kPhaseGain = 0.65;
+constexpr double kLongestRun = 64;  // cells without a transition counted at once
+
+}  // namespace
+
+double nominal_cell(const std::vector<uint32_t>& intervals) {
+  if (intervals.size() < kLeastTransitions) return 0;
+  // The tenth shortest in a hundred: the two-cell intervals of gaps and
+  // sync bytes, past a few short spikes of noise.
+  std::vector<uint32_t> sorted(intervals);
+  const auto at = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 10);
+  std::nth_element(sorted.begin(), at, sorted.end());
+  return *at / 2.0;
+}
+
+void flux_to_cells(const std::vector<uint32_t>& intervals, double cell, double span,
+                   std::vector<uint8_t>& cells, size_t& count) {
+  cells.clear();
+  count = 0;
+  if (!(cell > 0) || !(span > 0)) return;
+  const double lo = cell * (1 - kPeriodBound);
+  const double hi = cell * (1 + kPeriodBound);
+  const auto most = static_cast<size_t>(span / lo) + 1;
+  cells.reserve(most / 8 + 1);
+  double period = cell;
+  double phase = 0;  // time since the clock's last cell, before this interval
+  double elapsed = 0;
+  auto put = [&](bool one) {
+    if (count % 8 == 0) cells.push_back(0);
+    if (one) cells.back() = static_cast<uint8_t>(cells.back() | 0x80u >> (count % 8));
+    ++count;
+  };
+  for (const uint32_t interval : intervals) {
+    elapsed += interval;
+    if (elapsed > span) break;
+    const double t = phase + interval;
+    const double n = std::max(1.0, std::round(t / period));
+    const double error = t - n * period;
+    // A long run without transitions (a gap, an unformatted stretch) gives
+    // its zeros but moves the clock no more than a short one.
+    if (n <= kLongestRun) period = std::clamp(period + kFrequencyGain * error / n, lo, hi);
+    phase = error * (1 - kPhaseGain);
+    for (double k = 1; k < n && count < most; ++k) put(false);
+    if (count >= most) break;
+    put(true);
+  }
+}
+
+}  // namespace disklore::media
