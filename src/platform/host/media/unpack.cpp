@@ -9,6 +9,8 @@
 #include "platform/host/media/hfe.h"
 #include "platform/host/media/hxc_mfm.h"
 #include "platform/host/media/imd.h"
+#include "platform/host/media/mds.h"
+#include "platform/host/media/nrg.h"
 #include "platform/host/media/qcow2.h"
 #include "platform/host/media/raw_cd.h"
 #include "platform/host/media/td0.h"
@@ -63,6 +65,8 @@ constexpr std::array kContainers{
     Container{is_td0, open_td0, false},
     Container{is_hfe, open_hfe, false},
     Container{is_hxc_mfm, open_hxc_mfm, false},
+    Container{is_nrg, open_nrg, true},  // before raw sectors: its first track may be one
+    Container{is_mds, nullptr, true, open_mds},
     Container{is_raw_cd, open_raw_cd, true},
     Container{is_cue, nullptr, true, open_cue},
     Container{is_ccd, nullptr, true, open_ccd},
