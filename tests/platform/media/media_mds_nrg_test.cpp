@@ -62,6 +62,7 @@ TEST(AlcoholAndNero, RefuseWhatTheyCannotReadAndSayWhy) {
       {"farmdf.mds", "the Alcohol data track lies past the end of its image"},
       {"chunk.nrg", "a Nero chunk runs past the end of the file"},
       {"pastdao.nrg", "the Nero image's data track lies past its end"},
+      {"session2.nrg", "a data track in a second session"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
