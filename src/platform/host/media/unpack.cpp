@@ -9,7 +9,9 @@
 #include "platform/host/media/hfe.h"
 #include "platform/host/media/hxc_mfm.h"
 #include "platform/host/media/imd.h"
+#include "platform/host/media/mds.h"
 #include "platform/host/media/mfi.h"
+#include "platform/host/media/nrg.h"
 #include "platform/host/media/pri.h"
 #include "platform/host/media/psi.h"
 #include "platform/host/media/qcow2.h"
@@ -73,6 +75,8 @@ constexpr std::array kContainers{
     Container{is_psi, open_psi, false},
     Container{is_transcopy, open_transcopy, false},
     Container{is_mfi, open_mfi, false},
+    Container{is_nrg, open_nrg, true},  // before raw sectors: its first track may be one
+    Container{is_mds, nullptr, true, open_mds},
     Container{is_raw_cd, open_raw_cd, true},
     Container{is_cue, nullptr, true, open_cue},
     Container{is_ccd, nullptr, true, open_ccd},
