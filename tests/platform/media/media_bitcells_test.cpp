@@ -29,37 +29,26 @@ using mediatest::expect_diskette_reads_as;
 using mediatest::get_le;
 using mediatest::put_le;
 
-const std::string& flux_fixture(const std::string& name) {
-  static std::map<std::string, std::string> kept;
-  std::string& bytes = kept[name];
-  if (bytes.empty()) {
-    std::ifstream in(std::string(DISKLORE_SOURCE_DIR) + "/tests/fixtures/flux/" + name,
-                     std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return bytes;
-}
-
 const std::string& raw() {
-  return flux_fixture("sector_test_360k.img");
+  return mediatest::flux_bytes("sector_test_360k.img");
 }
 const std::string& hfe() {
-  return flux_fixture("sector_test_360k.hfe");
+  return mediatest::flux_bytes("sector_test_360k.hfe");
 }
 const std::string& mfm() {
-  return flux_fixture("sector_test_360k.mfm");
+  return mediatest::flux_bytes("sector_test_360k.mfm");
 }
 const std::string& pri() {
-  return flux_fixture("sector_test_360k.pri");
+  return mediatest::flux_bytes("sector_test_360k.pri");
 }
 const std::string& psi() {
-  return flux_fixture("sector_test_360k.psi");
+  return mediatest::flux_bytes("sector_test_360k.psi");
 }
 const std::string& tc() {
-  return flux_fixture("sector_test_360k.tc");
+  return mediatest::flux_bytes("sector_test_360k.tc");
 }
 const std::string& f86() {
-  return flux_fixture("sector_test_360k.86f");
+  return mediatest::flux_bytes("sector_test_360k.86f");
 }
 
 constexpr uint64_t kSectors = 720;

@@ -30,22 +30,11 @@ using mediatest::Comparison;
 using mediatest::expect_diskette_reads_as;
 using mediatest::put_le;
 
-const std::string& fixture(const std::string& name) {
-  static std::map<std::string, std::string> kept;
-  std::string& bytes = kept[name];
-  if (bytes.empty()) {
-    std::ifstream in(std::string(DISKLORE_SOURCE_DIR) + "/tests/fixtures/flux/" + name,
-                     std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return bytes;
-}
-
 const std::string& dd() {
-  return fixture("sector_test_360k.mfi");
+  return mediatest::flux_bytes("sector_test_360k.mfi");
 }
 const std::string& raw_dd() {
-  return fixture("sector_test_360k.img");
+  return mediatest::flux_bytes("sector_test_360k.img");
 }
 
 // The disk in `bytes` as the media table finds it: by content alone.
@@ -59,9 +48,9 @@ std::shared_ptr<Medium> open_as(const std::string& bytes, std::string* why = nul
 TEST(MameFloppyImages, DecodeToEverySectorOfTheRawImageAtBothDensities) {
   for (const char* name : {"sector_test_360k", "sector_test_1200k"}) {
     SCOPED_TRACE(name);
-    const std::string& raw = fixture(std::string(name) + ".img");
+    const std::string& raw = mediatest::flux_bytes(std::string(name) + ".img");
     ASSERT_FALSE(raw.empty());
-    auto disk = open_as(fixture(std::string(name) + ".mfi"));
+    auto disk = open_as(mediatest::flux_bytes(std::string(name) + ".mfi"));
     ASSERT_TRUE(disk);
     ASSERT_EQ(disk->length(), raw.size());
     expect_diskette_reads_as(*disk, raw, "a flux image is never written");

@@ -18,16 +18,25 @@ std::string fixture_path(std::string_view name) {
 
 }  // namespace
 
-const std::string& fixture_bytes(std::string_view name) {
+// The bytes of the file at `path`, read once, then kept.
+const std::string& kept_bytes(const std::string& path) {
   static std::map<std::string, std::string, std::less<>> kept;
-  if (auto it = kept.find(name); it != kept.end()) return it->second;
-  std::ifstream in(fixture_path(name), std::ios::binary);
-  if (!in) throw std::runtime_error("no fixture " + std::string(name));
+  if (auto it = kept.find(path); it != kept.end()) return it->second;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("no fixture " + path);
   in.seekg(0, std::ios::end);
   std::string bytes(static_cast<size_t>(in.tellg()), '\0');
   in.seekg(0);
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return kept.emplace(std::string(name), std::move(bytes)).first->second;
+  return kept.emplace(path, std::move(bytes)).first->second;
+}
+
+const std::string& fixture_bytes(std::string_view name) {
+  return kept_bytes(fixture_path(name));
+}
+
+const std::string& flux_bytes(std::string_view name) {
+  return kept_bytes(std::string(DISKLORE_SOURCE_DIR) + "/tests/fixtures/flux/" + std::string(name));
 }
 
 std::unique_ptr<media::Medium> fixture_medium(std::string_view name) {

@@ -16,6 +16,10 @@ namespace disklore::mediatest {
 // The bytes of fixture `name` (read once, then kept).
 const std::string& fixture_bytes(std::string_view name);
 
+// The bytes of `name` among the diskette dumps kept in the source tree
+// (tests/fixtures/flux/), read once, then kept.
+const std::string& flux_bytes(std::string_view name);
+
 // Fixture `name` opened as a file medium.
 std::unique_ptr<media::Medium> fixture_medium(std::string_view name);
 
