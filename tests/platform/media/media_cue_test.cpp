@@ -28,17 +28,10 @@ std::string path_of(const std::string& name) {
 
 TEST(CueSheets, EveryFormReadsAsTheIsoItWasMadeFrom) {
   const std::string& iso = fixture_bytes("cue/disc.iso");
-  ASSERT_FALSE(iso.empty());
   for (const char* name :
        {"single.cue", "xa.cue", "xa2336.cue", "iso.cue", "mixed.cue", "tracks.cue", "windows.cue",
         "upper.cue", "other.bin", "xa.bin", "disc.ccd", "mixed.ccd"}) {
-    SCOPED_TRACE(name);
-    DiskOpener opener(path_of(name));
-    const std::shared_ptr<Medium> disk = opener.open();
-    ASSERT_TRUE(disk) << opener.why();
-    EXPECT_EQ(disk->length(), iso.size());
-    EXPECT_TRUE(all_bytes(*disk, 2048 * 3 + 100) == iso);
-    EXPECT_TRUE(all_bytes(*disk) == iso);
+    mediatest::expect_opens_as_iso(path_of(name), iso);
   }
 }
 
@@ -63,12 +56,7 @@ TEST(CueSheets, RefuseWhatTheyCannotReadAndSayWhy) {
       {"past.cue", "the CUE sheet's data track lies past the end of its file"},
       {"huge.cue", "the CUE sheet has a damaged INDEX line"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    DiskOpener opener(path_of(c.name));
-    EXPECT_FALSE(opener.open());
-    EXPECT_EQ(opener.why(), c.why);
-  }
+  for (const auto& c : cases) mediatest::expect_refused(path_of(c.name), c.why);
 }
 
 TEST(CueSheets, ABinCutShortReadsWhatItHolds) {

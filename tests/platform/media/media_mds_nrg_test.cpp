@@ -29,16 +29,9 @@ std::string path_of(const std::string& name) {
 
 TEST(AlcoholAndNero, EveryFormReadsAsTheIsoItWasMadeFrom) {
   const std::string& iso = fixture_bytes("mdsnrg/disc.iso");
-  ASSERT_FALSE(iso.empty());
   for (const char* name : {"m2048.mds", "m2352.mds", "m2448.mds", "maudio.mds", "old.nrg",
                            "new.nrg", "audio.nrg", "old-tao.nrg", "new-tao.nrg", "sub.nrg"}) {
-    SCOPED_TRACE(name);
-    DiskOpener opener(path_of(name));
-    const std::shared_ptr<Medium> disk = opener.open();
-    ASSERT_TRUE(disk) << opener.why();
-    EXPECT_EQ(disk->length(), iso.size());
-    EXPECT_TRUE(all_bytes(*disk, 2048 * 3 + 100) == iso);
-    EXPECT_TRUE(all_bytes(*disk) == iso);
+    mediatest::expect_opens_as_iso(path_of(name), iso);
   }
 }
 
@@ -64,12 +57,7 @@ TEST(AlcoholAndNero, RefuseWhatTheyCannotReadAndSayWhy) {
       {"pastdao.nrg", "the Nero image's data track lies past its end"},
       {"session2.nrg", "a data track in a second session"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    DiskOpener opener(path_of(c.name));
-    EXPECT_FALSE(opener.open());
-    EXPECT_EQ(opener.why(), c.why);
-  }
+  for (const auto& c : cases) mediatest::expect_refused(path_of(c.name), c.why);
 }
 
 TEST(AlcoholAndNero, AnMdfCutShortReadsWhatItHolds) {

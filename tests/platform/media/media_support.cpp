@@ -7,6 +7,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "platform/host/media/disk_opener.h"
 #include "platform/host/media/file_medium.h"
 
 namespace disklore::mediatest {
@@ -156,6 +157,24 @@ std::vector<bool> readable(media::Medium& m, const std::string& raw, size_t sect
 
 size_t count(const std::vector<bool>& v) {
   return static_cast<size_t>(std::count(v.begin(), v.end(), true));
+}
+
+void expect_opens_as_iso(const std::string& path, const std::string& iso) {
+  SCOPED_TRACE(path);
+  ASSERT_FALSE(iso.empty());
+  media::DiskOpener opener(path);
+  const std::shared_ptr<media::Medium> disk = opener.open();
+  ASSERT_TRUE(disk) << opener.why();
+  EXPECT_EQ(disk->length(), iso.size());
+  EXPECT_TRUE(all_bytes(*disk, 2048 * 3 + 100) == iso);
+  EXPECT_TRUE(all_bytes(*disk) == iso);
+}
+
+void expect_refused(const std::string& path, const std::string& why) {
+  SCOPED_TRACE(path);
+  media::DiskOpener opener(path);
+  EXPECT_FALSE(opener.open());
+  EXPECT_EQ(opener.why(), why);
 }
 
 }  // namespace disklore::mediatest

@@ -20,6 +20,13 @@ const std::string& fixture_bytes(std::string_view name);
 // (tests/fixtures/flux/), read once, then kept.
 const std::string& flux_bytes(std::string_view name);
 
+// The CD image at `path`, opened as a drive opens it, reads as `iso`:
+// whole, and in reads that straddle its sectors.
+void expect_opens_as_iso(const std::string& path, const std::string& iso);
+
+// The image at `path` is refused, for the reason `why`.
+void expect_refused(const std::string& path, const std::string& why);
+
 // Fixture `name` opened as a file medium.
 std::unique_ptr<media::Medium> fixture_medium(std::string_view name);
 
