@@ -226,6 +226,14 @@ std::string sum_file_name(std::string_view catalogue) {
   return std::string(catalogue) + ".SUM";
 }
 
+SumLine sum_line_of_file(const SumRecords& records, const FileRec& file) {
+  return line_of_file(records, file);
+}
+
+std::string sum_key(const SumLine& line) {
+  return key_of(line);
+}
+
 SumRecords records_of(const Database& db) {
   return SumRecords{std::span<const Owned<DiskRec>>(db.disktab.data(), db.nv),
                     std::span<const Text>(db.dirnames.data(), db.ns),

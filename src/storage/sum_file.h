@@ -97,6 +97,14 @@ class SumReader {
   bool versioned_ = false, ended_ = false;
 };
 
+// The line a file record is written as, its checksums none (`records`
+// need only its disks and paths: a scan that keeps no files can make it
+// from the file's fixed part), and the key that lines and records are
+// matched by: fields 1 to 7 as written. A reader matching lines its own way
+// gives the n-th line of a key to the n-th record of that key.
+SumLine sum_line_of_file(const SumRecords& records, const FileRec& file);
+std::string sum_key(const SumLine& line);
+
 // One line's checks: the fields of `text` (a line without its LF) into
 // *line; false with the reason in *why.
 [[nodiscard]] bool parse_sum_line(std::string_view text, SumLine* line, std::string* why);

@@ -169,6 +169,8 @@ TEST(SumFile, TheNthLineOfAKeyIsTheNthRecords) {
   const std::string before = table_of(db);
   EXPECT_EQ(notices(read_back(db, written(db))), "");
   EXPECT_EQ(table_of(db), before);
+  // The key as a reader of its own makes it from a record.
+  EXPECT_EQ(sum_key(sum_line_of_file(records_of(db), db.file(3))) + "\t", key);
 }
 
 // Each damaged line is dropped with its number and reason; the lines
