@@ -47,7 +47,10 @@ std::vector<ChdHunk> fail(std::string* why, const char* reason) {
 }
 
 std::vector<ChdHunk> read_plain_map(Medium& file, const ChdMapLayout& l, std::string* why) {
-  std::vector<uint8_t> raw(size_t{l.hunks} * 4);
+  const uint64_t bytes = uint64_t{l.hunks} * 4;
+  if (l.offset > file.length() || bytes > file.length() - l.offset)
+    return fail(why, "the CHD's map lies past the end of the file");
+  std::vector<uint8_t> raw(static_cast<size_t>(bytes));
   if (!file.read(l.offset, raw.data(), raw.size()))
     return fail(why, "the CHD's map lies past the end of the file");
   std::vector<ChdHunk> map(l.hunks);
@@ -60,15 +63,17 @@ std::vector<ChdHunk> read_plain_map(Medium& file, const ChdMapLayout& l, std::st
   return map;
 }
 
-// Each hunk's compression type, its runs spelt out.
-bool read_types(BitReader& bits, std::vector<ChdHunk>* map) {
+// Each of `hunks` hunks' compression type, its runs spelt out. The map
+// grows only as its bits are read, so that a map that lies about the
+// number of hunks ends where its bits do.
+bool read_types(BitReader& bits, uint32_t hunks, std::vector<ChdHunk>* map) {
   HuffmanCode code(16, 8);
   if (!code.read_run_length(bits)) return false;
   uint32_t last = 0;
   uint32_t repeat = 0;
-  for (ChdHunk& h : *map) {
+  while (map->size() < hunks) {
     if (repeat > 0) {
-      h.kind = static_cast<HunkKind>(last);
+      map->push_back(ChdHunk{static_cast<HunkKind>(last)});
       --repeat;
       continue;
     }
@@ -80,11 +85,10 @@ bool read_types(BitReader& bits, std::vector<ChdHunk>* map) {
       if (a < 0 || b < 0) return false;
       repeat = v == kRleSmall ? 2 + static_cast<uint32_t>(a)
                               : 2 + 16 + (static_cast<uint32_t>(a) << 4) + static_cast<uint32_t>(b);
-      h.kind = static_cast<HunkKind>(last);
     } else {
       last = static_cast<uint32_t>(v);
-      h.kind = static_cast<HunkKind>(last);
     }
+    map->push_back(ChdHunk{static_cast<HunkKind>(last)});
   }
   return !bits.overrun();
 }
@@ -186,12 +190,14 @@ std::vector<ChdHunk> read_chd_map(Medium& file, const ChdMapLayout& l, std::stri
   if (w.length > 32 || w.self > 32 || w.parent > 32 ||
       bytes > (uint64_t{l.hunks} * kMaxBitsPerHunk + 1024) / 8)
     return fail(why, "the CHD's map is damaged");
+  if (bytes > file.length() - l.offset - kHeadBytes)
+    return fail(why, "the CHD's map lies past the end of the file");
   std::vector<uint8_t> packed(static_cast<size_t>(bytes));
   if (!file.read(l.offset + kHeadBytes, packed.data(), packed.size()))
     return fail(why, "the CHD's map lies past the end of the file");
   BitReader bits(packed.data(), packed.size());
-  std::vector<ChdHunk> map(l.hunks);
-  if (!read_types(bits, &map) || !read_fields(bits, l, first, w, &map))
+  std::vector<ChdHunk> map;
+  if (!read_types(bits, l.hunks, &map) || !read_fields(bits, l, first, w, &map))
     return fail(why, "the CHD's map is damaged");
   if (map_crc(map) != crc) return fail(why, "the CHD's map fails its check");
   return map;
