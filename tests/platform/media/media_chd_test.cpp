@@ -74,6 +74,8 @@ TEST(MediaChd, RefusesWhatItCannotReadAndSaysWhy) {
        get_be(cd, 0x28, 8) + 16 + get_be(cd, get_be(cd, 0x28, 8), 4) - 4, 0x5A5A, 2,
        "the CHD's map fails its check"},
       {"the map's code", get_be(cd, 0x28, 8) + 16, 0x1111, 2, "the CHD's map is damaged"},
+      {"a track list that names itself next", get_be(cd, 0x30, 8) + 8, get_be(cd, 0x30, 8), 8,
+       "the CHD's track list is damaged"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,6 +125,22 @@ TEST(MediaChd, AHunkThatFailsItsCheckIsUnreadableAndTheRestReads) {
   }
 }
 
+TEST(MediaChd, AHunkPlacedPastTheEndIsUnreadableAndTheRestReads) {
+  // The map of an image without codecs: a hunk's place, 4 bytes, in hunks.
+  std::string bad = fixture_bytes("chd/hd_none.chd");
+  const uint64_t map = get_be(bad, 0x28, 8);
+  uint64_t k = 0;
+  while (get_be(bad, map + 4 * k, 4) == 0) ++k;
+  put_be(bad, map + 4 * k, 0xFFFFFFFF, 4);
+  std::string why;
+  auto disk = open_bytes(bad, &why);
+  ASSERT_TRUE(disk) << why;
+  const Comparison t = compare(*disk, fixture_bytes("vdisk_hd.raw"), 4096);
+  EXPECT_EQ(t.unreadable, 1u);
+  EXPECT_EQ(t.different, 0u);
+  EXPECT_EQ(t.same, 8191u);
+}
+
 TEST(MediaChd, ACdCutShortIsRefusedForItsMapAtTheEnd) {
   const std::string& cd = fixture_bytes("chd/cd.chd");
   for (uint64_t cut :
@@ -135,13 +153,17 @@ TEST(MediaChd, ACdCutShortIsRefusedForItsMapAtTheEnd) {
 }
 
 TEST(MediaChd, TheCdSectorsEccIsMadeAsTheStandardLaysItOut) {
-  // A sector written by the fixtures' writer of the published layout,
-  // its parity cleared and made again.
-  const std::string raw = fixture_bytes("cue/disc.bin").substr(2352 * 16, 2352);
-  std::string made = raw;
-  std::fill(made.begin() + 0x81C, made.begin() + 0x930, '\0');
-  make_cd_ecc(reinterpret_cast<uint8_t*>(made.data()));
-  EXPECT_TRUE(made == raw);
+  // Sectors written by the fixtures' writer of the published layout, mode
+  // 1 and mode 2 form 1 (its parity taking the header as zeros), their
+  // parity cleared and made again.
+  for (const char* bin : {"cue/disc.bin", "cue/xa.bin"}) {
+    SCOPED_TRACE(bin);
+    const std::string raw = fixture_bytes(bin).substr(2352 * 16, 2352);
+    std::string made = raw;
+    std::fill(made.begin() + 0x81C, made.begin() + 0x930, '\0');
+    make_cd_ecc(reinterpret_cast<uint8_t*>(made.data()));
+    EXPECT_TRUE(made == raw);
+  }
 }
 
 TEST(MediaChd, HuffmanLengthsThatMakeNoPrefixCodeAreRefused) {
