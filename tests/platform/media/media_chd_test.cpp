@@ -107,6 +107,26 @@ TEST(MediaChd, RefusesWhatItCannotReadAndSaysWhy) {
   }
 }
 
+TEST(MediaChd, ACodecWhoseLibraryIsMissingIsRefusedByName) {
+  const ChdLibraries none{"libdisklore-no-such-lzma.so.5", "libdisklore-no-such-flac.so.12"};
+  const struct {
+    const char* name;
+    const char* why;
+  } cases[] = {
+      {"cd.chd", "a CHD that needs liblzma, which is missing"},
+      {"hd_flac.chd", "a CHD that needs libFLAC, which is missing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string why;
+    EXPECT_FALSE(open_chd(mediatest::fixture_medium(std::string("chd/") + c.name), &why, none));
+    EXPECT_EQ(why, c.why);
+  }
+  // An image whose hunks need neither opens without them.
+  std::string why;
+  EXPECT_TRUE(open_chd(mediatest::fixture_medium("chd/hd_zlib.chd"), &why, none)) << why;
+}
+
 TEST(MediaChd, AHunkThatFailsItsCheckIsUnreadableAndTheRestReads) {
   const std::string& iso = fixture_bytes("chd/cd.iso");
   // Bytes inside the compressed hunks between the header's metadata and

@@ -297,7 +297,7 @@ std::unique_ptr<Medium> cd_track(std::unique_ptr<Medium> disk, const Metadata& m
 
 // The codecs the map's hunks use, made; the reason the first that cannot
 // be made is missing otherwise.
-bool make_codecs(const Header& h, const std::vector<ChdHunk>& map,
+bool make_codecs(const Header& h, const std::vector<ChdHunk>& map, const ChdLibraries& libraries,
                  std::array<std::unique_ptr<ChdCodec>, 4>* codecs, std::string* why) {
   std::array<bool, 4> used{};
   for (const ChdHunk& e : map)
@@ -308,7 +308,7 @@ bool make_codecs(const Header& h, const std::vector<ChdHunk>& map,
       if (why) *why = "the CHD's map is damaged";
       return false;
     }
-    (*codecs)[i] = make_chd_codec(h.codecs[i], why);
+    (*codecs)[i] = make_chd_codec(h.codecs[i], why, libraries);
     if (!(*codecs)[i]) return false;
   }
   return true;
@@ -334,6 +334,11 @@ bool is_chd(Medium& file) {
 }
 
 std::unique_ptr<Medium> open_chd(std::unique_ptr<Medium> file, std::string* why) {
+  return open_chd(std::move(file), why, chd_libraries());
+}
+
+std::unique_ptr<Medium> open_chd(std::unique_ptr<Medium> file, std::string* why,
+                                 const ChdLibraries& libraries) {
   if (!is_chd(*file)) return refuse(why, "not a CHD image");
   uint8_t raw[kHeaderBytes] = {};
   if (!file->read(0, raw, 16)) return refuse(why, "the CHD header is damaged");
@@ -348,7 +353,7 @@ std::unique_ptr<Medium> open_chd(std::unique_ptr<Medium> file, std::string* why)
   std::vector<ChdHunk> map = read_chd_map(*file, layout, why);
   if (map.size() != hunks && hunks != 0) return nullptr;
   std::array<std::unique_ptr<ChdCodec>, 4> codecs;
-  if (!make_codecs(h, map, &codecs, why)) return nullptr;
+  if (!make_codecs(h, map, libraries, &codecs, why)) return nullptr;
   const Metadata meta = read_metadata(*file, h.meta_offset);
   if (meta.gd) return refuse(why, "a CHD of a kind of CD this program does not read");
   if (meta.cd && meta.damaged) return refuse(why, "the CHD's track list is damaged");

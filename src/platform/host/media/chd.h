@@ -38,6 +38,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/media/chd_codecs.h"
 #include "platform/host/media/medium.h"
 
 namespace disklore::media {
@@ -49,5 +50,8 @@ bool is_chd(Medium& file);
 // read: another version, a parent needed, a codec or library missing, a
 // damaged header or map, a CD with no data track.
 std::unique_ptr<Medium> open_chd(std::unique_ptr<Medium> file, std::string* why);
+// The same, its codecs' libraries opened by the sonames given.
+std::unique_ptr<Medium> open_chd(std::unique_ptr<Medium> file, std::string* why,
+                                 const ChdLibraries& libraries);
 
 }  // namespace disklore::media

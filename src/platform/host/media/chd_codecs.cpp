@@ -374,15 +374,15 @@ std::unique_ptr<ChdCodec> missing(std::string* why, const char* library) {
   return nullptr;
 }
 
-std::unique_ptr<ChdCodec> make_lzma(std::string* why) {
-  auto codec = std::make_unique<Lzma>(LoadedLibrary::open(DISKLORE_SONAME_LZMA));
+std::unique_ptr<ChdCodec> make_lzma(std::string* why, const char* soname) {
+  auto codec = std::make_unique<Lzma>(LoadedLibrary::open(soname));
   if (!codec->bind()) return missing(why, "liblzma");
   return codec;
 }
 
 template <class Codec>
-std::unique_ptr<ChdCodec> make_flac(std::string* why) {
-  auto codec = std::make_unique<Codec>(LoadedLibrary::open(DISKLORE_SONAME_FLAC));
+std::unique_ptr<ChdCodec> make_flac(std::string* why, const char* soname) {
+  auto codec = std::make_unique<Codec>(LoadedLibrary::open(soname));
   if (!codec->bind()) return missing(why, "libFLAC");
   return codec;
 }
@@ -434,25 +434,30 @@ void make_cd_ecc(uint8_t* sector) {
   parity(sector, kGalois, 52, 43, 86, 88, 0x8C8);
 }
 
-std::unique_ptr<ChdCodec> make_chd_codec(uint32_t tag, std::string* why) {
+ChdLibraries chd_libraries() {
+  return ChdLibraries{DISKLORE_SONAME_LZMA, DISKLORE_SONAME_FLAC};
+}
+
+std::unique_ptr<ChdCodec> make_chd_codec(uint32_t tag, std::string* why,
+                                         const ChdLibraries& libraries) {
   switch (tag) {
     case chd_tag("zlib"):
       return std::make_unique<Deflate>();
     case chd_tag("lzma"):
-      return make_lzma(why);
+      return make_lzma(why, libraries.lzma);
     case chd_tag("huff"):
       return std::make_unique<Huffman>();
     case chd_tag("flac"):
-      return make_flac<HdFlac>(why);
+      return make_flac<HdFlac>(why, libraries.flac);
     case chd_tag("cdzl"):
       return std::make_unique<CdCodec>(std::make_unique<Deflate>());
     case chd_tag("cdlz"): {
-      std::unique_ptr<ChdCodec> base = make_lzma(why);
+      std::unique_ptr<ChdCodec> base = make_lzma(why, libraries.lzma);
       if (!base) return nullptr;
       return std::make_unique<CdCodec>(std::move(base));
     }
     case chd_tag("cdfl"):
-      return make_flac<CdFlac>(why);
+      return make_flac<CdFlac>(why, libraries.flac);
     case chd_tag("zstd"):
     case chd_tag("cdzs"):
       if (why) *why = "a CHD compressed with zstd";

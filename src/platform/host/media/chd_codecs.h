@@ -45,9 +45,18 @@ constexpr uint32_t chd_tag(const char (&s)[5]) {
          static_cast<uint32_t>(static_cast<uint8_t>(s[3]));
 }
 
+// The libraries the codecs open, by their sonames: the build's own unless
+// told otherwise.
+struct ChdLibraries {
+  const char* lzma;
+  const char* flac;
+};
+ChdLibraries chd_libraries();
+
 // The codec of `tag`; none, with `why` set, for a codec this program does
 // not have (zstd, the A/V codec) or whose library is missing.
-std::unique_ptr<ChdCodec> make_chd_codec(uint32_t tag, std::string* why);
+std::unique_ptr<ChdCodec> make_chd_codec(uint32_t tag, std::string* why,
+                                         const ChdLibraries& libraries = chd_libraries());
 
 // The CD-ROM sector's ECC (P and Q parity over its header and data, the
 // header taken as zeros in mode 2) computed again into its bytes 81Ch-92Fh.
