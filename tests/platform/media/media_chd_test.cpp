@@ -37,7 +37,7 @@ std::unique_ptr<Medium> open_bytes(std::string bytes, std::string* why) {
 
 TEST(MediaChd, EveryCdReadsAsTheIsoItWasMadeFrom) {
   const std::string& iso = fixture_bytes("chd/cd.iso");
-  for (const char* name : {"cd.chd", "raw.chd", "xa.chd", "mixed.chd"})
+  for (const char* name : {"cd.chd", "raw.chd", "xa.chd", "xa2336.chd", "mixed.chd"})
     mediatest::expect_opens_as_iso(path_of(name), iso);
 }
 
