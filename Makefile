@@ -23,11 +23,12 @@ MANPAGES := disklore disklore-export disklore-find disklore-diff
 TEST_PACKAGES := cmake ninja-build g++ clang clang-format clang-tidy libgtest-dev libvterm-dev pkg-config python3 \
                  mtools dosfstools faketime genisoimage libclang-rt-14-dev qemu-utils fdisk \
                  libdsk-utils zip gzip default-jdk-headless libjlha-java \
-                 unzip arj jlha-utils p7zip-full gcab tar arc bchunk mdf2iso nrg2iso
+                 unzip arj jlha-utils p7zip-full gcab tar arc bchunk mdf2iso nrg2iso xz-utils bzip2
 # What the program itself is built with, beyond the compiler: zlib inflates
 # gzip files, ZIP members and the compressed clusters of virtual disks;
-# libarchive, in the helper disklore-unpack alone, reads the 7z, RAR, CAB and tar archives of a drive.
-BUILD_PACKAGES := cmake ninja-build g++ zlib1g-dev libarchive-dev
+# libarchive, in the helper disklore-unpack alone, reads the 7z, RAR, CAB and tar archives of a drive;
+# liblzma and libbz2, opened when an xz or bzip2 image is first read, unpack those.
+BUILD_PACKAGES := cmake ninja-build g++ zlib1g-dev libarchive-dev liblzma-dev libbz2-dev
 # What make bench measures against beyond the test tools: ripgrep for the
 # find, valgrind for the instruction counts.
 BENCH_PACKAGES := ripgrep valgrind
