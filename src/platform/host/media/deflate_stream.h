@@ -11,8 +11,8 @@
 namespace disklore::media {
 
 // The `length` bytes of raw deflate data at `offset` of `file` (held to
-// its end), inflated.
+// its end), inflated; at its end, its CRC-32 must be `crc`.
 std::unique_ptr<ByteStream> make_deflate_stream(std::shared_ptr<Medium> file, uint64_t offset,
-                                                uint64_t length);
+                                                uint64_t length, uint32_t crc);
 
 }  // namespace disklore::media

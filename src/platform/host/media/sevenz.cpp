@@ -30,13 +30,14 @@ class MemberStream : public ByteStream {
                uint32_t index)
       : file_(std::move(file)), library_(std::move(library)), index_(index) {}
 
-  bool next(uint8_t* out, size_t n, size_t* made) override {
+  Next next(uint8_t* out, size_t n, size_t* made) override {
     *made = 0;
     while (*made < n) {
       if (held_at_ == held_.size()) {
         const std::optional<std::string> got =
             library_->read(*file_, index_, offset_, std::max<uint64_t>(kPieceBytes, n - *made));
-        if (!got || got->empty()) return false;
+        if (!got) return Next::kBroken;
+        if (got->empty()) return Next::kEnd;
         held_ = *got;
         held_at_ = 0;
         offset_ += held_.size();
@@ -46,7 +47,7 @@ class MemberStream : public ByteStream {
       held_at_ += k;
       *made += k;
     }
-    return true;
+    return Next::kMore;
   }
 
  private:

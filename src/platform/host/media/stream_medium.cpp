@@ -52,10 +52,11 @@ class StreamMedium : public Medium {
     while (made_ < end) {
       const size_t want = static_cast<size_t>(std::min<uint64_t>(kPiece, length_ - made_));
       size_t got = 0;
-      const bool more = stream_->next(piece.data(), want, &got);
+      const ByteStream::Next next = stream_->next(piece.data(), want, &got);
+      if (next == ByteStream::Next::kBroken) return stop();
       got = std::min(got, want);
       if (got > 0 && !keep(piece.data(), got)) return stop();
-      if (!more || (got == 0 && made_ < end)) return stop() || made_ >= end;
+      if (next == ByteStream::Next::kEnd || got == 0) return stop() || made_ >= end;
     }
     return true;
   }

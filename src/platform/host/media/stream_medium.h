@@ -6,7 +6,10 @@
 // it in an unnamed scratch file (temp_file.h) that never grows past the
 // disk's own length, so that a read behind it is served from there. A
 // stream that ends, or breaks, before the disk's length is a damaged disk:
-// the reads past its end fail, as a bad sector's do.
+// the reads past its end fail, as a bad sector's do. A stream whose
+// checks fail at its end (a CRC) loses its last piece of bytes too, so
+// that its disk is a damaged one (what came before had to be given as it
+// came: the check is only at the end).
 
 #include <cstddef>
 #include <cstdint>
@@ -19,11 +22,15 @@ namespace disklore::media {
 // The bytes of a stream, in order.
 class ByteStream {
  public:
+  enum class Next {
+    kMore,   // `n` bytes made, more may follow
+    kEnd,    // the stream ended as it should, its checks holding
+    kBroken  // damaged or cut, or its checks fail: the bytes of this call
+             // are not kept, nor is anything after them
+  };
   virtual ~ByteStream() = default;
-  // Up to `n` next bytes into `out`, how many in `*made`; false when the
-  // stream has ended or cannot go on (damaged, cut, its bounds reached):
-  // `*made` may still hold its last bytes.
-  [[nodiscard]] virtual bool next(uint8_t* out, size_t n, size_t* made) = 0;
+  // Up to `n` next bytes into `out`, how many in `*made`.
+  [[nodiscard]] virtual Next next(uint8_t* out, size_t n, size_t* made) = 0;
 };
 
 struct StreamLimits {

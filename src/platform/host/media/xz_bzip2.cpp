@@ -100,9 +100,9 @@ class XzStream : public ByteStream {
   XzStream(const XzStream&) = delete;
   XzStream& operator=(const XzStream&) = delete;
 
-  bool next(uint8_t* out, size_t n, size_t* made) override {
+  Next next(uint8_t* out, size_t n, size_t* made) override {
     *made = 0;
-    if (!ok_) return false;
+    if (!ok_) return Next::kBroken;
     z_.next_out = out;
     z_.avail_out = n;
     while (z_.avail_out > 0) {
@@ -113,22 +113,22 @@ class XzStream : public ByteStream {
           action = LZMA_FINISH;
         } else {
           input_.resize(static_cast<size_t>(std::min<uint64_t>(kInputChunk, left)));
-          if (!file_->read(read_, input_.data(), input_.size())) {
-            ok_ = false;
-            break;
-          }
+          if (!file_->read(read_, input_.data(), input_.size())) return Next::kBroken;
           read_ += input_.size();
           z_.next_in = input_.data();
           z_.avail_in = input_.size();
         }
       }
-      if (api_.code(&z_, action) != LZMA_OK) {
+      const lzma_ret rc = api_.code(&z_, action);
+      if (rc == LZMA_STREAM_END) {
         ok_ = false;
-        break;
+        *made = n - z_.avail_out;
+        return Next::kEnd;
       }
+      if (rc != LZMA_OK) return Next::kBroken;
     }
-    *made = n - z_.avail_out;
-    return ok_;
+    *made = n;
+    return Next::kMore;
   }
 
  private:

@@ -117,7 +117,7 @@ class ZipFiles : public ArchiveFiles {
     if (e.method != kDeflated || e.uncompressed > limits_.max_output ||
         e.uncompressed / limits_.max_ratio > e.compressed)
       return nullptr;
-    return make_stream_medium(make_deflate_stream(file_, *at, e.compressed), e.uncompressed,
+    return make_stream_medium(make_deflate_stream(file_, *at, e.compressed, e.crc), e.uncompressed,
                               StreamLimits{.min_free = limits_.min_free});
   }
 
