@@ -55,12 +55,10 @@ TEST(CdSets, EveryFormReadsAsThePlainImageItWasMadeFrom) {
     const char* name;
     const char* twin;
   } cases[] = {
-      {"set.zip", "disc.iso"},        {"set-stored.zip", "disc.iso"},
-      {"set-folder.zip", "disc.iso"}, {"set.7z", "disc.iso"},
-      {"Set.cue", "disc.iso"},        {"disc.iso.xz", "disc.iso"},
-      {"disc.iso.bz2", "disc.iso"},   {"disc.iso.gz", "disc.iso"},
-      {"disc.7z", "disc.iso"},        {"fd.img.xz", "fd.img"},
-      {"fd.img.bz2", "fd.img"},       {"fd.7z", "fd.img"},
+      {"set.zip", "disc.iso"},      {"set-stored.zip", "disc.iso"}, {"set-folder.zip", "disc.iso"},
+      {"set.7z", "disc.iso"},       {"Set.cue", "disc.iso"},        {"disc.iso.xz", "disc.iso"},
+      {"disc.iso.bz2", "disc.iso"}, {"disc.iso.gz", "disc.iso"},    {"disc.7z", "disc.iso"},
+      {"fd.img.xz", "fd.img"},      {"fd.img.bz2", "fd.img"},       {"fd.7z", "fd.img"},
       {"fd-imd.7z", "fd.img"},
   };
   for (const auto& c : cases) {
@@ -125,8 +123,8 @@ TEST(CdSets, CutOrDamagedStreamsAreDamagedDisks) {
     DiskOpener opener(path_of(name));
     const std::shared_ptr<Medium> disk = opener.open();
     ASSERT_TRUE(disk) << opener.why();
-    const std::string& raw = fixture_bytes(std::string("cdsets/") +
-                                           (name[0] == 'f' ? "fd.img" : "disc.iso"));
+    const std::string& raw =
+        fixture_bytes(std::string("cdsets/") + (name[0] == 'f' ? "fd.img" : "disc.iso"));
     EXPECT_LE(disk->length(), raw.size());
     // What comes before the damage reads as it should, what the stream
     // cannot give past it fails. (A deflate or xz stream is checked at its
@@ -179,7 +177,10 @@ TEST(CdSets, AChangedBinBesideItsSheetIsReadAfresh) {
   EXPECT_NE(second, first);
   char sector[2048];
   ASSERT_TRUE(second->read(16 * 2048, sector, sizeof sector));
-  EXPECT_NE(std::string(sector, 6), "\x01" "CD001") << "the new BIN holds music";
+  EXPECT_NE(std::string(sector, 6),
+            "\x01"
+            "CD001")
+      << "the new BIN holds music";
   fs::remove_all(dir);
 }
 

@@ -49,8 +49,8 @@ std::optional<std::vector<media::ArchiveLibrary::Entry>> HelperLibrary::list(med
   return out;
 }
 
-std::optional<std::string> HelperLibrary::read(media::Medium& file, uint32_t index,
-                                               uint64_t offset, uint64_t count) {
+std::optional<std::string> HelperLibrary::read(media::Medium& file, uint32_t index, uint64_t offset,
+                                               uint64_t count) {
   return unpacker_.read(whole(file), index, offset, count);
 }
 

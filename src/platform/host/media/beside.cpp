@@ -77,15 +77,22 @@ std::unique_ptr<Medium> open_beside(const Beside& at, std::string_view name) {
   if (base.empty() || base == "." || base == ".." || base.find('\0') != std::string_view::npos)
     return nullptr;
   if (at.members) return open_member(*at.members, at.folder, base);
-  std::string path = at.folder + "/" + std::string(base);
-  if (!is_regular(path)) {
-    const std::string other = only_match(at.folder, base);
-    if (other.empty()) return nullptr;
-    path = at.folder + "/" + other;
-    if (!is_regular(path)) return nullptr;
-  }
+  const std::string path = path_beside(at, base);
+  if (path.empty()) return nullptr;
   if (at.opened) at.opened->push_back(path);
   return open_file_medium(path, Access::kRead);
+}
+
+std::string path_beside(const Beside& at, std::string_view name) {
+  const std::string_view base = base_name(name);
+  if (base.empty() || base == "." || base == ".." || base.find('\0') != std::string_view::npos)
+    return {};
+  std::string path = at.folder + "/" + std::string(base);
+  if (is_regular(path)) return path;
+  const std::string other = only_match(at.folder, base);
+  if (other.empty()) return {};
+  path = at.folder + "/" + other;
+  return is_regular(path) ? path : std::string();
 }
 
 }  // namespace disklore::media

@@ -45,6 +45,11 @@ Beside beside_of(const std::string& path);
 // What follows the last '/' or '\' of `name`.
 std::string_view base_name(std::string_view name);
 
+// The path of the regular file `name` beside the sheet (in its folder, not
+// in an archive); empty when there is none, or more than one matches
+// without regard to case.
+std::string path_beside(const Beside& at, std::string_view name);
+
 // The file `name` beside the sheet, opened for reading; none when there is
 // no such regular file, or more than one matches without regard to case.
 std::unique_ptr<Medium> open_beside(const Beside& at, std::string_view name);

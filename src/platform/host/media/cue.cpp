@@ -355,7 +355,8 @@ std::unique_ptr<Medium> open_cue(std::unique_ptr<Medium> file, const Beside* at,
   if (address < 0) {
     const int64_t first_end = first_session_end(sheet, k, *at);
     if (first_end < 0)
-      return refuse(why, "a data track in a second session whose first session's files are missing");
+      return refuse(why,
+                    "a data track in a second session whose first session's files are missing");
     address = first_end + kFirstLeadOut + kSecondLeadIn + std::max(t.start - t.first, kPregap);
   }
   if (address < kSessionGap)

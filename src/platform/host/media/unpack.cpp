@@ -17,13 +17,13 @@
 #include "platform/host/media/qcow2.h"
 #include "platform/host/media/raw_cd.h"
 #include "platform/host/media/sevenz.h"
-#include "platform/host/media/xz_bzip2.h"
 #include "platform/host/media/surface86.h"
 #include "platform/host/media/td0.h"
 #include "platform/host/media/transcopy.h"
 #include "platform/host/media/vdi.h"
 #include "platform/host/media/vhd.h"
 #include "platform/host/media/vmdk.h"
+#include "platform/host/media/xz_bzip2.h"
 #include "platform/host/media/zip.h"
 
 namespace disklore::media {

@@ -83,8 +83,7 @@ std::optional<uint64_t> xz_length(const Lzma& api, Medium& file) {
     const uint64_t stream_bytes = api.index_file_size(idx);
     const uint64_t bytes = api.index_uncompressed(idx);
     api.index_end(idx, nullptr);
-    if (stream_bytes > end || bytes > kMostImage - std::min(kMostImage, total))
-      return std::nullopt;
+    if (stream_bytes > end || bytes > kMostImage - std::min(kMostImage, total)) return std::nullopt;
     total += bytes;
     end -= stream_bytes;
   }
