@@ -19,6 +19,7 @@
 #include "platform/host/drives/image_source.h"
 #include "platform/host/media/disk_opener.h"
 #include "platform/host/media/file_medium.h"
+#include "platform/host/media/xz_bzip2.h"
 #include "platform/media/media_support.h"
 
 namespace disklore::media {
@@ -108,6 +109,22 @@ TEST(CdSets, AStreamIsUnpackedOnlyAsFarAsItIsRead) {
     // noise, which compresses to about as much.
     EXPECT_LT(read, static_cast<uint64_t>(st.st_size) / 4);
   }
+}
+
+TEST(CdSets, BombsStayWithinTheirBounds) {
+  // bzip2 is unpacked whole: held to the largest image allowed.
+  std::string why;
+  InflateLimits limits;
+  limits.max_output = 16u << 20;
+  EXPECT_FALSE(open_bzip2(mediatest::fixture_medium("cdsets/bomb.bz2"), &why, limits));
+  EXPECT_EQ(why, "a compressed image too large to decompress");
+  // xz is unpacked as it is read: a disk of the length its index gives,
+  // whose first sectors read without the rest.
+  std::unique_ptr<Medium> disk = open_xz(mediatest::fixture_medium("cdsets/bomb.xz"), &why);
+  ASSERT_TRUE(disk) << why;
+  EXPECT_EQ(disk->length(), 100000000u);
+  EXPECT_TRUE(disk->unpacks_as_read());
+  EXPECT_TRUE(mediatest::reads_as(*disk, 0, 65536, 0));
 }
 
 TEST(CdSets, WithoutAHelperA7zFileIsNoDiskAndSaysWhy) {

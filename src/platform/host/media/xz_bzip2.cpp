@@ -57,11 +57,13 @@ bool load_lzma(Lzma& api, std::string* error) {
 // The xz file's image length from its streams' indexes, read from its end;
 // none when they do not add up to the file.
 std::optional<uint64_t> xz_length(const Lzma& api, Medium& file) {
+  // A stream's header and footer, the least a stream holds.
+  constexpr uint64_t kEnds = uint64_t{2} * LZMA_STREAM_HEADER_SIZE;
   uint64_t end = file.length();
   uint64_t total = 0;
   while (end > 0) {
     uint8_t footer[LZMA_STREAM_HEADER_SIZE];
-    if (end < 2 * LZMA_STREAM_HEADER_SIZE || !file.read(end - 4, footer, 4)) return std::nullopt;
+    if (end < kEnds || !file.read(end - 4, footer, 4)) return std::nullopt;
     if (get_le32(footer) == 0) {  // stream padding
       end -= 4;
       continue;
@@ -70,8 +72,7 @@ std::optional<uint64_t> xz_length(const Lzma& api, Medium& file) {
     lzma_stream_flags flags;
     if (api.footer_decode(&flags, footer) != LZMA_OK) return std::nullopt;
     const uint64_t index_bytes = flags.backward_size;
-    if (index_bytes > end - 2 * LZMA_STREAM_HEADER_SIZE || index_bytes > (uint64_t{16} << 20))
-      return std::nullopt;
+    if (index_bytes > end - kEnds || index_bytes > (uint64_t{16} << 20)) return std::nullopt;
     std::vector<uint8_t> index(static_cast<size_t>(index_bytes));
     if (!file.read(end - sizeof footer - index_bytes, index.data(), index.size()))
       return std::nullopt;
