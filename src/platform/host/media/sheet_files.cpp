@@ -1,5 +1,7 @@
 #include "platform/host/media/sheet_files.h"
 
+#include <sys/stat.h>
+
 #include <memory>
 
 #include "platform/host/media/archive_set.h"
@@ -12,6 +14,12 @@
 namespace disklore::media {
 
 std::vector<std::string> files_of_sheet(const std::string& path) {
+  // Only a small regular file is looked into: a device is never opened
+  // here (a diskette drive would spin), nor a large image read.
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<uint64_t>(st.st_size) > kMostSheetBytes)
+    return {};
   std::unique_ptr<Medium> file = open_file_medium(path, Access::kRead);
   if (!file || file->length() > kMostSheetBytes) return {};
   std::string bytes(static_cast<size_t>(file->length()), '\0');

@@ -11,7 +11,7 @@ namespace disklore::media {
 
 // The paths of the files the sheet at `path` names, found beside it as
 // opening it finds them; none when the file is no sheet (looked at by its
-// content, and only when it is small enough to be one).
+// content, and only when it is a regular file small enough to be one).
 std::vector<std::string> files_of_sheet(const std::string& path);
 
 }  // namespace disklore::media

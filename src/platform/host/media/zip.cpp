@@ -87,7 +87,8 @@ class ZipFiles : public ArchiveFiles {
       : file_(std::move(file)), limits_(limits) {
     for (const ZipEntry& e : entries) {
       if (e.directory || e.uncompressed == 0) continue;
-      std::string path = e.name;
+      // Names as the sheet's are read: UTF-8 where the archive gives it.
+      std::string path = e.unicode_name.empty() ? e.name : e.unicode_name;
       for (char& c : path)
         if (c == '\\') c = '/';
       paths_.push_back(std::move(path));
