@@ -190,7 +190,7 @@ std::map<std::string, std::vector<std::string>> export_by_disk(const std::string
 
 // One 1.44 MB diskette in each container the program reads, side by side in
 // one box (tests/e2e/container_box.sh), labelled by file name: SPACE alone
-// catalogues them into thirteen disks with the same files, sizes, dates,
+// catalogues them into seventeen disks with the same files, sizes, dates,
 // free space and totals.
 TEST(Box, OneDisketteInEveryContainerIsCataloguedTheSameFromEach) {
   Folder f;
@@ -198,8 +198,9 @@ TEST(Box, OneDisketteInEveryContainerIsCataloguedTheSameFromEach) {
   ASSERT_TRUE(f.sh("mkdir box && sh '" DISKLORE_SOURCE_DIR "/tests/e2e/container_box.sh' box"));
   f.write("DISKLORE.DRV", "A: box/* advance label=file\n");
   const std::vector<std::string> disks = {
-      "01-RAW",    "02-IMD",    "03-TD0",    "04-CQM", "05-GZIPIM~1", "06-ZIP",   "07-VHDFIX",
-      "08-VHDDYN", "09-SPARSE", "10-STREAM", "11-VDI", "12-QCOW2",    "13-QCOW2C"};
+      "01-RAW",    "02-IMD",    "03-TD0",    "04-CQM",    "05-GZIPIM~1", "06-ZIP",
+      "07-VHDFIX", "08-VHDDYN", "09-SPARSE", "10-STREAM", "11-VDI",      "12-QCOW2",
+      "13-QCOW2C", "14-XZ",     "15-BZIP2",  "16-7Z",     "17-IMD7Z"};
 
   Session s({.env = {{"DISKLORE_TODAY", "2026-12-22"}}, .dir = f.dir});
   ASSERT_TRUE(start_to_menu(s)) << s.output();
@@ -210,7 +211,7 @@ TEST(Box, OneDisketteInEveryContainerIsCataloguedTheSameFromEach) {
     ASSERT_TRUE(s.expect("Volume name: " + name)) << s.output();
   }
   ASSERT_TRUE(s.expect("Hit SPACE bar to read next disk")) << s.output();
-  EXPECT_EQ(s.title(), "A: empty  all 13 images read");
+  EXPECT_EQ(s.title(), "A: empty  all 17 images read");
   s.send_keys("x");
   ASSERT_TRUE(s.expect(kMenuPrompt)) << s.output();
   save(s);

@@ -16,6 +16,10 @@
 #   11-vdi.vdi       VDI dynamic
 #   12-qcow2.qcow2   qcow2
 #   13-qcow2c.qcow2  qcow2 compressed
+#   14-xz.xz         xz
+#   15-bzip2.bz2     bzip2
+#   16-7z.7z         7z a -mx=5 -mmt=1
+#   17-imd7z.7z      the ImageDisk file in a 7z
 #
 # The diskette holds README.TXT and BIG.DAT (text spread over many tracks)
 # in the root, NOISE.BIN (pseudo-random bytes) and LETTER.DOC in \DOCS, and
@@ -58,3 +62,8 @@ qemu-img convert -f raw -O vmdk -o subformat=streamOptimized "$img" "$out/10-str
 qemu-img convert -f raw -O vdi "$img" "$out/11-vdi.vdi"
 qemu-img convert -f raw -O qcow2 "$img" "$out/12-qcow2.qcow2"
 qemu-img convert -f raw -O qcow2 -c "$img" "$out/13-qcow2c.qcow2"
+xz -c "$img" >"$out/14-xz.xz"
+bzip2 -c "$img" >"$out/15-bzip2.bz2"
+(cd "$work" && 7z a -bd -mx=5 -mmt=1 "$out/16-7z.7z" disk.img >/dev/null)
+cp "$out/02-imd.imd" "$work/disk.imd"
+(cd "$work" && 7z a -bd -mx=5 -mmt=1 "$out/17-imd7z.7z" disk.imd >/dev/null)

@@ -332,3 +332,38 @@ TEST(HostDrivesLoad, APrinterCommandComesOnlyFromTheUsersOwnMap) {
 
 }  // namespace
 }  // namespace disklore
+
+namespace disklore {
+namespace {
+
+// A box holding discs as sheets with their files (a CUE sheet's BINs, a
+// CloneCD descriptor's image and subchannel, an Alcohol descriptor's
+// .mdf, each named by its sheet in any case): the files are parts of their
+// sheet's disc, not images of the list, and a BIN no sheet names stays one.
+TEST_F(HostDrivesTest, TheFilesASheetOfTheListNamesArePartsOfItsDisc) {
+  f.dir("home/box");
+  f.file("home/box/01.img");
+  f.file("home/box/game.cue",
+         "FILE \"C:\\RIPS\\GAME (TRACK 1).BIN\" BINARY\r\n  TRACK 01 MODE1/2352\r\n"
+         "    INDEX 01 00:00:00\r\nFILE \"Game (Track 2).bin\" BINARY\r\n  TRACK 02 AUDIO\r\n"
+         "    INDEX 01 00:00:00\r\n");
+  f.file("home/box/Game (Track 1).bin");
+  f.file("home/box/Game (Track 2).bin");
+  f.file("home/box/lone.bin");
+  f.file("home/box/mag.ccd", "[CloneCD]\r\nVersion=3\r\n");
+  f.file("home/box/mag.img");
+  f.file("home/box/mag.sub");
+  std::string mds = "MEDIA DESCRIPTOR";
+  mds.resize(128, '\0');
+  f.file("home/box/ware.mds", mds);
+  f.file("home/box/ware.mdf");
+  std::unique_ptr<HostDrives> h = build("A: ~/box/* advance\n");
+  EXPECT_EQ(h->title(), "A: 01.img  image 1 of 5");
+  for (const char* name : {"game.cue", "lone.bin", "mag.ccd", "ware.mds"}) {
+    h->drives().disk_done('A');
+    EXPECT_EQ(h->title().substr(0, 3 + std::string(name).size()), std::string("A: ") + name);
+  }
+}
+
+}  // namespace
+}  // namespace disklore

@@ -52,7 +52,7 @@ TEST(CueSheets, RefuseWhatTheyCannotReadAndSayWhy) {
       {"sub/dotdot.cue", "the CUE sheet's data file is missing"},
       {"missing.cue", "the CUE sheet's data file is missing"},
       {"twice/twice.cue", "the CUE sheet's data file is missing"},
-      {"session2.cue", "a data track in a second session"},
+      {"session2.cue", "a data track in a second session that lies where no second session can"},
       {"past.cue", "the CUE sheet's data track lies past the end of its file"},
       {"huge.cue", "the CUE sheet has a damaged INDEX line"},
   };

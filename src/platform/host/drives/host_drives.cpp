@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
+#include <utility>
 
 #include "platform/host/disks/short_names.h"
 #include "platform/host/drives/archive_source.h"
@@ -14,6 +16,7 @@
 #include "platform/host/drives/described_source.h"
 #include "platform/host/drives/drive_map.h"
 #include "platform/host/drives/folder_source.h"
+#include "platform/host/media/sheet_files.h"
 
 namespace disklore {
 
@@ -58,6 +61,29 @@ std::string file_name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+using FileId = std::pair<dev_t, ino_t>;
+
+FileId id_of(const std::string& p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0 ? FileId{st.st_dev, st.st_ino} : FileId{0, 0};
+}
+
+// The files of a list that a sheet of the same list names (a CUE sheet's
+// BINs, a CloneCD image, an Alcohol .mdf): parts of that sheet's disc, not
+// images of the list. A sheet is never a part.
+std::set<FileId> sheet_parts(const std::vector<std::string>& listed) {
+  std::set<FileId> parts, sheets;
+  for (const std::string& p : listed) {
+    if (is_dir(p)) continue;
+    const std::vector<std::string> named = media::files_of_sheet(p);
+    if (!named.empty()) sheets.insert(id_of(p));
+    for (const std::string& n : named) parts.insert(id_of(n));
+  }
+  for (const FileId& s : sheets) parts.erase(s);
+  parts.erase(FileId{0, 0});
+  return parts;
+}
+
 struct LineMedia {
   std::vector<std::unique_ptr<DiskSource>> media;
   bool all_folders = true;                  // no image to name in the title
@@ -89,15 +115,21 @@ LineMedia media_of(const DriveLine& d, const HostDrives::Setup& setup,
       parts.push_back(k);
     }
   };
+  std::vector<std::string> listed;
   for (const std::string& word : d.paths) {
     std::vector<std::string> found = expand(absolute(word, setup.cwd));
     if (found.empty()) notice("nothing matches " + word);
     for (const std::string& p : found) {
       if (!exists(p))
         notice("no such file or device " + word + " (an empty drive until it is there)");
-      out.all_folders = out.all_folders && is_dir(p);
-      add(p);
+      listed.push_back(p);
     }
+  }
+  const std::set<FileId> disc_parts = sheet_parts(listed);
+  for (const std::string& p : listed) {
+    if (disc_parts.count(id_of(p)) != 0) continue;
+    out.all_folders = out.all_folders && is_dir(p);
+    add(p);
   }
   // The labels made from the file names alone: nothing is opened for them.
   std::vector<std::string> labels;

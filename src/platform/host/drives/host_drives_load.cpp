@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/host/archives/helper_library.h"
 #include "platform/host/drives/host_drives.h"
 #include "platform/host/drives/image_source.h"
 #include "platform/host/fat/fat_source.h"
@@ -85,10 +86,14 @@ std::unique_ptr<HostDrives> HostDrives::load(Clock& clock, Console& console) {
   // One opener a path, shared by the disks read from it (each partition
   // of a hard disk), so that a container is unpacked once, when its disk
   // is first read, and not again for each partition.
+  // A 7z file of the map is read through the archive helper, started when
+  // such a disk is first read.
   auto openers = std::make_shared<std::map<std::string, std::shared_ptr<media::DiskOpener>>>();
-  auto opener = [openers](const std::string& path) {
+  media::UnpackHelp help{
+      std::make_shared<archives::HelperLibrary>(archives::unpacker_beside_this_program())};
+  auto opener = [openers, help](const std::string& path) {
     std::shared_ptr<media::DiskOpener>& o = (*openers)[path];
-    if (!o) o = std::make_shared<media::DiskOpener>(path);
+    if (!o) o = std::make_shared<media::DiskOpener>(path, nullptr, help);
     return o;
   };
   s.open_image = [opener](const std::string& path) { return make_image_source(opener(path), 0); };

@@ -54,13 +54,12 @@ std::unique_ptr<Medium> refuse(std::string* why, const char* reason) {
   return nullptr;
 }
 
-// The image's name: the descriptor's with its extension made ".img".
-std::string image_name(const std::string& own) {
-  const size_t dot = own.rfind('.');
-  return (dot == std::string::npos || dot == 0 ? own : own.substr(0, dot)) + ".img";
-}
-
 }  // namespace
+
+std::string ccd_file_name(const std::string& own, const char* extension) {
+  const size_t dot = own.rfind('.');
+  return (dot == std::string::npos || dot == 0 ? own : own.substr(0, dot)) + extension;
+}
 
 bool is_ccd(Medium& file) {
   const std::string text = sheet_text(file);
@@ -121,7 +120,7 @@ std::unique_ptr<Medium> open_ccd(std::unique_ptr<Medium> file, const Beside* at,
   if (t.session > 1) return refuse(why, "a data track in a second session");
   if (t.start < 0) return refuse(why, "the CloneCD descriptor is damaged");
   if (!at) return refuse(why, "a CloneCD descriptor away from its image");
-  std::shared_ptr<Medium> img = open_beside(*at, image_name(at->own_name));
+  std::shared_ptr<Medium> img = open_beside(*at, ccd_file_name(at->own_name, ".img"));
   if (!img) return refuse(why, "the CloneCD image file is missing");
   uint64_t end = img->length();
   if (k + 1 < tracks.size() && tracks[k + 1].start > t.start)

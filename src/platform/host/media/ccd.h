@@ -28,6 +28,10 @@ bool is_ccd(Medium& file);
 // none, with `why` set, when there is none to read.
 std::unique_ptr<Medium> open_ccd(std::unique_ptr<Medium> file, const Beside* at, std::string* why);
 
+// The name of the descriptor `own`'s file of `extension` (".img", ".sub"):
+// its own base name with that extension.
+std::string ccd_file_name(const std::string& own, const char* extension);
+
 // A descriptor's tracks, from its text (for open_ccd, and its fuzz test).
 struct CcdTrack {
   int number = 0;

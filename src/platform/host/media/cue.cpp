@@ -218,6 +218,82 @@ std::unique_ptr<Medium> refuse(std::string* why, std::string reason) {
   return nullptr;
 }
 
+// Between the first session's last sector and the second session's first
+// track: the first session's lead-out (6,750 sectors, 90 seconds), the
+// second's lead-in (4,500, 60 seconds) and the track's pregap (150).
+constexpr int64_t kFirstLeadOut = 6750;
+constexpr int64_t kSecondLeadIn = 4500;
+constexpr int64_t kPregap = 150;
+constexpr int64_t kSessionGap = kFirstLeadOut + kSecondLeadIn + kPregap;
+
+int bcd(uint8_t b) {
+  return (b >> 4) <= 9 && (b & 15) <= 9 ? (b >> 4) * 10 + (b & 15) : -1;
+}
+
+// The disc address a raw sector's header gives (its MSF less the 150
+// frames before address 0); -1 when there is no sound header.
+int64_t header_address(Medium& bin, uint64_t at) {
+  int mode = 0;
+  uint8_t h[16];
+  if (!raw_sector_at(bin, at, &mode) || !bin.read(at, h, sizeof h)) return -1;
+  const int m = bcd(h[12]), sec = bcd(h[13]), f = bcd(h[14]);
+  if (m < 0 || sec < 0 || sec >= 60 || f < 0 || f >= kFramesPerSecond) return -1;
+  return (int64_t{m} * 60 + sec) * kFramesPerSecond + f - kPregap;
+}
+
+// Where the first session ends on the disc, in sectors: its tracks' files
+// one after another, up to where the track `k` (the second session's
+// first) begins in its own file; -1 when a file of the first session is
+// missing.
+int64_t first_session_end(const CueSheet& sheet, size_t k, const Beside& at) {
+  const CueTrack& t = sheet.tracks[k];
+  int64_t end = 0;
+  for (size_t f = 0; f < t.file; ++f) {
+    bool used = false;
+    for (const CueTrack& u : sheet.tracks) used = used || u.file == f;
+    if (!used) continue;
+    const std::unique_ptr<Medium> m = open_beside(at, sheet.files[f]);
+    if (!m) return -1;
+    // A file's sectors are its first track's.
+    uint32_t bytes = kRawSector;
+    for (const CueTrack& u : sheet.tracks)
+      if (u.file == f) {
+        bytes = u.data ? u.layout.sector_bytes : kRawSector;
+        break;
+      }
+    end += static_cast<int64_t>(m->length() / bytes);
+  }
+  return end + t.first;
+}
+
+// A second session's data track as its disc addresses: the track's
+// sectors from `start` on, and below that the track's own first sectors,
+// where a reader of a disc of several sessions finds the last session's
+// volume descriptors.
+class SessionMedium : public Medium {
+ public:
+  SessionMedium(std::unique_ptr<Medium> track, uint64_t start)
+      : track_(std::move(track)), start_(start * 2048) {}
+  uint64_t length() const override { return start_ + track_->length(); }
+  bool unpacks_as_read() const override { return track_->unpacks_as_read(); }
+  bool read(uint64_t offset, void* buffer, size_t n) override {
+    if (offset > length() || n > length() - offset) return false;
+    auto* out = static_cast<uint8_t*>(buffer);
+    if (offset < start_) {
+      const size_t low = static_cast<size_t>(std::min<uint64_t>(n, start_ - offset));
+      if (!track_->read(offset, out, low)) return false;
+      offset += low;
+      out += low;
+      n -= low;
+    }
+    return n == 0 || track_->read(offset - start_, out, n);
+  }
+
+ private:
+  std::unique_ptr<Medium> track_;
+  uint64_t start_;
+};
+
 }  // namespace
 
 std::string sheet_text(Medium& file) {
@@ -261,7 +337,7 @@ std::unique_ptr<Medium> open_cue(std::unique_ptr<Medium> file, const Beside* at,
   while (k < sheet.tracks.size() && !sheet.tracks[k].data) ++k;
   if (k == sheet.tracks.size()) return refuse(why, "a CUE sheet with no data track");
   const CueTrack& t = sheet.tracks[k];
-  if (t.session > 1) return refuse(why, "a data track in a second session");
+  if (t.session > 2) return refuse(why, "a data track in a third session or later");
   if (!at) return refuse(why, "a CUE sheet away from its files");
   std::shared_ptr<Medium> bin = open_beside(*at, sheet.files[t.file]);
   if (!bin) return refuse(why, "the CUE sheet's data file is missing");
@@ -271,7 +347,23 @@ std::unique_ptr<Medium> open_cue(std::unique_ptr<Medium> file, const Beside* at,
     end = std::min<uint64_t>(end, static_cast<uint64_t>(sheet.tracks[k + 1].first) * bytes);
   const uint64_t start = static_cast<uint64_t>(t.start) * bytes;
   if (start >= end) return refuse(why, "the CUE sheet's data track lies past the end of its file");
-  return make_raw_track(make_slice(std::move(bin), start, end - start), t.layout);
+  if (t.session == 1)
+    return make_raw_track(make_slice(std::move(bin), start, end - start), t.layout);
+  // A second session: its addresses are the disc's, which the raw
+  // sectors' headers give, else the first session's length and the gap.
+  int64_t address = t.layout.sector_bytes == kRawSector ? header_address(*bin, start) : -1;
+  if (address < 0) {
+    const int64_t first_end = first_session_end(sheet, k, *at);
+    if (first_end < 0)
+      return refuse(why,
+                    "a data track in a second session whose first session's files are missing");
+    address = first_end + kFirstLeadOut + kSecondLeadIn + std::max(t.start - t.first, kPregap);
+  }
+  if (address < kSessionGap)
+    return refuse(why, "a data track in a second session that lies where no second session can");
+  return std::make_unique<SessionMedium>(
+      make_raw_track(make_slice(std::move(bin), start, end - start), t.layout),
+      static_cast<uint64_t>(address));
 }
 
 }  // namespace disklore::media

@@ -13,8 +13,12 @@
 // is the ISO 9660 volume of the first data track: from its INDEX 01 to the
 // next track's first index in the same FILE, or to the FILE's end. A data
 // track after "REM SESSION 02" (a disc of music with its data in a second
-// session) is refused: where it lies depends on the gap between sessions,
-// which the sheet does not give.
+// session) is read at its disc address, which its volume's directories
+// name: the address its raw sectors' headers give, else the first
+// session's sectors (its files' lengths) and the gap between the sessions
+// (the first session's lead-out of 6,750 sectors, the second's lead-in of
+// 4,500 and the track's pregap of 150, 11,400 in all). A data track in a
+// third session or later is refused.
 
 #include <cstdint>
 #include <memory>

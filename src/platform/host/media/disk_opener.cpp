@@ -13,7 +13,19 @@ bool same_file(const struct stat& a, const struct stat& b) {
          a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
+bool stat_of(const std::string& path, struct stat* st) {
+  return ::stat(path.c_str(), st) == 0 && S_ISREG(st->st_mode);
+}
+
 }  // namespace
+
+bool DiskOpener::beside_unchanged() const {
+  for (size_t k = 0; k < beside_.size(); ++k) {
+    struct stat st;
+    if (!stat_of(beside_[k], &st) || !same_file(st, beside_seen_[k])) return false;
+  }
+  return true;
+}
 
 std::unique_ptr<Medium> DiskOpener::open_file(Access access) const {
   return open_file_ ? open_file_(path_, access) : open_file_medium(path_, access);
@@ -22,20 +34,25 @@ std::unique_ptr<Medium> DiskOpener::open_file(Access access) const {
 std::shared_ptr<Medium> DiskOpener::open() {
   struct stat st;
   const bool regular = ::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-  if (regular && kept_ && same_file(st, seen_)) return disk_;
+  if (regular && kept_ && same_file(st, seen_) && beside_unchanged()) return disk_;
   kept_ = false;
   disk_.reset();
   why_.clear();
   std::unique_ptr<Medium> file = open_file(Access::kRead);
   if (!file) return nullptr;
-  const Beside at = beside_of(path_);
-  Unpacked u = unpack(std::move(file), &at);
+  Beside at = beside_of(path_);
+  at.opened = std::make_shared<std::vector<std::string>>();
+  Unpacked u = unpack(std::move(file), &at, help_);
   why_ = std::move(u.why);
   containers_ = u.containers;
   if (regular) {
     seen_ = st;
     kept_ = true;
     disk_ = u.disk;
+    beside_ = std::move(*at.opened);
+    beside_seen_.assign(beside_.size(), {});
+    for (size_t k = 0; k < beside_.size(); ++k)
+      if (!stat_of(beside_[k], &beside_seen_[k])) kept_ = false;
   }
   return u.disk;
 }

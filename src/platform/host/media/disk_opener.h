@@ -3,9 +3,10 @@
 // reads: the file or device with its containers taken off (unpack.h).
 //
 // The path is looked at (its status) at every call. A regular file that is
-// still the same file, unchanged, gives the disk already opened, so that a
-// container is unpacked once and not at every directory of a walk; a
-// changed or replaced file is opened afresh. A block device is opened anew
+// still the same file, unchanged, with the files a sheet in it opened
+// beside it (a CUE sheet's BINs) unchanged too, gives the disk already
+// opened, so that a container is unpacked once and not at every directory
+// of a walk; a changed or replaced file is opened afresh. A block device is opened anew
 // at every call, since a new diskette in the drive leaves the device's
 // status as it was.
 
@@ -14,9 +15,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/host/media/file_medium.h"
 #include "platform/host/media/medium.h"
+#include "platform/host/media/unpack.h"
 
 namespace disklore::media {
 
@@ -27,8 +30,8 @@ using FileOpener = std::function<std::unique_ptr<Medium>(const std::string& path
 
 class DiskOpener {
  public:
-  explicit DiskOpener(std::string path, FileOpener open_file = nullptr)
-      : path_(std::move(path)), open_file_(std::move(open_file)) {}
+  explicit DiskOpener(std::string path, FileOpener open_file = nullptr, UnpackHelp help = {})
+      : path_(std::move(path)), open_file_(std::move(open_file)), help_(std::move(help)) {}
 
   // The disk for reading; none when there is nothing to read at the path,
   // or a container on it cannot be read (why() says so).
@@ -48,10 +51,15 @@ class DiskOpener {
 
  private:
   std::unique_ptr<Medium> open_file(Access access) const;
+  bool beside_unchanged() const;
 
   std::string path_;
   FileOpener open_file_;
+  UnpackHelp help_;
   struct stat seen_ {};
+  // The files opened beside the path's sheet, and their status then.
+  std::vector<std::string> beside_;
+  std::vector<struct stat> beside_seen_;
   bool kept_ = false;
   std::shared_ptr<Medium> disk_;
   int containers_ = 0;

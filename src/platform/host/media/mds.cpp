@@ -69,8 +69,8 @@ std::unique_ptr<Medium> refuse(std::string* why, const char* reason) {
   return nullptr;
 }
 
-// The .mdf's name: as written, by its base name; "*.ext" is the
-// descriptor's own base name with that extension.
+}  // namespace
+
 std::string mdf_name(const std::string& written, const std::string& own) {
   const std::string_view base = base_name(written);
   if (base.size() < 2 || base[0] != '*') return std::string(base);
@@ -78,8 +78,6 @@ std::string mdf_name(const std::string& written, const std::string& own) {
   return (dot == std::string::npos || dot == 0 ? own : own.substr(0, dot)) +
          std::string(base.substr(1));
 }
-
-}  // namespace
 
 bool is_mds(Medium& file) {
   char head[16];

@@ -48,4 +48,8 @@ struct MdsLayout {
 // The tracks of a descriptor's bytes (for open_mds, and its fuzz test).
 MdsLayout parse_mds(std::string_view bytes);
 
+// The .mdf's name as `written` in the descriptor named `own`: by its base
+// name; "*.ext" is the descriptor's own base name with that extension.
+std::string mdf_name(const std::string& written, const std::string& own);
+
 }  // namespace disklore::media

@@ -36,6 +36,7 @@ class Slice : public Medium {
     return within(bytes_, offset, n) && whole_->write(offset_ + offset, buffer, n);
   }
   bool sync() override { return whole_->sync(); }
+  bool unpacks_as_read() const override { return whole_->unpacks_as_read(); }
 
  private:
   std::shared_ptr<Medium> whole_;

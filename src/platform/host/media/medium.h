@@ -35,6 +35,11 @@ class Medium {
 
   // Pushes written bytes onto the device; false when that fails.
   [[nodiscard]] virtual bool sync();
+
+  // Whether a read far ahead costs unpacking everything before it (a
+  // compressed stream unpacked as it is read): a look at the medium's last
+  // bytes is then no cheap look.
+  virtual bool unpacks_as_read() const { return false; }
 };
 
 // A piece of another medium (a partition): `bytes` bytes from `offset`,

@@ -35,6 +35,7 @@ class RawTrack : public Medium {
     }
     return true;
   }
+  bool unpacks_as_read() const override { return track_->unpacks_as_read(); }
 
  private:
   std::shared_ptr<Medium> track_;

@@ -17,12 +17,14 @@
 #include "platform/host/media/psi.h"
 #include "platform/host/media/qcow2.h"
 #include "platform/host/media/raw_cd.h"
+#include "platform/host/media/sevenz.h"
 #include "platform/host/media/surface86.h"
 #include "platform/host/media/td0.h"
 #include "platform/host/media/transcopy.h"
 #include "platform/host/media/vdi.h"
 #include "platform/host/media/vhd.h"
 #include "platform/host/media/vmdk.h"
+#include "platform/host/media/xz_bzip2.h"
 #include "platform/host/media/zip.h"
 
 namespace disklore::media {
@@ -37,17 +39,23 @@ constexpr int kMaxDepth = 4;
 // unpacks it: a compressed file, a ZIP member, a diskette archive). A
 // sheet (a CUE sheet, a CloneCD descriptor) is opened with the folder it
 // lies in, where the files it names are.
+// An archive that may hold a disc's set of files (a CUE sheet and its
+// BINs) gives the sheet, and where its files lie for the next container.
 struct Container {
   using Open = std::unique_ptr<Medium> (*)(std::unique_ptr<Medium> file, std::string* why);
   using OpenBeside = std::unique_ptr<Medium> (*)(std::unique_ptr<Medium> file, const Beside* at,
                                                  std::string* why);
+  using OpenSet = std::unique_ptr<Medium> (*)(std::unique_ptr<Medium> file, const UnpackHelp& help,
+                                              Beside* next, std::string* why);
   bool (*is)(Medium& file);
   Open open;
   bool in_place;
   OpenBeside open_beside = nullptr;
+  OpenSet open_set = nullptr;
 
   std::unique_ptr<Medium> open_in(std::unique_ptr<Medium> file, const Beside* at,
-                                  std::string* why) const {
+                                  const UnpackHelp& help, Beside* next, std::string* why) const {
+    if (open_set) return open_set(std::move(file), help, next, why);
     return open_beside ? open_beside(std::move(file), at, why) : open(std::move(file), why);
   }
 };
@@ -58,10 +66,15 @@ constexpr std::array kContainers{
         is_gzip,
         [](std::unique_ptr<Medium> f, std::string* why) { return open_gzip(std::move(f), why); },
         false},
-    Container{
-        is_zip,
-        [](std::unique_ptr<Medium> f, std::string* why) { return open_zip(std::move(f), why); },
-        false},
+    Container{is_zip, nullptr, false, nullptr,
+              [](std::unique_ptr<Medium> f, const UnpackHelp&, Beside* next, std::string* why) {
+                return open_zip_in(std::move(f), next, why);
+              }},
+    Container{is_7z, nullptr, false, nullptr,
+              [](std::unique_ptr<Medium> f, const UnpackHelp& help, Beside* next,
+                 std::string* why) { return open_7z(std::move(f), help.library, next, why); }},
+    Container{is_xz, open_xz, false},
+    Container{is_bzip2, open_bzip2, false},
     Container{is_vhd, open_vhd, true},
     Container{is_vdi, open_vdi, true},
     Container{is_vmdk, open_vmdk, true},
@@ -84,9 +97,17 @@ constexpr std::array kContainers{
     Container{is_ccd, nullptr, true, open_ccd},
 };
 
+// Known by their last bytes: not looked for in a medium whose last bytes
+// would cost unpacking all of it (a disk in a 7z or xz stream), which is
+// then taken for the disk itself.
+bool known_by_tail(const Container& c) {
+  return c.is == is_vhd || c.is == is_nrg;
+}
+
 const Container* container_of(Medium& m) {
+  const bool streamed = m.unpacks_as_read();
   for (const Container& c : kContainers)
-    if (c.is(m)) return &c;
+    if (!(streamed && known_by_tail(c)) && c.is(m)) return &c;
   return nullptr;
 }
 
@@ -97,23 +118,32 @@ std::unique_ptr<Medium> disk_unpacking_nothing(std::unique_ptr<Medium> file, con
   for (int depth = 0; const Container* c = container_of(*m); ++depth) {
     if (!c->in_place || depth == kMaxDepth) return nullptr;
     std::string why;
-    m = c->open_in(std::move(m), depth == 0 ? at : nullptr, &why);
+    Beside next;
+    m = c->open_in(std::move(m), depth == 0 ? at : nullptr, UnpackHelp{}, &next, &why);
     if (!m) return nullptr;
   }
   return m;
 }
 
-Unpacked unpack(std::unique_ptr<Medium> file, const Beside* at) {
+Unpacked unpack(std::unique_ptr<Medium> file, const Beside* at, const UnpackHelp& help) {
   Unpacked out;
   std::unique_ptr<Medium> m = std::move(file);
+  // Where the files of a sheet lie: beside the file given, or, for a
+  // sheet that came out of an archive, among the archive's members.
+  Beside here;
+  const Beside* sheet_at = at;
   while (const Container* c = container_of(*m)) {
     if (out.containers == kMaxDepth) {
       out.why = "containers nested more than four deep";
       return out;
     }
-    m = c->open_in(std::move(m), out.containers == 0 ? at : nullptr, &out.why);
+    Beside next;
+    if (at) next.opened = at->opened;
+    m = c->open_in(std::move(m), sheet_at, help, &next, &out.why);
     if (!m) return out;
     ++out.containers;
+    here = std::move(next);
+    sheet_at = here.members ? &here : nullptr;
   }
   out.disk = std::move(m);
   return out;

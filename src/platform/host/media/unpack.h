@@ -12,6 +12,7 @@
 
 #include "platform/host/media/beside.h"
 #include "platform/host/media/medium.h"
+#include "platform/host/media/sevenz.h"
 
 namespace disklore::media {
 
@@ -21,10 +22,20 @@ struct Unpacked {
   std::string why;               // why not, in plain words
 };
 
+// What the containers that need more than the program itself are read
+// with: the archive helper's library for a 7z file (none: a 7z file is no
+// disk, with the reason).
+struct UnpackHelp {
+  std::shared_ptr<ArchiveLibrary> library;
+};
+
 // The disk in `file`, through at most four containers. `at`, when given,
 // is where `file` lies: a sheet there (a CUE sheet, a CloneCD descriptor)
-// opens the files it names beside it, and nowhere else.
-Unpacked unpack(std::unique_ptr<Medium> file, const Beside* at = nullptr);
+// opens the files it names beside it, and nowhere else; a sheet inside an
+// archive (a ZIP or 7z of a CUE sheet and its BINs), among the archive's
+// members beside it.
+Unpacked unpack(std::unique_ptr<Medium> file, const Beside* at = nullptr,
+                const UnpackHelp& help = {});
 
 // The disk in `file` as far as it is reached without unpacking anything:
 // the file itself, or the disk inside virtual disks (VHD, VDI, VMDK,

@@ -37,11 +37,15 @@
 //
 // The image is the one member left when directories and empty members are
 // set aside; among several, the largest of at least 160 KiB (the smallest
-// diskette), the others being notes beside it.
+// diskette), the others being notes beside it. A ZIP that holds a sheet
+// (a CUE sheet and its BINs, as disc sets are packed) is that disc
+// instead: its members are read in place when stored, unpacked as they
+// are read when deflated.
 
 #include <memory>
 #include <string>
 
+#include "platform/host/media/beside.h"
 #include "platform/host/media/inflate_stream.h"
 #include "platform/host/media/medium.h"
 
@@ -56,5 +60,11 @@ bool is_zip(Medium& file);
 std::unique_ptr<Medium> open_zip(std::unique_ptr<Medium> file, std::string* why);
 std::unique_ptr<Medium> open_zip(std::unique_ptr<Medium> file, std::string* why,
                                  const InflateLimits& limits);
+
+// The disk inside the ZIP archive `file` as the drive map reads it: a
+// sheet among its members (a CUE sheet with its BINs, a CloneCD or Alcohol
+// descriptor with its image), with where its files lie in `*next`; else
+// the one image, as open_zip gives it.
+std::unique_ptr<Medium> open_zip_in(std::unique_ptr<Medium> file, Beside* next, std::string* why);
 
 }  // namespace disklore::media
