@@ -28,7 +28,7 @@ class DecodedTracks : public SectorSource {
     std::vector<uint8_t> cells;
     size_t count = 0;
     if (!cells_->track(cylinder, head, cells, count)) return {};
-    return decode_mfm_track(cells.data(), std::min(count, cells.size() * 8));
+    return decode_ibm_track(cells.data(), std::min(count, cells.size() * 8));
   }
 
  private:
@@ -39,6 +39,21 @@ Sectors decode(SectorSource& source, uint32_t cylinder, uint32_t head) {
   return source.sectors(cylinder, head);
 }
 
+// The cylinder the first sector of a track names, or -1 with none.
+int named_cylinder(SectorSource& source, uint32_t cylinder) {
+  const Sectors s = decode(source, cylinder, 0);
+  return s.empty() ? -1 : s.front().cylinder;
+}
+
+// Whether the tracks are a 40-track diskette's dumped in an 80-track drive:
+// every other track empty or a copy of the one before, the second
+// cylinder at track 2.
+bool double_stepped(SectorSource& source) {
+  if (source.cylinders() < 3 || named_cylinder(source, 2) != 1) return false;
+  const int between = named_cylinder(source, 1);
+  return between == -1 || between == 0;
+}
+
 // Where the raw image's sectors lie: the sector size and each ID's place
 // within its track.
 struct Grid {
@@ -47,6 +62,7 @@ struct Grid {
   uint32_t spt = 0;
   uint32_t heads = 0;
   uint32_t cylinders = 0;
+  uint32_t step = 1;  // 2: a 40-track diskette in an 80-track dump
 };
 
 class CellDisk : public Medium {
@@ -85,7 +101,7 @@ class CellDisk : public Medium {
     const auto place = static_cast<int>(slot % grid_.spt);
     std::optional<Sectors>& t = tracks_[track];
     if (!t)
-      t = decode(*source_, static_cast<uint32_t>(track / grid_.heads),
+      t = decode(*source_, static_cast<uint32_t>(track / grid_.heads) * grid_.step,
                  static_cast<uint32_t>(track % grid_.heads));
     for (const TrackSector& s : *t)
       if (s.good && s.size_code == grid_.size_code && grid_.index[s.id] == place) return &s;
@@ -124,8 +140,9 @@ std::unique_ptr<Medium> open_sector_disk(std::unique_ptr<SectorSource> source, s
     if (place == 0) place = static_cast<int>(g.spt++);
   g.heads = std::min<uint32_t>(source->heads(), 2);
   if (g.heads == 2 && decode(*source, 0, 1).empty()) g.heads = 1;
-  g.cylinders = source->cylinders();
-  while (g.cylinders > 1 && decode(*source, g.cylinders - 1, 0).empty()) --g.cylinders;
+  g.step = double_stepped(*source) ? 2 : 1;
+  g.cylinders = (source->cylinders() + g.step - 1) / g.step;
+  while (g.cylinders > 1 && decode(*source, (g.cylinders - 1) * g.step, 0).empty()) --g.cylinders;
   const uint64_t length = uint64_t{g.cylinders} * g.heads * g.spt * (128u << g.size_code);
   if (length > kMaxDisk) return fail("the image claims a disk larger than a diskette");
   return std::make_unique<CellDisk>(std::move(source), g);

@@ -2,14 +2,16 @@
 // A diskette kept as the bit cells of its tracks (an emulator's or a
 // preservation tool's track image), presented as the raw image of its
 // sectors. Each form's reader gives the cells of one track at a time; the
-// tracks are decoded as IBM PC MFM tracks when a read first touches them,
-// and their sectors kept.
+// tracks are decoded as IBM PC MFM or FM tracks when a read first touches
+// them, and their sectors kept.
 //
 // The raw image has the geometry of the first track (cylinder 0, head 0):
 // the size of its first sector, and its sector IDs in ascending order; the
 // heads are those the image records (one when the second side's first
 // track holds no sector), the cylinders those up to the last whose first
-// side holds a sector. A sector is found on its physical track by its ID;
+// side holds a sector. A 40-track diskette dumped in an 80-track drive
+// (every other track empty or a copy of the one before, track 2 naming
+// cylinder 1) has the cylinders of every second track. A sector is found on its physical track by its ID;
 // one the track lacks, or whose ID names another size, or whose data CRC
 // fails, is unreadable: reads that touch it fail while the rest of the
 // disk reads.
