@@ -14,6 +14,7 @@
 #include "platform/host/drives/described_source.h"
 #include "platform/host/drives/drive_map.h"
 #include "platform/host/drives/folder_source.h"
+#include "platform/host/media/kryoflux.h"
 
 namespace disklore {
 
@@ -32,6 +33,11 @@ bool has_pattern(const std::string& p) {
 bool is_dir(const std::string& p) {
   struct stat st;
   return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A folder drive's folder: a folder that is not a flux dump.
+bool is_folder_drive(const std::string& p) {
+  return is_dir(p) && !media::is_kryoflux_folder(p);
 }
 
 bool exists(const std::string& p) {
@@ -89,13 +95,17 @@ LineMedia media_of(const DriveLine& d, const HostDrives::Setup& setup,
       parts.push_back(k);
     }
   };
+  std::string last_dump;  // the stream files of one flux dump are one image
   for (const std::string& word : d.paths) {
     std::vector<std::string> found = expand(absolute(word, setup.cwd));
     if (found.empty()) notice("nothing matches " + word);
     for (const std::string& p : found) {
       if (!exists(p))
         notice("no such file or device " + word + " (an empty drive until it is there)");
-      out.all_folders = out.all_folders && is_dir(p);
+      std::string dump = is_dir(p) ? std::string() : media::stream_dump_of(p);
+      if (!dump.empty() && dump == last_dump) continue;
+      last_dump = std::move(dump);
+      out.all_folders = out.all_folders && is_folder_drive(p);
       add(p);
     }
   }

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "platform/host/media/kryoflux.h"
+
 namespace disklore {
 
 PathSource::PathSource(std::string path, std::optional<std::string> label, ImageOpener open_image,
@@ -22,7 +24,10 @@ PathSource::PathSource(std::string path, ImageOpener open_image, AutoLabel auto_
 DiskSource& PathSource::medium() {
   struct stat st;
   // A missing path goes to the folder side, which answers as an empty drive.
-  if (stat(path_.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || !open_image_) return folder_;
+  // A folder of stream files is a diskette's dump, not a folder drive.
+  if (stat(path_.c_str(), &st) != 0 || !open_image_ ||
+      (S_ISDIR(st.st_mode) && !media::is_kryoflux_folder(path_)))
+    return folder_;
   if (!image_) image_ = open_image_(path_);
   if (!image_) return folder_;
   return *image_;

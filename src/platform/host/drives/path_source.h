@@ -1,6 +1,7 @@
 #pragma once
 // The medium behind one path of the drive map, decided anew at every call:
-// a directory is a folder drive, anything else (an image file, a block
+// a directory is a folder drive (unless its files are all the stream files
+// of one flux dump: that is a diskette), anything else (an image file, a block
 // device) is opened as a FAT disk. So a medium mounted after start-up, or
 // an image that appears later, is seen when the drive is next used; until
 // then the drive is empty.

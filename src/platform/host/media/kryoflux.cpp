@@ -263,7 +263,9 @@ bool is_kryoflux_folder(const std::string& folder) {
 std::string stream_dump_of(const std::string& path) {
   const Beside at = beside_of(path);
   const std::optional<StreamName> n = stream_name(at.own_name);
-  return n ? at.folder + "/" + n->prefix : std::string();
+  if (!n) return {};
+  std::unique_ptr<Medium> file = open_beside(at, at.own_name);
+  return file && head_is_stream(*file) ? at.folder + "/" + n->prefix : std::string();
 }
 
 }  // namespace disklore::media

@@ -47,7 +47,7 @@ bool is_kryoflux_folder(const std::string& folder);
 
 // What ties the stream file at `path` to the others of its dump (its
 // folder and the part of its name before the track number); empty when
-// its name is not a stream file's.
+// its name is not a stream file's or it does not begin as one.
 std::string stream_dump_of(const std::string& path);
 
 }  // namespace disklore::media
