@@ -34,27 +34,35 @@ void flux_to_cells(const std::vector<uint32_t>& intervals, double cell, double s
   const double hi = cell * (1 + kPeriodBound);
   const auto most = static_cast<size_t>(span / lo) + 1;
   cells.reserve(most / 8 + 1);
+  // The frequency gain over each run length the clock follows, so that the
+  // loop divides once a transition.
+  double gain[static_cast<int>(kLongestRun) + 1];
+  for (int k = 1; k <= static_cast<int>(kLongestRun); ++k) gain[k] = kFrequencyGain / k;
   double period = cell;
   double phase = 0;  // time since the clock's last cell, before this interval
   double elapsed = 0;
-  auto put = [&](bool one) {
-    if (count % 8 == 0) cells.push_back(0);
-    if (one) cells.back() = static_cast<uint8_t>(cells.back() | 0x80u >> (count % 8));
-    ++count;
-  };
   for (const uint32_t interval : intervals) {
     elapsed += interval;
     if (elapsed > span) break;
     const double t = phase + interval;
-    const double n = std::max(1.0, std::round(t / period));
+    // t and the period are positive: rounding half up is rounding to nearest.
+    const double n = std::max(1.0, std::floor(t / period + 0.5));
     const double error = t - n * period;
     // A long run without transitions (a gap, an unformatted stretch) gives
     // its zeros but moves the clock no more than a short one.
-    if (n <= kLongestRun) period = std::clamp(period + kFrequencyGain * error / n, lo, hi);
+    if (n <= kLongestRun)
+      period = std::clamp(period + gain[static_cast<int>(n)] * error, lo, hi);
     phase = error * (1 - kPhaseGain);
-    for (double k = 1; k < n && count < most; ++k) put(false);
-    if (count >= most) break;
-    put(true);
+    // The zeros before the transition, then the transition's cell.
+    const size_t zeros = std::min(static_cast<size_t>(n - 1), most - count);
+    count += zeros;
+    if (count >= most) {
+      cells.resize((count + 7) / 8, 0);
+      break;
+    }
+    if (cells.size() <= count / 8) cells.resize(count / 8 + 1, 0);
+    cells[count / 8] = static_cast<uint8_t>(cells[count / 8] | 0x80u >> (count % 8));
+    ++count;
   }
 }
 

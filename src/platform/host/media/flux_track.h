@@ -20,8 +20,12 @@ namespace disklore::media {
 // unit), each ID once in the order first met: the first copy whose CRC
 // holds, else the first met (not good). `least_cell` is the shortest cell
 // taken for a diskette's, in the same unit: flux that shows a shorter one
-// is noise and holds no sector.
-std::vector<TrackSector> decode_flux(const std::vector<uint32_t>& intervals, double least_cell);
+// is noise and holds no sector. `revolutions`, the number the flux spans
+// (as its index marks or its header tell): with more than two, the first
+// two are decoded alone, and the rest only when a sector of theirs fails
+// or is met once.
+std::vector<TrackSector> decode_flux(const std::vector<uint32_t>& intervals, double least_cell,
+                                     int revolutions = 1);
 
 // The sectors of several runs of one track, merged so: each ID once, the
 // first good copy, else the first.

@@ -57,7 +57,7 @@ class Cells {
 
   size_t count() const { return count_; }
   unsigned at(size_t i) const {
-    i %= count_;
+    if (i >= count_) i %= count_;
     return (cells_[i >> 3] >> (7 - (i & 7))) & 1u;
   }
   // The 16 cells from `pos`, the first in the high bit.

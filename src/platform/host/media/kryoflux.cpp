@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "platform/byte_order.h"
@@ -52,7 +53,10 @@ class StreamTracks : public SectorSource {
     if (!present_[slot]) return {};
     std::vector<uint8_t> bytes;
     if (!load(slot, bytes)) return {};
-    return decode_flux(stream_intervals(bytes.data(), bytes.size()), kLeastCell);
+    int indexes = 0;
+    const std::vector<uint32_t> flux = stream_intervals(bytes.data(), bytes.size(), &indexes);
+    // The revolutions lie between the index marks.
+    return decode_flux(flux, kLeastCell, std::max(1, indexes - 1));
   }
 
   // Takes the track of `name` as slot `slot` holds; false when it lies
@@ -213,6 +217,14 @@ std::unique_ptr<Medium> open_kryoflux(std::unique_ptr<Medium> file, const Beside
 }
 
 bool is_kryoflux_zip(Medium& file) {
+  // The first member's local header names a stream file before the
+  // directory is read.
+  uint8_t h[kLocalBytes + 256];
+  if (!file.read(0, h, kLocalBytes) || get_le32(h) != kLocalSignature) return false;
+  const size_t name = std::min<size_t>(get_le16(h + 26), 256);
+  if (!file.read(kLocalBytes, h + kLocalBytes, name) ||
+      !stream_name(base_name(std::string_view(reinterpret_cast<const char*>(h + kLocalBytes), name))))
+    return false;
   const std::optional<std::vector<ZipEntry>> members = stream_members(file);
   if (!members) return false;
   std::vector<uint8_t> head;

@@ -40,7 +40,8 @@ bool is_digit(char c) {
 
 }  // namespace
 
-std::vector<uint32_t> stream_intervals(const uint8_t* b, size_t n) {
+std::vector<uint32_t> stream_intervals(const uint8_t* b, size_t n, int* indexes) {
+  if (indexes) *indexes = 0;
   std::vector<uint32_t> out;
   out.reserve(n);
   uint64_t carry = 0;
@@ -67,6 +68,7 @@ std::vector<uint32_t> stream_intervals(const uint8_t* b, size_t n) {
       i += 3;
     } else if (h == kOutOfBand) {
       if (n - i < 2 || b[i + 1] == kFileEnd || n - i < kOobHeader) break;
+      if (b[i + 1] == kIndex && indexes) ++*indexes;
       i += kOobHeader + get_le16(b + i + 2);
     } else {
       put(h);

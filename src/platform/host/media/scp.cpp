@@ -51,7 +51,7 @@ class ScpTracks : public SectorSource {
     if (cylinder >= cylinders_ || head >= heads_) return {};
     const size_t slot = consecutive_ ? cylinder : size_t{cylinder} * 2 + head;
     if (slot >= offsets_.size() || offsets_[slot] == 0) return {};
-    return decode_flux(intervals(offsets_[slot]), least_cell_);
+    return decode_flux(intervals(offsets_[slot]), least_cell_, static_cast<int>(revolutions_));
   }
 
  private:
