@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <random>
 
 namespace disklore::fluxtest {
 
@@ -273,10 +272,24 @@ void pce_chunk(std::string& out, const char* name, const std::string& data) {
   add_be(out, pce_crc(out, from), 4);
 }
 
+// A small, fast generator of the jitter: xorshift, uniform in [-1, 1).
+class Noise {
+ public:
+  explicit Noise(uint32_t seed) : x_(seed * 2654435761u + 1) {}
+  double next() {
+    x_ ^= x_ << 13;
+    x_ ^= x_ >> 17;
+    x_ ^= x_ << 5;
+    return x_ / 2147483648.0 - 1;
+  }
+
+ private:
+  uint32_t x_;
+};
+
 // The times of a track's transitions over the revolutions, in ns.
 std::vector<double> transition_times(const Track& t, const Format& f, const FluxOptions& o,
-                                     std::mt19937& rng, std::vector<double>& index_at) {
-  std::uniform_real_distribution<double> noise(-o.jitter, o.jitter);
+                                     Noise& noise, std::vector<double>& index_at) {
   std::vector<double> out;
   index_at.clear();
   const double n = static_cast<double>(t.count);
@@ -286,14 +299,20 @@ std::vector<double> transition_times(const Track& t, const Format& f, const Flux
     std::vector<size_t> spoil;
     if (r == o.spoilt)
       for (size_t d : t.data_at) spoil.push_back(d + 41);
+    size_t next_spoil = 0;
     for (size_t i = 0; i < t.count; ++i) {
       bool one = cell(t, i);
-      if (std::find(spoil.begin(), spoil.end(), i) != spoil.end()) one = !one;
+      if (next_spoil < spoil.size() && spoil[next_spoil] == i) {
+        one = !one;
+        ++next_spoil;
+      }
       if (!one) continue;
-      const double at = start + static_cast<double>(i) + 0.5 + noise(rng);
-      // The drive's speed swings slowly, twice a revolution.
-      const double slow = o.wobble * n / (4 * kPi) * (1 - std::cos(4 * kPi * at / n));
-      out.push_back((at + slow) * f.cell_ns);
+      const double within = static_cast<double>(i) + 0.5 + o.jitter * noise.next();
+      // The drive's speed swings slowly, twice a revolution: the time
+      // gained by this point of it, in cells.
+      const double slow = o.wobble * n / (4 * kPi) * (1 - std::cos(4 * kPi * within / n));
+      const double at = start + within + slow;
+      out.push_back(at * f.cell_ns);
     }
   }
   index_at.push_back(o.revolutions * n);
@@ -490,7 +509,7 @@ std::string to_psi(const std::string& raw, const Format& f) {
 }
 
 std::string to_scp(const Tracks& t, const FluxOptions& o) {
-  std::mt19937 rng(o.seed);
+  Noise rng(o.seed);
   std::string out(16 + 168 * 4, '\0');
   out.replace(0, 3, "SCP");
   out[3] = 0x19;
@@ -541,7 +560,7 @@ std::string to_scp(const Tracks& t, const FluxOptions& o) {
 std::vector<std::pair<std::string, std::string>> to_kryoflux(const Tracks& t,
                                                              const FluxOptions& o) {
   constexpr double kTicksPerNs = 24027428.5714285 / 1e9;
-  std::mt19937 rng(o.seed);
+  Noise rng(o.seed);
   std::vector<std::pair<std::string, std::string>> files;
   for (uint32_t c = 0; c < t.cylinders; ++c)
     for (uint32_t h = 0; h < t.heads; ++h) {

@@ -18,6 +18,7 @@
 
 #include "platform/fat_support.h"
 #include "platform/folder_fixture.h"
+#include "platform/host/disks/disk_source.h"
 #include "platform/host/drives/image_source.h"
 #include "platform/host/media/ibm_track.h"
 #include "platform/host/media/unpack.h"
@@ -78,13 +79,191 @@ TEST(FluxEncoder, TheFixturesRawImagesEncodedIntoEachFormDecodeToTheirSectors) {
     const std::string& raw = mediatest::flux_bytes(name);
     ASSERT_FALSE(raw.empty());
     const Tracks t = fluxtest::encode(raw, fluxtest::format_for(raw.size()));
+    const bool high = raw.size() > 368640;
     for (const Form& form : forms()) {
+      // The high-density disk in a few forms: its cells at twice the rate.
+      if (high && std::string(form.name) != "HFE 3" && std::string(form.name) != "SCP") continue;
       SCOPED_TRACE(std::string(name) + " as " + form.name);
       std::string why;
       auto disk = opened(form.make(raw, t), &why);
       ASSERT_TRUE(disk) << why;
       ASSERT_EQ(disk->length(), raw.size());
       EXPECT_EQ(compare(*disk, raw, 512), (Comparison{raw.size() / 512, 0, 0}));
+    }
+  }
+}
+
+// A FAT diskette made by mkfs.fat and mtools, with files in its root and
+// in a subdirectory, in `folder`; its raw image's path.
+std::string fat_diskette(const test::ScratchFolder& f, const std::string& name, int kb,
+                         const char* label) {
+  const std::string img = f.at(name);
+  int status = 0;
+  fattest::run("mkfs.fat -C -n " + std::string(label) + " " + fattest::shell_quoted(img) + " " +
+                   std::to_string(kb) + " && mmd -i " + fattest::shell_quoted(img) +
+                   " ::GAMES && seq 1 3000 > " + fattest::shell_quoted(f.at("n.txt")) +
+                   " && mcopy -i " + fattest::shell_quoted(img) + " " +
+                   fattest::shell_quoted(f.at("n.txt")) + " ::NUMBERS.TXT && mcopy -i " +
+                   fattest::shell_quoted(img) + " " + fattest::shell_quoted(f.at("n.txt")) +
+                   " ::GAMES/LIST.TXT",
+               &status);
+  EXPECT_EQ(status, 0);
+  return img;
+}
+
+std::string bytes_of(const std::string& path) {
+  const std::vector<uint8_t> b = fattest::read_all(path);
+  return std::string(b.begin(), b.end());
+}
+
+// The walk of a disk as the drive sees it: every entry, with its size.
+std::vector<std::string> walk_of(const std::string& path) {
+  std::unique_ptr<DiskSource> src = make_image_source(path);
+  std::vector<std::string> out;
+  if (!src) return out;
+  if (auto label = src->label()) out.push_back("label " + *label);
+  for (const fattest::Walked& w : fattest::walk(*src))
+    out.push_back(w.path + " " + std::to_string(w.entry.size) + " " +
+                  std::to_string(w.entry.date) + " " + std::to_string(w.entry.time));
+  return out;
+}
+
+// A FAT diskette walked through each form is the diskette its raw image
+// is: the same label, files, sizes, dates; at double density (MFM), at
+// single density (FM, five sectors of 512 bytes a track, one side), and
+// as a 40-track diskette dumped in an 80-track drive.
+TEST(FluxForms, AFatDisketteWalksThroughEachFormAsThroughItsRawImage) {
+  test::ScratchFolder f;
+  struct Disk {
+    const char* name;
+    int kb;
+    Format format;
+  };
+  Format fm;
+  fm.coding = Coding::kFm;
+  fm.heads = 1;
+  fm.sectors = 5;
+  fm.track_cells = 50000;
+  fm.cell_ns = 4000;
+  Format stepped = fluxtest::format_for(368640);
+  stepped.double_step = true;
+  for (const Disk& d : {Disk{"dd.img", 360, fluxtest::format_for(368640)},
+                        Disk{"fm.img", 100, fm}, Disk{"stepped.img", 360, stepped}}) {
+    const std::string img = fat_diskette(f, d.name, d.kb, "FLUXDISK");
+    const std::string raw = bytes_of(img);
+    const std::vector<std::string> expected = walk_of(img);
+    ASSERT_GT(expected.size(), 4u);
+    const Tracks t = fluxtest::encode(raw, d.format);
+    for (const Form& form : forms()) {
+      if (d.format.double_step && std::string(form.name) == "PSI") continue;  // sectors, no tracks
+      SCOPED_TRACE(std::string(d.name) + " as " + form.name);
+      const std::string path = f.at(std::string(d.name) + ".form");
+      f.file(std::string(d.name) + ".form", form.make(raw, t));
+      EXPECT_EQ(walk_of(path), expected);
+    }
+  }
+}
+
+// A raw image of `bytes`, each sector's bytes its own (its number, then a
+// pattern), in `format`.
+std::string pattern(const Format& format) {
+  const size_t size = size_t{128} << format.size_code;
+  const size_t n = size_t{format.cylinders} * format.heads * format.sectors;
+  std::string raw(n * size, '\0');
+  for (size_t s = 0; s < n; ++s)
+    for (size_t k = 0; k < size; ++k) raw[s * size + k] = static_cast<char>(s * 7 + k * 13 + (k >> 8));
+  return raw;
+}
+
+// Sectors of 128 to 8192 bytes, in MFM at high density and in FM (up to
+// what a track holds at twice single density's rate), read through a form
+// of cells and one of flux; a deleted-data sector is flagged as such and
+// reads as its data.
+TEST(FluxForms, SectorsOf128To8192BytesInMfmAndFmAndDeletedData) {
+  struct Case {
+    Coding coding;
+    uint8_t code;
+    uint32_t sectors;
+  };
+  for (const Case& c : {Case{Coding::kMfm, 0, 16}, Case{Coding::kMfm, 1, 16},
+                        Case{Coding::kMfm, 2, 18}, Case{Coding::kMfm, 3, 8},
+                        Case{Coding::kMfm, 4, 4}, Case{Coding::kMfm, 5, 2},
+                        Case{Coding::kMfm, 6, 1}, Case{Coding::kFm, 0, 16},
+                        Case{Coding::kFm, 1, 8}, Case{Coding::kFm, 2, 5}, Case{Coding::kFm, 3, 3},
+                        Case{Coding::kFm, 4, 1}, Case{Coding::kFm, 5, 1}}) {
+    SCOPED_TRACE(std::string(c.coding == Coding::kFm ? "FM" : "MFM") + " size code " +
+                 std::to_string(c.code));
+    Format f;
+    f.coding = c.coding;
+    f.cylinders = 2;
+    f.heads = 1;
+    f.size_code = c.code;
+    f.sectors = c.sectors;
+    f.cell_ns = c.coding == Coding::kFm && c.code >= 3 ? 2000 : 1000;
+    f.track_cells = c.coding == Coding::kFm && c.code >= 3 ? 100000 : 200000;
+    if (c.coding == Coding::kFm && c.code < 3) {
+      f.cell_ns = 4000;
+      f.track_cells = 50000;
+    }
+    f.deleted = {0};
+    const std::string raw = pattern(f);
+    const Tracks t = fluxtest::encode(raw, f);
+    const std::vector<TrackSector> first = decode_ibm_track(t.tracks[0].cells.data(), t.tracks[0].count);
+    ASSERT_EQ(first.size(), c.sectors);
+    for (const TrackSector& s : first) {
+      EXPECT_TRUE(s.good);
+      EXPECT_EQ(s.size_code, c.code);
+      EXPECT_EQ(s.deleted, s.id == 1) << int(s.id);
+    }
+    for (const std::string& image : {fluxtest::to_86f(t), fluxtest::to_hfe(t, 1), fluxtest::to_scp(t, {})}) {
+      auto disk = opened(image);
+      ASSERT_TRUE(disk);
+      EXPECT_EQ(compare(*disk, raw, size_t{128} << c.code),
+                (Comparison{f.cylinders * f.sectors, 0, 0}));
+    }
+  }
+}
+
+// A 40-track diskette dumped in an 80-track drive reads as the 40 tracks
+// it holds, whether the tracks between are empty or copies.
+TEST(FluxForms, AFortyTrackDisketteInAnEightyTrackDumpReadsAsFortyTracks) {
+  const std::string& raw = mediatest::flux_bytes("sector_test_360k.img");
+  for (const bool copies : {false, true}) {
+    Format f = fluxtest::format_for(raw.size());
+    f.double_step = true;
+    f.copies_between = copies;
+    const Tracks t = fluxtest::encode(raw, f);
+    ASSERT_EQ(t.cylinders, 80u);
+    for (const std::string& image : {fluxtest::to_hfe(t, 1), fluxtest::to_pri(t), fluxtest::to_scp(t, {})}) {
+      SCOPED_TRACE(copies ? "copies between" : "empty between");
+      auto disk = opened(image);
+      ASSERT_TRUE(disk);
+      ASSERT_EQ(disk->length(), raw.size());
+      EXPECT_EQ(compare(*disk, raw, 512), (Comparison{720, 0, 0}));
+    }
+  }
+}
+
+// With several revolutions, a sector whose data CRC fails in one is taken
+// from another; kept once, a spoilt revolution leaves every sector
+// unreadable, never made up.
+TEST(FluxForms, ASectorSpoiltInOneRevolutionIsTakenFromAnother) {
+  const std::string& raw = mediatest::flux_bytes("sector_test_360k.img");
+  const Tracks t = fluxtest::encode(raw, fluxtest::format_for(raw.size()));
+  struct Case {
+    int revolutions;
+    int spoilt;
+    Comparison expected;
+  };
+  for (const Case& c : {Case{3, 0, {720, 0, 0}}, Case{3, 2, {720, 0, 0}}, Case{1, 0, {0, 720, 0}}}) {
+    SCOPED_TRACE(std::to_string(c.revolutions) + " revolutions, spoilt " + std::to_string(c.spoilt));
+    FluxOptions o;
+    o.revolutions = c.revolutions;
+    o.spoilt = c.spoilt;
+    for (const std::string& image : {fluxtest::to_scp(t, o), zipped(fluxtest::to_kryoflux(t, o))}) {
+      auto disk = opened(image);
+      ASSERT_TRUE(disk);
+      EXPECT_EQ(compare(*disk, raw, 512), c.expected);
     }
   }
 }
