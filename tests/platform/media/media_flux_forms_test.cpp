@@ -101,7 +101,7 @@ std::string fat_diskette(const test::ScratchFolder& f, const std::string& name, 
   int status = 0;
   fattest::run("mkfs.fat -C -n " + std::string(label) + " " + fattest::shell_quoted(img) + " " +
                    std::to_string(kb) + " && mmd -i " + fattest::shell_quoted(img) +
-                   " ::GAMES && seq 1 3000 > " + fattest::shell_quoted(f.at("n.txt")) +
+                   " ::GAMES && seq 1 8000 > " + fattest::shell_quoted(f.at("n.txt")) +
                    " && mcopy -i " + fattest::shell_quoted(img) + " " +
                    fattest::shell_quoted(f.at("n.txt")) + " ::NUMBERS.TXT && mcopy -i " +
                    fattest::shell_quoted(img) + " " + fattest::shell_quoted(f.at("n.txt")) +
@@ -116,15 +116,29 @@ std::string bytes_of(const std::string& path) {
   return std::string(b.begin(), b.end());
 }
 
-// The walk of a disk as the drive sees it: every entry, with its size.
+// The bytes of the file `path` on `src` as the viewer reads them; a mark
+// when it cannot be read.
+std::string contents(DiskSource& src, const std::string& path) {
+  std::unique_ptr<Stream> s = src.open_read(path);
+  if (!s) return "(unreadable)";
+  std::string out;
+  char buf[4096];
+  for (size_t n; (n = s->read(buf, sizeof buf)) > 0;) out.append(buf, n);
+  return out;
+}
+
+// The walk of a disk as the drive sees it: every entry, with its size,
+// date and time, and each file's bytes.
 std::vector<std::string> walk_of(const std::string& path) {
   std::unique_ptr<DiskSource> src = make_image_source(path);
   std::vector<std::string> out;
   if (!src) return out;
   if (auto label = src->label()) out.push_back("label " + *label);
-  for (const fattest::Walked& w : fattest::walk(*src))
+  for (const fattest::Walked& w : fattest::walk(*src)) {
     out.push_back(w.path + " " + std::to_string(w.entry.size) + " " +
                   std::to_string(w.entry.date) + " " + std::to_string(w.entry.time));
+    if ((w.entry.attr & 0x10) == 0) out.push_back(contents(*src, w.path));
+  }
   return out;
 }
 
