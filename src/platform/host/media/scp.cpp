@@ -71,10 +71,10 @@ class ScpTracks : public SectorSource {
       const uint8_t* e = &h[kTrackHeader + r * kRevolutionBytes];
       const uint64_t bytes = uint64_t{get_le32(e + 4)} * 2;
       const uint64_t from = at + get_le32(e + 8);
-      if (bytes > budget || from > length || bytes > length - from) break;
+      if (bytes > budget || from > length || bytes > length - from) continue;
       budget -= bytes;
       raw.resize(static_cast<size_t>(bytes));
-      if (!file_->read(from, raw.data(), raw.size())) break;
+      if (!file_->read(from, raw.data(), raw.size())) continue;
       uint32_t carry = 0;
       for (size_t k = 0; k + 1 < raw.size(); k += 2) {
         const uint32_t t = be16(&raw[k]);
