@@ -68,11 +68,13 @@ TEST(FluxBox, OneDisketteInEveryFluxAndBitCellFormIsCataloguedAsItsRawImage) {
   f.write("box/08-psi.psi", fluxtest::to_psi(raw, t.format));
   f.write("box/09-scp.scp", fluxtest::to_scp(t, {}));
   ASSERT_TRUE(f.sh("mkdir box/11-kf"));
-  for (const auto& [name, bytes] : fluxtest::to_kryoflux(t, {})) f.write("box/11-kf/" + name, bytes);
+  for (const auto& [name, bytes] : fluxtest::to_kryoflux(t, {}))
+    f.write("box/11-kf/" + name, bytes);
   ASSERT_TRUE(f.sh("cd box/11-kf && zip -q -X ../10-kf.zip track*.raw"));
   f.write("DISKLORE.DRV", "A: box/* advance label=file\n");
-  const std::vector<std::string> disks = {"01-RAW", "02-HFE", "03-HFE3", "04-MFM", "05-86F", "06-PRI",
-                                          "07-TC",  "08-PSI", "09-SCP",  "10-KF",  "11-KF"};
+  const std::vector<std::string> disks = {"01-RAW", "02-HFE", "03-HFE3", "04-MFM",
+                                          "05-86F", "06-PRI", "07-TC",   "08-PSI",
+                                          "09-SCP", "10-KF",  "11-KF"};
 
   Session s({.env = {{"DISKLORE_TODAY", "2026-12-22"}}, .dir = f.dir});
   ASSERT_TRUE(start_to_menu(s)) << s.output();

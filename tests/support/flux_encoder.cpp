@@ -325,18 +325,37 @@ std::vector<double> transition_times(const Track& t, const Format& f, const Flux
 Format format_for(size_t bytes) {
   Format f;
   switch (bytes) {
-    case 163840: f.heads = 1; f.sectors = 8; break;
-    case 184320: f.heads = 1; f.sectors = 9; break;
-    case 327680: f.sectors = 8; break;
-    case 368640: break;
-    case 737280: f.cylinders = 80; break;
+    case 163840:
+      f.heads = 1;
+      f.sectors = 8;
+      break;
+    case 184320:
+      f.heads = 1;
+      f.sectors = 9;
+      break;
+    case 327680:
+      f.sectors = 8;
+      break;
+    case 368640:
+      break;
+    case 737280:
+      f.cylinders = 80;
+      break;
     case 1228800:
-      f.cylinders = 80; f.sectors = 15; f.track_cells = 166666; f.cell_ns = 1000; f.rpm = 360;
+      f.cylinders = 80;
+      f.sectors = 15;
+      f.track_cells = 166666;
+      f.cell_ns = 1000;
+      f.rpm = 360;
       break;
     case 1474560:
-      f.cylinders = 80; f.sectors = 18; f.track_cells = 200000; f.cell_ns = 1000;
+      f.cylinders = 80;
+      f.sectors = 18;
+      f.track_cells = 200000;
+      f.cell_ns = 1000;
       break;
-    default: break;
+    default:
+      break;
   }
   return f;
 }
@@ -373,7 +392,8 @@ std::string to_hfe(const Tracks& t, int version) {
   out[16] = 7;
   out[17] = 1;
   put_le(out, 18, 1, 2);
-  const uint32_t rate = static_cast<uint32_t>(std::lround(f.cell_ns / (f.coding == Coding::kFm ? 2 : 1) / 1000 * 36));
+  const uint32_t rate =
+      static_cast<uint32_t>(std::lround(f.cell_ns / (f.coding == Coding::kFm ? 2 : 1) / 1000 * 36));
   for (uint32_t c = 0; c < t.cylinders; ++c) {
     std::vector<uint8_t> side[2];
     size_t most = 0;
@@ -603,6 +623,13 @@ std::vector<std::pair<std::string, std::string>> to_kryoflux(const Tracks& t,
           isb += static_cast<uint32_t>(s.size() - before);
         }
       }
+      // The index that ends the last revolution, as a reader's capture
+      // runs from index to index.
+      std::string last_index;
+      add_le(last_index, isb, 4);
+      add_le(last_index, 0, 4);
+      add_le(last_index, static_cast<uint64_t>(std::llround(index.back() * kTicksPerNs)), 4);
+      oob(2, last_index);
       std::string end;
       add_le(end, isb, 4);
       add_le(end, 0, 4);

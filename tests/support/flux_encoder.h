@@ -23,8 +23,8 @@ struct Format {
   Coding coding = Coding::kMfm;
   uint32_t cylinders = 40;
   uint32_t heads = 2;
-  uint32_t sectors = 9;  // a track, IDs 1 up
-  uint8_t size_code = 2;  // 128 << code bytes
+  uint32_t sectors = 9;           // a track, IDs 1 up
+  uint8_t size_code = 2;          // 128 << code bytes
   uint32_t track_cells = 100000;  // cells a revolution
   double cell_ns = 2000;          // a cell's length
   uint32_t rpm = 300;
@@ -87,9 +87,9 @@ struct FluxOptions {
 std::string to_scp(const Tracks& t, const FluxOptions& o);
 
 // KryoFlux stream files of the tracks (named trackNN.S.raw), each with an
-// index block at every revolution; its text block says nothing of the
+// index block at every revolution and one after the last; its text block
+// says nothing of the
 // sample clock.
-std::vector<std::pair<std::string, std::string>> to_kryoflux(const Tracks& t,
-                                                             const FluxOptions& o);
+std::vector<std::pair<std::string, std::string>> to_kryoflux(const Tracks& t, const FluxOptions& o);
 
 }  // namespace disklore::fluxtest

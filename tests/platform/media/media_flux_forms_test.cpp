@@ -135,8 +135,8 @@ std::vector<std::string> walk_of(const std::string& path) {
   if (!src) return out;
   if (auto label = src->label()) out.push_back("label " + *label);
   for (const fattest::Walked& w : fattest::walk(*src)) {
-    out.push_back(w.path + " " + std::to_string(w.entry.size) + " " +
-                  std::to_string(w.entry.date) + " " + std::to_string(w.entry.time));
+    out.push_back(w.path + " " + std::to_string(w.entry.size) + " " + std::to_string(w.entry.date) +
+                  " " + std::to_string(w.entry.time));
     if ((w.entry.attr & 0x10) == 0) out.push_back(contents(*src, w.path));
   }
   return out;
@@ -161,8 +161,8 @@ TEST(FluxForms, AFatDisketteWalksThroughEachFormAsThroughItsRawImage) {
   fm.cell_ns = 4000;
   Format stepped = fluxtest::format_for(368640);
   stepped.double_step = true;
-  for (const Disk& d : {Disk{"dd.img", 360, fluxtest::format_for(368640)},
-                        Disk{"fm.img", 100, fm}, Disk{"stepped.img", 360, stepped}}) {
+  for (const Disk& d : {Disk{"dd.img", 360, fluxtest::format_for(368640)}, Disk{"fm.img", 100, fm},
+                        Disk{"stepped.img", 360, stepped}}) {
     const std::string img = fat_diskette(f, d.name, d.kb, "FLUXDISK");
     const std::string raw = bytes_of(img);
     const std::vector<std::string> expected = walk_of(img);
@@ -185,7 +185,8 @@ std::string pattern(const Format& format) {
   const size_t n = size_t{format.cylinders} * format.heads * format.sectors;
   std::string raw(n * size, '\0');
   for (size_t s = 0; s < n; ++s)
-    for (size_t k = 0; k < size; ++k) raw[s * size + k] = static_cast<char>(s * 7 + k * 13 + (k >> 8));
+    for (size_t k = 0; k < size; ++k)
+      raw[s * size + k] = static_cast<char>(s * 7 + k * 13 + (k >> 8));
   return raw;
 }
 
@@ -199,12 +200,12 @@ TEST(FluxForms, SectorsOf128To8192BytesInMfmAndFmAndDeletedData) {
     uint8_t code;
     uint32_t sectors;
   };
-  for (const Case& c : {Case{Coding::kMfm, 0, 16}, Case{Coding::kMfm, 1, 16},
-                        Case{Coding::kMfm, 2, 18}, Case{Coding::kMfm, 3, 8},
-                        Case{Coding::kMfm, 4, 4}, Case{Coding::kMfm, 5, 2},
-                        Case{Coding::kMfm, 6, 1}, Case{Coding::kFm, 0, 16},
-                        Case{Coding::kFm, 1, 8}, Case{Coding::kFm, 2, 5}, Case{Coding::kFm, 3, 3},
-                        Case{Coding::kFm, 4, 1}, Case{Coding::kFm, 5, 1}}) {
+  for (const Case& c :
+       {Case{Coding::kMfm, 0, 16}, Case{Coding::kMfm, 1, 16}, Case{Coding::kMfm, 2, 18},
+        Case{Coding::kMfm, 3, 8}, Case{Coding::kMfm, 4, 4}, Case{Coding::kMfm, 5, 2},
+        Case{Coding::kMfm, 6, 1}, Case{Coding::kFm, 0, 16}, Case{Coding::kFm, 1, 8},
+        Case{Coding::kFm, 2, 5}, Case{Coding::kFm, 3, 3}, Case{Coding::kFm, 4, 1},
+        Case{Coding::kFm, 5, 1}}) {
     SCOPED_TRACE(std::string(c.coding == Coding::kFm ? "FM" : "MFM") + " size code " +
                  std::to_string(c.code));
     Format f;
@@ -222,14 +223,16 @@ TEST(FluxForms, SectorsOf128To8192BytesInMfmAndFmAndDeletedData) {
     f.deleted = {0};
     const std::string raw = pattern(f);
     const Tracks t = fluxtest::encode(raw, f);
-    const std::vector<TrackSector> first = decode_ibm_track(t.tracks[0].cells.data(), t.tracks[0].count);
+    const std::vector<TrackSector> first =
+        decode_ibm_track(t.tracks[0].cells.data(), t.tracks[0].count);
     ASSERT_EQ(first.size(), c.sectors);
     for (const TrackSector& s : first) {
       EXPECT_TRUE(s.good);
       EXPECT_EQ(s.size_code, c.code);
       EXPECT_EQ(s.deleted, s.id == 1) << int(s.id);
     }
-    for (const std::string& image : {fluxtest::to_86f(t), fluxtest::to_hfe(t, 1), fluxtest::to_scp(t, {})}) {
+    for (const std::string& image :
+         {fluxtest::to_86f(t), fluxtest::to_hfe(t, 1), fluxtest::to_scp(t, {})}) {
       auto disk = opened(image);
       ASSERT_TRUE(disk);
       EXPECT_EQ(compare(*disk, raw, size_t{128} << c.code),
@@ -248,7 +251,8 @@ TEST(FluxForms, AFortyTrackDisketteInAnEightyTrackDumpReadsAsFortyTracks) {
     f.copies_between = copies;
     const Tracks t = fluxtest::encode(raw, f);
     ASSERT_EQ(t.cylinders, 80u);
-    for (const std::string& image : {fluxtest::to_hfe(t, 1), fluxtest::to_pri(t), fluxtest::to_scp(t, {})}) {
+    for (const std::string& image :
+         {fluxtest::to_hfe(t, 1), fluxtest::to_pri(t), fluxtest::to_scp(t, {})}) {
       SCOPED_TRACE(copies ? "copies between" : "empty between");
       auto disk = opened(image);
       ASSERT_TRUE(disk);
@@ -269,8 +273,10 @@ TEST(FluxForms, ASectorSpoiltInOneRevolutionIsTakenFromAnother) {
     int spoilt;
     Comparison expected;
   };
-  for (const Case& c : {Case{3, 0, {720, 0, 0}}, Case{3, 2, {720, 0, 0}}, Case{1, 0, {0, 720, 0}}}) {
-    SCOPED_TRACE(std::to_string(c.revolutions) + " revolutions, spoilt " + std::to_string(c.spoilt));
+  for (const Case& c :
+       {Case{3, 0, {720, 0, 0}}, Case{3, 2, {720, 0, 0}}, Case{1, 0, {0, 720, 0}}}) {
+    SCOPED_TRACE(std::to_string(c.revolutions) + " revolutions, spoilt " +
+                 std::to_string(c.spoilt));
     FluxOptions o;
     o.revolutions = c.revolutions;
     o.spoilt = c.spoilt;

@@ -55,8 +55,8 @@ TEST(HostileFlux, SuperCardProImagesThatLie) {
   std::mt19937 rng(7);
   const Case cases[] = {
       {"255 revolutions", [](std::string& s) { s[5] = char(255); }, 0},
-      {"a track of 2 GB",
-       [](std::string& s) { put_le(s, track_at(s, 3) + 4 + 4, 0x40000000, 4); }, 0},
+      {"a track of 2 GB", [](std::string& s) { put_le(s, track_at(s, 3) + 4 + 4, 0x40000000, 4); },
+       0},
       {"every revolution of a track of 2 GB",
        [](std::string& s) {
          for (int r = 0; r < 3; ++r) put_le(s, track_at(s, 3) + 4 + 12 * r + 4, 0x40000000, 4);
@@ -94,8 +94,7 @@ TEST(HostileFlux, SuperCardProImagesThatLie) {
   }
   // A header and a table cut short, no revolution: refused.
   for (const std::string& bad :
-       {scp().substr(0, 100), std::string("SCP\0\0\0", 6) + std::string(10, '\0'),
-        [] {
+       {scp().substr(0, 100), std::string("SCP\0\0\0", 6) + std::string(10, '\0'), [] {
           std::string s = scp();
           s[5] = 0;
           return s;
@@ -150,7 +149,11 @@ TEST(HostileFlux, KryofluxStreamsThatLie) {
   }
   // A file that does not begin as a stream is none.
   EXPECT_FALSE(is_kryoflux_stream(*make_memory_medium(random)));
-  EXPECT_FALSE(is_kryoflux_stream(*make_memory_medium(std::string("\x0D\x04\x03\x00" "a\x01" "b", 7))));
+  EXPECT_FALSE(
+      is_kryoflux_stream(*make_memory_medium(std::string("\x0D\x04\x03\x00"
+                                                         "a\x01"
+                                                         "b",
+                                                         7))));
   EXPECT_TRUE(is_kryoflux_stream(*make_memory_medium(track0)));
 }
 

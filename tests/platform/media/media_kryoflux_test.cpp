@@ -36,9 +36,10 @@ const std::string& raw() {
 void unzip_into(const test::ScratchFolder& into) {
   const std::string zip = into.at("capture.zip");
   into.file("capture.zip", capture());
-  ASSERT_EQ(std::system(("cd '" + into.path() + "' && mkdir dump && cd dump && unzip -q ../capture.zip")
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(
+          ("cd '" + into.path() + "' && mkdir dump && cd dump && unzip -q ../capture.zip").c_str()),
+      0);
   std::remove(zip.c_str());
 }
 
@@ -54,7 +55,8 @@ TEST(KryofluxDumps, AFolderOfItsStreamFilesAndOneOfThemNamedAloneReadAsTheDisket
   test::ScratchFolder f;
   unzip_into(f);
   ASSERT_TRUE(is_kryoflux_folder(f.at("dump")));
-  for (const std::string& path : {f.at("dump"), f.at("dump/track00.0.raw"), f.at("dump/track17.1.raw")}) {
+  for (const std::string& path :
+       {f.at("dump"), f.at("dump/track00.0.raw"), f.at("dump/track17.1.raw")}) {
     SCOPED_TRACE(path);
     DiskOpener opener(path);
     std::shared_ptr<Medium> disk = opener.open();

@@ -25,12 +25,23 @@ DiskSource& PathSource::medium() {
   struct stat st;
   // A missing path goes to the folder side, which answers as an empty drive.
   // A folder of stream files is a diskette's dump, not a folder drive.
-  if (stat(path_.c_str(), &st) != 0 || !open_image_ ||
-      (S_ISDIR(st.st_mode) && !media::is_kryoflux_folder(path_)))
+  if (stat(path_.c_str(), &st) != 0 || !open_image_ || (S_ISDIR(st.st_mode) && !is_dump(st)))
     return folder_;
   if (!image_) image_ = open_image_(path_);
   if (!image_) return folder_;
   return *image_;
+}
+
+bool PathSource::is_dump(const struct stat& st) {
+  // Looked at again only when the folder changed (a file added or taken).
+  if (!dump_known_ || st.st_ino != dump_seen_.st_ino || st.st_dev != dump_seen_.st_dev ||
+      st.st_mtim.tv_sec != dump_seen_.st_mtim.tv_sec ||
+      st.st_mtim.tv_nsec != dump_seen_.st_mtim.tv_nsec) {
+    is_dump_ = media::is_kryoflux_folder(path_);
+    dump_seen_ = st;
+    dump_known_ = true;
+  }
+  return is_dump_;
 }
 
 bool PathSource::missing() const {

@@ -6,6 +6,8 @@
 // an image that appears later, is seen when the drive is next used; until
 // then the drive is empty.
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -66,7 +68,13 @@ class PathSource : public ForwardingSource {
   DiskSource& medium() override;
 
  private:
+  // Whether the folder at the path (its status `st`) is a flux dump.
+  bool is_dump(const struct stat& st);
+
   std::string path_;
+  struct stat dump_seen_ {};
+  bool dump_known_ = false;
+  bool is_dump_ = false;
   std::optional<std::string> fixed_label_;  // blank-filled, with LabelRule::kFixed
   FolderSource folder_;
   ImageOpener open_image_;

@@ -23,6 +23,8 @@ std::unique_ptr<Medium> DiskOpener::open_file(Access access) const {
 std::shared_ptr<Medium> DiskOpener::open() {
   struct stat st;
   const bool there = ::stat(path_.c_str(), &st) == 0;
+  // A folder that was a dump and has not changed since is the disk kept.
+  if (there && S_ISDIR(st.st_mode) && kept_ && same_file(st, seen_)) return disk_;
   // A folder of stream files is one diskette, opened by its first file.
   const bool dump = there && S_ISDIR(st.st_mode) && is_kryoflux_folder(path_);
   const bool regular = (there && S_ISREG(st.st_mode)) || dump;

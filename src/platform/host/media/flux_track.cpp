@@ -16,7 +16,7 @@ namespace {
 constexpr double kMostCells = 4'000'000;
 constexpr double kSlowestClock = 0.85;  // of the nominal cell, as the loop allows
 // Intervals the nominal cell is taken from: a revolution's or so.
-constexpr size_t kCellSample = 65536;
+constexpr size_t kCellSample = 8192;
 
 }  // namespace
 
@@ -70,7 +70,7 @@ bool told_whole(const std::vector<TrackSector>& copies) {
 }  // namespace
 
 std::vector<TrackSector> decode_flux(const std::vector<uint32_t>& intervals, double least_cell,
-                                     int revolutions) {
+                                     int revolutions, uint32_t expected) {
   // The cell from the first revolutions' worth: the same drive, the same
   // clock.
   const std::vector<uint32_t> sample(
@@ -81,9 +81,17 @@ std::vector<TrackSector> decode_flux(const std::vector<uint32_t>& intervals, dou
   // Two revolutions first (and a little more, for a sector across the
   // index): most tracks read whole from them, and then the rest is not
   // decoded.
+  const double each = static_cast<double>(intervals.size()) / std::max(revolutions, 1);
+  if (revolutions > 1 && expected > 0) {
+    std::vector<TrackSector> first =
+        merge_copies(decode_run(intervals, static_cast<size_t>(each * 1.1), cell));
+    const auto good =
+        std::count_if(first.begin(), first.end(), [](const TrackSector& s) { return s.good; });
+    if (static_cast<size_t>(good) == first.size() && good >= static_cast<long>(expected))
+      return first;
+  }
   if (revolutions > 2) {
-    const auto part = static_cast<size_t>(static_cast<double>(intervals.size()) * 2.1 /
-                                          revolutions);
+    const auto part = static_cast<size_t>(each * 2.1);
     std::vector<TrackSector> first = decode_run(intervals, part, cell);
     if (told_whole(first)) return merge_copies(std::move(first));
   }

@@ -23,9 +23,10 @@ namespace disklore::media {
 // is noise and holds no sector. `revolutions`, the number the flux spans
 // (as its index marks or its header tell): with more than two, the first
 // two are decoded alone, and the rest only when a sector of theirs fails
-// or is met once.
+// or is met once; before them the first revolution alone, when it gives
+// `expected` sectors (when not 0: the number a track holds), all good.
 std::vector<TrackSector> decode_flux(const std::vector<uint32_t>& intervals, double least_cell,
-                                     int revolutions = 1);
+                                     int revolutions = 1, uint32_t expected = 0);
 
 // The sectors of several runs of one track, merged so: each ID once, the
 // first good copy, else the first.

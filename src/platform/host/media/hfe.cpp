@@ -30,7 +30,7 @@ uint8_t reversed(uint8_t b) {
 constexpr uint8_t kOpcodeMask = 0xF0;
 constexpr uint8_t kNop = 0xF0;
 constexpr uint8_t kIndex = 0xF1;
-constexpr uint8_t kBitRate = 0xF2;  // and a byte: the rate from here
+constexpr uint8_t kBitRate = 0xF2;   // and a byte: the rate from here
 constexpr uint8_t kSkipBits = 0xF3;  // and a count: the next byte's first cells left out
 constexpr uint8_t kRandom = 0xF4;    // a byte of cells that read at random (weak cells)
 
@@ -38,7 +38,8 @@ constexpr uint8_t kRandom = 0xF4;    // a byte of cells that read at random (wea
 void put_cells(std::vector<uint8_t>& cells, size_t& count, uint8_t b, unsigned from) {
   for (unsigned k = from; k < 8; ++k, ++count) {
     if (count % 8 == 0) cells.push_back(0);
-    if ((b >> (7 - k)) & 1u) cells.back() = static_cast<uint8_t>(cells.back() | 0x80u >> (count % 8));
+    if ((b >> (7 - k)) & 1u)
+      cells.back() = static_cast<uint8_t>(cells.back() | 0x80u >> (count % 8));
   }
 }
 

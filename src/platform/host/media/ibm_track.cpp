@@ -147,7 +147,10 @@ std::vector<TrackSector> decode_track(const uint8_t* cells, size_t count, Encodi
   unsigned shift = 0;
   size_t budget = kMostRereads * count;
   for (size_t i = 0; i < count; ++i) {
-    shift = ((shift << 1) | c.at(i)) & 0xFFFF;
+    shift = ((shift << 1) | ((cells[i >> 3] >> (7 - (i & 7))) & 1u)) & 0xFFFF;
+    // Most cells end no mark: MFM's sync cells, or FM's marks (all F5h in
+    // their first eight cells).
+    if (e == Encoding::kMfm ? shift != kSyncCells : (shift >> 8) != 0xF5) continue;
     size_t pos = 0;
     const uint8_t mark = mark_at(c, i, shift, e, pos);
     if (mark == kIdMark) {
@@ -185,7 +188,8 @@ std::vector<uint8_t> halved(const uint8_t* cells, size_t count, size_t& half) {
   std::vector<uint8_t> out((half + 7) / 8);
   const Cells c(cells, count);
   for (size_t k = 0; k < half; ++k)
-    if (c.at(2 * k) | c.at(2 * k + 1)) out[k >> 3] = static_cast<uint8_t>(out[k >> 3] | 0x80u >> (k & 7));
+    if (c.at(2 * k) | c.at(2 * k + 1))
+      out[k >> 3] = static_cast<uint8_t>(out[k >> 3] | 0x80u >> (k & 7));
   return out;
 }
 

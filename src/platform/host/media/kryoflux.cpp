@@ -46,6 +46,7 @@ class StreamTracks : public SectorSource {
  public:
   uint32_t cylinders() const override { return cylinders_; }
   uint32_t heads() const override { return heads_; }
+  void expect(uint32_t sectors) override { expected_ = sectors; }
 
   std::vector<TrackSector> sectors(uint32_t cylinder, uint32_t head) override {
     if (cylinder >= cylinders_ || head >= heads_) return {};
@@ -56,7 +57,7 @@ class StreamTracks : public SectorSource {
     int indexes = 0;
     const std::vector<uint32_t> flux = stream_intervals(bytes.data(), bytes.size(), &indexes);
     // The revolutions lie between the index marks.
-    return decode_flux(flux, kLeastCell, std::max(1, indexes - 1));
+    return decode_flux(flux, kLeastCell, std::max(1, indexes - 1), expected_);
   }
 
   // Takes the track of `name` as slot `slot` holds; false when it lies
@@ -79,6 +80,7 @@ class StreamTracks : public SectorSource {
   std::vector<bool> present_;
   uint32_t cylinders_ = 0;
   uint32_t heads_ = 0;
+  uint32_t expected_ = 0;
 };
 
 bool read_all(Medium& m, std::vector<uint8_t>& bytes) {
@@ -90,7 +92,8 @@ bool read_all(Medium& m, std::vector<uint8_t>& bytes) {
 // Stream files in a folder, the one named first held open.
 class FolderStreams : public StreamTracks {
  public:
-  FolderStreams(std::unique_ptr<Medium> own, Beside at) : own_(std::move(own)), at_(std::move(at)) {}
+  FolderStreams(std::unique_ptr<Medium> own, Beside at)
+      : own_(std::move(own)), at_(std::move(at)) {}
 
   void put(size_t slot, std::string name, bool own) {
     if (names_.size() <= slot) names_.resize(slot + 1);
@@ -223,7 +226,8 @@ bool is_kryoflux_zip(Medium& file) {
   if (!file.read(0, h, kLocalBytes) || get_le32(h) != kLocalSignature) return false;
   const size_t name = std::min<size_t>(get_le16(h + 26), 256);
   if (!file.read(kLocalBytes, h + kLocalBytes, name) ||
-      !stream_name(base_name(std::string_view(reinterpret_cast<const char*>(h + kLocalBytes), name))))
+      !stream_name(
+          base_name(std::string_view(reinterpret_cast<const char*>(h + kLocalBytes), name))))
     return false;
   const std::optional<std::vector<ZipEntry>> members = stream_members(file);
   if (!members) return false;
@@ -253,7 +257,9 @@ std::vector<std::string> stream_files_in(const std::string& folder) {
   while (const dirent* e = ::readdir(dir)) {
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
-    if (!stream_name(name) || is_directory(folder + "/" + name)) {
+    const bool sub = e->d_type == DT_DIR || ((e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) &&
+                                             is_directory(folder + "/" + name));
+    if (!stream_name(name) || sub) {
       all = false;
       break;
     }

@@ -42,18 +42,22 @@ bool is_digit(char c) {
 
 std::vector<uint32_t> stream_intervals(const uint8_t* b, size_t n, int* indexes) {
   if (indexes) *indexes = 0;
-  std::vector<uint32_t> out;
-  out.reserve(n);
+  // At most a sample a byte: written in place, cut to length at the end.
+  std::vector<uint32_t> out(n);
+  size_t made = 0;
   uint64_t carry = 0;
   auto put = [&](uint64_t v) {
-    out.push_back(static_cast<uint32_t>(
-        std::min<uint64_t>(carry + v, std::numeric_limits<uint32_t>::max())));
+    out[made++] =
+        static_cast<uint32_t>(std::min<uint64_t>(carry + v, std::numeric_limits<uint32_t>::max()));
     carry = 0;
   };
   size_t i = 0;
   while (i < n) {
     const uint8_t h = b[i];
-    if (h <= kLastFlux2) {
+    if (h > kOutOfBand) {  // the most of a stream: a sample of one byte
+      put(h);
+      ++i;
+    } else if (h <= kLastFlux2) {
       if (n - i < 2) break;
       put(uint64_t{h} << 8 | b[i + 1]);
       i += 2;
@@ -66,15 +70,13 @@ std::vector<uint32_t> stream_intervals(const uint8_t* b, size_t n, int* indexes)
       if (n - i < 3) break;
       put(uint64_t{b[i + 1]} << 8 | b[i + 2]);
       i += 3;
-    } else if (h == kOutOfBand) {
+    } else {  // a block out of band
       if (n - i < 2 || b[i + 1] == kFileEnd || n - i < kOobHeader) break;
       if (b[i + 1] == kIndex && indexes) ++*indexes;
       i += kOobHeader + get_le16(b + i + 2);
-    } else {
-      put(h);
-      ++i;
     }
   }
+  out.resize(made);
   return out;
 }
 

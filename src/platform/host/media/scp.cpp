@@ -46,12 +46,14 @@ class ScpTracks : public SectorSource {
 
   uint32_t cylinders() const override { return cylinders_; }
   uint32_t heads() const override { return heads_; }
+  void expect(uint32_t sectors) override { expected_ = sectors; }
 
   std::vector<TrackSector> sectors(uint32_t cylinder, uint32_t head) override {
     if (cylinder >= cylinders_ || head >= heads_) return {};
     const size_t slot = consecutive_ ? cylinder : size_t{cylinder} * 2 + head;
     if (slot >= offsets_.size() || offsets_[slot] == 0) return {};
-    return decode_flux(intervals(offsets_[slot]), least_cell_, static_cast<int>(revolutions_));
+    return decode_flux(intervals(offsets_[slot]), least_cell_, static_cast<int>(revolutions_),
+                       expected_);
   }
 
  private:
@@ -96,6 +98,7 @@ class ScpTracks : public SectorSource {
   double least_cell_;
   uint32_t cylinders_ = 0;
   uint32_t heads_ = 1;
+  uint32_t expected_ = 0;
 };
 
 }  // namespace
