@@ -257,8 +257,9 @@ std::vector<std::string> stream_files_in(const std::string& folder) {
   while (const dirent* e = ::readdir(dir)) {
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
-    const bool sub = e->d_type == DT_DIR || ((e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) &&
-                                             is_directory(folder + "/" + name));
+    const bool sub =
+        e->d_type == DT_DIR || ((e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) &&
+                                is_directory(std::string(folder).append("/").append(name)));
     if (!stream_name(name) || sub) {
       all = false;
       break;
