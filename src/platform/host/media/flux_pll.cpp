@@ -26,6 +26,11 @@ double nominal_cell(const std::vector<uint32_t>& intervals) {
 }
 
 void flux_to_cells(const std::vector<uint32_t>& intervals, double cell, double span,
+                   std::vector<uint8_t>& cells, size_t& count) {
+  flux_to_cells(intervals.data(), intervals.size(), cell, span, cells, count);
+}
+
+void flux_to_cells(const uint32_t* intervals, size_t n_intervals, double cell, double span,
                    std::vector<uint8_t>& cells, size_t& cell_count) {
   cells.clear();
   cell_count = 0;
@@ -43,7 +48,8 @@ void flux_to_cells(const std::vector<uint32_t>& intervals, double cell, double s
   double reciprocal = 1 / cell;
   double phase = 0;  // time since the clock's last cell, before this interval
   double elapsed = 0;
-  for (const uint32_t interval : intervals) {
+  for (size_t k = 0; k < n_intervals; ++k) {
+    const uint32_t interval = intervals[k];
     elapsed += interval;
     if (elapsed > span) break;
     const double t = phase + interval;

@@ -39,12 +39,13 @@ namespace {
 
 // The sectors of the first `n` intervals, each copy as met.
 std::vector<TrackSector> decode_run(const std::vector<uint32_t>& intervals, size_t n, double cell) {
-  const std::vector<uint32_t> run(intervals.begin(), intervals.begin() + static_cast<long>(n));
-  const double total = std::accumulate(run.begin(), run.end(), 0.0);
+  n = std::min(n, intervals.size());
+  const double total =
+      std::accumulate(intervals.begin(), intervals.begin() + static_cast<long>(n), 0.0);
   const double span = std::min(total, kMostCells * cell * kSlowestClock);
   std::vector<uint8_t> cells;
   size_t count = 0;
-  flux_to_cells(run, cell, span, cells, count);
+  flux_to_cells(intervals.data(), n, cell, span, cells, count);
   return decode_ibm_track(cells.data(), count);
 }
 

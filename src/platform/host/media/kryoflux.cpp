@@ -22,7 +22,7 @@ namespace {
 
 // A stream file larger than this is no track's: a track of twenty
 // revolutions is a few megabytes.
-constexpr uint64_t kMostStreamBytes = uint64_t{32} << 20;
+constexpr uint64_t kMostStreamBytes = uint64_t{16} << 20;
 constexpr uint32_t kMostCylinders = 168;  // more than any drive steps to
 constexpr size_t kHeadBytes = 64;
 // Samples of the reader's clock (some 24 MHz): a quarter of a microsecond,

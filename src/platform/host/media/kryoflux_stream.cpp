@@ -24,6 +24,9 @@ constexpr uint32_t kOverflowStep = 0x10000;
 constexpr size_t kOobHeader = 4;
 constexpr size_t kMostText = 4096;
 constexpr int kMostDigits = 3;
+// Samples read of one stream at most: some fifty revolutions of a
+// high-density track.
+constexpr size_t kMostSamples = size_t{4} << 20;
 
 bool ends_with_raw(std::string_view s) {
   if (s.size() < 4) return false;
@@ -42,8 +45,9 @@ bool is_digit(char c) {
 
 std::vector<uint32_t> stream_intervals(const uint8_t* b, size_t n, int* indexes) {
   if (indexes) *indexes = 0;
-  // At most a sample a byte: written in place, cut to length at the end.
-  std::vector<uint32_t> out(n);
+  // At most a sample a byte, and no more than a track's flux holds:
+  // written in place, cut to length at the end.
+  std::vector<uint32_t> out(std::min(n, kMostSamples));
   size_t made = 0;
   uint64_t carry = 0;
   auto put = [&](uint64_t v) {
@@ -54,6 +58,7 @@ std::vector<uint32_t> stream_intervals(const uint8_t* b, size_t n, int* indexes)
   size_t i = 0;
   while (i < n) {
     const uint8_t h = b[i];
+    if (made == out.size()) break;
     if (h > kOutOfBand) {  // the most of a stream: a sample of one byte
       put(h);
       ++i;

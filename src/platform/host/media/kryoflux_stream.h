@@ -31,8 +31,9 @@ namespace disklore::media {
 
 // The intervals between the flux transitions of the stream `bytes`, up to
 // its end block or its last whole sample; a sample longer than 32 bits
-// holds is held there. `indexes`, when given, gets the number of index
-// marks met.
+// holds is held there; four million samples at most (some fifty
+// revolutions of a high-density track). `indexes`, when given, gets the
+// number of index marks met.
 std::vector<uint32_t> stream_intervals(const uint8_t* bytes, size_t n, int* indexes = nullptr);
 
 // Whether `head` (a stream file's first bytes, `n` of them) begins as a

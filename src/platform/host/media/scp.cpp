@@ -18,8 +18,8 @@ constexpr size_t kTableEntries = 168;
 constexpr size_t kTrackHeader = 4;
 constexpr size_t kRevolutionBytes = 12;
 // Flux bytes of one track read at most, all revolutions together: some
-// thirty revolutions of a high-density track.
-constexpr uint64_t kMostTrackBytes = uint64_t{16} << 20;
+// forty revolutions of a high-density track.
+constexpr uint64_t kMostTrackBytes = uint64_t{8} << 20;
 constexpr double kTickNs = 25;
 constexpr double kLeastCellNs = 250;  // shorter than any diskette's cell
 constexpr uint32_t kOverflow = 0x10000;
