@@ -63,10 +63,15 @@ TEST(KryofluxDumps, AFolderOfItsStreamFilesAndOneOfThemNamedAloneReadAsTheDisket
     ASSERT_TRUE(disk) << opener.why();
     EXPECT_EQ(compare(*disk, raw(), 512), (Comparison{720, 0, 0}));
   }
-  // Another file among them: a folder drive, not a dump.
+  // Another file among them: a folder drive, not a dump; a stream file
+  // named there is still its dump.
   f.file("dump/notes.txt", "read me");
   EXPECT_FALSE(is_kryoflux_folder(f.at("dump")));
   EXPECT_TRUE(stream_files_in(f.at("dump")).empty());
+  DiskOpener named(f.at("dump/track20.0.raw"));
+  std::shared_ptr<Medium> disk = named.open();
+  ASSERT_TRUE(disk) << named.why();
+  EXPECT_EQ(compare(*disk, raw(), 512), (Comparison{720, 0, 0}));
 }
 
 }  // namespace

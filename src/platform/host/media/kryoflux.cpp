@@ -186,6 +186,33 @@ bool is_directory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The names of the stream files in `folder`, sorted: all its entries'
+// when `only` (none when any other entry is there), else those among
+// others.
+std::vector<std::string> stream_names(const std::string& folder, bool only) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return {};
+  std::vector<std::string> names;
+  bool all = true;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    const bool sub =
+        e->d_type == DT_DIR || ((e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) &&
+                                is_directory(std::string(folder).append("/").append(name)));
+    if (!sub && stream_name(name)) {
+      names.push_back(name);
+    } else if (only) {
+      all = false;
+      break;
+    }
+  }
+  ::closedir(dir);
+  if (!all) return {};
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::unique_ptr<Medium> refuse(const char* reason, std::string* why) {
   if (why) *why = reason;
   return nullptr;
@@ -208,7 +235,7 @@ std::unique_ptr<Medium> open_kryoflux(std::unique_ptr<Medium> file, const Beside
     tracks->add(StreamName{}, slot);
     tracks->put(slot, {}, true);
   } else {
-    for (std::string& name : stream_files_in(at->folder)) {
+    for (std::string& name : stream_names(at->folder, false)) {
       const std::optional<StreamName> n = stream_name(name);
       if (!n || n->prefix != own->prefix || !tracks->add(*n, slot)) continue;
       tracks->put(slot, name, name == at->own_name);
@@ -250,26 +277,7 @@ std::unique_ptr<Medium> open_kryoflux_zip(std::unique_ptr<Medium> file, std::str
 }
 
 std::vector<std::string> stream_files_in(const std::string& folder) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return {};
-  std::vector<std::string> names;
-  bool all = true;
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    const bool sub =
-        e->d_type == DT_DIR || ((e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) &&
-                                is_directory(std::string(folder).append("/").append(name)));
-    if (!stream_name(name) || sub) {
-      all = false;
-      break;
-    }
-    names.push_back(name);
-  }
-  ::closedir(dir);
-  if (!all) return {};
-  std::sort(names.begin(), names.end());
-  return names;
+  return stream_names(folder, true);
 }
 
 bool is_kryoflux_folder(const std::string& folder) {

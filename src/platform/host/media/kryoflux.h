@@ -3,9 +3,10 @@
 // side, the whole set one diskette, presented as the raw image of its
 // sectors (see cell_disk.h, flux_track.h). A dump comes as:
 //
-//   - a stream file: with the files beside it whose names share its part
-//     before the track number (track00.0.raw to track79.1.raw); alone, as
-//     the first track, when it lies nowhere (read from memory)
+//   - a stream file: with the stream files beside it whose names share its
+//     part before the track number (track00.0.raw to track79.1.raw),
+//     whatever other files lie there too; alone, as the first track, when
+//     it lies nowhere (read from memory)
 //   - a folder whose files are all stream files
 //   - a ZIP archive whose members are all stream files
 //
