@@ -220,9 +220,9 @@ TEST_F(HostDrivesTest, ListedSwapListRelativePathsAndLiteralBrackets) {
 }
 
 // A KryoFlux dump is one image: its stream files matched by a pattern are
-// one disk of the swap list, and so is a folder of them (an image, named
-// in the title, not a folder drive); a folder with any other file in it
-// stays a folder drive.
+// one disk of the swap list, named by their folder, and so is a folder of
+// them (an image, named in the title, not a folder drive); a folder with
+// any other file in it stays a folder drive.
 TEST_F(HostDrivesTest, AKryofluxDumpIsOneImageOfASwapList) {
   const std::string head("\x0D\x04\x06\x00name=\0", 10);  // a stream's first block
   f.dir("home/dumps");
@@ -236,13 +236,14 @@ TEST_F(HostDrivesTest, AKryofluxDumpIsOneImageOfASwapList) {
   std::unique_ptr<HostDrives> h =
       build("A: ~/dumps/one/*.raw ~/dumps/two ~/floppies/a.img\nD: ~/dumps/notes\n");
   EXPECT_TRUE(h->diagnostics().empty());
-  EXPECT_EQ(h->title(), "A: track00.0.raw");
+  // Each dump goes by its folder's name.
+  EXPECT_EQ(h->title(), "A: one");
   EXPECT_TRUE(h->insert_next('A'));
   EXPECT_EQ(h->title(), "A: two");
   EXPECT_TRUE(h->insert_next('A'));
   EXPECT_EQ(h->title(), "A: a.img");
   EXPECT_TRUE(h->insert_next('A'));
-  EXPECT_EQ(h->title(), "A: track00.0.raw");
+  EXPECT_EQ(h->title(), "A: one");
   // The folder with notes beside its stream files is a folder drive.
   EXPECT_EQ(h->drives().read_label('D'), "NOTES      ");
 }

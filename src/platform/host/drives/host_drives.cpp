@@ -59,9 +59,10 @@ std::vector<std::string> expand(const std::string& path) {
   return out;
 }
 
+// A flux dump's stream file goes by its dump's folder.
 std::string file_name_of(const std::string& path) {
   const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return slash == std::string::npos ? path : media::dump_name(path);
 }
 
 struct LineMedia {

@@ -85,8 +85,9 @@ bool PathSource::rename_label(std::string_view old11, std::string_view new11, co
 
 std::string PathSource::file_name() const {
   size_t slash = path_.find_last_of('/');
+  // A flux dump's stream file goes by its dump's folder.
   std::string name =
-      slash == std::string::npos || slash + 1 == path_.size() ? path_ : path_.substr(slash + 1);
+      slash == std::string::npos || slash + 1 == path_.size() ? path_ : media::dump_name(path_);
   return partition_ == 0 ? name : name + ":" + std::to_string(partition_);
 }
 

@@ -287,6 +287,13 @@ bool is_kryoflux_folder(const std::string& folder) {
   return first && head_is_stream(*first);
 }
 
+std::string dump_name(const std::string& path) {
+  const Beside at = beside_of(path);
+  if (!stream_name(at.own_name)) return at.own_name;
+  const Beside folder = beside_of(at.folder);
+  return folder.own_name.empty() || folder.own_name == "." ? at.own_name : folder.own_name;
+}
+
 std::string stream_dump_of(const std::string& path) {
   const Beside at = beside_of(path);
   const std::optional<StreamName> n = stream_name(at.own_name);

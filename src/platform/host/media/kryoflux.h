@@ -46,6 +46,11 @@ std::vector<std::string> stream_files_in(const std::string& folder);
 // them beginning as one.
 bool is_kryoflux_folder(const std::string& folder);
 
+// The name a dump goes by in the window title and as a label made from a
+// file name: for a stream file's `path`, its folder's name (every file of
+// the dump is one diskette); any other path's own file name.
+std::string dump_name(const std::string& path);
+
 // What ties the stream file at `path` to the others of its dump (its
 // folder and the part of its name before the track number); empty when
 // its name is not a stream file's or it does not begin as one.
