@@ -241,6 +241,34 @@ TEST(FluxForms, SectorsOf128To8192BytesInMfmAndFmAndDeletedData) {
   }
 }
 
+// HFE version 3's opcodes in the cells: a byte of weak cells (F4h) inside
+// a sector's data leaves that sector unreadable; an opcode no layout names
+// (F7h) ends the track there, the sectors after it unreadable; no sector
+// reads as other bytes.
+TEST(FluxForms, HfeVersion3WeakCellsAndUnknownOpcodes) {
+  const Format f = fluxtest::format_for(368640);
+  const std::string raw = pattern(f);
+  const std::string v3 = fluxtest::to_hfe(fluxtest::encode(raw, f), 3);
+  // The first side's byte 3400 of the second cylinder's track (read first
+  // cell first, stored last cell first), in its third sector's data.
+  const uint64_t track = mediatest::get_le(v3, 512 + 4, 2) * 512;
+  const uint64_t at = track + (3400 / 256) * 512 + 3400 % 256;
+  struct Case {
+    uint8_t stored;  // the opcode, its bits reversed as the file keeps them
+    uint64_t unreadable;
+  };
+  // The weak byte spoils the third sector; the unknown opcode cuts the
+  // track in it, its sectors 3 to 9 lost.
+  for (const Case& c : {Case{0x2F, 1}, Case{0xEF, 7}}) {
+    SCOPED_TRACE(int(c.stored));
+    std::string img = v3;
+    img[at] = static_cast<char>(c.stored);
+    auto disk = opened(img);
+    ASSERT_TRUE(disk);
+    EXPECT_EQ(compare(*disk, raw, 512), (Comparison{720 - c.unreadable, c.unreadable, 0}));
+  }
+}
+
 // A 40-track diskette dumped in an 80-track drive reads as the 40 tracks
 // it holds, whether the tracks between are empty or copies.
 TEST(FluxForms, AFortyTrackDisketteInAnEightyTrackDumpReadsAsFortyTracks) {
