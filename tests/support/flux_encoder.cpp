@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <zlib.h>
+
 namespace disklore::fluxtest {
 
 namespace {
@@ -574,6 +576,46 @@ std::string to_scp(const Tracks& t, const FluxOptions& o) {
   uint32_t sum = 0;
   for (size_t i = 16; i < out.size(); ++i) sum += static_cast<uint8_t>(out[i]);
   put_le(out, 12, sum, 4);
+  return out;
+}
+
+std::string to_mfi(const Tracks& t, const FluxOptions& o) {
+  FluxOptions one = o;
+  one.revolutions = 1;
+  Noise rng(o.seed);
+  std::string out(32 + size_t{t.cylinders} * t.heads * 16, '\0');
+  out.replace(0, 16, std::string("MAMEFLOPPYIMAGE\0", 16));
+  put_le(out, 16, t.cylinders, 4);
+  put_le(out, 20, t.heads, 4);
+  put_le(out, 24, 0x20203525, 4);  // a 5.25" drive
+  put_le(out, 28, 0, 4);
+  for (uint32_t c = 0; c < t.cylinders; ++c)
+    for (uint32_t h = 0; h < t.heads; ++h) {
+      std::vector<double> index;
+      const std::vector<double> times = transition_times(t.at(c, h), t.format, one, rng, index);
+      // Times in a revolution's 200,000,000th: each transition's distance
+      // from the one before, then the rest of the revolution, which holds
+      // none.
+      const double unit = 200e6 / index.back();
+      std::string cells;
+      long long last = 0;
+      for (const double x : times) {
+        const long long now = std::llround(x * unit);
+        add_le(cells, static_cast<uint64_t>(now - last), 4);
+        last = now;
+      }
+      add_le(cells, (uint64_t{3} << 28) | static_cast<uint64_t>(200000000 - last), 4);
+      uLongf packed = compressBound(cells.size());
+      std::string z(packed, '\0');
+      compress2(reinterpret_cast<Bytef*>(z.data()), &packed,
+                reinterpret_cast<const Bytef*>(cells.data()), cells.size(), 6);
+      z.resize(packed);
+      const size_t e = 32 + (size_t{c} * t.heads + h) * 16;
+      put_le(out, e, out.size(), 4);
+      put_le(out, e + 4, z.size(), 4);
+      put_le(out, e + 8, cells.size(), 4);
+      out += z;
+    }
   return out;
 }
 

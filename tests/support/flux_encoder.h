@@ -5,7 +5,8 @@
 // FM at single density: gaps, sync bytes, address marks with their missing
 // clock cells, ID and data fields with their CRCs), and those cells into
 // the images that keep bit cells (HxC HFE versions 1 and 3, HxC MFM, 86Box
-// 86F, PCE PRI, TransCopy) or flux (SuperCard Pro, KryoFlux streams: the
+// 86F, PCE PRI, TransCopy) or flux (SuperCard Pro, KryoFlux streams, MAME
+// floppy images: the
 // times between transitions, with a little jitter and a slow wobble of the
 // drive's speed), and the sectors into PCE's PSI. Each form is written from
 // its published layout.
@@ -85,6 +86,9 @@ struct FluxOptions {
 
 // SuperCard Pro image of the tracks (ticks of 25 ns).
 std::string to_scp(const Tracks& t, const FluxOptions& o);
+
+// MAME floppy image of the tracks: one revolution each, zlib-compressed.
+std::string to_mfi(const Tracks& t, const FluxOptions& o);
 
 // KryoFlux stream files of the tracks (named trackNN.S.raw), each with an
 // index block at every revolution and one after the last; its text block

@@ -60,6 +60,7 @@ const std::vector<Form>& forms() {
       {"PSI",
        [](const std::string& raw, const Tracks& t) { return fluxtest::to_psi(raw, t.format); }},
       {"SCP", [](const std::string&, const Tracks& t) { return fluxtest::to_scp(t, {}); }},
+      {"MFI", [](const std::string&, const Tracks& t) { return fluxtest::to_mfi(t, {}); }},
       {"KryoFlux ZIP",
        [](const std::string&, const Tracks& t) { return zipped(fluxtest::to_kryoflux(t, {})); }},
   };
