@@ -71,11 +71,11 @@ TEST(FluxBox, OneDisketteInEveryFluxAndBitCellFormIsCataloguedAsItsRawImage) {
   for (const auto& [name, bytes] : fluxtest::to_kryoflux(t, {}))
     f.write("box/11-kf/" + name, bytes);
   ASSERT_TRUE(f.sh("cd box/11-kf && zip -q -X ../10-kf.zip track*.raw"));
-  f.write("box/00-mfi.mfi", fluxtest::to_mfi(t, {}));
+  f.write("box/12-mfi.mfi", fluxtest::to_mfi(t, {}));
   f.write("DISKLORE.DRV", "A: box/* advance label=file\n");
-  const std::vector<std::string> disks = {"00-MFI", "01-RAW", "02-HFE", "03-HFE3",
-                                          "04-MFM", "05-86F", "06-PRI", "07-TC",
-                                          "08-PSI", "09-SCP", "10-KF",  "11-KF"};
+  const std::vector<std::string> disks = {"01-RAW", "02-HFE", "03-HFE3", "04-MFM",
+                                          "05-86F", "06-PRI", "07-TC",   "08-PSI",
+                                          "09-SCP", "10-KF",  "11-KF",   "12-MFI"};
 
   Session s({.env = {{"DISKLORE_TODAY", "2026-12-22"}}, .dir = f.dir});
   ASSERT_TRUE(start_to_menu(s)) << s.output();
@@ -86,9 +86,9 @@ TEST(FluxBox, OneDisketteInEveryFluxAndBitCellFormIsCataloguedAsItsRawImage) {
     ASSERT_TRUE(s.expect("Volume name: " + name)) << s.output();
   }
   ASSERT_TRUE(s.expect("Hit SPACE bar to read next disk")) << s.output();
-  EXPECT_EQ(s.title(), "A: empty  all 12 images read");
   s.send_keys("x");
   ASSERT_TRUE(s.expect(kMenuPrompt)) << s.output();
+  EXPECT_EQ(s.title(), "A: empty  all 12 images read");
   save(s);
   ASSERT_TRUE(s.expect("Written to disk")) << s.output();
   quit(s);
