@@ -5,6 +5,7 @@
 // in, as a folder of the stream files, and as one of them named alone.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -72,6 +73,28 @@ TEST(KryofluxDumps, AFolderOfItsStreamFilesAndOneOfThemNamedAloneReadAsTheDisket
   std::shared_ptr<Medium> disk = named.open();
   ASSERT_TRUE(disk) << named.why();
   EXPECT_EQ(compare(*disk, raw(), 512), (Comparison{720, 0, 0}));
+}
+
+// A dump with one stream file cut short (zipped by zip(1), and as a
+// folder) reads but for that track's sectors; a ZIP whose members are not
+// all stream files is no dump (the ZIP reader takes it).
+TEST(KryofluxDumps, ATrackCutShortIsUnreadableAndTheRestReads) {
+  test::ScratchFolder f;
+  unzip_into(f);
+  ASSERT_EQ(truncate(f.at("dump/track05.1.raw").c_str(), 2000), 0);
+  ASSERT_EQ(std::system(("cd '" + f.at("dump") + "' && zip -q ../cut.zip *.raw").c_str()), 0);
+  for (const std::string& path : {f.at("cut.zip"), f.at("dump")}) {
+    SCOPED_TRACE(path);
+    DiskOpener opener(path);
+    std::shared_ptr<Medium> disk = opener.open();
+    ASSERT_TRUE(disk) << opener.why();
+    EXPECT_EQ(compare(*disk, raw(), 512), (Comparison{711, 9, 0}));
+  }
+  f.file("dump/notes.txt", "read me");
+  ASSERT_EQ(std::system(("cd '" + f.at("dump") + "' && zip -q ../mixed.zip *").c_str()), 0);
+  auto mixed = open_file_medium(f.at("mixed.zip"), Access::kRead);
+  ASSERT_TRUE(mixed);
+  EXPECT_FALSE(is_kryoflux_zip(*mixed));
 }
 
 }  // namespace
