@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the bit-cell track image readers (HxC floppy
 // emulator, HxC MFM, 86Box surface, PCE raw track and TransCopy images),
-// to the PCE sector image reader and to the IBM PC MFM track decoder:
+// to the PCE sector image reader and to the IBM PC track decoder (MFM,
+// FM, FM at twice its rate):
 // whatever the headers, track lists, chunks and cells claim, opening the
 // image and reading the whole disk it gives must stay inside the bytes,
 // bounded, and end. The seeds are the first track of a test diskette in
@@ -25,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string why;
   for (const Opener open : kOpeners)
     if (auto disk = open(fuzz::medium_of(data, size), &why)) fuzz::read_through(*disk);
-  (void)disklore::media::decode_mfm_track(data, size * 8);
+  (void)disklore::media::decode_ibm_track(data, size * 8);
   return 0;
 }

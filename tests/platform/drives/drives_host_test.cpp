@@ -219,6 +219,35 @@ TEST_F(HostDrivesTest, ListedSwapListRelativePathsAndLiteralBrackets) {
   EXPECT_FALSE(h->insert_next('B'));  // one image is no swap list
 }
 
+// A KryoFlux dump is one image: its stream files matched by a pattern are
+// one disk of the swap list, named by their folder, and so is a folder of
+// them (an image, named in the title, not a folder drive); a folder with
+// any other file in it stays a folder drive.
+TEST_F(HostDrivesTest, AKryofluxDumpIsOneImageOfASwapList) {
+  const std::string head("\x0D\x04\x06\x00name=\0", 10);  // a stream's first block
+  f.dir("home/dumps");
+  for (const char* d : {"home/dumps/one", "home/dumps/two", "home/dumps/notes"}) f.dir(d);
+  for (const char* n : {"track00.0.raw", "track00.1.raw", "track01.0.raw", "track01.1.raw"}) {
+    f.file(std::string("home/dumps/one/") + n, head);
+    f.file(std::string("home/dumps/two/") + n, head);
+    f.file(std::string("home/dumps/notes/") + n, head);
+  }
+  f.file("home/dumps/notes/README.TXT", "about the dump");
+  std::unique_ptr<HostDrives> h =
+      build("A: ~/dumps/one/*.raw ~/dumps/two ~/floppies/a.img\nD: ~/dumps/notes\n");
+  EXPECT_TRUE(h->diagnostics().empty());
+  // Each dump goes by its folder's name.
+  EXPECT_EQ(h->title(), "A: one");
+  EXPECT_TRUE(h->insert_next('A'));
+  EXPECT_EQ(h->title(), "A: two");
+  EXPECT_TRUE(h->insert_next('A'));
+  EXPECT_EQ(h->title(), "A: a.img");
+  EXPECT_TRUE(h->insert_next('A'));
+  EXPECT_EQ(h->title(), "A: one");
+  // The folder with notes beside its stream files is a folder drive.
+  EXPECT_EQ(h->drives().read_label('D'), "NOTES      ");
+}
+
 TEST_F(HostDrivesTest, FoldersLabelsPrinterCommandAndAnotherLoggedDrive) {
   f.dir("backup");
   f.dir("elsewhere");

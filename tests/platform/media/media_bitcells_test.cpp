@@ -77,9 +77,13 @@ TEST(BitCellImages, KnownByContentNotByName) {
   std::string why;
   EXPECT_FALSE(open_hfe(make_memory_medium(mfm()), &why));
   EXPECT_FALSE(open_hxc_mfm(make_memory_medium(hfe()), &why));
+  // Version 3's signature: its opcodes are bytes no track of version 1
+  // holds, so the same tracks read the same.
   std::string v3 = hfe();
   v3.replace(0, 8, "HXCHFEV3");
-  EXPECT_FALSE(open_as(v3));
+  auto as_v3 = open_as(v3);
+  ASSERT_TRUE(as_v3);
+  EXPECT_EQ(mediatest::compare(*as_v3, raw(), 512), (mediatest::Comparison{720, 0, 0}));
   EXPECT_FALSE(open_as(std::string("HXCPIC") + std::string(600, '\0')));
   // A TransCopy image by its signature and a header that makes sense.
   for (const int at : {0x101, 0x103, 0x104}) {

@@ -16,6 +16,7 @@
 #include "platform/host/drives/described_source.h"
 #include "platform/host/drives/drive_map.h"
 #include "platform/host/drives/folder_source.h"
+#include "platform/host/media/kryoflux.h"
 #include "platform/host/media/sheet_files.h"
 
 namespace disklore {
@@ -37,6 +38,11 @@ bool is_dir(const std::string& p) {
   return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A folder drive's folder: a folder that is not a flux dump.
+bool is_folder_drive(const std::string& p) {
+  return is_dir(p) && !media::is_kryoflux_folder(p);
+}
+
 bool exists(const std::string& p) {
   struct stat st;
   return stat(p.c_str(), &st) == 0;
@@ -56,9 +62,10 @@ std::vector<std::string> expand(const std::string& path) {
   return out;
 }
 
+// A flux dump's stream file goes by its dump's folder.
 std::string file_name_of(const std::string& path) {
   const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return slash == std::string::npos ? path : media::dump_name(path);
 }
 
 using FileId = std::pair<dev_t, ino_t>;
@@ -116,19 +123,23 @@ LineMedia media_of(const DriveLine& d, const HostDrives::Setup& setup,
     }
   };
   std::vector<std::string> listed;
+  std::string last_dump;  // the stream files of one flux dump are one image
   for (const std::string& word : d.paths) {
     std::vector<std::string> found = expand(absolute(word, setup.cwd));
     if (found.empty()) notice("nothing matches " + word);
     for (const std::string& p : found) {
       if (!exists(p))
         notice("no such file or device " + word + " (an empty drive until it is there)");
+      std::string dump = is_dir(p) ? std::string() : media::stream_dump_of(p);
+      if (!dump.empty() && dump == last_dump) continue;
+      last_dump = std::move(dump);
       listed.push_back(p);
     }
   }
   const std::set<FileId> disc_parts = sheet_parts(listed);
   for (const std::string& p : listed) {
     if (disc_parts.count(id_of(p)) != 0) continue;
-    out.all_folders = out.all_folders && is_dir(p);
+    out.all_folders = out.all_folders && is_folder_drive(p);
     add(p);
   }
   // The labels made from the file names alone: nothing is opened for them.

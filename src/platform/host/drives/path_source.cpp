@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "platform/host/media/kryoflux.h"
+
 namespace disklore {
 
 PathSource::PathSource(std::string path, std::optional<std::string> label, ImageOpener open_image,
@@ -22,10 +24,24 @@ PathSource::PathSource(std::string path, ImageOpener open_image, AutoLabel auto_
 DiskSource& PathSource::medium() {
   struct stat st;
   // A missing path goes to the folder side, which answers as an empty drive.
-  if (stat(path_.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || !open_image_) return folder_;
+  // A folder of stream files is a diskette's dump, not a folder drive.
+  if (stat(path_.c_str(), &st) != 0 || !open_image_ || (S_ISDIR(st.st_mode) && !is_dump(st)))
+    return folder_;
   if (!image_) image_ = open_image_(path_);
   if (!image_) return folder_;
   return *image_;
+}
+
+bool PathSource::is_dump(const struct stat& st) {
+  // Looked at again only when the folder changed (a file added or taken).
+  if (!dump_known_ || st.st_ino != dump_seen_.st_ino || st.st_dev != dump_seen_.st_dev ||
+      st.st_mtim.tv_sec != dump_seen_.st_mtim.tv_sec ||
+      st.st_mtim.tv_nsec != dump_seen_.st_mtim.tv_nsec) {
+    is_dump_ = media::is_kryoflux_folder(path_);
+    dump_seen_ = st;
+    dump_known_ = true;
+  }
+  return is_dump_;
 }
 
 bool PathSource::missing() const {
@@ -69,8 +85,9 @@ bool PathSource::rename_label(std::string_view old11, std::string_view new11, co
 
 std::string PathSource::file_name() const {
   size_t slash = path_.find_last_of('/');
+  // A flux dump's stream file goes by its dump's folder.
   std::string name =
-      slash == std::string::npos || slash + 1 == path_.size() ? path_ : path_.substr(slash + 1);
+      slash == std::string::npos || slash + 1 == path_.size() ? path_ : media::dump_name(path_);
   return partition_ == 0 ? name : name + ":" + std::to_string(partition_);
 }
 

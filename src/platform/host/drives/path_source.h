@@ -1,9 +1,12 @@
 #pragma once
 // The medium behind one path of the drive map, decided anew at every call:
-// a directory is a folder drive, anything else (an image file, a block
+// a directory is a folder drive (unless its files are all the stream files
+// of one flux dump: that is a diskette), anything else (an image file, a block
 // device) is opened as a FAT disk. So a medium mounted after start-up, or
 // an image that appears later, is seen when the drive is next used; until
 // then the drive is empty.
+
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -65,7 +68,13 @@ class PathSource : public ForwardingSource {
   DiskSource& medium() override;
 
  private:
+  // Whether the folder at the path (its status `st`) is a flux dump.
+  bool is_dump(const struct stat& st);
+
   std::string path_;
+  struct stat dump_seen_ {};
+  bool dump_known_ = false;
+  bool is_dump_ = false;
   std::optional<std::string> fixed_label_;  // blank-filled, with LabelRule::kFixed
   FolderSource folder_;
   ImageOpener open_image_;

@@ -13,6 +13,7 @@ namespace disklore::media {
 namespace {
 
 constexpr uint64_t kMaxDisk = uint64_t{16} << 20;  // larger than any diskette
+constexpr uint32_t kLeastSteppedTracks = 60;
 
 using Sectors = std::vector<TrackSector>;
 
@@ -28,7 +29,7 @@ class DecodedTracks : public SectorSource {
     std::vector<uint8_t> cells;
     size_t count = 0;
     if (!cells_->track(cylinder, head, cells, count)) return {};
-    return decode_mfm_track(cells.data(), std::min(count, cells.size() * 8));
+    return decode_ibm_track(cells.data(), std::min(count, cells.size() * 8));
   }
 
  private:
@@ -39,6 +40,58 @@ Sectors decode(SectorSource& source, uint32_t cylinder, uint32_t head) {
   return source.sectors(cylinder, head);
 }
 
+// The tracks decoded while the geometry is learnt, kept for the reads that
+// follow (the first tracks hold the boot sector and the directory): each
+// given once more, then let go, so that opening decodes nothing twice.
+class Opening : public SectorSource {
+ public:
+  explicit Opening(std::unique_ptr<SectorSource> source) : source_(std::move(source)) {}
+
+  uint32_t cylinders() const override { return source_->cylinders(); }
+  uint32_t heads() const override { return source_->heads(); }
+
+  Sectors sectors(uint32_t cylinder, uint32_t head) override {
+    for (auto it = kept_.begin(); it != kept_.end(); ++it)
+      if (it->cylinder == cylinder && it->head == head) {
+        Sectors out = std::move(it->sectors);
+        kept_.erase(it);
+        return out;
+      }
+    Sectors out = source_->sectors(cylinder, head);
+    if (opening_) kept_.push_back({cylinder, head, out});
+    return out;
+  }
+
+  void expect(uint32_t sectors) override { source_->expect(sectors); }
+  void opened() { opening_ = false; }
+
+ private:
+  struct Kept {
+    uint32_t cylinder;
+    uint32_t head;
+    Sectors sectors;
+  };
+  std::unique_ptr<SectorSource> source_;
+  std::vector<Kept> kept_;
+  bool opening_ = true;
+};
+
+// The cylinder the first sector of a track names, or -1 with none.
+int named_cylinder(SectorSource& source, uint32_t cylinder) {
+  const Sectors s = decode(source, cylinder, 0);
+  return s.empty() ? -1 : s.front().cylinder;
+}
+
+// Whether the tracks are a 40-track diskette's dumped in an 80-track drive:
+// every other track empty or a copy of the one before, the second
+// cylinder at track 2.
+bool double_stepped(SectorSource& source) {
+  // A 40-track diskette stepped twice fills some 80 tracks.
+  if (source.cylinders() < kLeastSteppedTracks || named_cylinder(source, 2) != 1) return false;
+  const int between = named_cylinder(source, 1);
+  return between == -1 || between == 0;
+}
+
 // Where the raw image's sectors lie: the sector size and each ID's place
 // within its track.
 struct Grid {
@@ -47,6 +100,7 @@ struct Grid {
   uint32_t spt = 0;
   uint32_t heads = 0;
   uint32_t cylinders = 0;
+  uint32_t step = 1;  // 2: a 40-track diskette in an 80-track dump
 };
 
 class CellDisk : public Medium {
@@ -85,7 +139,7 @@ class CellDisk : public Medium {
     const auto place = static_cast<int>(slot % grid_.spt);
     std::optional<Sectors>& t = tracks_[track];
     if (!t)
-      t = decode(*source_, static_cast<uint32_t>(track / grid_.heads),
+      t = decode(*source_, static_cast<uint32_t>(track / grid_.heads) * grid_.step,
                  static_cast<uint32_t>(track % grid_.heads));
     for (const TrackSector& s : *t)
       if (s.good && s.size_code == grid_.size_code && grid_.index[s.id] == place) return &s;
@@ -106,13 +160,14 @@ std::unique_ptr<Medium> open_cell_disk(std::unique_ptr<TrackSource> source, std:
   return open_sector_disk(std::make_unique<DecodedTracks>(std::move(source)), why);
 }
 
-std::unique_ptr<Medium> open_sector_disk(std::unique_ptr<SectorSource> source, std::string* why) {
+std::unique_ptr<Medium> open_sector_disk(std::unique_ptr<SectorSource> given, std::string* why) {
   auto fail = [&](const char* reason) {
     if (why) *why = reason;
     return std::unique_ptr<Medium>();
   };
-  if (!source || source->cylinders() == 0 || source->heads() == 0)
+  if (!given || given->cylinders() == 0 || given->heads() == 0)
     return fail("the image holds no track");
+  auto source = std::make_unique<Opening>(std::move(given));
   const Sectors first = decode(*source, 0, 0);
   if (first.empty()) return fail("the first track of the image holds no sector");
   Grid g;
@@ -122,12 +177,15 @@ std::unique_ptr<Medium> open_sector_disk(std::unique_ptr<SectorSource> source, s
     if (s.size_code == g.size_code) g.index[s.id] = 0;
   for (int& place : g.index)
     if (place == 0) place = static_cast<int>(g.spt++);
+  source->expect(g.spt);
   g.heads = std::min<uint32_t>(source->heads(), 2);
   if (g.heads == 2 && decode(*source, 0, 1).empty()) g.heads = 1;
-  g.cylinders = source->cylinders();
-  while (g.cylinders > 1 && decode(*source, g.cylinders - 1, 0).empty()) --g.cylinders;
+  g.step = double_stepped(*source) ? 2 : 1;
+  g.cylinders = (source->cylinders() + g.step - 1) / g.step;
+  while (g.cylinders > 1 && decode(*source, (g.cylinders - 1) * g.step, 0).empty()) --g.cylinders;
   const uint64_t length = uint64_t{g.cylinders} * g.heads * g.spt * (128u << g.size_code);
   if (length > kMaxDisk) return fail("the image claims a disk larger than a diskette");
+  source->opened();
   return std::make_unique<CellDisk>(std::move(source), g);
 }
 

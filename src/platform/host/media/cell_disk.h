@@ -2,17 +2,18 @@
 // A diskette kept as the bit cells of its tracks (an emulator's or a
 // preservation tool's track image), presented as the raw image of its
 // sectors. Each form's reader gives the cells of one track at a time; the
-// tracks are decoded as IBM PC MFM tracks when a read first touches them,
-// and their sectors kept.
+// tracks are decoded as IBM PC MFM or FM tracks when a read first touches
+// them, and their sectors kept.
 //
 // The raw image has the geometry of the first track (cylinder 0, head 0):
 // the size of its first sector, and its sector IDs in ascending order; the
 // heads are those the image records (one when the second side's first
 // track holds no sector), the cylinders those up to the last whose first
-// side holds a sector. A sector is found on its physical track by its ID;
-// one the track lacks, or whose ID names another size, or whose data CRC
-// fails, is unreadable: reads that touch it fail while the rest of the
-// disk reads.
+// side holds a sector. A 40-track diskette dumped in an 80-track drive
+// (every other track empty or a copy of the one before, track 2 naming
+// cylinder 1) has the cylinders of every second track. A sector is found on its physical track by
+// its ID; one the track lacks, or whose ID names another size, or whose data CRC fails, is
+// unreadable: reads that touch it fail while the rest of the disk reads.
 
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +53,11 @@ class SectorSource {
   // The sectors of a track, in the order they lie on it; none when the
   // image does not hold the track or it cannot be read.
   virtual std::vector<TrackSector> sectors(uint32_t cylinder, uint32_t head) = 0;
+
+  // The number of sectors a track holds, as the first track tells: a
+  // source that reads a track over several revolutions may stop at the
+  // first revolution that gives them all.
+  virtual void expect(uint32_t /*sectors*/) {}
 };
 
 // The diskette whose tracks `source` gives; none, with `why` set to a short

@@ -1,6 +1,7 @@
 #include "platform/host/media/disk_opener.h"
 
 #include "platform/host/media/file_medium.h"
+#include "platform/host/media/kryoflux.h"
 #include "platform/host/media/unpack.h"
 
 namespace disklore::media {
@@ -33,14 +34,29 @@ std::unique_ptr<Medium> DiskOpener::open_file(Access access) const {
 
 std::shared_ptr<Medium> DiskOpener::open() {
   struct stat st;
-  const bool regular = ::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const bool there = ::stat(path_.c_str(), &st) == 0;
+  // A folder that was a dump and has not changed since is the disk kept.
+  if (there && S_ISDIR(st.st_mode) && kept_ && same_file(st, seen_) && beside_unchanged())
+    return disk_;
+  // A folder of stream files is one diskette, opened by its first file.
+  const bool dump = there && S_ISDIR(st.st_mode) && is_kryoflux_folder(path_);
+  const bool regular = (there && S_ISREG(st.st_mode)) || dump;
   if (regular && kept_ && same_file(st, seen_) && beside_unchanged()) return disk_;
   kept_ = false;
   disk_.reset();
   why_.clear();
-  std::unique_ptr<Medium> file = open_file(Access::kRead);
+  std::string first;
+  if (dump) {
+    const std::vector<std::string> names = stream_files_in(path_);
+    if (names.empty()) return nullptr;
+    first = names.front();
+  }
+  std::unique_ptr<Medium> file =
+      dump ? (open_file_ ? open_file_(path_ + "/" + first, Access::kRead)
+                         : open_file_medium(path_ + "/" + first, Access::kRead))
+           : open_file(Access::kRead);
   if (!file) return nullptr;
-  Beside at = beside_of(path_);
+  Beside at = dump ? Beside{path_, first, nullptr, nullptr} : beside_of(path_);
   at.opened = std::make_shared<std::vector<std::string>>();
   Unpacked u = unpack(std::move(file), &at, help_);
   why_ = std::move(u.why);

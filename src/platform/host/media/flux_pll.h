@@ -28,4 +28,8 @@ double nominal_cell(const std::vector<uint32_t>& intervals);
 void flux_to_cells(const std::vector<uint32_t>& intervals, double cell, double span,
                    std::vector<uint8_t>& cells, size_t& count);
 
+// The same for the `n` intervals at `intervals`.
+void flux_to_cells(const uint32_t* intervals, size_t n, double cell, double span,
+                   std::vector<uint8_t>& cells, size_t& count);
+
 }  // namespace disklore::media

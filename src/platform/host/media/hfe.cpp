@@ -24,6 +24,49 @@ uint8_t reversed(uint8_t b) {
   return static_cast<uint8_t>((b & 0xAA) >> 1 | (b & 0x55) << 1);
 }
 
+// Version 3's opcodes, as bytes read first cell first: a byte whose first
+// four cells are all set (which no MFM or FM cells of a bit-cell image
+// give) is one.
+constexpr uint8_t kOpcodeMask = 0xF0;
+constexpr uint8_t kNop = 0xF0;
+constexpr uint8_t kIndex = 0xF1;
+constexpr uint8_t kBitRate = 0xF2;   // and a byte: the rate from here
+constexpr uint8_t kSkipBits = 0xF3;  // and a count: the next byte's first cells left out
+constexpr uint8_t kRandom = 0xF4;    // a byte of cells that read at random (weak cells)
+
+// Adds the cells of `b` from its cell `from` (the first in its high bit).
+void put_cells(std::vector<uint8_t>& cells, size_t& count, uint8_t b, unsigned from) {
+  for (unsigned k = from; k < 8; ++k, ++count) {
+    if (count % 8 == 0) cells.push_back(0);
+    if ((b >> (7 - k)) & 1u)
+      cells.back() = static_cast<uint8_t>(cells.back() | 0x80u >> (count % 8));
+  }
+}
+
+// The cells of one side's bytes of a version 3 track, its opcodes carried
+// out: padding, the index and the rate changes give no cells, weak cells
+// read as none set.
+void v3_cells(const std::vector<uint8_t>& side, std::vector<uint8_t>& cells, size_t& count) {
+  cells.clear();
+  count = 0;
+  for (size_t i = 0; i < side.size(); ++i) {
+    const uint8_t b = side[i];
+    if ((b & kOpcodeMask) != kOpcodeMask) {
+      put_cells(cells, count, b, 0);
+    } else if (b == kBitRate) {
+      ++i;
+    } else if (b == kSkipBits) {
+      if (i + 2 >= side.size()) break;
+      put_cells(cells, count, side[i + 2], side[i + 1] & 7u);
+      i += 2;
+    } else if (b == kRandom) {
+      put_cells(cells, count, 0, 0);
+    } else if (b != kNop && b != kIndex) {
+      break;  // no opcode this program knows
+    }
+  }
+}
+
 struct Entry {
   uint64_t offset = 0;  // in bytes
   uint32_t bytes = 0;   // both sides
@@ -31,8 +74,8 @@ struct Entry {
 
 class HfeTracks : public TrackSource {
  public:
-  HfeTracks(std::unique_ptr<Medium> file, std::vector<Entry> entries, uint32_t heads)
-      : file_(std::move(file)), entries_(std::move(entries)), heads_(heads) {}
+  HfeTracks(std::unique_ptr<Medium> file, std::vector<Entry> entries, uint32_t heads, bool v3)
+      : file_(std::move(file)), entries_(std::move(entries)), heads_(heads), v3_(v3) {}
 
   uint32_t cylinders() const override { return static_cast<uint32_t>(entries_.size()); }
   uint32_t heads() const override { return heads_; }
@@ -52,6 +95,10 @@ class HfeTracks : public TrackSource {
     for (size_t k = 0; k < side_bytes; ++k)
       cells[k] = reversed(raw[(k / kHalf) * kBlock + head * kHalf + k % kHalf]);
     count = side_bytes * 8;
+    if (v3_) {
+      const std::vector<uint8_t> side(std::move(cells));
+      v3_cells(side, cells, count);
+    }
     return true;
   }
 
@@ -59,13 +106,20 @@ class HfeTracks : public TrackSource {
   std::unique_ptr<Medium> file_;
   std::vector<Entry> entries_;
   uint32_t heads_;
+  bool v3_;
 };
+
+bool signed_as(const uint8_t* sig, bool& v3) {
+  v3 = std::memcmp(sig, "HXCHFEV3", 8) == 0;
+  return v3 || std::memcmp(sig, "HXCPICFE", 8) == 0;
+}
 
 }  // namespace
 
 bool is_hfe(Medium& file) {
-  char sig[8];
-  return file.read(0, sig, sizeof sig) && std::memcmp(sig, "HXCPICFE", 8) == 0;
+  uint8_t sig[8];
+  bool v3 = false;
+  return file.read(0, sig, sizeof sig) && signed_as(sig, v3);
 }
 
 std::unique_ptr<Medium> open_hfe(std::unique_ptr<Medium> file, std::string* why) {
@@ -74,7 +128,8 @@ std::unique_ptr<Medium> open_hfe(std::unique_ptr<Medium> file, std::string* why)
     return std::unique_ptr<Medium>();
   };
   uint8_t h[kHeaderBytes];
-  if (!file || !file->read(0, h, sizeof h) || std::memcmp(h, "HXCPICFE", 8) != 0)
+  bool v3 = false;
+  if (!file || !file->read(0, h, sizeof h) || !signed_as(h, v3))
     return fail("it is not an HxC floppy emulator image");
   const uint32_t tracks = h[9];
   const uint32_t sides = h[10];
@@ -90,7 +145,7 @@ std::unique_ptr<Medium> open_hfe(std::unique_ptr<Medium> file, std::string* why)
   for (size_t i = 0; i < tracks; ++i)
     entries[i] = {uint64_t{get_le16(&raw[i * kEntryBytes])} * kBlock,
                   get_le16(&raw[i * kEntryBytes + 2])};
-  return open_cell_disk(std::make_unique<HfeTracks>(std::move(file), std::move(entries), sides),
+  return open_cell_disk(std::make_unique<HfeTracks>(std::move(file), std::move(entries), sides, v3),
                         why);
 }
 

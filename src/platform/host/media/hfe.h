@@ -1,11 +1,11 @@
 #pragma once
-// HxC floppy emulator images (.HFE, version 1): the bit cells of
+// HxC floppy emulator images (.HFE, versions 1 and 3): the bit cells of
 // every track of a diskette, presented as the raw image of its sectors
 // (see cell_disk.h).
 //
 // Layout (numbers little-endian):
 //
-//   +0    8  "HXCPICFE"
+//   +0    8  "HXCPICFE" (version 3: "HXCHFEV3")
 //   +8    1  format revision
 //   +9    1  tracks (cylinders)
 //   +10   1  sides, 1 or 2
@@ -20,8 +20,14 @@
 //
 // A track's data is 512-byte blocks, the first 256 bytes of each the first
 // side's, the other 256 the second side's; each byte's cells go from its
-// low bit to its high bit. (Version 3, "HXCHFEV3", mixes opcodes into the
-// cells and is not read.)
+// low bit to its high bit. A single-density track is kept at twice its
+// cell rate, each FM cell two.
+//
+// Version 3 mixes opcodes into the cells: a byte whose first four cells are
+// all set (F0h to F4h, read first cell first) is padding (F0h), the index
+// (F1h), a new bit rate (F2h and a byte), cells left out (F3h and a count
+// from 0 to 7: the next byte's first cells are not the track's) or a byte
+// of weak cells that read at random (F4h).
 
 #include <memory>
 #include <string>
@@ -30,7 +36,7 @@
 
 namespace disklore::media {
 
-// Whether `file` begins as an HxC floppy emulator image (its "HXCPICFE" signature).
+// Whether `file` begins as an HxC floppy emulator image (either signature).
 bool is_hfe(Medium& file);
 
 // The diskette inside the image `file`; none, with `why` set to a short

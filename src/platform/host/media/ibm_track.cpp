@@ -7,6 +7,11 @@ namespace disklore::media {
 namespace {
 
 constexpr uint16_t kSyncCells = 0x4489;  // A1h with a clock cell left out
+// FM's marks with the clock C7h: FEh, FBh and F8h with three clock cells
+// left out.
+constexpr uint16_t kFmIdCells = 0xF57E;
+constexpr uint16_t kFmDataCells = 0xF56F;
+constexpr uint16_t kFmDeletedCells = 0xF56A;
 constexpr uint8_t kSyncByte = 0xA1;
 constexpr uint8_t kIdMark = 0xFE;
 constexpr uint8_t kDataMark = 0xFB;
@@ -23,12 +28,16 @@ constexpr int kMostSyncBytes = 16;
 // track made of nothing but such fields decodes no further.
 constexpr size_t kMostRereads = 4;
 
+enum class Encoding { kMfm, kFm };
+
 // The CRC-16 (CCITT: x^16 + x^12 + x^5 + 1, from FFFFh) of the sync bytes
-// so far; adding a field and its own CRC gives 0 when they agree.
+// so far (MFM's three A1h; FM has none); adding a field and its own CRC
+// gives 0 when they agree.
 class Crc {
  public:
-  Crc() {
-    for (int i = 0; i < 3; ++i) add(kSyncByte);
+  explicit Crc(Encoding e) {
+    if (e == Encoding::kMfm)
+      for (int i = 0; i < 3; ++i) add(kSyncByte);
   }
   void add(uint8_t b) {
     crc_ ^= static_cast<uint16_t>(b << 8);
@@ -48,7 +57,7 @@ class Cells {
 
   size_t count() const { return count_; }
   unsigned at(size_t i) const {
-    i %= count_;
+    if (i >= count_) i %= count_;
     return (cells_[i >> 3] >> (7 - (i & 7))) & 1u;
   }
   // The 16 cells from `pos`, the first in the high bit.
@@ -77,8 +86,8 @@ struct PendingId {
 
 // The ID field whose cells start at `pos` (just past its mark), if its CRC
 // holds.
-bool read_id(const Cells& c, size_t pos, PendingId& id) {
-  Crc crc;
+bool read_id(const Cells& c, size_t pos, Encoding e, PendingId& id) {
+  Crc crc(e);
   crc.add(kIdMark);
   uint8_t b[kIdBytes];
   for (size_t i = 0; i < kIdBytes; ++i) {
@@ -93,13 +102,13 @@ bool read_id(const Cells& c, size_t pos, PendingId& id) {
 
 // The data field of `s` whose cells start at `pos` (just past its mark
 // `mark`); its length in cells, or 0 when it cannot fit the track.
-size_t read_data(const Cells& c, size_t pos, uint8_t mark, TrackSector& s) {
+size_t read_data(const Cells& c, size_t pos, uint8_t mark, Encoding e, TrackSector& s) {
   const size_t bytes = size_t{128} << s.size_code;
   const size_t cells = (bytes + 2) * kCellsPerByte;
   if (cells > c.count()) return 0;
   s.deleted = mark == kDeletedMark;
   s.data.resize(bytes);
-  Crc crc;
+  Crc crc(e);
   crc.add(mark);
   for (size_t i = 0; i < bytes; ++i) {
     s.data[i] = c.byte(pos + i * kCellsPerByte);
@@ -111,9 +120,25 @@ size_t read_data(const Cells& c, size_t pos, uint8_t mark, TrackSector& s) {
   return cells;
 }
 
-}  // namespace
+// The mark whose cells end at `i` (the last in `shift`), and where the
+// cells after it begin; 0 for none. MFM's marks follow their sync bytes,
+// FM's are known by their own missing clock cells.
+uint8_t mark_at(const Cells& c, size_t i, unsigned shift, Encoding e, size_t& pos) {
+  pos = i + 1;
+  if (e == Encoding::kFm) {
+    if (shift == kFmIdCells) return kIdMark;
+    if (shift == kFmDataCells) return kDataMark;
+    if (shift == kFmDeletedCells) return kDeletedMark;
+    return 0;
+  }
+  if (shift != kSyncCells) return 0;
+  for (int n = 0; n < kMostSyncBytes && c.word(pos) == kSyncCells; ++n) pos += kCellsPerByte;
+  const uint8_t mark = c.byte(pos);
+  pos += kCellsPerByte;
+  return mark;
+}
 
-std::vector<TrackSector> decode_mfm_track(const uint8_t* cells, size_t count) {
+std::vector<TrackSector> decode_track(const uint8_t* cells, size_t count, Encoding e) {
   std::vector<TrackSector> out;
   if (count < kCellsPerByte) return out;
   const Cells c(cells, count);
@@ -122,15 +147,15 @@ std::vector<TrackSector> decode_mfm_track(const uint8_t* cells, size_t count) {
   unsigned shift = 0;
   size_t budget = kMostRereads * count;
   for (size_t i = 0; i < count; ++i) {
-    shift = ((shift << 1) | c.at(i)) & 0xFFFF;
-    if (shift != kSyncCells) continue;
-    size_t pos = i + 1;  // the cells after the sync bytes
-    for (int n = 0; n < kMostSyncBytes && c.word(pos) == kSyncCells; ++n) pos += kCellsPerByte;
-    const uint8_t mark = c.byte(pos);
-    pos += kCellsPerByte;
+    shift = ((shift << 1) | ((cells[i >> 3] >> (7 - (i & 7))) & 1u)) & 0xFFFF;
+    // Most cells end no mark: MFM's sync cells, or FM's marks (all F5h in
+    // their first eight cells).
+    if (e == Encoding::kMfm ? shift != kSyncCells : (shift >> 8) != 0xF5) continue;
+    size_t pos = 0;
+    const uint8_t mark = mark_at(c, i, shift, e, pos);
     if (mark == kIdMark) {
       PendingId id;
-      if (read_id(c, pos, id)) {
+      if (read_id(c, pos, e, id)) {
         pending = std::move(id);
         have_id = true;
         i = pos + kIdBytes * kCellsPerByte - 1;
@@ -141,7 +166,7 @@ std::vector<TrackSector> decode_mfm_track(const uint8_t* cells, size_t count) {
       have_id = false;
       if (pending.sector.size_code > kLastSizeCode) continue;
       TrackSector s = std::move(pending.sector);
-      const size_t cells_read = read_data(c, pos, mark, s);
+      const size_t cells_read = read_data(c, pos, mark, e, s);
       if (cells_read == 0) continue;
       if (!s.good && cells_read > budget) break;
       if (!s.good) budget -= cells_read;
@@ -153,6 +178,39 @@ std::vector<TrackSector> decode_mfm_track(const uint8_t* cells, size_t count) {
     }
   }
   return out;
+}
+
+// The cells of a track kept at twice its cell rate (each cell two, its
+// transition in one of them) at their own rate: each pair one cell, set
+// when either is.
+std::vector<uint8_t> halved(const uint8_t* cells, size_t count, size_t& half) {
+  half = count / 2;
+  std::vector<uint8_t> out((half + 7) / 8);
+  const Cells c(cells, count);
+  for (size_t k = 0; k < half; ++k)
+    if (c.at(2 * k) | c.at(2 * k + 1))
+      out[k >> 3] = static_cast<uint8_t>(out[k >> 3] | 0x80u >> (k & 7));
+  return out;
+}
+
+}  // namespace
+
+std::vector<TrackSector> decode_mfm_track(const uint8_t* cells, size_t count) {
+  return decode_track(cells, count, Encoding::kMfm);
+}
+
+std::vector<TrackSector> decode_fm_track(const uint8_t* cells, size_t count) {
+  return decode_track(cells, count, Encoding::kFm);
+}
+
+std::vector<TrackSector> decode_ibm_track(const uint8_t* cells, size_t count) {
+  std::vector<TrackSector> out = decode_mfm_track(cells, count);
+  if (!out.empty()) return out;
+  out = decode_fm_track(cells, count);
+  if (!out.empty()) return out;
+  size_t half = 0;
+  const std::vector<uint8_t> h = halved(cells, count, half);
+  return decode_fm_track(h.data(), half);
 }
 
 }  // namespace disklore::media

@@ -1,6 +1,6 @@
 #pragma once
-// IBM PC diskette tracks recorded in MFM, decoded from their bit cells into
-// sectors.
+// IBM PC diskette tracks recorded in MFM (double and high density) or FM
+// (single density), decoded from their bit cells into sectors.
 //
 // A track is a run of bit cells, a clock cell before each data cell. Every
 // address mark follows the sync bytes A1h A1h A1h, written with one clock
@@ -15,6 +15,11 @@
 // A data field belongs to the ID field before it, if it follows within a
 // gap's length. A field may run over the track's end into its start (the
 // track is a circle).
+//
+// FM writes each byte as 16 cells too, a clock cell (always set) before
+// each data cell, and has no sync bytes: its marks are written with the
+// clock C7h in place of FFh, three clock cells left out (FEh gives the
+// cells F57Eh, FBh F56Fh, F8h F56Ah), and its CRCs start at the mark.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,5 +46,14 @@ struct TrackSector {
 // read, a data field is given to one ID field at most, and fields that fail
 // their CRC are read a few times the track's length over at most.
 std::vector<TrackSector> decode_mfm_track(const uint8_t* cells, size_t count);
+
+// The same for a track recorded in FM.
+std::vector<TrackSector> decode_fm_track(const uint8_t* cells, size_t count);
+
+// The sectors of a track in whichever form it holds: MFM, else FM, else FM
+// kept at twice its cell rate (each FM cell two cells, as bit-cell images
+// keep single-density tracks and as a clock set to MFM's cell reads FM
+// flux), each pair of cells one.
+std::vector<TrackSector> decode_ibm_track(const uint8_t* cells, size_t count);
 
 }  // namespace disklore::media

@@ -15,6 +15,7 @@ namespace {
 constexpr uint32_t kMostCylinders = 256;                    // more than any diskette drive steps to
 constexpr size_t kMostSectors = size_t{2} * 256 * 2 * 255;  // twice what a PC addresses
 constexpr uint32_t kSectHeaderBytes = 8;
+constexpr uint64_t kReadWhole = uint64_t{8} << 20;  // larger than any diskette's sectors and IDs
 constexpr unsigned kFilled = 0x01;
 
 struct Recorded {
@@ -85,6 +86,13 @@ std::unique_ptr<Medium> open_psi(std::unique_ptr<Medium> file, std::string* why)
     return std::unique_ptr<Medium>();
   };
   if (!file || !is_psi(*file)) return fail("it is not a PCE sector image");
+  // Its chunks are small and many: read in one go rather than one read each.
+  if (file->length() <= kReadWhole) {
+    std::string bytes(static_cast<size_t>(file->length()), '\0');
+    if (!file->read(0, bytes.data(), bytes.size()))
+      return fail("the PCE sector image is unreadable");
+    file = make_memory_medium(std::move(bytes));
+  }
   std::vector<std::vector<Recorded>> tracks(size_t{kMostCylinders} * 2);
   uint32_t cylinders = 0;
   uint32_t heads = 0;

@@ -64,7 +64,7 @@ int named_cylinder(TrackSource& source, uint32_t cylinder) {
   std::vector<uint8_t> cells;
   size_t count = 0;
   if (!source.track(cylinder, 0, cells, count)) return -1;
-  const std::vector<TrackSector> sectors = decode_mfm_track(cells.data(), count);
+  const std::vector<TrackSector> sectors = decode_ibm_track(cells.data(), count);
   return sectors.empty() ? -1 : sectors.front().cylinder;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/host/media/hfe.h"
 #include "platform/host/media/hxc_mfm.h"
 #include "platform/host/media/imd.h"
+#include "platform/host/media/kryoflux.h"
 #include "platform/host/media/mds.h"
 #include "platform/host/media/mfi.h"
 #include "platform/host/media/nrg.h"
@@ -18,6 +19,7 @@
 #include "platform/host/media/qcow2.h"
 #include "platform/host/media/raw_cd.h"
 #include "platform/host/media/sevenz.h"
+#include "platform/host/media/scp.h"
 #include "platform/host/media/surface86.h"
 #include "platform/host/media/td0.h"
 #include "platform/host/media/transcopy.h"
@@ -66,6 +68,7 @@ constexpr std::array kContainers{
         is_gzip,
         [](std::unique_ptr<Medium> f, std::string* why) { return open_gzip(std::move(f), why); },
         false},
+    Container{is_kryoflux_zip, open_kryoflux_zip, false},  // before any other ZIP
     Container{is_zip, nullptr, false, nullptr,
               [](std::unique_ptr<Medium> f, const UnpackHelp&, Beside* next, std::string* why) {
                 return open_zip_in(std::move(f), next, why);
@@ -90,6 +93,8 @@ constexpr std::array kContainers{
     Container{is_psi, open_psi, false},
     Container{is_transcopy, open_transcopy, false},
     Container{is_mfi, open_mfi, false},
+    Container{is_scp, open_scp, false},
+    Container{is_kryoflux_stream, nullptr, false, open_kryoflux},
     Container{is_nrg, open_nrg, true},  // before raw sectors: its first track may be one
     Container{is_mds, nullptr, true, open_mds},
     Container{is_raw_cd, open_raw_cd, true},
