@@ -9,6 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/sums.h"
 
 namespace disklore {
 
@@ -124,6 +127,32 @@ class Drives {
   // time in another path (the drive map's "follow"): files moved into
   // folders keep what was said of them.
   virtual bool follows_moves(char /*drive*/) { return false; }
+
+  // True when the disks of `drive` are read for their checksums (the
+  // drive map's "checksums"): a walk then asks for those below, and
+  // without the word not one byte more is read than the walk needs.
+  virtual bool reads_checksums(char /*drive*/) { return false; }
+
+  // Every file of `paths` (DOS paths on the disk in `drive`,
+  // "\GAMES\PLAY.EXE"), read whole in one pass for its CRC32, MD5 and
+  // SHA-1, several files at once; the checksums in the order of `paths`.
+  // A file that cannot be read in full (missing, unreadable, of another
+  // size than `sizes` says, a member its archive cannot unpack) has none
+  // known. When none can be computed at all (the crypto library is
+  // missing), every file has none and *why says why.
+  virtual std::vector<Sums> file_checksums(char /*drive*/, const std::vector<std::string>& paths,
+                                           const std::vector<uint64_t>& /*sizes*/,
+                                           std::string* /*why*/) {
+    return std::vector<Sums>(paths.size());
+  }
+
+  // The image files the disk in `drive` is read from, with their sizes and
+  // checksums, in the order of DiskImages (platform/sums.h); empty for a
+  // folder. An image that cannot be read in full is left out; *why as
+  // above.
+  virtual std::vector<ImageSums> image_checksums(char /*drive*/, std::string* /*why*/) {
+    return {};
+  }
 };
 
 }  // namespace disklore

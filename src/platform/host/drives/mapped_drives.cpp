@@ -6,6 +6,7 @@
 #include "platform/host/drives/dos_files.h"
 #include "platform/host/drives/dos_search.h"
 #include "platform/host/drives/typed_names.h"
+#include "platform/host/sums/sum_engine.h"
 #include "platform/list_search.h"
 
 namespace disklore {
@@ -112,6 +113,61 @@ std::unique_ptr<DirSearch> MappedDrives::find_first(std::string_view spec, uint8
   if (attribute != attr::kLabel && !s->pattern.empty()) inner = medium->list(s->dir);
   return std::make_unique<FilteredSearch>(std::move(inner), std::move(label), s->pattern, attribute,
                                           Teller{&table_, s->drive, medium});
+}
+
+namespace {
+
+// A stream's bytes as a run to checksum: whole when it gave as many as the
+// file's size says (at least them, for a size held at 4 GiB - 1).
+class StreamRun : public sums::Run {
+ public:
+  StreamRun(std::unique_ptr<Stream> s, uint64_t size) : s_(std::move(s)), size_(size) {}
+  size_t read(uint8_t* buffer, size_t n) override {
+    const size_t got = s_->read(buffer, n);
+    read_ += got;
+    return got;
+  }
+  bool whole() const override { return size_ >= 0xFFFFFFFFu ? read_ >= size_ : read_ == size_; }
+
+ private:
+  std::unique_ptr<Stream> s_;
+  uint64_t size_, read_ = 0;
+};
+
+}  // namespace
+
+std::vector<Sums> MappedDrives::file_checksums(char drive, const std::vector<std::string>& paths,
+                                               const std::vector<uint64_t>& sizes,
+                                               std::string* why) {
+  DiskSource* medium = table_.current(drive);
+  if (!medium || sizes.size() != paths.size()) return std::vector<Sums>(paths.size());
+  std::vector<sums::OpenRun> runs;
+  runs.reserve(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i)
+    runs.emplace_back([medium, &path = paths[i], size = sizes[i]]() -> std::unique_ptr<sums::Run> {
+      std::unique_ptr<Stream> s = medium->open_read(path);
+      if (!s) return nullptr;
+      return std::make_unique<StreamRun>(std::move(s), size);
+    });
+  return sums::checksum_runs(runs, 0, why);
+}
+
+std::vector<ImageSums> MappedDrives::image_checksums(char drive, std::string* why) {
+  DiskSource* medium = table_.current(drive);
+  if (!medium) return {};
+  const std::vector<ImageFile> files = medium->image_files();
+  std::vector<sums::OpenRun> runs;
+  for (const ImageFile& f : files)
+    runs.emplace_back([&f]() -> std::unique_ptr<sums::Run> {
+      std::unique_ptr<Stream> s = f.open ? f.open() : nullptr;
+      if (!s) return nullptr;
+      return std::make_unique<StreamRun>(std::move(s), f.size);
+    });
+  const std::vector<Sums> got = sums::checksum_runs(runs, 0, why);
+  std::vector<ImageSums> out;
+  for (size_t i = 0; i < files.size(); ++i)
+    if (got[i].any()) out.push_back(ImageSums{files[i].name, files[i].size, got[i]});
+  return out;
 }
 
 std::optional<std::string> MappedDrives::read_label(char drive) {

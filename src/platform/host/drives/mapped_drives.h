@@ -32,6 +32,12 @@ class MappedDrives : public Drives {
   // An advancing swap list moves on (DriveTable::disk_done).
   void disk_done(char drive) override { table_.disk_done(drive); }
   bool follows_moves(char drive) override { return table_.follows(drive); }
+  // The drive map's "checksums": the files and images of the medium in
+  // the drive, read through it (sums/sum_engine.h).
+  bool reads_checksums(char drive) override { return table_.checksums(drive); }
+  std::vector<Sums> file_checksums(char drive, const std::vector<std::string>& paths,
+                                   const std::vector<uint64_t>& sizes, std::string* why) override;
+  std::vector<ImageSums> image_checksums(char drive, std::string* why) override;
   // The first medium of the list that fits (DriveTable::insert_fitting).
   bool insert_disk_holding(std::string_view path, std::string_view label11) override;
 
