@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/dos_chars.h"
+#include "platform/host/disks/long_names.h"
 #include "platform/host/drives/dos_files.h"
 #include "platform/host/drives/dos_search.h"
 #include "platform/host/drives/typed_names.h"
@@ -166,7 +167,8 @@ std::vector<ImageSums> MappedDrives::image_checksums(char drive, std::string* wh
   const std::vector<Sums> got = sums::checksum_runs(runs, 0, why);
   std::vector<ImageSums> out;
   for (size_t i = 0; i < files.size(); ++i)
-    if (got[i].any()) out.push_back(ImageSums{files[i].name, files[i].size, got[i]});
+    if (got[i].any())
+      out.push_back(ImageSums{cp437_from_utf8(files[i].name), files[i].size, got[i]});
   return out;
 }
 
