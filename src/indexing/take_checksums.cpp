@@ -36,8 +36,8 @@ void take_checksums(Context& ctx, const DiskRec& disk, uint16_t first_file) {
     paths.push_back(dos_path(db, db.file(f)));
     sizes.push_back(db.file(f).size);
   }
-  std::string why;
-  const std::vector<Sums> sums = drives.file_checksums(letter, paths, sizes, &why);
+  const DiskChecksums got = drives.disk_checksums(letter, paths, sizes);
+  const std::vector<Sums>& sums = got.files;
   size_t unread = 0;
   for (uint16_t f = first_file; f < db.nf; ++f) {
     const size_t i = f - first_file;
@@ -46,11 +46,10 @@ void take_checksums(Context& ctx, const DiskRec& disk, uint16_t first_file) {
     else
       ++unread;
   }
-  std::string image_why;
-  db.sums.set_images(disk, drives.image_checksums(letter, &image_why));
+  db.sums.set_images(disk, got.images);
   Console& con = ctx.con();
-  if (!why.empty() || !image_why.empty()) {
-    con.printf("%cNo checksums: %s\n", kBell, con.shown(why.empty() ? image_why : why).c_str());
+  if (!got.why.empty()) {
+    con.printf("%cNo checksums: %s\n", kBell, con.shown(got.why).c_str());
     return;
   }
   if (unread > 0)

@@ -85,6 +85,13 @@ struct FreeSpace {
   uint32_t total_clusters = 0;
 };
 
+// What disk_checksums gives.
+struct DiskChecksums {
+  std::vector<Sums> files;
+  DiskImages images;
+  std::string why;  // empty when the checksums could be computed
+};
+
 class Drives {
  public:
   virtual ~Drives() = default;
@@ -134,24 +141,19 @@ class Drives {
   virtual bool reads_checksums(char /*drive*/) { return false; }
 
   // Every file of `paths` (DOS paths on the disk in `drive`,
-  // "\GAMES\PLAY.EXE"), read whole in one pass for its CRC32, MD5 and
-  // SHA-1, several files at once; the checksums in the order of `paths`.
-  // A file that cannot be read in full (missing, unreadable, of another
-  // size than `sizes` says, a member its archive cannot unpack) has none
-  // known. When none can be computed at all (the crypto library is
-  // missing), every file has none and *why says why.
-  virtual std::vector<Sums> file_checksums(char /*drive*/, const std::vector<std::string>& paths,
-                                           const std::vector<uint64_t>& /*sizes*/,
-                                           std::string* /*why*/) {
-    return std::vector<Sums>(paths.size());
-  }
-
-  // The image files the disk in `drive` is read from, with their sizes and
-  // checksums, in the order of DiskImages (platform/sums.h); empty for a
-  // folder. An image that cannot be read in full is left out; *why as
-  // above.
-  virtual std::vector<ImageSums> image_checksums(char /*drive*/, std::string* /*why*/) {
-    return {};
+  // "\\GAMES\\PLAY.EXE"), read whole in one pass for its CRC32, MD5 and
+  // SHA-1, several files at once, and the image files the disk is read
+  // from (DiskImages, platform/sums.h; none for a folder), read beside
+  // them. The files' checksums come in the order of `paths`; a file that
+  // cannot be read in full (missing, unreadable, of another size than
+  // `sizes` says, a member its archive cannot unpack) has none known, and
+  // an image that cannot is left out. When none can be computed at all
+  // (the crypto library is missing), `why` says why.
+  virtual DiskChecksums disk_checksums(char /*drive*/, const std::vector<std::string>& paths,
+                                       const std::vector<uint64_t>& /*sizes*/) {
+    DiskChecksums none;
+    none.files.resize(paths.size());
+    return none;
   }
 };
 

@@ -192,12 +192,11 @@ TEST_F(ChecksumsAdd, AFolderAndTheMembersOfAZip) {
 TEST_F(ChecksumsAdd, AFileNotReadInFullGetsNoneAndTheNoticeSaysSo) {
   struct Vanishing : MappedDrives {
     using MappedDrives::MappedDrives;
-    std::vector<Sums> file_checksums(char drive, const std::vector<std::string>& paths,
-                                     const std::vector<uint64_t>& sizes,
-                                     std::string* why) override {
+    DiskChecksums disk_checksums(char drive, const std::vector<std::string>& paths,
+                                 const std::vector<uint64_t>& sizes) override {
       std::vector<uint64_t> wrong = sizes;
       wrong[0] += 1;  // the first file is shorter than its entry says
-      return MappedDrives::file_checksums(drive, paths, wrong, why);
+      return MappedDrives::disk_checksums(drive, paths, wrong);
     }
   };
   const std::string image = folder.at("sums.img");

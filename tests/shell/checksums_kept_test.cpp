@@ -116,13 +116,12 @@ TEST(ChecksumsKept, AReplacementReadInPartKeepsTheOldChecksums) {
 // A file whose bytes do not come whole gets none; the notice counts it.
 TEST(ChecksumsKept, AFileNotReadInFullIsCounted) {
   struct Short : FakeDrives {
-    std::vector<Sums> file_checksums(char drive, const std::vector<std::string>& paths,
-                                     const std::vector<uint64_t>& sizes,
-                                     std::string* why) override {
+    DiskChecksums disk_checksums(char drive, const std::vector<std::string>& paths,
+                                 const std::vector<uint64_t>& sizes) override {
       std::vector<uint64_t> wrong = sizes;
       wrong[1] += 1;
       wrong[2] += 1;
-      return FakeDrives::file_checksums(drive, paths, wrong, why);
+      return FakeDrives::disk_checksums(drive, paths, wrong);
     }
   };
   Short d;

@@ -153,9 +153,11 @@ std::unique_ptr<DirSearch> FakeDrives::find_first(std::string_view spec, uint8_t
   return std::make_unique<ListSearch>(std::move(found), reach);
 }
 
-std::vector<Sums> FakeDrives::file_checksums(char drive, const std::vector<std::string>& paths,
-                                             const std::vector<uint64_t>& sizes, std::string*) {
-  std::vector<Sums> out(paths.size());
+DiskChecksums FakeDrives::disk_checksums(char drive, const std::vector<std::string>& paths,
+                                         const std::vector<uint64_t>& sizes) {
+  DiskChecksums got;
+  std::vector<Sums>& out = got.files;
+  out.resize(paths.size());
   FakeDisk* d = disk(drive);
   for (size_t i = 0; i < paths.size(); ++i) {
     checksummed.push_back(paths[i]);
@@ -173,15 +175,13 @@ std::vector<Sums> FakeDrives::file_checksums(char drive, const std::vector<std::
       s.sha1[0] = static_cast<uint8_t>(sum_seed);
     }
   }
-  return out;
-}
-
-std::vector<ImageSums> FakeDrives::image_checksums(char drive, std::string*) {
-  if (!disk(drive)) return {};
-  Sums s;
-  s.known = Sums::kCrc32;
-  s.crc32 = sum_seed;
-  return {ImageSums{"FAKE.IMG", 1474560, s}};
+  if (d) {
+    Sums s;
+    s.known = Sums::kCrc32;
+    s.crc32 = sum_seed;
+    got.images.push_back(ImageSums{"FAKE.IMG", 1474560, s});
+  }
+  return got;
 }
 
 std::optional<std::string> FakeDrives::read_label(char drive) {

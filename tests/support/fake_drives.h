@@ -85,9 +85,8 @@ class FakeDrives : public Drives {
   bool reads_checksums(char drive) override {
     return checksumming.find(drive) != std::string::npos;
   }
-  std::vector<Sums> file_checksums(char drive, const std::vector<std::string>& paths,
-                                   const std::vector<uint64_t>& sizes, std::string* why) override;
-  std::vector<ImageSums> image_checksums(char drive, std::string* why) override;
+  DiskChecksums disk_checksums(char drive, const std::vector<std::string>& paths,
+                               const std::vector<uint64_t>& sizes) override;
   std::string checksumming;
   uint32_t sum_seed = 1;
   std::vector<std::string> checksummed;

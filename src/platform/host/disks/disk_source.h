@@ -24,6 +24,10 @@ struct ImageFile {
   std::string name;
   uint64_t size = 0;
   std::function<std::unique_ptr<Stream>()> open;
+  // Read through the medium the disk's files are read from (the image
+  // inside a container), not a file of its own: it is not read while the
+  // files are.
+  bool shares_medium = false;
 };
 
 class DiskSource {

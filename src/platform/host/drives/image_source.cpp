@@ -95,8 +95,10 @@ class ImageSource : public ForwardingSource {
     const std::string name(media::base_name(path));
     std::vector<ImageFile> out;
     std::shared_ptr<media::Medium> inner = disk_->open();
-    if (inner && disk_->containers() > 0)
+    if (inner && disk_->containers() > 0) {
       out.push_back(image_file(image_name(inner_name(name), partition_), std::move(inner)));
+      out.back().shares_medium = true;
+    }
     out.push_back(image_file(image_name(name, partition_), std::move(file)));
     return out;
   }

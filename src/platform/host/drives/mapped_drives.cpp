@@ -1,5 +1,6 @@
 #include "platform/host/drives/mapped_drives.h"
 
+#include <thread>
 #include <vector>
 
 #include "platform/dos_chars.h"
@@ -137,11 +138,35 @@ class StreamRun : public sums::Run {
 
 }  // namespace
 
-std::vector<Sums> MappedDrives::file_checksums(char drive, const std::vector<std::string>& paths,
-                                               const std::vector<uint64_t>& sizes,
-                                               std::string* why) {
+namespace {
+
+sums::OpenRun image_run(const ImageFile& f) {
+  return [&f]() -> std::unique_ptr<sums::Run> {
+    std::unique_ptr<Stream> s = f.open ? f.open() : nullptr;
+    if (!s) return nullptr;
+    return std::make_unique<StreamRun>(std::move(s), f.size);
+  };
+}
+
+}  // namespace
+
+DiskChecksums MappedDrives::disk_checksums(char drive, const std::vector<std::string>& paths,
+                                           const std::vector<uint64_t>& sizes) {
+  DiskChecksums out;
+  out.files.resize(paths.size());
   DiskSource* medium = table_.current(drive);
-  if (!medium || sizes.size() != paths.size()) return std::vector<Sums>(paths.size());
+  if (!medium || sizes.size() != paths.size()) return out;
+  const std::vector<ImageFile> images = medium->image_files();
+  std::vector<sums::OpenRun> apart, after;
+  std::vector<size_t> apart_at, after_at;
+  for (size_t i = 0; i < images.size(); ++i) {
+    (images[i].shares_medium ? after : apart).push_back(image_run(images[i]));
+    (images[i].shares_medium ? after_at : apart_at).push_back(i);
+  }
+  std::vector<Sums> image_sums(images.size());
+  std::vector<Sums> apart_sums;
+  std::string apart_why;
+  std::thread beside([&] { apart_sums = sums::checksum_runs(apart, 3, &apart_why); });
   std::vector<sums::OpenRun> runs;
   runs.reserve(paths.size());
   for (size_t i = 0; i < paths.size(); ++i)
@@ -150,25 +175,16 @@ std::vector<Sums> MappedDrives::file_checksums(char drive, const std::vector<std
       if (!s) return nullptr;
       return std::make_unique<StreamRun>(std::move(s), size);
     });
-  return sums::checksum_runs(runs, 0, why);
-}
-
-std::vector<ImageSums> MappedDrives::image_checksums(char drive, std::string* why) {
-  DiskSource* medium = table_.current(drive);
-  if (!medium) return {};
-  const std::vector<ImageFile> files = medium->image_files();
-  std::vector<sums::OpenRun> runs;
-  for (const ImageFile& f : files)
-    runs.emplace_back([&f]() -> std::unique_ptr<sums::Run> {
-      std::unique_ptr<Stream> s = f.open ? f.open() : nullptr;
-      if (!s) return nullptr;
-      return std::make_unique<StreamRun>(std::move(s), f.size);
-    });
-  const std::vector<Sums> got = sums::checksum_runs(runs, 0, why);
-  std::vector<ImageSums> out;
-  for (size_t i = 0; i < files.size(); ++i)
-    if (got[i].any())
-      out.push_back(ImageSums{cp437_from_utf8(files[i].name), files[i].size, got[i]});
+  out.files = sums::checksum_runs(runs, 0, &out.why);
+  beside.join();
+  const std::vector<Sums> after_sums = sums::checksum_runs(after, 0, &out.why);
+  for (size_t k = 0; k < apart_at.size(); ++k) image_sums[apart_at[k]] = apart_sums[k];
+  for (size_t k = 0; k < after_at.size(); ++k) image_sums[after_at[k]] = after_sums[k];
+  if (out.why.empty()) out.why = apart_why;
+  for (size_t i = 0; i < images.size(); ++i)
+    if (image_sums[i].any())
+      out.images.push_back(
+          ImageSums{cp437_from_utf8(images[i].name), images[i].size, image_sums[i]});
   return out;
 }
 

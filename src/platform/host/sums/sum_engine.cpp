@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -34,7 +35,7 @@ struct Lane {
 class Engine {
  public:
   Engine(size_t runs, unsigned threads, size_t most_chunks)
-      : results_(runs), whole_(runs, false), most_chunks_(most_chunks) {
+      : results_(runs), whole_(runs, false), single_(runs), most_chunks_(most_chunks) {
     lanes_.resize(runs * 3);
     for (size_t r = 0; r < runs; ++r)
       for (size_t k = 0; k < 3; ++k) {
@@ -93,13 +94,11 @@ class Engine {
  private:
   // A chunk to fill, once fewer than the most are in flight.
   std::shared_ptr<Chunk> take_chunk() {
-    std::unique_lock lock(mutex_);
-    space_cv_.wait(lock, [this] { return in_flight_ < most_chunks_; });
-    ++in_flight_;
-    lock.unlock();
     Chunk* raw = nullptr;
     {
-      std::lock_guard spare_lock(mutex_);
+      std::unique_lock lock(pool_mutex_);
+      space_cv_.wait(lock, [this] { return in_flight_ < most_chunks_; });
+      ++in_flight_;
       if (!spare_.empty()) {
         raw = spare_.back().release();
         spare_.pop_back();
@@ -110,7 +109,7 @@ class Engine {
     // The last lane done with the chunk gives it back for the next.
     return std::shared_ptr<Chunk>(raw, [this](Chunk* c) {
       {
-        std::lock_guard back_lock(mutex_);
+        std::lock_guard back_lock(pool_mutex_);
         spare_.emplace_back(c);
         --in_flight_;
       }
@@ -143,33 +142,71 @@ class Engine {
       if (ready_.empty()) return;
       const size_t i = ready_.front();
       ready_.pop_front();
+      if (i & kSingle) {
+        single(i & ~kSingle, lock);
+        continue;
+      }
       Lane& l = lanes_[i];
       while (!l.queued.empty()) {
         std::shared_ptr<Chunk> chunk = std::move(l.queued.front());
         l.queued.pop_front();
         lock.unlock();
+        if (!l.digest) l.digest = std::make_unique<Digest>(l.kind);
         l.digest->update(chunk->data.get(), chunk->length);
         chunk.reset();
         lock.lock();
       }
       l.busy = false;
       if (l.ended) {
+        if (!l.digest) l.digest = std::make_unique<Digest>(l.kind);
         l.digest->finish(&results_[l.run]);
         l.digest.reset();
         l.settled = true;
-        if (++settled_ == lanes_.size()) done_cv_.notify_all();
+        lock.unlock();
+        settle(1);
+        lock.lock();
       }
     }
   }
 
-  std::mutex mutex_;
+  // Run `r`, held in one chunk, through its three digests; its lanes are
+  // settled with it. Called and returning with the mutex held.
+  void single(size_t r, std::unique_lock<std::mutex>& lock) {
+    std::shared_ptr<Chunk> chunk = std::move(single_[r]);
+    lock.unlock();
+    Sums got;
+    for (SumKind kind : kKinds) {
+      Digest d(kind);
+      d.update(chunk->data.get(), chunk->length);
+      d.finish(&got);
+    }
+    chunk.reset();
+    results_[r] = got;  // this run's alone: no other thread touches it
+    settle(3);
+    lock.lock();
+  }
+
+  // `n` more lanes are settled; the last wakes results(). The mutex is not
+  // held.
+  void settle(size_t n) {
+    if (settled_.fetch_add(n) + n != lanes_.size()) return;
+    { std::lock_guard lock(mutex_); }
+    done_cv_.notify_all();
+  }
+
+  static constexpr size_t kSingle = size_t{1} << (sizeof(size_t) * 8 - 1);
+
+  std::mutex mutex_;       // the lanes, the tasks ready and the results
+  std::mutex pool_mutex_;  // the chunks: those in flight and those to use again
   std::condition_variable ready_cv_, space_cv_, done_cv_;
   std::vector<Lane> lanes_;
   std::deque<size_t> ready_;
   std::vector<Sums> results_;
   std::vector<bool> whole_;
+  std::vector<std::shared_ptr<Chunk>> single_;
   std::vector<std::unique_ptr<Chunk>> spare_;
-  size_t in_flight_ = 0, most_chunks_, settled_ = 0;
+  size_t in_flight_ = 0, most_chunks_;
+  std::atomic<size_t> settled_ = 0;
   bool closing_ = false;
   std::vector<std::thread> workers_;
 };
