@@ -19,8 +19,11 @@ struct Crypto {
   decltype(&EVP_DigestInit_ex) init = nullptr;
   decltype(&EVP_DigestUpdate) update = nullptr;
   decltype(&EVP_DigestFinal_ex) final = nullptr;
-  decltype(&EVP_md5) md5 = nullptr;
-  decltype(&EVP_sha1) sha1 = nullptr;
+  decltype(&EVP_MD_fetch) fetch = nullptr;
+  // The two digests, fetched once: a digest named by EVP_md5() alone is
+  // looked up again at every initialisation, under a lock all threads share.
+  const EVP_MD* md5 = nullptr;
+  const EVP_MD* sha1 = nullptr;
   bool ready = false;
   std::string why;
 };
@@ -32,8 +35,12 @@ const Crypto& crypto() {
     const LoadedLibrary lib = LoadedLibrary::open(DISKLORE_SONAME_CRYPTO);
     c.ready = lib.bind(c.ctx_new, "EVP_MD_CTX_new") && lib.bind(c.ctx_free, "EVP_MD_CTX_free") &&
               lib.bind(c.init, "EVP_DigestInit_ex") && lib.bind(c.update, "EVP_DigestUpdate") &&
-              lib.bind(c.final, "EVP_DigestFinal_ex") && lib.bind(c.md5, "EVP_md5") &&
-              lib.bind(c.sha1, "EVP_sha1");
+              lib.bind(c.final, "EVP_DigestFinal_ex") && lib.bind(c.fetch, "EVP_MD_fetch");
+    if (c.ready) {
+      c.md5 = c.fetch(nullptr, "MD5", nullptr);
+      c.sha1 = c.fetch(nullptr, "SHA1", nullptr);
+      c.ready = c.md5 && c.sha1;
+    }
     if (!c.ready)
       c.why = std::string("the crypto library ") + DISKLORE_SONAME_CRYPTO + " cannot be used" +
               (lib.error().empty() ? std::string() : ": " + lib.error());
@@ -57,7 +64,7 @@ Digest::Digest(SumKind kind) : kind_(kind) {
   const Crypto& c = crypto();
   if (!c.ready) return;
   EVP_MD_CTX* ctx = c.ctx_new();
-  if (ctx && c.init(ctx, kind == SumKind::kMd5 ? c.md5() : c.sha1(), nullptr) != 1) {
+  if (ctx && c.init(ctx, kind == SumKind::kMd5 ? c.md5 : c.sha1, nullptr) != 1) {
     c.ctx_free(ctx);
     ctx = nullptr;
   }

@@ -69,7 +69,7 @@ class Engine {
           chunk->length += n;
         }
         const bool last = chunk->length < kChunkBytes;
-        if (chunk->length > 0) hand_out(r, std::move(chunk));
+        if (chunk->length > 0) hand_out(r, chunk);
         if (last) break;
       }
       whole = run->whole();
@@ -117,7 +117,7 @@ class Engine {
     });
   }
 
-  void hand_out(size_t r, std::shared_ptr<Chunk> chunk) {
+  void hand_out(size_t r, const std::shared_ptr<Chunk>& chunk) {
     std::lock_guard lock(mutex_);
     for (size_t k = 0; k < 3; ++k) {
       lanes_[r * 3 + k].queued.push_back(chunk);
