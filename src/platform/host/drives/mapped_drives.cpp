@@ -175,7 +175,11 @@ DiskChecksums MappedDrives::disk_checksums(char drive, const std::vector<std::st
       if (!s) return nullptr;
       return std::make_unique<StreamRun>(std::move(s), size);
     });
-  out.files = sums::checksum_runs(runs, 0, &out.why);
+  // The image's MD5 is the longest single run of all: the files leave it
+  // a core of its own.
+  const unsigned cores = sums::usable_processors();
+  const unsigned file_threads = apart.empty() || cores < 4 ? cores : cores - 2;
+  out.files = sums::checksum_runs(runs, file_threads, &out.why);
   beside.join();
   const std::vector<Sums> after_sums = sums::checksum_runs(after, 0, &out.why);
   for (size_t k = 0; k < apart_at.size(); ++k) image_sums[apart_at[k]] = apart_sums[k];
