@@ -50,7 +50,10 @@ ImageFile image_file(std::string name, std::shared_ptr<media::Medium> m) {
 // The name a file of `path` goes by, with ":N" for partition N.
 std::string image_name(std::string_view name, int partition) {
   std::string n(name);
-  if (partition > 0) n += ":" + std::to_string(partition);
+  if (partition > 0) {
+    n.push_back(':');
+    n.append(std::to_string(partition));
+  }
   return n;
 }
 
