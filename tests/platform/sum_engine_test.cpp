@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,6 +104,25 @@ TEST(SumEngine, ARunNotReadWholeHasNone) {
   EXPECT_FALSE(got[1].any());
   EXPECT_FALSE(got[2].any());
   EXPECT_TRUE(got[3].has(Sums::kAll));
+}
+
+TEST(SumEngine, AHostFile) {
+  char path[] = "/tmp/disklore-sum-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "abc", 3), 3);
+  close(fd);
+  std::string why;
+  const std::optional<Sums> got = checksum_host_file(path, &why);
+  ASSERT_TRUE(got) << why;
+  EXPECT_EQ(text(*got),
+            "352441c2 900150983cd24fb0d6963f7d28e17f72 a9993e364706816aba3e25717850c26c9cd0d89d");
+  unlink(path);
+  EXPECT_FALSE(checksum_host_file(path, &why));
+  EXPECT_EQ(why, std::string(path) + ": No such file or directory");
+  why.clear();
+  EXPECT_FALSE(checksum_host_file("/tmp", &why));
+  EXPECT_EQ(why, "/tmp: Is a directory");
 }
 
 }  // namespace

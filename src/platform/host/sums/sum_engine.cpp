@@ -1,6 +1,12 @@
 #include "platform/host/sums/sum_engine.h"
 
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <atomic>
 #include <condition_variable>
@@ -212,6 +218,59 @@ class Engine {
 };
 
 }  // namespace
+
+namespace {
+
+// A host file's bytes, read with plain reads; whole once read() met its
+// end without an error, which it leaves in *error as it goes.
+class HostFileRun : public Run {
+ public:
+  HostFileRun(int fd, int* error) : fd_(fd), error_(error) {}
+  ~HostFileRun() override { ::close(fd_); }
+  HostFileRun(const HostFileRun&) = delete;
+  HostFileRun& operator=(const HostFileRun&) = delete;
+  size_t read(uint8_t* buffer, size_t n) override {
+    for (;;) {
+      const ssize_t got = ::read(fd_, buffer, n);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) *error_ = errno;
+      return got <= 0 ? 0 : static_cast<size_t>(got);
+    }
+  }
+  bool whole() const override { return *error_ == 0; }
+
+ private:
+  int fd_;
+  int* error_;
+};
+
+}  // namespace
+
+std::optional<Sums> checksum_host_file(const std::string& path, std::string* why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    *why = path + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  struct stat st;
+  const int status = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  if (status != 0) {
+    ::close(fd);
+    *why = path + ": " + std::strerror(status);
+    return std::nullopt;
+  }
+  int error = 0;
+  const std::vector<Sums> got = checksum_runs({[fd, &error]() -> std::unique_ptr<Run> {
+                                                return std::make_unique<HostFileRun>(fd, &error);
+                                              }},
+                                              1, why);
+  if (!why->empty()) return std::nullopt;
+  if (!got[0].any()) {
+    *why = path + ": " + std::strerror(error != 0 ? error : EIO);
+    return std::nullopt;
+  }
+  return got[0];
+}
 
 unsigned usable_processors() {
   cpu_set_t set;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ inline constexpr size_t kChunkBytes = size_t{256} * 1024;
 // run on.
 std::vector<Sums> checksum_runs(const std::vector<OpenRun>& runs, unsigned threads,
                                 std::string* why);
+
+// The three checksums of the host file at `path`, read whole (a local
+// file to look for on the shelf); none, with the reason in *why, when it
+// cannot be opened or read, or the crypto library is missing.
+std::optional<Sums> checksum_host_file(const std::string& path, std::string* why);
 
 // The processors this process may run on (its affinity), at least 1.
 unsigned usable_processors();
