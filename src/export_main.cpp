@@ -1,7 +1,8 @@
 // disklore-export: a DISKLORE catalogue written for other programs, read
 // through the loader of the G command with all its checks for a damaged
-// file. Nothing is written until the whole catalogue was read, and a file
-// named with -o appears only once complete.
+// file, with the checksums file beside it. Nothing is written until the
+// whole catalogue was read, and a file named with -o appears only once
+// complete.
 
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "platform/screen_text.h"
 #include "storage/catalogue_file.h"
 #include "storage/read_database.h"
+#include "storage/sum_file.h"
 
 namespace {
 
@@ -47,11 +49,11 @@ int answer(const std::string& text) {
   return ok ? 0 : fail("cannot write the standard output");
 }
 
-int write_out(const LoadedTables& tables, const ExportOptions& o) {
+int write_out(const LoadedTables& tables, const SumTable& sums, const ExportOptions& o) {
   if (o.output.empty()) {
     std::unique_ptr<Stream> out = standard_output();
     Writer w(*out);
-    if (!write_report(tables, o.report, o.format, w) || !out->close())
+    if (!write_report(tables, sums, o.report, o.format, w) || !out->close())
       return fail("cannot write the standard output");
     return 0;
   }
@@ -60,7 +62,7 @@ int write_out(const LoadedTables& tables, const ExportOptions& o) {
   if (!file) return fail("cannot write " + o.output + ": " + why);
   {
     Writer w(file->stream());
-    if (!write_report(tables, o.report, o.format, w)) {
+    if (!write_report(tables, sums, o.report, o.format, w)) {
       why = file->failure();
       file.reset();  // the temporary file goes
       return fail("cannot write " + o.output + ": " + why);
@@ -68,6 +70,27 @@ int write_out(const LoadedTables& tables, const ExportOptions& o) {
   }
   if (!file->commit(&why)) return fail("cannot write " + o.output + ": " + why);
   return 0;
+}
+
+// The checksums file beside the catalogue, when there is one, into
+// `sums`; false when a line of it was dropped (each named on the standard
+// error), as for a damaged catalogue, though what was good is kept.
+bool read_checksums(const std::string& catalogue, const LoadedTables& tables, SumTable& sums) {
+  const std::string name = sum_file_name(catalogue);
+  if (access(name.c_str(), F_OK) != 0) return true;
+  std::unique_ptr<Stream> file = open_host_file(name, OpenMode::kReadBinary);
+  if (!file) {
+    fail("cannot read " + name + ": " + unreadable_reason(name));
+    return false;
+  }
+  Reader in(*file);
+  const SumLoad load = read_sums(in, records_of(tables), sums);
+  file->close();
+  for (const SumNotice& n : load.notices) fail(sum_notice_text(name, n) + ", dropped");
+  if (load.dropped > load.notices.size())
+    fail(std::to_string(load.dropped - load.notices.size()) + " more lines of " + name +
+         " dropped");
+  return !load.damaged;
 }
 
 int run(const ExportOptions& o) {
@@ -88,7 +111,10 @@ int run(const ExportOptions& o) {
   }
   file->close();
   if (loaded.outcome != LoadOutcome::kComplete) return fail(load_failure(loaded, o.input));
-  return write_out(loaded.tables, o);
+  SumTable sums;
+  const bool sums_whole = read_checksums(o.input, loaded.tables, sums);
+  const int status = write_out(loaded.tables, sums, o);
+  return status == 0 && !sums_whole ? kFailed : status;
 }
 
 }  // namespace

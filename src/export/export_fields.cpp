@@ -156,6 +156,24 @@ void append_file_record(std::string& out, ExportFormat format, std::string_view 
   out.resize(static_cast<size_t>(p - out.data()));
 }
 
+void append_sum_fields(std::string& out, ExportFormat format, const Sums* sums) {
+  const bool json = format == ExportFormat::kJson;
+  out.resize(out.size() - 2);  // the line end, and a JSON object's brace
+  static constexpr std::string_view kKeys[] = {"crc32", "md5", "sha1"};
+  static constexpr SumKind kKinds[] = {SumKind::kCrc32, SumKind::kMd5, SumKind::kSha1};
+  for (size_t k = 0; k < 3; ++k) {
+    out += ',';
+    const std::string hex = sums ? sum_hex(*sums, kKinds[k]) : std::string();
+    if (json) {
+      out.append("\"").append(kKeys[k]).append("\":");
+      out += hex.empty() ? std::string("null") : "\"" + hex + "\"";
+    } else {
+      out += hex;
+    }
+  }
+  out += json ? "}\n" : "\r\n";
+}
+
 void RecordBuilder::begin() {
   first_ = true;
   if (format_ == ExportFormat::kJson) out_.push_back('{');
@@ -207,6 +225,17 @@ void RecordBuilder::number(std::string_view key, int64_t n) {
   next(key);
   char buf[24];
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
+  out_.append(buf, end);
+}
+
+void RecordBuilder::optional_number(std::string_view key, std::optional<uint64_t> n) {
+  next(key);
+  if (!n) {
+    if (format_ == ExportFormat::kJson) out_ += "null";
+    return;
+  }
+  char buf[24];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *n);
   out_.append(buf, end);
 }
 

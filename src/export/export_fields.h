@@ -9,6 +9,7 @@
 
 #include "database/records.h"
 #include "export/export_report.h"
+#include "platform/sums.h"
 
 namespace disklore {
 
@@ -34,6 +35,11 @@ void append_file_record(std::string& out, ExportFormat format, std::string_view 
 // The CSV header line of the files report, after the lead's own names.
 inline constexpr char kFileRecordHeader[] = "disk,path,name,ext,size,date,time,category,comment";
 
+// Adds a file's three checksums (crc32, md5, sha1, lower-case hex; empty
+// in CSV and null in JSON when unknown, and all three so without `sums`)
+// to the record that ends `out`, before its line end.
+void append_sum_fields(std::string& out, ExportFormat format, const Sums* sums);
+
 class RecordBuilder {
  public:
   RecordBuilder(ExportFormat format, std::string& out) : format_(format), out_(out) {}
@@ -43,6 +49,8 @@ class RecordBuilder {
   // A text of the export's own making (dates, times), ASCII.
   void plain(std::string_view key, std::optional<std::string_view> ascii);
   void number(std::string_view key, int64_t n);
+  // A number, or none: empty in CSV, null in JSON.
+  void optional_number(std::string_view key, std::optional<uint64_t> n);
   void flag(std::string_view key, bool yes);
   // A field already in the format (a text made once for many records, an
   // array of objects in JSON).

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "export/copy_groups.h"
@@ -77,8 +78,9 @@ std::string encoded(ExportFormat format, std::string_view bytes) {
   return field;
 }
 
-bool write_files(const LoadedTables& t, ExportFormat format, Output& o) {
-  o.header({"disk", "path", "name", "ext", "size", "date", "time", "category", "comment"});
+bool write_files(const LoadedTables& t, const SumTable& sums, ExportFormat format, Output& o) {
+  o.header({"disk", "path", "name", "ext", "size", "date", "time", "category", "comment", "crc32",
+            "md5", "sha1"});
   // Every disk's name and every path, made once for all their files.
   std::vector<std::string> disks, paths;
   for (const Owned<DiskRec>& d : t.disks) disks.push_back(encoded(format, disk_name(*d)));
@@ -87,13 +89,15 @@ bool write_files(const LoadedTables& t, ExportFormat format, Output& o) {
   for (const Owned<FileRec>& rec : t.files) {
     const FileRec& f = *rec;
     append_file_record(o.row(), format, {}, disks[f.disk], paths[f.subdir], f);
+    append_sum_fields(o.row(), format, sums.file(f));
     if (!o.pass()) return false;
   }
   return o.finish();
 }
 
-bool write_disks(const LoadedTables& t, Output& o) {
-  o.header({"name", "free", "total", "files", "subdirectories", "indexed", "bootable"});
+bool write_disks(const LoadedTables& t, const SumTable& sums, Output& o) {
+  o.header({"name", "free", "total", "files", "subdirectories", "indexed", "bootable", "image",
+            "image_size", "image_crc32", "image_md5", "image_sha1"});
   RecordBuilder& r = o.fields();
   for (const Owned<DiskRec>& rec : t.disks) {
     const DiskRec& d = *rec;
@@ -105,6 +109,16 @@ bool write_disks(const LoadedTables& t, Output& o) {
     r.number("subdirectories", d.nsubdirs);
     r.plain("indexed", view(iso_date(d.indexed)));
     r.flag("bootable", d.bootable == 'Y');
+    const DiskImages& images = sums.images(d);
+    const ImageSums* image = images.empty() ? nullptr : &images.front();
+    r.text("image", image ? std::optional<std::string_view>(image->name) : std::nullopt);
+    r.optional_number("image_size", image ? std::optional<uint64_t>(image->size) : std::nullopt);
+    for (const auto& [key, kind] :
+         {std::pair{"image_crc32", SumKind::kCrc32}, std::pair{"image_md5", SumKind::kMd5},
+          std::pair{"image_sha1", SumKind::kSha1}}) {
+      const std::string hex = image ? sum_hex(image->sums, kind) : std::string();
+      r.plain(key, hex.empty() ? std::nullopt : std::optional<std::string_view>(hex));
+    }
     r.end();
     if (!o.pass()) return false;
   }
@@ -181,13 +195,14 @@ bool write_duplicates(const LoadedTables& t, ExportFormat format, Output& o) {
 
 }  // namespace
 
-bool write_report(const LoadedTables& t, ExportReport report, ExportFormat format, Writer& out) {
+bool write_report(const LoadedTables& t, const SumTable& sums, ExportReport report,
+                  ExportFormat format, Writer& out) {
   Output o(format, out);
   switch (report) {
     case ExportReport::kFiles:
-      return write_files(t, format, o);
+      return write_files(t, sums, format, o);
     case ExportReport::kDisks:
-      return write_disks(t, o);
+      return write_disks(t, sums, o);
     case ExportReport::kDuplicates:
       return write_duplicates(t, format, o);
     case ExportReport::kFilesBbs:

@@ -9,6 +9,7 @@
 #include "indexing/filedirx.h"
 #include "indexing/katifl.h"
 #include "indexing/setlabel.h"
+#include "indexing/take_checksums.h"
 #include "patterns/wildmatch.h"
 #include "prompts/prompts.h"
 
@@ -101,6 +102,7 @@ bool walk_disk(Context& ctx, DiskRec& disk) {
   const uint16_t first_subdir = db.ns;
   Scan scan(ctx);
   katifl(scan, ctx.settings.idxdrive);
+  take_checksums(ctx, disk, first_file);
   disk.nfiles = static_cast<uint16_t>(db.nf - first_file);
   disk.nsubdirs = static_cast<uint16_t>(db.ns - first_subdir);
   disk.bootable = 'N';

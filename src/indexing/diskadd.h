@@ -11,6 +11,8 @@ namespace disklore {
 // and recorded with its space, counts, date and bootable mark; a disk whose
 // name is already in the database replaces the old entry, whose comments
 // and categories go to the files of the same name, extension and path.
+// On a drive that reads checksums, every file and image of the disk gets
+// its own (take_checksums.h); the old entry's go with it.
 void diskadd(Context& ctx);
 
 }  // namespace disklore

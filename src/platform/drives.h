@@ -9,6 +9,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/sums.h"
 
 namespace disklore {
 
@@ -82,6 +85,13 @@ struct FreeSpace {
   uint32_t total_clusters = 0;
 };
 
+// What disk_checksums gives.
+struct DiskChecksums {
+  std::vector<Sums> files;
+  DiskImages images;
+  std::string why;  // empty when the checksums could be computed
+};
+
 class Drives {
  public:
   virtual ~Drives() = default;
@@ -124,6 +134,27 @@ class Drives {
   // time in another path (the drive map's "follow"): files moved into
   // folders keep what was said of them.
   virtual bool follows_moves(char /*drive*/) { return false; }
+
+  // True when the disks of `drive` are read for their checksums (the
+  // drive map's "checksums"): a walk then asks for those below, and
+  // without the word not one byte more is read than the walk needs.
+  virtual bool reads_checksums(char /*drive*/) { return false; }
+
+  // Every file of `paths` (DOS paths on the disk in `drive`,
+  // "\\GAMES\\PLAY.EXE"), read whole in one pass for its CRC32, MD5 and
+  // SHA-1, several files at once, and the image files the disk is read
+  // from (DiskImages, platform/sums.h; none for a folder), read beside
+  // them. The files' checksums come in the order of `paths`; a file that
+  // cannot be read in full (missing, unreadable, of another size than
+  // `sizes` says, a member its archive cannot unpack) has none known, and
+  // an image that cannot is left out. When none can be computed at all
+  // (the crypto library is missing), `why` says why.
+  virtual DiskChecksums disk_checksums(char /*drive*/, const std::vector<std::string>& paths,
+                                       const std::vector<uint64_t>& /*sizes*/) {
+    DiskChecksums none;
+    none.files.resize(paths.size());
+    return none;
+  }
 };
 
 }  // namespace disklore

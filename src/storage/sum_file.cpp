@@ -178,7 +178,10 @@ SumLine line_of_file(const SumRecords& r, const FileRec& f) {
                  ? std::string("\\")
                  : r.paths[f.subdir]->str();
   l.name = std::string(f.name_sv());
-  if (!f.ext_sv().empty()) l.name += "." + std::string(f.ext_sv());
+  if (!f.ext_sv().empty()) {
+    l.name.push_back('.');
+    l.name.append(f.ext_sv());
+  }
   l.size = f.size;
   l.date = f.date;
   l.time = f.time;
@@ -365,6 +368,7 @@ class LineMatcher {
     for (const Owned<FileRec>& f : r.files)
       files_[key_of(line_of_file(r, *f))].records.push_back(f.get());
     for (const Owned<DiskRec>& d : r.disks) disks_[disk_name(*d)].push_back(d.get());
+    most_image_keys_ = r.disks.size() * kMostImages;
   }
 
   // The line's record, or false with *why set.
@@ -384,7 +388,14 @@ class LineMatcher {
       *why = "no disk of the catalogue matches it";
       return false;
     }
-    size_t& n = image_lines_[key_of(l)];
+    // Each key counts its lines: as many keys as the disks can have images,
+    // and no more, whatever the file holds.
+    const std::string key = key_of(l);
+    if (!image_lines_.contains(key) && image_lines_.size() >= most_image_keys_) {
+      *why = "more image lines than the disks have";
+      return false;
+    }
+    size_t& n = image_lines_[key];
     if (n == it->second.size()) {
       *why = "no disk of the catalogue matches it";
       return false;
@@ -411,6 +422,7 @@ class LineMatcher {
   std::unordered_map<std::string, FileSlots> files_;
   std::unordered_map<std::string, std::vector<const DiskRec*>> disks_;
   std::unordered_map<std::string, size_t> image_lines_;
+  size_t most_image_keys_ = 0;
   std::unordered_map<const DiskRec*, DiskImages> images_;
 };
 

@@ -221,23 +221,23 @@ TEST(Box, OneDisketteInEveryContainerIsCataloguedTheSameFromEach) {
   // What mdir shows of the diskette, and its free space and size.
   const std::vector<std::string> files = {
       R"(,"path":"\\","name":"README","ext":"TXT","size":9,"date":"2023-05-01","time":"08:01:00",)"
-      R"("category":null,"comment":null})"
+      R"("category":null,"comment":null,"crc32":null,"md5":null,"sha1":null})"
       "\n",
       R"(,"path":"\\","name":"BIG","ext":"DAT","size":228894,"date":"2023-05-01",)"
-      R"("time":"08:02:30","category":null,"comment":null})"
+      R"("time":"08:02:30","category":null,"comment":null,"crc32":null,"md5":null,"sha1":null})"
       "\n",
       R"(,"path":"\\DOCS","name":"NOISE","ext":"BIN","size":70000,"date":"2023-05-02",)"
-      R"("time":"09:10:12","category":null,"comment":null})"
+      R"("time":"09:10:12","category":null,"comment":null,"crc32":null,"md5":null,"sha1":null})"
       "\n",
       R"(,"path":"\\DOCS","name":"LETTER","ext":"DOC","size":38,"date":"2023-05-03",)"
-      R"("time":"17:45:58","category":null,"comment":null})"
+      R"("time":"17:45:58","category":null,"comment":null,"crc32":null,"md5":null,"sha1":null})"
       "\n",
       R"(,"path":"\\DOCS\\OLD","name":"EMPTY","ext":"TXT","size":0,"date":"2023-05-04",)"
-      R"("time":"23:59:58","category":null,"comment":null})"
+      R"("time":"23:59:58","category":null,"comment":null,"crc32":null,"md5":null,"sha1":null})"
       "\n"};
   const std::vector<std::string> disk = {
       R"(,"free":1156096,"total":1457664,"files":5,"subdirectories":2,"indexed":"2026-12-22",)"
-      R"("bootable":false})"
+      R"("bootable":false,"image":null,"image_size":null,"image_crc32":null,"image_md5":null,"image_sha1":null})"
       "\n"};
   std::map<std::string, std::vector<std::string>> want_files, want_disks;
   for (const std::string& name : disks) {

@@ -32,12 +32,13 @@ inline LoadResult load_bytes(const std::string& bytes, CoreMeter& core) {
   return read_database(r, LoadLimits{kLimitMax, kLimitMax, kLimitMax}, core);
 }
 
-inline std::string report_of(const LoadedTables& t, ExportReport report, ExportFormat format) {
+inline std::string report_of(const LoadedTables& t, ExportReport report, ExportFormat format,
+                             const SumTable& sums = SumTable()) {
   MemoryFiles files;
   {
     auto out = files.open("OUT", OpenMode::kWriteBinary);
     Writer w(*out);
-    EXPECT_TRUE(write_report(t, report, format, w));
+    EXPECT_TRUE(write_report(t, sums, report, format, w));
   }
   return *files.get("OUT");
 }

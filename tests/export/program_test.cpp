@@ -42,9 +42,9 @@ struct Tool : ::testing::Test {
 };
 
 const char kSmallCsv[] =
-    "disk,path,name,ext,size,date,time,category,comment\r\n"
-    "WORK,\\,README,,1234,2026-12-01,10:30:00,,\r\n"
-    "WORK,\\GAMES,PLAY,EXE,100000,1990-01-15,23:59:58,,fun\r\n";
+    "disk,path,name,ext,size,date,time,category,comment,crc32,md5,sha1\r\n"
+    "WORK,\\,README,,1234,2026-12-01,10:30:00,,,,,\r\n"
+    "WORK,\\GAMES,PLAY,EXE,100000,1990-01-15,23:59:58,,fun,,,\r\n";
 
 TEST_F(Tool, WritesTheFilesAsCsvByDefaultFromDisklorDir) {
   Ran r = run({});
@@ -54,7 +54,8 @@ TEST_F(Tool, WritesTheFilesAsCsvByDefaultFromDisklorDir) {
   EXPECT_EQ(run({"--csv", "--files", "DISKLORE.DIR"}).out, kSmallCsv);
   EXPECT_EQ(run({"--disks", "--json"}).out,
             "{\"name\":\"WORK\",\"free\":1024,\"total\":362496,\"files\":2,\"subdirectories\":1,"
-            "\"indexed\":\"2026-12-22\",\"bootable\":false}\n");
+            "\"indexed\":\"2026-12-22\",\"bootable\":false,\"image\":null,\"image_size\":null,"
+            "\"image_crc32\":null,\"image_md5\":null,\"image_sha1\":null}\n");
 }
 
 // A file from a writer of 8-bit texts, with an 8Ah (an e with a grave
@@ -66,10 +67,10 @@ TEST_F(Tool, AccentedTextsComeOutWholeAndInStep) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out,
-            "disk,path,name,ext,size,date,time,category,comment\r\n"
+            "disk,path,name,ext,size,date,time,category,comment,crc32,md5,sha1\r\n"
             "JEUX,\\CAF\u00C9,TIR,EXE,100000,1990-01-15,23:59:58,jeux \u00E8,"
-            "\"Jeu de tir, tr\u00E8s rapide\"\r\n"
-            "JEUX,\\,CAFE,TXT,1234,2026-12-01,10:30:00,,caf\u00E9\r\n");
+            "\"Jeu de tir, tr\u00E8s rapide\",,,\r\n"
+            "JEUX,\\,CAFE,TXT,1234,2026-12-01,10:30:00,,caf\u00E9,,,\r\n");
 }
 
 TEST_F(Tool, OutputFileAppearsWholeAndNothingElseIsLeft) {

@@ -39,7 +39,8 @@ FILES = [
     (DISK0, PATH, NAME, EXT, 5, "1991-03-15", "10:20:30", CATEGORY0, COMMENT0),
     (DISK1, b"\\", NAME, EXT, 5, "1991-03-15", "10:20:30", None, COMMENT1),
 ]
-HEADER = ["disk", "path", "name", "ext", "size", "date", "time", "category", "comment"]
+HEADER = ["disk", "path", "name", "ext", "size", "date", "time", "category", "comment",
+          "crc32", "md5", "sha1"]
 
 failures = []
 
@@ -70,12 +71,13 @@ def main():
     check("files.csv header", rows[0], HEADER)
     check("files.csv rows", rows[1:], [
         [as_csv(d), as_csv(p), as_csv(n), as_csv(e), str(s), dt, tm,
-         as_csv(c) if c is not None else "", as_csv(m)]
+         as_csv(c) if c is not None else "", as_csv(m), "", "", ""]
         for d, p, n, e, s, dt, tm, c, m in FILES])
     objects = json_lines(folder / "files.json")
     check("files.json", objects, [
         dict(zip(HEADER, [as_json(d), as_json(p), as_json(n), as_json(e), s, dt, tm,
-                          as_json(c) if c is not None else None, as_json(m)]))
+                          as_json(c) if c is not None else None, as_json(m),
+                          None, None, None]))
         for d, p, n, e, s, dt, tm, c, m in FILES])
 
     rows = csv_rows(folder / "dups.csv")

@@ -47,35 +47,36 @@ struct Copies : ::testing::Test {
 TEST_F(Copies, FilesInTableOrder) {
   ASSERT_EQ(loaded.outcome, LoadOutcome::kComplete);
   EXPECT_EQ(report(ExportReport::kFiles, ExportFormat::kCsv),
-            "disk,path,name,ext,size,date,time,category,comment\r\n"
-            "WORK,\\,README,,1234,1991-03-01,10:30:00,,\r\n"
-            "WORK,\\GAMES,PLAY,EXE,100000,1990-01-15,23:59:58,GAMES,fun\r\n"
-            "WORK,\\,NOTES,TXT,500,1990-01-15,23:59:58,,\r\n"
-            "BACKUP,\\OLD,PLAY,EXE,100000,1990-01-15,23:59:58,,\r\n"
-            "BACKUP,\\,NOTES,TXT,500,1990-01-15,23:59:58,,\r\n"
-            "BACKUP,\\OLD\\GAMES,PLAY,EXE,100000,1990-01-15,23:59:58,,\r\n"
-            "BACKUP,\\,ODD,,7,,,,\r\n");
+            "disk,path,name,ext,size,date,time,category,comment,crc32,md5,sha1\r\n"
+            "WORK,\\,README,,1234,1991-03-01,10:30:00,,,,,\r\n"
+            "WORK,\\GAMES,PLAY,EXE,100000,1990-01-15,23:59:58,GAMES,fun,,,\r\n"
+            "WORK,\\,NOTES,TXT,500,1990-01-15,23:59:58,,,,,\r\n"
+            "BACKUP,\\OLD,PLAY,EXE,100000,1990-01-15,23:59:58,,,,,\r\n"
+            "BACKUP,\\,NOTES,TXT,500,1990-01-15,23:59:58,,,,,\r\n"
+            "BACKUP,\\OLD\\GAMES,PLAY,EXE,100000,1990-01-15,23:59:58,,,,,\r\n"
+            "BACKUP,\\,ODD,,7,,,,,,,\r\n");
   EXPECT_EQ(
       report(ExportReport::kFiles, ExportFormat::kJson),
-      R"({"disk":"WORK","path":"\\","name":"README","ext":"","size":1234,"date":"1991-03-01","time":"10:30:00","category":null,"comment":null}
-{"disk":"WORK","path":"\\GAMES","name":"PLAY","ext":"EXE","size":100000,"date":"1990-01-15","time":"23:59:58","category":"GAMES","comment":"fun"}
-{"disk":"WORK","path":"\\","name":"NOTES","ext":"TXT","size":500,"date":"1990-01-15","time":"23:59:58","category":null,"comment":""}
-{"disk":"BACKUP","path":"\\OLD","name":"PLAY","ext":"EXE","size":100000,"date":"1990-01-15","time":"23:59:58","category":null,"comment":null}
-{"disk":"BACKUP","path":"\\","name":"NOTES","ext":"TXT","size":500,"date":"1990-01-15","time":"23:59:58","category":null,"comment":null}
-{"disk":"BACKUP","path":"\\OLD\\GAMES","name":"PLAY","ext":"EXE","size":100000,"date":"1990-01-15","time":"23:59:58","category":null,"comment":null}
-{"disk":"BACKUP","path":"\\","name":"ODD","ext":"","size":7,"date":null,"time":null,"category":null,"comment":null}
+      R"({"disk":"WORK","path":"\\","name":"README","ext":"","size":1234,"date":"1991-03-01","time":"10:30:00","category":null,"comment":null,"crc32":null,"md5":null,"sha1":null}
+{"disk":"WORK","path":"\\GAMES","name":"PLAY","ext":"EXE","size":100000,"date":"1990-01-15","time":"23:59:58","category":"GAMES","comment":"fun","crc32":null,"md5":null,"sha1":null}
+{"disk":"WORK","path":"\\","name":"NOTES","ext":"TXT","size":500,"date":"1990-01-15","time":"23:59:58","category":null,"comment":"","crc32":null,"md5":null,"sha1":null}
+{"disk":"BACKUP","path":"\\OLD","name":"PLAY","ext":"EXE","size":100000,"date":"1990-01-15","time":"23:59:58","category":null,"comment":null,"crc32":null,"md5":null,"sha1":null}
+{"disk":"BACKUP","path":"\\","name":"NOTES","ext":"TXT","size":500,"date":"1990-01-15","time":"23:59:58","category":null,"comment":null,"crc32":null,"md5":null,"sha1":null}
+{"disk":"BACKUP","path":"\\OLD\\GAMES","name":"PLAY","ext":"EXE","size":100000,"date":"1990-01-15","time":"23:59:58","category":null,"comment":null,"crc32":null,"md5":null,"sha1":null}
+{"disk":"BACKUP","path":"\\","name":"ODD","ext":"","size":7,"date":null,"time":null,"category":null,"comment":null,"crc32":null,"md5":null,"sha1":null}
 )");
 }
 
 TEST_F(Copies, DisksWithoutTheirBlankFill) {
   EXPECT_EQ(report(ExportReport::kDisks, ExportFormat::kCsv),
-            "name,free,total,files,subdirectories,indexed,bootable\r\n"
-            "WORK,1024,362496,3,1,1991-03-15,Y\r\n"
-            "BACKUP,40960,1457664,4,2,1991-04-01,N\r\n");
+            "name,free,total,files,subdirectories,indexed,bootable,image,image_size,image_crc32,"
+            "image_md5,image_sha1\r\n"
+            "WORK,1024,362496,3,1,1991-03-15,Y,,,,,\r\n"
+            "BACKUP,40960,1457664,4,2,1991-04-01,N,,,,,\r\n");
   EXPECT_EQ(
       report(ExportReport::kDisks, ExportFormat::kJson),
-      R"({"name":"WORK","free":1024,"total":362496,"files":3,"subdirectories":1,"indexed":"1991-03-15","bootable":true}
-{"name":"BACKUP","free":40960,"total":1457664,"files":4,"subdirectories":2,"indexed":"1991-04-01","bootable":false}
+      R"({"name":"WORK","free":1024,"total":362496,"files":3,"subdirectories":1,"indexed":"1991-03-15","bootable":true,"image":null,"image_size":null,"image_crc32":null,"image_md5":null,"image_sha1":null}
+{"name":"BACKUP","free":40960,"total":1457664,"files":4,"subdirectories":2,"indexed":"1991-04-01","bootable":false,"image":null,"image_size":null,"image_crc32":null,"image_md5":null,"image_sha1":null}
 )");
 }
 
@@ -136,12 +137,12 @@ TEST(ExportSizes, TwoGigabytesAndMoreAreUnsigned) {
   LoadResult r = load_bytes(database_bytes(t), core);
   ASSERT_EQ(r.outcome, LoadOutcome::kComplete);
   EXPECT_EQ(report_of(r.tables, ExportReport::kFiles, ExportFormat::kCsv),
-            "disk,path,name,ext,size,date,time,category,comment\r\n"
-            "A,\\,BIG,,3221225472,1990-01-01,12:00:00,,\r\n"
-            "A,\\,FULL,,4294967295,1990-01-01,12:00:00,,\r\n"
-            "B,\\,BIG,,3221225472,1990-01-01,12:00:00,,\r\n"
-            "B,\\,FULL,,4294967295,1990-01-01,12:00:00,,\r\n"
-            "B,\\,FULL,,4294967295,1990-01-01,12:00:00,,\r\n");
+            "disk,path,name,ext,size,date,time,category,comment,crc32,md5,sha1\r\n"
+            "A,\\,BIG,,3221225472,1990-01-01,12:00:00,,,,,\r\n"
+            "A,\\,FULL,,4294967295,1990-01-01,12:00:00,,,,,\r\n"
+            "B,\\,BIG,,3221225472,1990-01-01,12:00:00,,,,,\r\n"
+            "B,\\,FULL,,4294967295,1990-01-01,12:00:00,,,,,\r\n"
+            "B,\\,FULL,,4294967295,1990-01-01,12:00:00,,,,,\r\n");
   EXPECT_EQ(
       report_of(r.tables, ExportReport::kDuplicates, ExportFormat::kJson),
       R"({"name":"FULL","ext":"","size":4294967295,"date":"1990-01-01","time":"12:00:00","copies":3,"wasted":8589934590,"places":[{"disk":"A","path":"\\"},{"disk":"B","path":"\\"},{"disk":"B","path":"\\"}]}
@@ -168,13 +169,13 @@ TEST(ExportNul, ANameOrATextEndsAtItsNul) {
   ASSERT_EQ(r.outcome, LoadOutcome::kComplete);
   EXPECT_EQ(
       report_of(r.tables, ExportReport::kFiles, ExportFormat::kJson),
-      R"({"disk":"A","path":"\\P","name":"AB","ext":"E","size":10,"date":"1990-01-01","time":"12:00:00","category":"","comment":"a"}
-{"disk":"B","path":"\\","name":"AB","ext":"E","size":10,"date":"1990-01-01","time":"12:00:00","category":null,"comment":null}
+      R"({"disk":"A","path":"\\P","name":"AB","ext":"E","size":10,"date":"1990-01-01","time":"12:00:00","category":"","comment":"a","crc32":null,"md5":null,"sha1":null}
+{"disk":"B","path":"\\","name":"AB","ext":"E","size":10,"date":"1990-01-01","time":"12:00:00","category":null,"comment":null,"crc32":null,"md5":null,"sha1":null}
 )");
   EXPECT_EQ(report_of(r.tables, ExportReport::kFiles, ExportFormat::kCsv),
-            "disk,path,name,ext,size,date,time,category,comment\r\n"
-            "A,\\P,AB,E,10,1990-01-01,12:00:00,,a\r\n"
-            "B,\\,AB,E,10,1990-01-01,12:00:00,,\r\n");
+            "disk,path,name,ext,size,date,time,category,comment,crc32,md5,sha1\r\n"
+            "A,\\P,AB,E,10,1990-01-01,12:00:00,,a,,,\r\n"
+            "B,\\,AB,E,10,1990-01-01,12:00:00,,,,,\r\n");
   EXPECT_EQ(report_of(r.tables, ExportReport::kDuplicates, ExportFormat::kCsv),
             "group,name,ext,size,date,time,copies,wasted,disk,path\r\n"
             "1,AB,E,10,1990-01-01,12:00:00,2,10,A,\\P\r\n"

@@ -103,3 +103,35 @@ TEST(GetkatOnAFolderDrive, ATextFileLeavesTheCatalogueInCore) {
 
 }  // namespace
 }  // namespace disklore::test
+
+namespace disklore::test {
+namespace {
+
+// The checksums file beside the catalogue on a real folder: written with
+// it, moved to the backup's with it, and read back by G.
+TEST(PutkatOnAFolderDrive, TheChecksumsFileGoesWithTheCatalogue) {
+  FolderDrive drive;
+  TestPlatform t("<ret><ret>", nullptr, &drive.files);
+  t.make_tables();
+  build_small(t.ctx);
+  Sums s;
+  ASSERT_TRUE(parse_sum_hex("cbf43926", SumKind::kCrc32, &s));
+  t.ctx.db.sums.set_file(t.ctx.db.file(1), s);
+  t.ctx.db.modified = true;
+  putkat(t.ctx);
+  putkat(t.ctx);
+  EXPECT_EQ(drive.names(), (std::vector<std::string>{"DISKLORE.BAK", "DISKLORE.BAK.SUM",
+                                                     "DISKLORE.DIR", "DISKLORE.DIR.SUM"}));
+  EXPECT_EQ(drive.host("DISKLORE.DIR.SUM"), drive.host("DISKLORE.BAK.SUM"));
+  TestPlatform loader("<ret>", nullptr, &drive.files);
+  loader.make_tables();
+  getkat(loader.ctx);
+  ASSERT_EQ(loader.ctx.db.nf, 2);
+  const Sums* got = loader.ctx.db.sums.file(loader.ctx.db.file(1));
+  ASSERT_NE(got, nullptr) << loader.out();
+  EXPECT_EQ(got->crc32, 0xcbf43926u);
+  EXPECT_EQ(loader.ctx.db.sums.file(loader.ctx.db.file(0)), nullptr);
+}
+
+}  // namespace
+}  // namespace disklore::test

@@ -294,6 +294,20 @@ TEST(SumFile, NoticesPastTheFirstAreCounted) {
   EXPECT_EQ(load.notices.back().line, kSumNoticesKept + 1);
 }
 
+// Image lines of a disk that is there, each of another name: the keys they
+// are counted by stop at what the disks can hold.
+TEST(SumFile, ImageLinesAreBoundedByTheDisks) {
+  Rich r;
+  std::string text = std::string(kSumVersionLine) + "\n";
+  for (int i = 0; i < 1000; ++i)
+    text += "image\tGAMES\t\tX" + std::to_string(i) + ".IMG\t1\t\t\t" + tail(kCrcA, "", "");
+  const SumLoad load = read_back(r.db(), text);
+  EXPECT_EQ(load.attached, 128u);  // the most images one disk has
+  EXPECT_EQ(load.dropped, 872u);
+  EXPECT_EQ(r.db().sums.images(r.db().disk(0)).size(), 128u);
+  EXPECT_EQ(notices(load).substr(0, 53), "X.SUM line 130: more image lines than one disk has\nX.");
+}
+
 // The checksums' table is held to the records by the invariants, and every
 // operation that releases records drops theirs.
 TEST(SumFile, RecordsReleasedTakeTheirChecksumsWithThem) {

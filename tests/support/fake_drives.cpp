@@ -153,6 +153,37 @@ std::unique_ptr<DirSearch> FakeDrives::find_first(std::string_view spec, uint8_t
   return std::make_unique<ListSearch>(std::move(found), reach);
 }
 
+DiskChecksums FakeDrives::disk_checksums(char drive, const std::vector<std::string>& paths,
+                                         const std::vector<uint64_t>& sizes) {
+  DiskChecksums got;
+  std::vector<Sums>& out = got.files;
+  out.resize(paths.size());
+  FakeDisk* d = disk(drive);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    checksummed.push_back(paths[i]);
+    const std::string& p = paths[i];
+    const size_t cut = p.rfind('\\');
+    std::vector<FakeEntry>* dir = d ? d->folder(p.substr(0, cut)) : nullptr;
+    if (!dir || cut == std::string::npos) continue;
+    for (const FakeEntry& e : *dir) {
+      if (e.name != p.substr(cut + 1) || e.size != sizes[i]) continue;
+      Sums& s = out[i];
+      s.known = Sums::kAll;
+      s.crc32 = sum_seed * 1000003u + e.size;
+      for (size_t k = 0; k < p.size(); ++k)
+        s.md5[k % 16] = static_cast<uint8_t>(s.md5[k % 16] + p[k]);
+      s.sha1[0] = static_cast<uint8_t>(sum_seed);
+    }
+  }
+  if (d) {
+    Sums s;
+    s.known = Sums::kCrc32;
+    s.crc32 = sum_seed;
+    got.images.push_back(ImageSums{"FAKE.IMG", 1474560, s});
+  }
+  return got;
+}
+
 std::optional<std::string> FakeDrives::read_label(char drive) {
   FakeDisk* d = disk(drive);
   if (!d) return std::nullopt;

@@ -77,6 +77,19 @@ class FakeDrives : public Drives {
   // The drive map's "follow", for the drives in `following`.
   bool follows_moves(char drive) override { return following.find(drive) != std::string::npos; }
   std::string following;
+  // The drive map's "checksums", for the drives in `checksumming`: a
+  // file's checksums are made up from its path, its size and `sum_seed`
+  // (a file of another size than asked has none), the disk's one image
+  // "FAKE.IMG" from `sum_seed`; every path asked for is kept in
+  // `checksummed`.
+  bool reads_checksums(char drive) override {
+    return checksumming.find(drive) != std::string::npos;
+  }
+  DiskChecksums disk_checksums(char drive, const std::vector<std::string>& paths,
+                               const std::vector<uint64_t>& sizes) override;
+  std::string checksumming;
+  uint32_t sum_seed = 1;
+  std::vector<std::string> checksummed;
 
  private:
   struct Slot {

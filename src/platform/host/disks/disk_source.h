@@ -3,16 +3,32 @@
 // The drive layer (MappedDrives) turns DOS calls on a letter into calls on
 // the source in the drive, and applies the DOS search rules on top.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/files.h"
 
 namespace disklore {
+
+// An image file a disk is read from, for its checksums: its name as the
+// collectors' lists give it ("GAME.IMG", "HD.VHD:2" for a partition), its
+// size and the opening of its bytes from the start.
+struct ImageFile {
+  std::string name;
+  uint64_t size = 0;
+  std::function<std::unique_ptr<Stream>()> open;
+  // Read through the medium the disk's files are read from (the image
+  // inside a container), not a file of its own: it is not read while the
+  // files are.
+  bool shares_medium = false;
+};
 
 class DiskSource {
  public:
@@ -66,6 +82,13 @@ class DiskSource {
   // The disk has left the drive (the next one of a swap list went in):
   // whatever was kept of it (an unpacked container, an open file) may go.
   virtual void release() {}
+
+  // The image files the disk is read from, in the order of DiskImages
+  // (platform/sums.h): the image as the sets hold it first (the image
+  // inside a container, a CUE set's sheet), then the others (the container
+  // as it lies, each BIN). None for a folder. Nothing is read to list them
+  // but what tells a sheet or a container.
+  virtual std::vector<ImageFile> image_files() { return {}; }
 };
 
 // A source that stands for another, chosen at each call: every call goes to
@@ -90,6 +113,7 @@ class ForwardingSource : public DiskSource {
   }
   void release() override { medium().release(); }
   std::string why_no_disk() override { return medium().why_no_disk(); }
+  std::vector<ImageFile> image_files() override { return medium().image_files(); }
 
  protected:
   virtual DiskSource& medium() = 0;

@@ -122,6 +122,7 @@ class DescribedSource : public DiskSource {
   std::unique_ptr<Stream> open_read(std::string_view path) override {
     return base_->open_read(path);
   }
+  std::vector<ImageFile> image_files() override { return base_->image_files(); }
   std::optional<std::string> host_path(std::string_view path) override {
     return base_->host_path(path);
   }

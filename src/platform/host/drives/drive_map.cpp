@@ -75,9 +75,9 @@ struct SwitchWord {
   bool DriveLine::*flag;
 };
 constexpr SwitchWord kSwitchWords[] = {
-    {"ADVANCE", &DriveLine::advance},           {"ARCHIVES", &DriveLine::archives},
-    {"DESCRIPTIONS", &DriveLine::descriptions}, {"FOLLOW", &DriveLine::follow},
-    {"LONGNAMES", &DriveLine::longnames},
+    {"ADVANCE", &DriveLine::advance},     {"ARCHIVES", &DriveLine::archives},
+    {"CHECKSUMS", &DriveLine::checksums}, {"DESCRIPTIONS", &DriveLine::descriptions},
+    {"FOLLOW", &DriveLine::follow},       {"LONGNAMES", &DriveLine::longnames},
 };
 
 bool switch_word(const Word& w, DriveLine& d) {

@@ -22,8 +22,10 @@
 // the word "advance" (any case) for a swap list that puts the next image in
 // the drive each time a disk has been read from it (drive_table.h), and the
 // words "archives", "descriptions" and "longnames" for what the walk reads
-// beyond the directories, and "follow" for comments that follow a file
-// moved to another path of a re-read disk; a file of one of these names is written
+// beyond the directories, "follow" for comments that follow a file
+// moved to another path of a re-read disk, and "checksums" for the CRC32,
+// MD5 and SHA-1 of every file and image of a disk added; a file of one of
+// these names is written
 // "./advance" or in quotes. The
 // printer line is "PRN:" (or "LPT1:") with a file name, or "|" and a command
 // taking the rest of the line (up to a blank followed by "#"). A later line
@@ -55,6 +57,8 @@ struct DriveLine {
   bool longnames = false;
   // Comments and categories follow a file moved within a re-read disk.
   bool follow = false;
+  // Every file and image of a disk added is read whole for its checksums.
+  bool checksums = false;
   int line = 0;
 };
 

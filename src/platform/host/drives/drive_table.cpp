@@ -41,6 +41,16 @@ bool DriveTable::follows(char drive) const {
   return i >= 0 && slots_[static_cast<size_t>(i)].follow;
 }
 
+void DriveTable::set_checksums(char drive, bool checksums) {
+  const int i = index(drive);
+  if (i >= 0) slots_[static_cast<size_t>(i)].checksums = checksums;
+}
+
+bool DriveTable::checksums(char drive) const {
+  const int i = index(drive);
+  return i >= 0 && slots_[static_cast<size_t>(i)].checksums;
+}
+
 bool DriveTable::has(char drive) const {
   int i = index(drive);
   return i >= 0 && !slots_[static_cast<size_t>(i)].media.empty();

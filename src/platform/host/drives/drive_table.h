@@ -39,6 +39,10 @@ class DriveTable {
   // moved within it (the drive map's "follow"); off until set.
   void set_follow(char drive, bool follow);
   bool follows(char drive) const;
+  // Whether the disks of `drive` are read for their checksums (the drive
+  // map's "checksums"); off until set.
+  void set_checksums(char drive, bool checksums);
+  bool checksums(char drive) const;
 
   // The medium now in `drive`; null for a letter with nothing behind it, and
   // for an advancing list past its last medium.
@@ -79,6 +83,7 @@ class DriveTable {
     bool in_title = false;
     bool advance = false;
     bool follow = false;
+    bool checksums = false;
     bool past_end = false;  // an advancing list after its last medium
     bool trouble = false;   // the medium in the drive was not read in full
     bool fitted = false;    // the medium in the drive was put in by insert_fitting

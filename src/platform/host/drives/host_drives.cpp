@@ -211,6 +211,7 @@ std::unique_ptr<HostDrives> HostDrives::build(const Setup& setup, Clock& clock, 
     if (m.auto_labels) new_pass = [labels = m.auto_labels] { labels->new_pass(); };
     host->table_.set(d.drive, std::move(m.media), !m.all_folders, d.advance, std::move(new_pass));
     host->table_.set_follow(d.drive, d.follow);
+    host->table_.set_checksums(d.drive, d.checksums);
   }
   // The parser's notices and those of the paths, each line's in the order
   // they were found, all in the order of the lines.

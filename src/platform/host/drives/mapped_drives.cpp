@@ -1,11 +1,14 @@
 #include "platform/host/drives/mapped_drives.h"
 
+#include <thread>
 #include <vector>
 
 #include "platform/dos_chars.h"
+#include "platform/host/disks/long_names.h"
 #include "platform/host/drives/dos_files.h"
 #include "platform/host/drives/dos_search.h"
 #include "platform/host/drives/typed_names.h"
+#include "platform/host/sums/sum_engine.h"
 #include "platform/list_search.h"
 
 namespace disklore {
@@ -112,6 +115,81 @@ std::unique_ptr<DirSearch> MappedDrives::find_first(std::string_view spec, uint8
   if (attribute != attr::kLabel && !s->pattern.empty()) inner = medium->list(s->dir);
   return std::make_unique<FilteredSearch>(std::move(inner), std::move(label), s->pattern, attribute,
                                           Teller{&table_, s->drive, medium});
+}
+
+namespace {
+
+// A stream's bytes as a run to checksum: whole when it gave as many as the
+// file's size says (at least them, for a size held at 4 GiB - 1).
+class StreamRun : public sums::Run {
+ public:
+  StreamRun(std::unique_ptr<Stream> s, uint64_t size) : s_(std::move(s)), size_(size) {}
+  size_t read(uint8_t* buffer, size_t n) override {
+    const size_t got = s_->read(buffer, n);
+    read_ += got;
+    return got;
+  }
+  bool whole() const override { return size_ >= 0xFFFFFFFFu ? read_ >= size_ : read_ == size_; }
+
+ private:
+  std::unique_ptr<Stream> s_;
+  uint64_t size_, read_ = 0;
+};
+
+}  // namespace
+
+namespace {
+
+sums::OpenRun image_run(const ImageFile& f) {
+  return [&f]() -> std::unique_ptr<sums::Run> {
+    std::unique_ptr<Stream> s = f.open ? f.open() : nullptr;
+    if (!s) return nullptr;
+    return std::make_unique<StreamRun>(std::move(s), f.size);
+  };
+}
+
+}  // namespace
+
+DiskChecksums MappedDrives::disk_checksums(char drive, const std::vector<std::string>& paths,
+                                           const std::vector<uint64_t>& sizes) {
+  DiskChecksums out;
+  out.files.resize(paths.size());
+  DiskSource* medium = table_.current(drive);
+  if (!medium || sizes.size() != paths.size()) return out;
+  const std::vector<ImageFile> images = medium->image_files();
+  std::vector<sums::OpenRun> apart, after;
+  std::vector<size_t> apart_at, after_at;
+  for (size_t i = 0; i < images.size(); ++i) {
+    (images[i].shares_medium ? after : apart).push_back(image_run(images[i]));
+    (images[i].shares_medium ? after_at : apart_at).push_back(i);
+  }
+  std::vector<Sums> image_sums(images.size());
+  std::vector<Sums> apart_sums;
+  std::string apart_why;
+  std::thread beside([&] { apart_sums = sums::checksum_runs(apart, 3, &apart_why); });
+  std::vector<sums::OpenRun> runs;
+  runs.reserve(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i)
+    runs.emplace_back([medium, &path = paths[i], size = sizes[i]]() -> std::unique_ptr<sums::Run> {
+      std::unique_ptr<Stream> s = medium->open_read(path);
+      if (!s) return nullptr;
+      return std::make_unique<StreamRun>(std::move(s), size);
+    });
+  // The image's MD5 is the longest single run of all: the files leave it
+  // a core of its own.
+  const unsigned cores = sums::usable_processors();
+  const unsigned file_threads = apart.empty() || cores < 4 ? cores : cores - 2;
+  out.files = sums::checksum_runs(runs, file_threads, &out.why);
+  beside.join();
+  const std::vector<Sums> after_sums = sums::checksum_runs(after, 0, &out.why);
+  for (size_t k = 0; k < apart_at.size(); ++k) image_sums[apart_at[k]] = apart_sums[k];
+  for (size_t k = 0; k < after_at.size(); ++k) image_sums[after_at[k]] = after_sums[k];
+  if (out.why.empty()) out.why = apart_why;
+  for (size_t i = 0; i < images.size(); ++i)
+    if (image_sums[i].any())
+      out.images.push_back(
+          ImageSums{cp437_from_utf8(images[i].name), images[i].size, image_sums[i]});
+  return out;
 }
 
 std::optional<std::string> MappedDrives::read_label(char drive) {

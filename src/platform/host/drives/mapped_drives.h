@@ -32,6 +32,14 @@ class MappedDrives : public Drives {
   // An advancing swap list moves on (DriveTable::disk_done).
   void disk_done(char drive) override { table_.disk_done(drive); }
   bool follows_moves(char drive) override { return table_.follows(drive); }
+  // The drive map's "checksums": the files and images of the medium in
+  // the drive, read through it (sums/sum_engine.h).
+  bool reads_checksums(char drive) override { return table_.checksums(drive); }
+  // The image files that are files of their own are read on a thread
+  // of their own beside the disk's files, so that the image's MD5, the
+  // longest of all, runs while the files are read.
+  DiskChecksums disk_checksums(char drive, const std::vector<std::string>& paths,
+                               const std::vector<uint64_t>& sizes) override;
   // The first medium of the list that fits (DriveTable::insert_fitting).
   bool insert_disk_holding(std::string_view path, std::string_view label11) override;
 

@@ -48,6 +48,8 @@ class DiskOpener {
   // Why the last open() found no disk in a container; empty otherwise.
   const std::string& why() const { return why_; }
   const std::string& path() const { return path_; }
+  // How many containers the last open() took off (0: a raw image).
+  int containers() const { return containers_; }
 
  private:
   std::unique_ptr<Medium> open_file(Access access) const;

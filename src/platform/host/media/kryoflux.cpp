@@ -283,7 +283,8 @@ std::vector<std::string> stream_files_in(const std::string& folder) {
 bool is_kryoflux_folder(const std::string& folder) {
   const std::vector<std::string> names = stream_files_in(folder);
   if (names.empty()) return false;
-  std::unique_ptr<Medium> first = open_beside(Beside{folder, names.front(), nullptr, nullptr}, names.front());
+  std::unique_ptr<Medium> first =
+      open_beside(Beside{folder, names.front(), nullptr, nullptr}, names.front());
   return first && head_is_stream(*first);
 }
 
