@@ -27,7 +27,7 @@ TEST_PACKAGES := cmake ninja-build g++ clang clang-format clang-tidy libgtest-de
 # What the program itself is built with, beyond the compiler: zlib inflates
 # gzip files, ZIP members and the compressed clusters of virtual disks;
 # libarchive, in the helper disklore-unpack alone, reads the 7z, RAR, CAB and tar archives of a drive.
-BUILD_PACKAGES := cmake ninja-build g++ zlib1g-dev libarchive-dev
+BUILD_PACKAGES := cmake ninja-build g++ zlib1g-dev libarchive-dev libssl-dev
 # What make bench measures against beyond the test tools: ripgrep for the
 # find, valgrind for the instruction counts.
 BENCH_PACKAGES := ripgrep valgrind

@@ -17,6 +17,7 @@
 #include "find/find_run.h"
 #include "find/quiet_platform.h"
 #include "find_inputs.h"
+#include "hashing/sum_hasher.h"
 #include "platform/host/drives/host_streams.h"
 #include "platform/host/drives/output_file.h"
 #include "platform/host/terminal/real_process.h"
@@ -89,6 +90,29 @@ bool read_settings(HostFiles& files, const FindOptions& o, Settings& settings) {
   return false;
 }
 
+// The size and checksums of the file --same-as names, into the criteria;
+// false, with the message given, when it cannot be read in full.
+bool read_same_as(FindOptions& o) {
+  if (o.same_as.empty()) return true;
+  std::string why;
+  std::unique_ptr<SumHasher> hasher = SumHasher::make(&why);
+  if (!hasher) {
+    complain("--same-as: " + why);
+    return false;
+  }
+  std::unique_ptr<Stream> in = open_host_file(o.same_as, OpenMode::kReadBinary);
+  if (!in) {
+    complain("cannot read " + o.same_as + ": " + unreadable_reason(o.same_as));
+    return false;
+  }
+  std::vector<char> buf(size_t{1} << 20);
+  uint64_t size = 0;
+  for (size_t n; (n = in->read(buf.data(), buf.size())) > 0; size += n) hasher->update(buf.data(), n);
+  o.sums.same = hasher->finish();
+  o.sums.same_size = size;
+  return true;
+}
+
 int run(const FindOptions& o) {
   HostFiles files;
   Settings settings;
@@ -150,14 +174,15 @@ int main(int argc, char** argv) {
   keep_standard_streams();
   std::setlocale(LC_CTYPE, "");
   const bool utf8 = terminal::screen_charset() == ScreenCharset::kUtf8;
-  const FindOptions o = parse_find_options(std::vector<std::string>(argv + 1, argv + argc), utf8);
+  FindOptions o = parse_find_options(std::vector<std::string>(argv + 1, argv + argc), utf8);
   if (o.help) return answer(find_usage());
   if (o.version) return answer("disklore-find (DISKLORE) " DISKLORE_VERSION "\n");
   if (!o.error.empty()) {
     std::fprintf(stderr, "disklore-find: %s\nTry 'disklore-find --help'.\n", o.error.c_str());
     return kWrongUse;
   }
-  const int status = run(o);
+  // A file to compare with that cannot be read leaves nothing to search for.
+  const int status = read_same_as(o) ? run(o) : kFailed;
   std::fflush(nullptr);
   std::_Exit(status);
 }
