@@ -139,6 +139,10 @@ void groups_of_run(Copies& copies, size_t begin, size_t end, std::vector<CopyGro
   const size_t apart = at;
   for (size_t i = 0; i < run.size(); ++i)
     if (!grouped[i]) copies[at++] = run[i];
+  // The copies apart in the order they were handed in, SHA-1 or none.
+  std::sort(copies.begin() + static_cast<std::ptrdiff_t>(apart),
+            copies.begin() + static_cast<std::ptrdiff_t>(end),
+            [](const KeyedCopy& x, const KeyedCopy& y) { return x.order < y.order; });
   for (size_t b = begin, e; b < apart; b = e) {
     for (e = b + 1; e < apart && copies[e].key.sha1 == copies[b].key.sha1;) ++e;
     groups.push_back(CopyGroup{b, e, wasted_by(copies[b], e - b), true});
@@ -153,7 +157,6 @@ std::vector<CopyGroup> groups_of(Copies& copies, CopyGrouping how) {
   if (how == CopyGrouping::kByContent) {
     std::sort(copies.begin(), copies.end(), [](const KeyedCopy& a, const KeyedCopy& b) {
       if (a.key.sha1 != b.key.sha1) return a.key.sha1 < b.key.sha1;
-      if (const auto c = a.key <=> b.key; c != 0) return c < 0;
       return a.order < b.order;
     });
     for (size_t begin = 0, end; begin < copies.size(); begin = end) {

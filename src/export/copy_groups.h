@@ -82,8 +82,8 @@ struct CopyGroup {
 //   SHA-1 kept on more than one disk is a group of the same bytes, and
 //   the run's other copies (other bytes, or unknown) one group apart, of
 //   the same name with other bytes: it wastes nothing.
-// - by content: the files of one SHA-1, whatever their names; a file
-//   without one is in none.
+// - by content: the files of one SHA-1, whatever their names, in the
+//   order they were handed in; a file without one is in none.
 enum class CopyGrouping { kByKey, kByContent };
 
 // Sorts `copies` by key (by `order` within one key) and gives the groups

@@ -195,8 +195,8 @@ bool Parser::sum_option(const std::string& a) {
     const std::string with = std::string(name) + "=";
     if (a != name && !a.starts_with(with)) continue;
     const std::string* v = a == name ? value(a) : nullptr;
-    const std::string typed = v ? *v : a.substr(with.size());
     if (a == name && !v) return true;
+    const std::string typed = v ? *v : a.substr(with.size());
     if (!parse_sum_hex(typed, kind, &o_.sums.given)) {
       static const char* const kDigits[] = {"8", "32", "40"};
       o_.error = std::string(name) + " takes " + kDigits[static_cast<int>(kind)] +
