@@ -161,9 +161,8 @@ int run(const DiffOptions& o, LoadResult& before, LoadResult& after) {
   std::string sums_trouble;
   if (o.sums) {
     std::string why;
-    for (auto [name, tables, into] :
-         {std::tuple{&o.before, &before.tables, &sums_before},
-          std::tuple{&o.after, &after.tables, &sums_after}})
+    for (auto [name, tables, into] : {std::tuple{&o.before, &before.tables, &sums_before},
+                                      std::tuple{&o.after, &after.tables, &sums_after}})
       if (!load_sums(*name, *tables, *into, &why)) {
         if (why.starts_with("--sums: ")) return fail(why);
         sums_trouble = why;

@@ -107,7 +107,8 @@ bool read_same_as(FindOptions& o) {
   }
   std::vector<char> buf(size_t{1} << 20);
   uint64_t size = 0;
-  for (size_t n; (n = in->read(buf.data(), buf.size())) > 0; size += n) hasher->update(buf.data(), n);
+  for (size_t n; (n = in->read(buf.data(), buf.size())) > 0; size += n)
+    hasher->update(buf.data(), n);
   o.sums.same = hasher->finish();
   o.sums.same_size = size;
   return true;

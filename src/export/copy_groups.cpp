@@ -120,7 +120,8 @@ void groups_of_run(Copies& copies, size_t begin, size_t end, std::vector<CopyGro
   const bool one_sha1 = known == end || copies[known].key.sha1 == copies[end - 1].key.sha1;
   if (one_sha1) {
     if (on_other_disks(copies, begin, end))
-      groups.push_back(CopyGroup{begin, end, wasted_by(copies[begin], end - begin), known == begin});
+      groups.push_back(
+          CopyGroup{begin, end, wasted_by(copies[begin], end - begin), known == begin});
     return;
   }
   // Each SHA-1 on more than one disk is a group; the rest go apart, in

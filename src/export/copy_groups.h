@@ -16,11 +16,10 @@
 namespace disklore {
 
 // What makes two files copies of one another: name, extension, size, date
-// and time, and of files with checksums their SHA-1. The names count up to their terminators (what a field holds
-// after one is no part of the name) and compare byte by byte as unsigned
-// values, which the big-endian packing keeps. The parts compare in the
-// order they are declared: a further part is one more member here, filled
-// in by copy_key.
+// and time, and of files with checksums their SHA-1. The names count up to their terminators (what
+// a field holds after one is no part of the name) and compare byte by byte as unsigned values,
+// which the big-endian packing keeps. The parts compare in the order they are declared: a further
+// part is one more member here, filled in by copy_key.
 struct CopyKey {
   std::array<uint32_t, 2> name{};  // eight bytes, four by four, so the key has no hole
   uint32_t ext = 0;                // three bytes

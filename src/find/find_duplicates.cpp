@@ -131,7 +131,8 @@ void Duplicates::report(FindFormat format, bool shown, ScreenCharset charset,
       if (g.apart)
         out += std::to_string(copies) + " files of this name, size and date with other bytes\n";
       else
-        out += std::to_string(copies) + (g.same_bytes ? " copies of the same bytes, " : " copies, ") +
+        out += std::to_string(copies) +
+               (g.same_bytes ? " copies of the same bytes, " : " copies, ") +
                std::to_string(g.wasted) + " bytes in the copies but one\n";
       for (size_t i = g.begin; i < g.end; ++i) {
         const KeyedCopy& c = copies_[i];

@@ -85,7 +85,9 @@ std::string image_hits(const FindOptions& o, bool shown, ScreenCharset charset,
         record(out, o.format == FindFormat::kJson, catalogue, disk, image);
         continue;
       }
-      auto text = [&](std::string_view t) { return shown ? screen_text(t, charset) : std::string(t); };
+      auto text = [&](std::string_view t) {
+        return shown ? screen_text(t, charset) : std::string(t);
+      };
       out += shown ? screen_host_text(catalogue, charset) : catalogue;
       out += "  image " + text(image.name) + "  " + std::to_string(image.size) + " bytes  disk " +
              text(disk) + "\n";

@@ -16,7 +16,6 @@
 namespace disklore {
 
 std::string image_hits(const FindOptions& o, bool shown, ScreenCharset charset,
-                       const std::string& catalogue, const Database& db,
-                       const CatalogueSums& sums);
+                       const std::string& catalogue, const Database& db, const CatalogueSums& sums);
 
 }  // namespace disklore

@@ -199,8 +199,8 @@ bool Parser::sum_option(const std::string& a) {
     const std::string typed = v ? *v : a.substr(with.size());
     if (!parse_sum_hex(typed, kind, &o_.sums.given)) {
       static const char* const kDigits[] = {"8", "32", "40"};
-      o_.error = std::string(name) + " takes " + kDigits[static_cast<int>(kind)] +
-                 " hex digits: " + typed;
+      o_.error =
+          std::string(name) + " takes " + kDigits[static_cast<int>(kind)] + " hex digits: " + typed;
     }
     return true;
   }

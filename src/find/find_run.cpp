@@ -193,10 +193,10 @@ struct Searched {
   std::unique_ptr<Database> kept;  // the catalogue, while its hits wait for the sort
   std::vector<uint16_t> hits;
   std::vector<FileStamp> stamps;
-  std::vector<KeyedHit> keyed;  // the hits, for a sort by keys that numbers hold
-  CatalogueCopies copies;       // the selected files, for the duplicates
-  bool catalogue = false;       // read in full as a catalogue
-  std::string images;           // the disk images the checksum criteria found
+  std::vector<KeyedHit> keyed;           // the hits, for a sort by keys that numbers hold
+  CatalogueCopies copies;                // the selected files, for the duplicates
+  bool catalogue = false;                // read in full as a catalogue
+  std::string images;                    // the disk images the checksum criteria found
   std::vector<std::string> sum_notices;  // what was wrong with its checksums file
 };
 

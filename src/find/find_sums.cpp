@@ -116,8 +116,7 @@ std::vector<std::string> CatalogueSums::notices(const std::string& file) const {
   std::vector<std::string> out;
   for (const SumNotice& n : notices_) out.push_back(sum_notice_text(file, n));
   if (dropped_ > notices_.size())
-    out.push_back(file + ": " + std::to_string(dropped_ - notices_.size()) +
-                  " more lines dropped");
+    out.push_back(file + ": " + std::to_string(dropped_ - notices_.size()) + " more lines dropped");
   return out;
 }
 

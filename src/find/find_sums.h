@@ -26,9 +26,9 @@
 namespace disklore {
 
 struct SumCriteria {
-  Sums given;                 // --crc32, --md5, --sha1: each known one must agree
-  std::optional<Sums> same;   // --same-as: the local file's three
-  uint64_t same_size = 0;     // and its size
+  Sums given;                // --crc32, --md5, --sha1: each known one must agree
+  std::optional<Sums> same;  // --same-as: the local file's three
+  uint64_t same_size = 0;    // and its size
   bool any() const { return given.any() || same.has_value(); }
 };
 

@@ -30,7 +30,7 @@ class SumHasher {
  private:
   SumHasher() = default;
   const Api* api_ = nullptr;
-  void* md5_ = nullptr;   // the library's digest contexts
+  void* md5_ = nullptr;  // the library's digest contexts
   void* sha1_ = nullptr;
   unsigned long crc_ = 0;
 };

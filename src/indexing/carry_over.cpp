@@ -158,7 +158,8 @@ class Fits {
   }
   // The files of this side that fit `other` of the other side, told up to
   // two.
-  std::vector<uint16_t> fitting(const Stamp& other, const std::array<uint8_t, 20>* other_sha1) const {
+  std::vector<uint16_t> fitting(const Stamp& other,
+                                const std::array<uint8_t, 20>* other_sha1) const {
     std::vector<uint16_t> out;
     auto take = [&](const auto& map, const auto& key) {
       auto it = map.find(key);
@@ -188,8 +189,7 @@ bool carry_by_sums(Context& ctx, const std::vector<Stamp>& gone, const std::vect
     if (!old.comment && !old.category) continue;
     const std::vector<uint16_t> to = new_side.fitting(o, old_side.sha1(o.file));
     if (to.size() != 1) continue;
-    const std::vector<uint16_t> back =
-        old_side.fitting(stamp_of(db, to[0]), new_side.sha1(to[0]));
+    const std::vector<uint16_t> back = old_side.fitting(stamp_of(db, to[0]), new_side.sha1(to[0]));
     if (back.size() != 1) continue;
     FileRec& now = db.file(to[0]);
     if (!copy_text(ctx.core(), old.comment, now.comment)) return false;

@@ -81,9 +81,9 @@ struct SumShelf : ::testing::Test {
                 lie = file("\\", "LIE", "TXT", 6);
     dir.put("shelf/A.DIR", catalogue_bytes({{"ONE", {hello, game, notes}}, {"TWO", {copy, game}}}));
     dir.put("shelf/A.DIR.SUM",
-            std::string(kVersion) +
-                "image\tONE\t\tONE.IMG\t1474560\t\t\tdddddddd\t" + std::string(32, 'd') + "\t" +
-                sha('d') + "\n" + line("ONE", hello, kHelloCrc, kHelloMd5, kHelloSha1) +
+            std::string(kVersion) + "image\tONE\t\tONE.IMG\t1474560\t\t\tdddddddd\t" +
+                std::string(32, 'd') + "\t" + sha('d') + "\n" +
+                line("ONE", hello, kHelloCrc, kHelloMd5, kHelloSha1) +
                 line("ONE", game, "", "", sha('a')) + line("ONE", notes, "cccccccc", "", "") +
                 line("TWO", copy, kHelloCrc, kHelloMd5, kHelloSha1) +
                 line("TWO", game, "", "", sha('b')));
@@ -116,7 +116,8 @@ struct Criterion {
 };
 
 TEST_F(SumShelf, TheChecksumCriteria) {
-  const std::string a_hits = "A.DIR ONE \\ GAME EXE\nB.DIR THREE \\ GAME EXE\nB.DIR THREE \\ OTHER EXE\n";
+  const std::string a_hits =
+      "A.DIR ONE \\ GAME EXE\nB.DIR THREE \\ GAME EXE\nB.DIR THREE \\ OTHER EXE\n";
   const std::vector<Criterion> cases = {
       {{"--sha1", sha('a')}, a_hits},
       {{"--sha1=" + std::string(40, 'A')}, a_hits},
@@ -150,15 +151,16 @@ TEST_F(SumShelf, TheChecksumCriteria) {
 
 TEST_F(SumShelf, SameAsReadsTheFileAsSha1sumAndMd5sumDo) {
   std::string bytes;
-  for (uint32_t i = 0; bytes.size() < 3'000'017; ++i) bytes.push_back(static_cast<char>(i * 7919 >> 5));
+  for (uint32_t i = 0; bytes.size() < 3'000'017; ++i)
+    bytes.push_back(static_cast<char>(i * 7919 >> 5));
   dir.put("big", bytes);
   const std::string sha1 = dir.run({"sha1sum", dir.path("big")}).out.substr(0, 40);
   const std::string md5 = dir.run({"md5sum", dir.path("big")}).out.substr(0, 32);
   const DFile big = file("\\", "BIG", "DAT", static_cast<uint32_t>(bytes.size()));
   const DFile other = file("\\", "OTHER", "DAT", static_cast<uint32_t>(bytes.size()));
   dir.put("bigdir/BIG.DIR", catalogue_bytes({{"BIG", {big, other}}}));
-  dir.put("bigdir/BIG.DIR.SUM", std::string(kVersion) + line("BIG", big, "", md5, "") +
-                                 line("BIG", other, "", "", sha1));
+  dir.put("bigdir/BIG.DIR.SUM",
+          std::string(kVersion) + line("BIG", big, "", md5, "") + line("BIG", other, "", "", sha1));
   Ran r = run({"--same-as", dir.path("big"), "--json", dir.path("bigdir")});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(read("show_hits.py", r.out), "BIG.DIR BIG \\ BIG DAT\nBIG.DIR BIG \\ OTHER DAT\n");

@@ -35,10 +35,18 @@ struct Case {
 };
 
 const std::vector<Case> kCases = {
-    {"renamed and moved, the same bytes", {{"\\OLD.TXT", 1}}, {{"\\DOCS\\NEW.TXT", 1}}, "\\DOCS\\NEW.TXT"},
+    {"renamed and moved, the same bytes",
+     {{"\\OLD.TXT", 1}},
+     {{"\\DOCS\\NEW.TXT", 1}},
+     "\\DOCS\\NEW.TXT"},
     {"renamed in its folder, the same bytes", {{"\\OLD.TXT", 1}}, {{"\\NEW.TXT", 1}}, "\\NEW.TXT"},
-    {"moved, the same name and stamp, other bytes", {{"\\X.TXT", 1}}, {{"\\DOCS\\X.TXT", 2}}, nullptr},
-    {"moved, the same bytes, another size said", {{"\\X.TXT", 1, 100}}, {{"\\DOCS\\Y.TXT", 1, 200}},
+    {"moved, the same name and stamp, other bytes",
+     {{"\\X.TXT", 1}},
+     {{"\\DOCS\\X.TXT", 2}},
+     nullptr},
+    {"moved, the same bytes, another size said",
+     {{"\\X.TXT", 1, 100}},
+     {{"\\DOCS\\Y.TXT", 1, 200}},
      "\\DOCS\\Y.TXT"},
     {"two new copies of the bytes: none gets it",
      {{"\\X.TXT", 1}},
