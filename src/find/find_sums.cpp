@@ -1,6 +1,7 @@
 #include "find/find_sums.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace disklore {
 
@@ -51,6 +52,16 @@ void CatalogueSums::note(uint64_t line, std::string why) {
   if (notices_.size() > kSumNoticesKept) notices_.pop_back();
 }
 
+namespace {
+
+uint64_t key_hash(std::string_view key) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : key) h = (h ^ c) * 0x100000001b3ull;
+  return h ^ (h >> 29);
+}
+
+}  // namespace
+
 void CatalogueSums::read(Reader& in) {
   SumReader reader(in);
   SumLine line;
@@ -63,15 +74,46 @@ void CatalogueSums::read(Reader& in) {
       note(reader.line_number(), why);
       continue;
     }
+    const std::string key = sum_key(line);
     if (line.kind == SumLine::Kind::kImage) {
-      const size_t nth = image_keys[sum_key(line)]++;
+      const size_t nth = image_keys[key]++;
       image_lines_.push_back(ImageLine{line.disk, nth, ImageSums{line.name, line.size, line.sums},
                                        reader.line_number()});
       continue;
     }
-    Slots& slots = files_[sum_key(line)];
-    slots.sums.push_back(line.sums);
-    slots.lines.push_back(reader.line_number());
+    Line l;
+    l.key_at = static_cast<uint32_t>(keys_.size());
+    l.key_size = static_cast<uint32_t>(key.size());
+    l.sums = line.sums;
+    l.line = reader.line_number();
+    keys_ += key;
+    lines_.push_back(l);
+  }
+  keys_.shrink_to_fit();
+  lines_.shrink_to_fit();
+  index();
+}
+
+size_t CatalogueSums::slot(std::string_view key, uint64_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask)
+    if (slots_[i] == kNone || key_of(lines_[slots_[i]]) == key) return i;
+}
+
+// Each key's lines chained in the file's order from one slot.
+void CatalogueSums::index() {
+  size_t n = 16;
+  while (n < 2 * lines_.size()) n *= 2;
+  slots_.assign(n, kNone);
+  std::vector<uint32_t> tails(n, kNone);
+  for (uint32_t k = 0; k < lines_.size(); ++k) {
+    const std::string_view key = key_of(lines_[k]);
+    const size_t at = slot(key, key_hash(key));
+    if (slots_[at] == kNone)
+      slots_[at] = k;
+    else
+      lines_[tails[at]].next = k;
+    tails[at] = k;
   }
 }
 
@@ -94,11 +136,17 @@ void CatalogueSums::begin(const Database& db) {
 }
 
 const Sums* CatalogueSums::take(const FileRec& fixed) {
-  if (files_.empty()) return nullptr;
-  auto it = files_.find(sum_key(sum_line_of_file(records_, fixed)));
-  if (it == files_.end() || it->second.taken == it->second.sums.size()) return nullptr;
-  const Sums& s = it->second.sums[it->second.taken++];
-  return s.any() ? &s : nullptr;
+  if (lines_.empty()) return nullptr;
+  const std::string key = sum_key(sum_line_of_file(records_, fixed));
+  const size_t at = slot(key, key_hash(key));
+  // The slot moves on to the key's next line as each is taken.
+  uint32_t& first = slots_[at];
+  if (first == kNone) return nullptr;
+  Line& l = lines_[first];
+  if (l.taken) return nullptr;  // every line of the key is taken
+  l.taken = true;
+  if (l.next != kNone) first = l.next;
+  return l.sums.any() ? &l.sums : nullptr;
 }
 
 const DiskImages& CatalogueSums::images(uint16_t d) const {
@@ -107,9 +155,8 @@ const DiskImages& CatalogueSums::images(uint16_t d) const {
 
 void CatalogueSums::finish(bool all_visited) {
   if (!all_visited) return;
-  for (const auto& [key, slots] : files_)
-    for (size_t k = slots.taken; k < slots.sums.size(); ++k)
-      note(slots.lines[k], "no file of the catalogue matches it");
+  for (const Line& l : lines_)
+    if (!l.taken) note(l.line, "no file of the catalogue matches it");
 }
 
 std::vector<std::string> CatalogueSums::notices(const std::string& file) const {

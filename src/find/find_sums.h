@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "database/checksums.h"
@@ -57,19 +56,33 @@ class CatalogueSums {
   std::vector<std::string> notices(const std::string& file) const;
 
  private:
-  struct Slots {
-    std::vector<Sums> sums;
-    std::vector<uint64_t> lines;
-    size_t taken = 0;
+  // A file line: its key's bytes in keys_, its checksums, and the next line
+  // of the same key. The lines of a catalogue are held at once, so each is
+  // kept in a few dozen bytes beside its key's.
+  struct Line {
+    uint32_t key_at = 0, key_size = 0;
+    Sums sums;
+    uint64_t line = 0;
+    uint32_t next = kNone;  // of the same key, in the file's order
+    bool taken = false;
   };
+  static constexpr uint32_t kNone = UINT32_MAX;
   struct ImageLine {
     std::string disk;
     size_t nth = 0;  // among the disks of its name
     ImageSums image;
     uint64_t line = 0;
   };
+  std::string_view key_of(const Line& l) const { return {keys_.data() + l.key_at, l.key_size}; }
+  // The slot of the first line of `key`: its own, or the empty one where it
+  // would go.
+  size_t slot(std::string_view key, uint64_t hash) const;
+  void index();
   void note(uint64_t line, std::string why);
-  std::unordered_map<std::string, Slots> files_;
+  std::string keys_;
+  std::vector<Line> lines_;
+  // By key, its first line not yet taken (or its last, taken); kNone empty.
+  std::vector<uint32_t> slots_;
   std::vector<ImageLine> image_lines_;
   std::vector<DiskImages> images_;  // by disk
   SumRecords records_;
