@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
     }
     if (!sums) continue;
     give_sums(db, k);
-    auto sum_out = open_host_file(sum_file_name(std::string(argv[1]) + name), OpenMode::kWriteBinary);
+    auto sum_out =
+        open_host_file(sum_file_name(std::string(argv[1]) + name), OpenMode::kWriteBinary);
     if (!sum_out || !write_sums(records_of(db), db.sums, *sum_out) || !sum_out->close()) {
       std::fprintf(stderr, "make_shelf: cannot write the checksums of %s\n", name);
       return 1;

@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -98,6 +99,11 @@ bool read_same_as(FindOptions& o) {
   std::unique_ptr<SumHasher> hasher = SumHasher::make(&why);
   if (!hasher) {
     complain("--same-as: " + why);
+    return false;
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(o.same_as, ec) && !ec) {
+    complain("--same-as: " + o.same_as + " is not a file");
     return false;
   }
   std::unique_ptr<Stream> in = open_host_file(o.same_as, OpenMode::kReadBinary);

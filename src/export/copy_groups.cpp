@@ -119,6 +119,11 @@ void groups_of_run(Copies& copies, size_t begin, size_t end, std::vector<CopyGro
   }();
   const bool one_sha1 = known == end || copies[known].key.sha1 == copies[end - 1].key.sha1;
   if (one_sha1) {
+    // Copies with the SHA-1 and without it, in the order they came.
+    if (known != begin && known != end)
+      std::sort(copies.begin() + static_cast<std::ptrdiff_t>(begin),
+                copies.begin() + static_cast<std::ptrdiff_t>(end),
+                [](const KeyedCopy& x, const KeyedCopy& y) { return x.order < y.order; });
     if (on_other_disks(copies, begin, end))
       groups.push_back(
           CopyGroup{begin, end, wasted_by(copies[begin], end - begin), known == begin});

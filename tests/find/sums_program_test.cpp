@@ -183,6 +183,10 @@ TEST_F(SumShelf, AWrongChecksumIsAWrongCommandLine) {
   Ran missing = run({"--same-as", dir.path("nothing"), dir.path("shelf")});
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("cannot read " + dir.path("nothing")), std::string::npos);
+  Ran folder = run({"--same-as", dir.path("shelf"), dir.path("shelf")});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.err, "disklore-find: --same-as: " + dir.path("shelf") + " is not a file\n");
+  EXPECT_EQ(folder.out, "");
 }
 
 TEST_F(SumShelf, DuplicatesAreSplitByTheirBytes) {
