@@ -266,6 +266,13 @@ class Report {
         file_line(s_.after, *y);
         own("  from ");
         outside(s_.before.paths[x->subdir]->view());
+        // Moved by its SHA-1, a file may have been renamed too.
+        if (renamed(*x, *y)) {
+          own(", was ");
+          outside(x->name_sv());
+          if (!x->ext_sv().empty()) own(".");
+          outside(x->ext_sv());
+        }
         break;
     }
     pass_piece();
@@ -281,7 +288,24 @@ class Report {
         "old_time,new_time,old_category,new_category,old_comment,new_comment,old_free,new_free,"
         "old_total,new_total,old_files,new_files,old_subdirectories,new_subdirectories,"
         "old_indexed,new_indexed,old_bootable,new_bootable";
-    row_ += s_.sums ? ",old_sha1,new_sha1\r\n" : "\r\n";
+    row_ += s_.sums ? ",old_sha1,new_sha1,old_name,old_ext\r\n" : "\r\n";
+  }
+
+  static bool renamed(const FileRec& x, const FileRec& y) {
+    return x.name_sv() != y.name_sv() || x.ext_sv() != y.ext_sv();
+  }
+
+  // With checksums, the old name and extension of a file moved and
+  // renamed.
+  void old_name(const Change& c, const FileRec* x, const FileRec* y) {
+    if (!s_.sums) return;
+    if (c.kind == ChangeKind::kMoved && renamed(*x, *y)) {
+      fields_.text("old_name", x->name_sv());
+      fields_.text("old_ext", x->ext_sv());
+    } else {
+      none("old_name");
+      none("old_ext");
+    }
   }
 
   // With checksums, the SHA-1 of each side's file; none for a side
@@ -401,6 +425,7 @@ class Report {
           none(k);
       disk_values(dx, dy);
       sha1_values(nullptr, nullptr);
+      old_name(c, nullptr, nullptr);
     } else {
       const FileRec& f = y != nullptr ? *y : *x;
       const LoadedTables& t = y != nullptr ? s_.after : s_.before;
@@ -420,6 +445,7 @@ class Report {
                               "old_indexed", "new_indexed", "old_bootable", "new_bootable"})
           none(k);
       sha1_values(x, y);
+      old_name(c, x, y);
     }
     fields_.end();
   }

@@ -49,23 +49,23 @@ const std::vector<Case> kCases = {
     {"renamed into another folder, the same bytes: moved",
      {{file("\\", "OLD", "TXT")}, {'a'}},
      {{file("\\DOCS", "NEW", "TXT")}, {'a'}},
-     "moved \\DOCS NEW \\ -\n",
-     "removed \\ OLD - -\nadded \\DOCS NEW - -\n"},
+     "moved \\DOCS NEW \\ - OLD\n",
+     "removed \\ OLD - - -\nadded \\DOCS NEW - - -\n"},
     {"moved with its name and stamp, other bytes: removed and added",
      {{file("\\", "X", "TXT")}, {'a'}},
      {{file("\\DOCS", "X", "TXT")}, {'b'}},
-     "removed \\ X - -\nadded \\DOCS X - -\n",
-     "moved \\DOCS X \\ -\n"},
+     "removed \\ X - - -\nadded \\DOCS X - - -\n",
+     "moved \\DOCS X \\ - -\n"},
     {"the same size, date and time, other bytes: changed",
      {{file("\\", "X", "TXT")}, {'a'}},
      {{file("\\", "X", "TXT")}, {'b'}},
-     "changed \\ X - sha1\n",
+     "changed \\ X - sha1 -\n",
      ""},
     {"two new copies of the bytes: no move",
      {{file("\\", "X", "TXT")}, {'a'}},
      {{file("\\A", "Y", "TXT"), file("\\B", "Z", "TXT")}, {'a', 'a'}},
-     "removed \\ X - -\nadded \\A Y - -\nadded \\B Z - -\n",
-     "removed \\ X - -\nadded \\A Y - -\nadded \\B Z - -\n"},
+     "removed \\ X - - -\nadded \\A Y - - -\nadded \\B Z - - -\n",
+     "removed \\ X - - -\nadded \\A Y - - -\nadded \\B Z - - -\n"},
 };
 
 const char kShow[] =
@@ -73,7 +73,8 @@ const char kShow[] =
     "for line in open(sys.argv[1]):\n"
     "    o = json.loads(line)\n"
     "    if 'name' not in o: continue\n"
-    "    print(o['change'], o['path'], o['name'], o.get('old_path', '-'), o.get('differs', '-'))\n";
+    "    print(o['change'], o['path'], o['name'], o.get('old_path', '-'), o.get('differs', '-'),\n"
+    "          o.get('old_name', '-'))\n";
 
 struct DiffSums : ::testing::Test {
   void put(const std::string& name, const Side& s) {
@@ -121,8 +122,8 @@ TEST_F(DiffSums, TheListingAndTheCsvGiveTheSha1s) {
   EXPECT_EQ(r.out, "~  X        TXT      100   1/ 2/93  10:30:00  WORK        Root  was sha1 " +
                        std::string(40, 'a') + "\n");
   Ran csv = run({"--sums", "--csv", dir.path("OLD.DIR"), dir.path("NEW.DIR")});
-  EXPECT_NE(csv.out.find(",old_sha1,new_sha1\r\n"), std::string::npos) << csv.out;
-  EXPECT_NE(csv.out.find("," + std::string(40, 'a') + "," + std::string(40, 'b') + "\r\n"),
+  EXPECT_NE(csv.out.find(",old_sha1,new_sha1,old_name,old_ext\r\n"), std::string::npos) << csv.out;
+  EXPECT_NE(csv.out.find("," + std::string(40, 'a') + "," + std::string(40, 'b') + ",,\r\n"),
             std::string::npos)
       << csv.out;
   Ran plain = run({"--csv", dir.path("OLD.DIR"), dir.path("NEW.DIR")});
@@ -137,7 +138,13 @@ TEST_F(DiffSums, ADamagedOrMissingChecksumsFileIsTrouble) {
   Ran r = run({"--sums", "--json", dir.path("OLD.DIR"), dir.path("NEW.DIR")});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("NEW.DIR.SUM line 3: "), std::string::npos) << r.err;
-  EXPECT_EQ(changes(r.out), "moved \\DOCS NEW \\ -\n") << "the other lines still count";
+  EXPECT_EQ(changes(r.out), "moved \\DOCS NEW \\ - OLD\n") << "the other lines still count";
+  Ran listing = run({"--sums", dir.path("OLD.DIR"), dir.path("NEW.DIR")});
+  EXPECT_NE(
+      listing.out.find(">  NEW      TXT      100   1/ 2/93  10:30:00  WORK        \\DOCS  from "
+                       "Root, was OLD.TXT\n"),
+      std::string::npos)
+      << listing.out;
   std::remove(dir.path("OLD.DIR.SUM").c_str());
   Ran missing = run({"--sums", dir.path("OLD.DIR"), dir.path("NEW.DIR")});
   EXPECT_EQ(missing.status, 2);
