@@ -320,8 +320,8 @@ std::string find_usage() {
          "\n"
          "Exit status: 0 when every input was read (whether or not files were found),\n"
          "1 when an input could not be read (it is named on the standard error, the\n"
-         "others are still searched) or the output could not be written, 2 for a\n"
-         "wrong command line.\n"
+         "others are still searched), a checksums file had a damaged line (named, the\n"
+         "others used) or the output could not be written, 2 for a wrong command line.\n"
          "\n"
          "More: man disklore-find, and the README of DISKLORE.\n";
 }
