@@ -262,7 +262,7 @@ std::string Search::scan(size_t i, CoreMeter& core, HitScan& scan, bool& skipped
   }
   if (loaded.outcome != LoadOutcome::kComplete) return load_failure(loaded, in.path);
   scan.end_files();
-  if (scan.sums()) scan.sums()->finish(true);
+  if (scan.sums()) scan.sums()->finish();
   return {};
 }
 

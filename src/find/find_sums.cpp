@@ -153,8 +153,7 @@ const DiskImages& CatalogueSums::images(uint16_t d) const {
   return d < images_.size() ? images_[d] : kNoImages;
 }
 
-void CatalogueSums::finish(bool all_visited) {
-  if (!all_visited) return;
+void CatalogueSums::finish() {
   for (const Line& l : lines_)
     if (!l.taken) note(l.line, "no file of the catalogue matches it");
 }

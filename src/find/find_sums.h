@@ -47,9 +47,9 @@ class CatalogueSums {
   const Sums* take(const FileRec& fixed);
   // The images of disk `d`, as the lines gave them.
   const DiskImages& images(uint16_t d) const;
-  // After the scan: the lines no record took are noted. `all_visited`:
-  // every file of the catalogue went through take().
-  void finish(bool all_visited);
+  // After the scan, every file of the catalogue having gone through take():
+  // the lines no record took are noted.
+  void finish();
 
   bool damaged() const { return dropped_ > 0; }
   // The notices, "GAMES.DIR.SUM line 7: ..." for `file`, in line order.
