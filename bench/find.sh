@@ -12,7 +12,7 @@
 # `rg -c -a -i WORD` on all cores; the search for GAME*.* at most 1 second;
 # its peak memory at most 64 MB above the find's own start on an empty
 # folder; `--sort 1` and `--duplicates`, every file a hit, at most 512 MB
-# each.
+# each, and with the checksums files beside the catalogues at most 768 MB.
 #   sh bench/find.sh BUILD_DIR        (SHELF=100 sh bench/find.sh ... for a quick run)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -96,6 +96,22 @@ if [ -x /usr/bin/time ]; then
     kb=$(/usr/bin/time -f %M "$find_prog" $what "$shelf" 2>&1 >/dev/null | tail -1)
     record "find $what (every file a hit) peak memory vs 512 MB" "${kb} kB" \
       "$(ratio "$kb" 524288)" "<= 1"
+  done
+  # The same shelf with its checksums files (every tenth file of other
+  # bytes on each catalogue): the duplicates split by SHA-1 and grouped by
+  # it alone, at most 768 MB.
+  sums_shelf="$build/bench/shelf-sums-$count"
+  if [ ! -f "$sums_shelf.complete" ]; then
+    rm -rf "$sums_shelf"
+    mkdir -p "$sums_shelf"
+    "$maker" "$sums_shelf" "$count" sums
+    : >"$sums_shelf.complete"
+  fi
+  for what in "--duplicates" "--duplicates --by-content"; do
+    # shellcheck disable=SC2086 # the options, one or two words
+    kb=$(/usr/bin/time -f %M "$find_prog" $what "$sums_shelf" 2>&1 >/dev/null | tail -1)
+    record "find $what with checksums peak memory vs 768 MB" "${kb} kB" \
+      "$(ratio "$kb" 786432)" "<= 1"
   done
 else
   echo "find: GNU time (/usr/bin/time, Debian package time) not installed, no memory figures"

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "database/settings.h"
@@ -28,6 +29,7 @@
 #include "platform/screen_text.h"
 #include "storage/catalogue_file.h"
 #include "storage/read_database.h"
+#include "storage/sum_file.h"
 
 namespace {
 
@@ -69,6 +71,30 @@ bool load(const std::string& name, CoreMeter& core, LoadResult& loaded, std::str
   file->close();
   if (loaded.outcome == LoadOutcome::kComplete) return true;
   *why = load_failure(loaded, name);
+  return false;
+}
+
+// The checksums file beside side `name`, into `into`. False, with the
+// message, when there is none or it is damaged (each dropped line named).
+bool load_sums(const std::string& name, const LoadedTables& tables, SumTable& into,
+               std::string* why) {
+  const std::string file = sum_file_name(name);
+  std::unique_ptr<Stream> in = open_host_file(file, OpenMode::kReadBinary);
+  if (!in) {
+    *why = "--sums: cannot read " + file + ": " + unreadable_reason(file);
+    return false;
+  }
+  SumLoad load;
+  {
+    Reader r(*in);
+    load = read_sums(r, records_of(tables), into);
+  }
+  in->close();
+  if (!load.damaged) return true;
+  for (const SumNotice& n : load.notices) say(sum_notice_text(file, n));
+  if (load.dropped > load.notices.size())
+    say(file + ": " + std::to_string(load.dropped - load.notices.size()) + " more lines dropped");
+  *why = file + " is damaged: its other lines were compared";
   return false;
 }
 
@@ -129,11 +155,26 @@ int run(const DiffOptions& o, LoadResult& before, LoadResult& after) {
   reading.join();
   if (!read_before) return fail(why_before);
   if (!read_after) return fail(why_after);
-  const DiffSides sides{before.tables, after.tables};
-  std::vector<Change> changes = diff_catalogues(before.tables, after.tables, *index);
+  // With --sums, a checksums file missing stops the diff; a damaged one
+  // is compared without its dropped lines, and the exit says trouble.
+  SumTable sums_before, sums_after;
+  std::string sums_trouble;
+  if (o.sums) {
+    std::string why;
+    for (auto [name, tables, into] : {std::tuple{&o.before, &before.tables, &sums_before},
+                                      std::tuple{&o.after, &after.tables, &sums_after}})
+      if (!load_sums(*name, *tables, *into, &why)) {
+        if (why.starts_with("--sums: ")) return fail(why);
+        sums_trouble = why;
+      }
+  }
+  const DiffSums sums{sums_before, sums_after};
+  const DiffSides sides{before.tables, after.tables, o.sums ? &sums : nullptr};
+  std::vector<Change> changes = diff_catalogues(before.tables, after.tables, *index, sides.sums);
   if (o.disk) changes = changes_of_disks(changes, sides, *o.disk);
   if (const int status = write_out(sides, changes, o); status != 0) return status;
   say(diff_summary(changes));
+  if (!sums_trouble.empty()) return fail(sums_trouble);
   return changes.empty() ? 0 : kDiffer;
 }
 

@@ -8,6 +8,8 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -17,6 +19,7 @@
 #include "find/find_run.h"
 #include "find/quiet_platform.h"
 #include "find_inputs.h"
+#include "platform/host/sums/sum_engine.h"
 #include "platform/host/drives/host_streams.h"
 #include "platform/host/drives/output_file.h"
 #include "platform/host/terminal/real_process.h"
@@ -89,6 +92,28 @@ bool read_settings(HostFiles& files, const FindOptions& o, Settings& settings) {
   return false;
 }
 
+// The size and checksums of the file --same-as names, into the criteria;
+// false, with the message given, when it cannot be read in full.
+bool read_same_as(FindOptions& o) {
+  if (o.same_as.empty()) return true;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(o.same_as, ec) && !ec) {
+    complain("--same-as: " + o.same_as + " is not a file");
+    return false;
+  }
+  const uintmax_t size = std::filesystem::file_size(o.same_as, ec);
+  std::string why;
+  const std::optional<Sums> got = ec ? std::nullopt : sums::checksum_host_file(o.same_as, &why);
+  if (!got) {
+    complain(ec ? "cannot read " + o.same_as + ": " + unreadable_reason(o.same_as)
+                : "--same-as: " + why);
+    return false;
+  }
+  o.sums.same = *got;
+  o.sums.same_size = size;
+  return true;
+}
+
 int run(const FindOptions& o) {
   HostFiles files;
   Settings settings;
@@ -150,14 +175,15 @@ int main(int argc, char** argv) {
   keep_standard_streams();
   std::setlocale(LC_CTYPE, "");
   const bool utf8 = terminal::screen_charset() == ScreenCharset::kUtf8;
-  const FindOptions o = parse_find_options(std::vector<std::string>(argv + 1, argv + argc), utf8);
+  FindOptions o = parse_find_options(std::vector<std::string>(argv + 1, argv + argc), utf8);
   if (o.help) return answer(find_usage());
   if (o.version) return answer("disklore-find (DISKLORE) " DISKLORE_VERSION "\n");
   if (!o.error.empty()) {
     std::fprintf(stderr, "disklore-find: %s\nTry 'disklore-find --help'.\n", o.error.c_str());
     return kWrongUse;
   }
-  const int status = run(o);
+  // A file to compare with that cannot be read leaves nothing to search for.
+  const int status = read_same_as(o) ? run(o) : kFailed;
   std::fflush(nullptr);
   std::_Exit(status);
 }

@@ -1,6 +1,7 @@
 #include "diff/catalogue_diff.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -251,25 +252,39 @@ FileIndex::~FileIndex() = default;
 
 namespace {
 
-// What a file left unmatched is, for finding where it moved.
+// What a file left unmatched is, for finding where it moved: with
+// checksums, its SHA-1 when it has one; else its name, extension, size,
+// date and time.
 struct Stamped {
   int32_t group;
+  bool by_sha1;
+  std::array<uint8_t, 20> sha1;
   std::string_view name, ext;
   uint32_t size;
   uint16_t date, time;
   uint32_t file;
-  auto key() const { return std::tie(group, name, ext, size, date, time); }
+  auto key() const { return std::tie(group, by_sha1, sha1, name, ext, size, date, time); }
 };
 
-Stamped stamped(const LoadedTables& t, int32_t group, uint32_t f) {
+const Sums* sha1_of(const SumTable* sums, const FileRec& r) {
+  const Sums* s = sums ? sums->file(r) : nullptr;
+  return s && s->has(Sums::kSha1) ? s : nullptr;
+}
+
+Stamped stamped(const LoadedTables& t, const SumTable* sums, int32_t group, uint32_t f) {
   const FileRec& r = *t.files[f];
-  return {group, r.name_sv(), r.ext_sv(), r.size, r.date, r.time, f};
+  if (const Sums* s = sha1_of(sums, r)) return {group, true, s->sha1, {}, {}, 0, 0, 0, f};
+  return {group, false, {}, r.name_sv(), r.ext_sv(), r.size, r.date, r.time, f};
 }
 
 class Differ {
  public:
-  Differ(const LoadedTables& a, const LoadedTables& b, FileIndex& index)
-      : a_(a), b_(b), index_(index) {}
+  Differ(const LoadedTables& a, const LoadedTables& b, FileIndex& index, const DiffSums* sums)
+      : a_(a),
+        b_(b),
+        index_(index),
+        sums_a_(sums ? &sums->before : nullptr),
+        sums_b_(sums ? &sums->after : nullptr) {}
 
   std::vector<Change> run() {
     DiskPairs p = pair_by_name(a_, b_);
@@ -337,6 +352,9 @@ class Differ {
     if (x.size != y.size) stamp |= kDiffSize;
     if (x.date != y.date) stamp |= kDiffDate;
     if (x.time != y.time) stamp |= kDiffTime;
+    const Sums* sx = sha1_of(sums_a_, x);
+    const Sums* sy = sha1_of(sums_b_, y);
+    if (sx && sy && sx->sha1 != sy->sha1) stamp |= kDiffSha1;
     if (!same_text(x.comment, y.comment)) text |= kDiffComment;
     if (!same_text(x.category, y.category)) text |= kDiffCategory;
     const auto of = static_cast<int32_t>(o.file), nf = static_cast<int32_t>(n.file);
@@ -369,15 +387,16 @@ class Differ {
   }
 
   void moves(const std::vector<Keyed>& gone, const std::vector<Keyed>& come) {
-    auto stamps = [](const LoadedTables& t, const std::vector<Keyed>& k) {
+    auto stamps = [](const LoadedTables& t, const SumTable* sums, const std::vector<Keyed>& k) {
       std::vector<std::pair<Stamped, size_t>> s;
       s.reserve(k.size());
-      for (size_t i = 0; i < k.size(); ++i) s.emplace_back(stamped(t, k[i].group, k[i].file), i);
+      for (size_t i = 0; i < k.size(); ++i)
+        s.emplace_back(stamped(t, sums, k[i].group, k[i].file), i);
       std::stable_sort(s.begin(), s.end(),
                        [](const auto& x, const auto& y) { return x.first.key() < y.first.key(); });
       return s;
     };
-    const auto sa = stamps(a_, gone), sb = stamps(b_, come);
+    const auto sa = stamps(a_, sums_a_, gone), sb = stamps(b_, sums_b_, come);
     std::vector<bool> moved_a(gone.size()), moved_b(come.size());
     size_t i = 0, j = 0;
     while (i < sa.size() && j < sb.size()) {
@@ -420,6 +439,8 @@ class Differ {
   const LoadedTables& a_;
   const LoadedTables& b_;
   FileIndex& index_;
+  const SumTable* sums_a_;  // none without checksums
+  const SumTable* sums_b_;
   std::vector<int32_t> group_a_, group_b_;  // each disk's place in the report; -1 unmatched
   std::vector<int32_t> pair_of_;            // each old disk's new one; -1 none
   std::vector<Placed> out_;
@@ -428,13 +449,14 @@ class Differ {
 }  // namespace
 
 std::vector<Change> diff_catalogues(const LoadedTables& before, const LoadedTables& after,
-                                    FileIndex& index) {
-  return Differ(before, after, index).run();
+                                    FileIndex& index, const DiffSums* sums) {
+  return Differ(before, after, index, sums).run();
 }
 
-std::vector<Change> diff_catalogues(const LoadedTables& before, const LoadedTables& after) {
+std::vector<Change> diff_catalogues(const LoadedTables& before, const LoadedTables& after,
+                                    const DiffSums* sums) {
   FileIndex index(after);
-  return diff_catalogues(before, after, index);
+  return diff_catalogues(before, after, index, sums);
 }
 
 std::vector<size_t> count_changes(const std::vector<Change>& changes) {

@@ -15,12 +15,20 @@
 // and one new of the same disk with the same name, extension, size, date
 // and time moved from one path to the other when no other file left on
 // either side has them; the rest were removed and added.
+//
+// With the checksums of both sides (DiffSums), a file with a SHA-1 is its
+// bytes: one of the old side and one of the new with the same SHA-1 moved
+// whatever their names (files without one move by name and stamp as
+// above; a file with one and a file without are never a move), and a
+// matched file whose SHA-1s differ is changed, "sha1" named among its
+// differences.
 
 #include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "database/checksums.h"
 #include "storage/read_database.h"
 
 namespace disklore {
@@ -51,6 +59,7 @@ enum DiffField : uint16_t {
   kDiffSubdirs = 1 << 8,
   kDiffIndexed = 1 << 9,
   kDiffBootable = 1 << 10,
+  kDiffSha1 = 1 << 11,  // with checksums: the bytes differ
 };
 
 // One change. The records it is about are indexes into the two sides'
@@ -78,9 +87,16 @@ class FileIndex {
 // disk in the old side's order (then the disks added, in the new side's
 // order), each disk's own change first, then its files' by path, name and
 // extension. `index` is the index of `after`.
+// The checksums of the two sides' records (database/checksums.h).
+struct DiffSums {
+  const SumTable& before;
+  const SumTable& after;
+};
+
 std::vector<Change> diff_catalogues(const LoadedTables& before, const LoadedTables& after,
-                                    FileIndex& index);
-std::vector<Change> diff_catalogues(const LoadedTables& before, const LoadedTables& after);
+                                    FileIndex& index, const DiffSums* sums = nullptr);
+std::vector<Change> diff_catalogues(const LoadedTables& before, const LoadedTables& after,
+                                    const DiffSums* sums = nullptr);
 
 // How many changes there are of each kind, indexed by ChangeKind.
 std::vector<size_t> count_changes(const std::vector<Change>& changes);

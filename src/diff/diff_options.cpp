@@ -62,6 +62,8 @@ DiffOptions parse_diff_options(const std::vector<std::string>& args, bool utf8) 
       o.help = true;
     } else if (a == "--version") {
       o.version = true;
+    } else if (a == "--sums") {
+      o.sums = true;
     } else if (a == "--csv") {
       o.format = DiffFormat::kCsv;
     } else if (a == "--json") {
@@ -94,7 +96,8 @@ DiffOptions parse_diff_options(const std::vector<std::string>& args, bool utf8) 
 }
 
 std::string diff_usage() {
-  return "Usage: disklore-diff [--csv | --json] [-o FILE] [--disk PATTERN] OLD NEW\n"
+  return "Usage: disklore-diff [--csv | --json] [-o FILE] [--disk PATTERN] [--sums]\n"
+         "                     OLD NEW\n"
          "\n"
          "Says what changed from one DISKLORE catalogue to another (database files made\n"
          "by disklore's W command: typically DISKLORE.BAK DISKLORE.DIR), disk by disk\n"
@@ -109,14 +112,17 @@ std::string diff_usage() {
          "  --csv           CSV, RFC 4180, with one header line, in UTF-8\n"
          "  --json          JSON Lines, one object a line, in UTF-8\n"
          "  --disk PATTERN  only the disks whose names match PATTERN (* and ?)\n"
+         "  --sums          with the checksums files beside both (OLD.SUM, NEW.SUM):\n"
+         "                  a file moved when its SHA-1 is, whatever its name, and\n"
+         "                  changed when its SHA-1 differs (named sha1)\n"
          "  -o FILE         write to FILE, put in place only when complete\n"
          "                  (default: the standard output)\n"
          "  --help          show this text\n"
          "  --version       show the version\n"
          "\n"
          "Exit status: 0 when the catalogues are the same, 1 when they differ, 2 for a\n"
-         "wrong command line, a database file missing, unreadable or damaged, or an\n"
-         "output that could not be written.\n"
+         "wrong command line, a database file missing, unreadable or damaged (with\n"
+         "--sums, its checksums file too), or an output that could not be written.\n"
          "\n"
          "More: man disklore-diff, and the README of DISKLORE.\n";
 }

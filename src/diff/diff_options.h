@@ -1,6 +1,6 @@
 #pragma once
 // The command line of disklore-diff.
-//   disklore-diff [--csv | --json] [-o FILE] [--disk PATTERN] OLD NEW
+//   disklore-diff [--csv | --json] [-o FILE] [--disk PATTERN] [--sums] OLD NEW
 // A later format overrides an earlier one; "-o -" (or no -o) is the
 // standard output.
 
@@ -19,6 +19,9 @@ struct DiffOptions {
   // The disks compared, by a pattern of their names ("*" and "?") in code
   // page 437, blank-filled to 11 characters; none: every disk.
   std::optional<std::string> disk;
+  // The checksums files beside both (OLD.SUM, NEW.SUM) are read: moves and
+  // changes by SHA-1.
+  bool sums = false;
   bool help = false;
   bool version = false;
   std::string error;  // what is wrong with the command line; empty when nothing

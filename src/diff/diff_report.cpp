@@ -170,6 +170,10 @@ class Report {
     if ((differs & kDiffDate) != 0) was.append(sep).append("date ").append(listing_date(x.date));
     if ((differs & kDiffDate) != 0) sep = ", ";
     if ((differs & kDiffTime) != 0) was.append(sep).append("time ").append(listing_time(x.time));
+    if ((differs & kDiffTime) != 0) sep = ", ";
+    if ((differs & kDiffSha1) != 0 && s_.sums)
+      if (const Sums* sums = s_.sums->before.file(x))
+        was.append(sep).append("sha1 ").append(sum_hex(*sums, SumKind::kSha1));
     own(was);
   }
 
@@ -262,6 +266,13 @@ class Report {
         file_line(s_.after, *y);
         own("  from ");
         outside(s_.before.paths[x->subdir]->view());
+        // Moved by its SHA-1, a file may have been renamed too.
+        if (renamed(*x, *y)) {
+          own(", was ");
+          outside(x->name_sv());
+          if (!x->ext_sv().empty()) own(".");
+          outside(x->ext_sv());
+        }
         break;
     }
     pass_piece();
@@ -276,7 +287,40 @@ class Report {
         "change,disk,path,name,ext,old_disk,old_path,differs,old_size,new_size,old_date,new_date,"
         "old_time,new_time,old_category,new_category,old_comment,new_comment,old_free,new_free,"
         "old_total,new_total,old_files,new_files,old_subdirectories,new_subdirectories,"
-        "old_indexed,new_indexed,old_bootable,new_bootable\r\n";
+        "old_indexed,new_indexed,old_bootable,new_bootable";
+    row_ += s_.sums ? ",old_sha1,new_sha1,old_name,old_ext\r\n" : "\r\n";
+  }
+
+  static bool renamed(const FileRec& x, const FileRec& y) {
+    return x.name_sv() != y.name_sv() || x.ext_sv() != y.ext_sv();
+  }
+
+  // With checksums, the old name and extension of a file moved and
+  // renamed.
+  void old_name(const Change& c, const FileRec* x, const FileRec* y) {
+    if (!s_.sums) return;
+    if (c.kind == ChangeKind::kMoved && renamed(*x, *y)) {
+      fields_.text("old_name", x->name_sv());
+      fields_.text("old_ext", x->ext_sv());
+    } else {
+      none("old_name");
+      none("old_ext");
+    }
+  }
+
+  // With checksums, the SHA-1 of each side's file; none for a side
+  // without the file or without its checksums.
+  void sha1_values(const FileRec* x, const FileRec* y) {
+    if (!s_.sums) return;
+    auto put = [&](const char* key, const SumTable& t, const FileRec* f) {
+      const Sums* sums = f ? t.file(*f) : nullptr;
+      if (sums && sums->has(Sums::kSha1))
+        fields_.plain(key, sum_hex(*sums, SumKind::kSha1));
+      else
+        none(key);
+    };
+    put("old_sha1", s_.sums->before, x);
+    put("new_sha1", s_.sums->after, y);
   }
 
   // A field of a column the record has no value for: empty in CSV, left
@@ -286,7 +330,7 @@ class Report {
   }
 
   static std::string differences(uint16_t d) {
-    static constexpr std::array<std::pair<uint16_t, const char*>, 11> kNames{{
+    static constexpr std::array<std::pair<uint16_t, const char*>, 12> kNames{{
         {kDiffSize, "size"},
         {kDiffDate, "date"},
         {kDiffTime, "time"},
@@ -298,6 +342,7 @@ class Report {
         {kDiffSubdirs, "subdirectories"},
         {kDiffIndexed, "indexed"},
         {kDiffBootable, "bootable"},
+        {kDiffSha1, "sha1"},
     }};
     std::string s;
     for (const auto& [bit, name] : kNames)
@@ -379,6 +424,8 @@ class Report {
               "old_category", "new_category", "old_comment", "new_comment"})
           none(k);
       disk_values(dx, dy);
+      sha1_values(nullptr, nullptr);
+      old_name(c, nullptr, nullptr);
     } else {
       const FileRec& f = y != nullptr ? *y : *x;
       const LoadedTables& t = y != nullptr ? s_.after : s_.before;
@@ -397,6 +444,8 @@ class Report {
                               "new_files", "old_subdirectories", "new_subdirectories",
                               "old_indexed", "new_indexed", "old_bootable", "new_bootable"})
           none(k);
+      sha1_values(x, y);
+      old_name(c, x, y);
     }
     fields_.end();
   }

@@ -29,6 +29,9 @@ std::string_view change_name(ChangeKind kind);
 struct DiffSides {
   const LoadedTables& before;
   const LoadedTables& after;
+  // With --sums, the checksums of each side: the records gain the old and
+  // new SHA-1 (old_sha1, new_sha1), the listing the old one of a change.
+  const DiffSums* sums = nullptr;
 };
 
 struct DiffLook {

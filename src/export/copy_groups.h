@@ -16,18 +16,34 @@
 namespace disklore {
 
 // What makes two files copies of one another: name, extension, size, date
-// and time. The names count up to their terminators (what a field holds
-// after one is no part of the name) and compare byte by byte as unsigned
-// values, which the big-endian packing keeps. The parts compare in the
-// order they are declared: a further part is one more member here, filled
-// in by copy_key.
+// and time, and of files with checksums their SHA-1. The names count up to their terminators (what
+// a field holds after one is no part of the name) and compare byte by byte as unsigned values,
+// which the big-endian packing keeps. The parts compare in the order they are declared: a further
+// part is one more member here, filled in by copy_key.
 struct CopyKey {
   std::array<uint32_t, 2> name{};  // eight bytes, four by four, so the key has no hole
   uint32_t ext = 0;                // three bytes
   uint32_t size = 0;               // unsigned, as the catalogue's sizes are
   uint32_t stamp = 0;              // date, then time
+  // The SHA-1 as its number in a table of the SHA-1s met (Sha1Numbers),
+  // from 1; 0 when the file has none. A number, not the 20 bytes: a shelf
+  // holds millions of keys.
+  uint32_t sha1 = 0;
 
   friend auto operator<=>(const CopyKey&, const CopyKey&) = default;
+};
+
+// The numbers of the SHA-1s met, from 1, each SHA-1 held once: 20 bytes
+// and a slot of a table of open addressing for each one.
+class Sha1Numbers {
+ public:
+  uint32_t number(const std::array<uint8_t, 20>& sha1);
+  size_t size() const { return sums_.size(); }
+
+ private:
+  void grow();
+  std::vector<std::array<uint8_t, 20>> sums_;
+  std::vector<uint32_t> slots_;  // 0 empty, else a number
 };
 
 CopyKey copy_key(const FileRec& f);
@@ -50,14 +66,33 @@ struct KeyedCopy {
 struct CopyGroup {
   size_t begin = 0, end = 0;
   int64_t wasted = 0;  // the bytes of every copy but one
+  // Every copy has the one SHA-1 of the group: its bytes are the same.
+  bool same_bytes = false;
+  // A group apart: files of one name, extension, size, date and time whose
+  // bytes differ from those of the run's groups, or are unknown.
+  bool apart = false;
 };
 
+// How copies are grouped:
+// - by key: the files of one name, extension, size, date and time. Where
+//   the files of such a run have one SHA-1 or none (files without
+//   checksums go with them), the run is one group, its bytes the same
+//   when every copy has that SHA-1. Where they have two or more, each
+//   SHA-1 kept on more than one disk is a group of the same bytes, and
+//   the run's other copies (other bytes, or unknown) one group apart, of
+//   the same name with other bytes: it wastes nothing.
+// - by content: the files of one SHA-1, whatever their names, in the
+//   order they were handed in; a file without one is in none.
+enum class CopyGrouping { kByKey, kByContent };
+
 // Sorts `copies` by key (by `order` within one key) and gives the groups
-// among them: the runs of one key on more than one disk, most bytes wasted
-// first (key order within equal bytes).
-std::vector<CopyGroup> group_copies(std::vector<KeyedCopy>& copies);
+// among them: each on more than one disk (a group apart: any), most bytes
+// wasted first (key order within equal bytes).
+std::vector<CopyGroup> group_copies(std::vector<KeyedCopy>& copies,
+                                    CopyGrouping how = CopyGrouping::kByKey);
 // The same over copies held in blocks, as the find holds a shelf's: they
 // grow without ever being copied whole.
-std::vector<CopyGroup> group_copies(std::deque<KeyedCopy>& copies);
+std::vector<CopyGroup> group_copies(std::deque<KeyedCopy>& copies,
+                                    CopyGrouping how = CopyGrouping::kByKey);
 
 }  // namespace disklore

@@ -33,8 +33,10 @@ FileStamp stamp_of(uint32_t stamp) {
 
 }  // namespace
 
-void CatalogueCopies::add(const Database& db, uint16_t file) {
+void CatalogueCopies::add(const Database& db, uint16_t file, const Sums* sums) {
   const FileRec& f = db.file(file);
+  if (sums && sums->has(Sums::kSha1))
+    sha1s.emplace_back(static_cast<uint32_t>(copies.size()), sums->sha1);
   KeyedCopy c;
   c.key = copy_key(f);
   c.disk = f.disk;
@@ -50,7 +52,10 @@ void CatalogueCopies::keep_places(const Database& db) {
 
 void Duplicates::add(const std::string& catalogue, CatalogueCopies c) {
   const auto n = static_cast<uint32_t>(catalogues_.size());
+  for (const auto& [at, sha1] : c.sha1s) c.copies[at].key.sha1 = sha1s_.number(sha1);
+  std::vector<std::pair<uint32_t, std::array<uint8_t, 20>>>().swap(c.sha1s);
   for (KeyedCopy& copy : c.copies) {
+    if (by_content_ && copy.key.sha1 == 0) continue;
     copy.catalogue = n;
     copy.order = static_cast<uint32_t>(copies_.size());
     copies_.push_back(copy);
@@ -80,7 +85,8 @@ void Duplicates::leave_out(const std::vector<bool>& inputs) {
 
 void Duplicates::report(FindFormat format, bool shown, ScreenCharset charset,
                         const std::function<void(const std::string&)>& write) {
-  const std::vector<CopyGroup> groups = group_copies(copies_);
+  const std::vector<CopyGroup> groups =
+      group_copies(copies_, by_content_ ? CopyGrouping::kByContent : CopyGrouping::kByKey);
 
   const ExportFormat ef = format == FindFormat::kJson ? ExportFormat::kJson : ExportFormat::kCsv;
   std::string out;
@@ -111,9 +117,9 @@ void Duplicates::report(FindFormat format, bool shown, ScreenCharset charset,
     const auto date = static_cast<uint16_t>(first.key.stamp >> 16);
     const auto time = static_cast<uint16_t>(first.key.stamp);
     const auto copies = static_cast<int64_t>(g.end - g.begin);
-    auto group_fields = [&](RecordBuilder& b) {
-      b.text("name", name);
-      b.text("ext", ext);
+    auto group_fields = [&](RecordBuilder& b, const KeyedCopy& one) {
+      b.text("name", &one == &first ? name : key_name(one.key));
+      b.text("ext", &one == &first ? ext : key_ext(one.key));
       b.number("size", first.key.size);
       b.plain("date", view(iso_date(date)));
       b.plain("time", view(iso_time(time)));
@@ -122,13 +128,18 @@ void Duplicates::report(FindFormat format, bool shown, ScreenCharset charset,
     };
     if (format == FindFormat::kListing) {
       if (n > 0) out += '\n';
-      out += std::to_string(copies) + " copies, " + std::to_string(g.wasted) +
-             " bytes in the copies but one\n";
+      if (g.apart)
+        out += std::to_string(copies) + " files of this name, size and date with other bytes\n";
+      else
+        out += std::to_string(copies) +
+               (g.same_bytes ? " copies of the same bytes, " : " copies, ") +
+               std::to_string(g.wasted) + " bytes in the copies but one\n";
       for (size_t i = g.begin; i < g.end; ++i) {
         const KeyedCopy& c = copies_[i];
         line.text.clear();
-        write_file_line(writer, FileLineText{name, ext, disk_of(c), path_of(c)}, c.key.size,
-                        stamp_of(c.key.stamp));
+        write_file_line(writer,
+                        FileLineText{key_name(c.key), key_ext(c.key), disk_of(c), path_of(c)},
+                        c.key.size, stamp_of(c.key.stamp));
         out +=
             shown ? screen_host_text(catalogues_[c.catalogue], charset) : catalogues_[c.catalogue];
         out += "  " + line.text + "\n";
@@ -138,7 +149,7 @@ void Duplicates::report(FindFormat format, bool shown, ScreenCharset charset,
         const KeyedCopy& c = copies_[i];
         r.begin();
         r.number("group", static_cast<int64_t>(n + 1));
-        group_fields(r);
+        group_fields(r, c);
         r.raw("catalogue", catalogue_field(c));
         r.text("disk", trimmed(disk_of(c)));
         r.text("path", field_path(c));
@@ -153,11 +164,16 @@ void Duplicates::report(FindFormat format, bool shown, ScreenCharset charset,
         place.raw("catalogue", catalogue_field(c));
         place.text("disk", trimmed(disk_of(c)));
         place.text("path", field_path(c));
+        if (by_content_) {
+          place.text("name", key_name(c.key));
+          place.text("ext", key_ext(c.key));
+        }
         places.push_back('}');
       }
       places.push_back(']');
       r.begin();
-      group_fields(r);
+      group_fields(r, first);
+      r.raw("same_bytes", g.same_bytes ? "true" : "false");
       r.raw("places", places);
       r.end();
     }

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "database/checksums.h"
 #include "database/database.h"
 #include "export/copy_groups.h"
 #include "find/find_options.h"
@@ -24,12 +25,18 @@ namespace disklore {
 struct CatalogueCopies {
   std::vector<KeyedCopy> copies;
   std::vector<std::string> disks, paths;  // the 11-character names; paths as held ("Root")
-  void add(const Database& db, uint16_t file);
+  // The SHA-1s of the copies that have one, by their place in `copies`:
+  // numbered when the shelf's copies take them.
+  std::vector<std::pair<uint32_t, std::array<uint8_t, 20>>> sha1s;
+  void add(const Database& db, uint16_t file, const Sums* sums = nullptr);
   void keep_places(const Database& db);
 };
 
 class Duplicates {
  public:
+  // `by_content`: the files of one SHA-1 whatever their names
+  // (copy_groups.h); the copies without one are let go as they come.
+  explicit Duplicates(bool by_content = false) : by_content_(by_content) {}
   // Each input in turn, read or not: its copies are taken and let go from
   // `c`, which keeps its places.
   void add(const std::string& catalogue, CatalogueCopies c);
@@ -56,6 +63,8 @@ class Duplicates {
   const std::string& path_of(const KeyedCopy& c) const {
     return names_[places_[c.catalogue].paths[c.subdir]];
   }
+  bool by_content_;
+  Sha1Numbers sha1s_;
   std::vector<std::string> catalogues_;
   std::vector<Places> places_;
   std::vector<std::string> names_;

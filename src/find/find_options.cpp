@@ -77,6 +77,7 @@ class Parser {
     return t;
   }
   bool option(const std::string& a);
+  bool sum_option(const std::string& a);
   bool criterion(const std::string& a, const std::string& v);
   void words(const std::string& v);
   void sizes(const std::string& v);
@@ -101,6 +102,8 @@ FindOptions Parser::run() {
     }
   }
   if (o_.inputs.empty()) o_.inputs.push_back("DISKLORE.DIR");
+  if (o_.error.empty() && o_.by_content && !o_.duplicates)
+    o_.error = "--by-content goes with --duplicates";
   return std::move(o_);
 }
 
@@ -117,6 +120,7 @@ bool Parser::option(const std::string& a) {
     return true;
   }
   if (a == "--no-exceptions") return o_.sel.on[SelOption::kExceptions] = true;
+  if (sum_option(a)) return true;
   static const char* const kValued[] = {"--name",  "--subdir", "--disk",  "--category",
                                         "--dates", "--sizes",  "--text",  "--sort",
                                         "-o",      "--output", "--config"};
@@ -182,6 +186,34 @@ bool Parser::criterion(const std::string& a, const std::string& v) {
   return true;
 }
 
+// The checksum criteria and --by-content.
+bool Parser::sum_option(const std::string& a) {
+  if (a == "--by-content") return o_.by_content = true;
+  static const std::pair<const char*, SumKind> kSums[] = {
+      {"--crc32", SumKind::kCrc32}, {"--md5", SumKind::kMd5}, {"--sha1", SumKind::kSha1}};
+  for (const auto& [name, kind] : kSums) {
+    const std::string with = std::string(name) + "=";
+    if (a != name && !a.starts_with(with)) continue;
+    const std::string* v = a == name ? value(a) : nullptr;
+    if (a == name && !v) return true;
+    const std::string typed = v ? *v : a.substr(with.size());
+    if (!parse_sum_hex(typed, kind, &o_.sums.given)) {
+      static const char* const kDigits[] = {"8", "32", "40"};
+      o_.error =
+          std::string(name) + " takes " + kDigits[static_cast<int>(kind)] + " hex digits: " + typed;
+    }
+    return true;
+  }
+  if (a == "--same-as" || a.starts_with("--same-as=")) {
+    const std::string* v = a == "--same-as" ? value(a) : nullptr;
+    if (a == "--same-as" && !v) return true;
+    o_.same_as = v ? *v : a.substr(std::string("--same-as=").size());
+    if (o_.same_as.empty()) o_.error = "--same-as needs a file";
+    return true;
+  }
+  return false;
+}
+
 // Words parted by blanks, as typed; each must be found.
 void Parser::words(const std::string& v) {
   std::optional<std::string> t = typed("--text", v);
@@ -234,12 +266,18 @@ bool sorted(const FindOptions& o) {
   return o.sort.count > 0 && o.sort.key[0] != 0;
 }
 
+bool needs_sums(const FindOptions& o) {
+  return o.duplicates || o.sums.given.any() || !o.same_as.empty();
+}
+
 }  // namespace disklore
 
 namespace disklore {
 
 std::string find_usage() {
   return "Usage: disklore-find [criteria] [--text WORDS] [--sort KEYS] [--duplicates]\n"
+         "                     [--by-content] [--crc32 HEX] [--md5 HEX] [--sha1 HEX]\n"
+         "                     [--same-as FILE]\n"
          "                     [--csv | --json] [-o FILE] [--config FILE] [--no-bak]\n"
          "                     [CATALOGUE_OR_FOLDER...]\n"
          "\n"
@@ -258,12 +296,20 @@ std::string find_usage() {
          "  --no-exceptions    8: leave out the configured exceptions (COMMAND.COM...)\n"
          "  --text WORDS       files whose comment or category holds every word, in\n"
          "                     any case\n"
+         "  --crc32 HEX, --md5 HEX, --sha1 HEX\n"
+         "                     files and disk images with that checksum (8, 32, 40 hex\n"
+         "                     digits), from the catalogue's checksums file (.SUM)\n"
+         "  --same-as FILE     every copy of FILE, whatever its name: its size and its\n"
+         "                     SHA-1 (else MD5, else CRC32) as the copy has them\n"
          "\n"
          "  --sort KEYS        the S command's keys across all catalogues (-5,1: largest\n"
          "                     first, then by name): 1 name, 2 extension, 3 disk,\n"
          "                     4 subdirectory, 5 size, 6 date, 7 category, 8 comment\n"
          "  --duplicates       the files kept on more than one disk of the catalogues\n"
-         "                     given (same name, extension, size, date and time)\n"
+         "                     given (same name, extension, size, date and time; of\n"
+         "                     files with checksums, the same SHA-1 too)\n"
+         "  --by-content       with --duplicates: the files of one SHA-1, whatever\n"
+         "                     their names\n"
          "  --csv, --json      the export's file records, a catalogue field first\n"
          "                     (default: the F listing's line after the catalogue)\n"
          "  -o FILE            write to FILE, put in place only when complete\n"
@@ -274,8 +320,8 @@ std::string find_usage() {
          "\n"
          "Exit status: 0 when every input was read (whether or not files were found),\n"
          "1 when an input could not be read (it is named on the standard error, the\n"
-         "others are still searched) or the output could not be written, 2 for a\n"
-         "wrong command line.\n"
+         "others are still searched), a checksums file had a damaged line (named, the\n"
+         "others used) or the output could not be written, 2 for a wrong command line.\n"
          "\n"
          "More: man disklore-find, and the README of DISKLORE.\n";
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The command line of disklore-find:
 //   disklore-find [criteria] [--text WORDS] [--sort KEYS] [--duplicates]
+//                 [--crc32 HEX] [--md5 HEX] [--sha1 HEX] [--same-as FILE]
+//                 [--by-content]
 //                 [--csv | --json] [-o FILE] [--config FILE] [--no-bak]
 //                 [CATALOGUE_OR_FOLDER...]
 // The criteria are the F command's eight selection options, read into the
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "find/find_sums.h"
 #include "platform/core_meter.h"
 #include "reports/report_state.h"
 
@@ -28,6 +31,12 @@ struct FindOptions {
   std::vector<std::string> words;  // --text, code page 437, upper-cased
   SortKeys sort;                   // count 0, or key[0] 0: no sort
   bool duplicates = false;
+  // Checksums: the criteria (--crc32, --md5, --sha1; --same-as names the
+  // file whose three the program's main puts in sums.same), and
+  // --by-content, duplicates by their SHA-1 alone.
+  SumCriteria sums;
+  std::string same_as;
+  bool by_content = false;
   FindFormat format = FindFormat::kListing;
   std::string output;  // empty: the standard output
   std::optional<std::string> config;
@@ -44,6 +53,10 @@ struct FindOptions {
 FindOptions parse_find_options(const std::vector<std::string>& args, bool utf8);
 
 bool sorted(const FindOptions& o);
+
+// Whether the search reads each catalogue's checksums file: a checksum
+// criterion or the duplicates need it.
+bool needs_sums(const FindOptions& o);
 
 // The text of --help.
 std::string find_usage();

@@ -7,19 +7,23 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "database/arena.h"
 #include "export/export_options.h"
 #include "find/find_backups.h"
 #include "find/find_duplicates.h"
 #include "find/find_format.h"
+#include "find/find_images.h"
 #include "find/find_sort.h"
+#include "find/find_sums.h"
 #include "patterns/wildmatch.h"
 #include "platform/cp437.h"
 #include "reports/selection.h"
 #include "storage/catalogue_file.h"
 #include "storage/read_database.h"
 #include "storage/record_codec.h"
+#include "storage/sum_file.h"
 
 namespace disklore {
 
@@ -64,6 +68,7 @@ struct Hit {
   uint16_t file = 0;
   uint16_t index = 0;  // its number among the catalogue's files
   FileStamp stamp;
+  const Sums* sums = nullptr;  // its checksums, held by the scan's CatalogueSums
 };
 
 // The find's side of the scan of one catalogue: each file is tested by its
@@ -92,6 +97,7 @@ class HitScan : public FileVisitor {
     db_.dirnames = std::move(t.paths);
     db_.dirdisk = std::move(t.dirdisk);
     db_.table_charge = std::move(t.charge);
+    if (sums_) sums_->begin(db_);
     db_.filetab.clear();
     db_.filetab.reserve(std::min<size_t>(nf, 64));
     if (only_) {
@@ -112,13 +118,16 @@ class HitScan : public FileVisitor {
   // The name pattern's characters before its first wildcard: a name that
   // does not begin with them cannot match.
   std::string_view name_prefix() const override {
-    if (!fixed_on_[SelOption::kName]) return {};
+    // The checksums' lines go to the files in their order: each is met.
+    if (!fixed_on_[SelOption::kName] || sums_) return {};
     const std::string& pattern = s_.options.sel.name;
     return std::string_view(pattern).substr(0, std::min(pattern.find_first_of("*?"), size_t{8}));
   }
 
   bool wants(uint16_t index, const FileRec& fixed) override {
+    if (sums_) sums_of_file_ = sums_->take(fixed);
     if (only_ && (index >= among_.size() || !among_[index])) return false;
+    if (!sums_match(s_.options.sums, sums_of_file_, fixed.size)) return false;
     if (!any_fixed_) return true;
     // Most files fail the name, the test a find nearly always makes: that
     // one first, before the date and time are decoded.
@@ -148,7 +157,7 @@ class HitScan : public FileVisitor {
     if (texts.has_category && !(f.category = make_text_in(arena_.get(), core_, texts.category)))
       return false;
     db_.filetab.push_back(std::move(rec));
-    Hit hit{static_cast<uint16_t>(db_.filetab.size() - 1), index, {}};
+    Hit hit{static_cast<uint16_t>(db_.filetab.size() - 1), index, {}, sums_of_file_};
     if (skipfile(db_, s_.settings, o.sel, hit.file, hit.stamp) == Verdict::kSkipped) {
       db_.filetab.pop_back();
       return true;
@@ -158,8 +167,14 @@ class HitScan : public FileVisitor {
   }
 
   std::vector<Hit> hits;  // their numbers among the database's files
+  // The catalogue's checksums, when the search needs them (read before the
+  // scan; none when it has no checksums file).
+  void use_sums(std::unique_ptr<CatalogueSums> sums) { sums_ = std::move(sums); }
+  CatalogueSums* sums() const { return sums_.get(); }
 
  private:
+  std::unique_ptr<CatalogueSums> sums_;
+  const Sums* sums_of_file_ = nullptr;  // of the file wants() last met
   const FindSetup& s_;
   CoreMeter& core_;
   Database& db_;
@@ -178,9 +193,11 @@ struct Searched {
   std::unique_ptr<Database> kept;  // the catalogue, while its hits wait for the sort
   std::vector<uint16_t> hits;
   std::vector<FileStamp> stamps;
-  std::vector<KeyedHit> keyed;  // the hits, for a sort by keys that numbers hold
-  CatalogueCopies copies;       // the selected files, for the duplicates
-  bool catalogue = false;       // read in full as a catalogue
+  std::vector<KeyedHit> keyed;           // the hits, for a sort by keys that numbers hold
+  CatalogueCopies copies;                // the selected files, for the duplicates
+  bool catalogue = false;                // read in full as a catalogue
+  std::string images;                    // the disk images the checksum criteria found
+  std::vector<std::string> sum_notices;  // what was wrong with its checksums file
 };
 
 class Search {
@@ -199,9 +216,26 @@ class Search {
   // Scans input `i` into `scan`: empty when it was read in full, else why
   // not; `skipped` when it is no catalogue met in a folder.
   std::string scan(size_t i, CoreMeter& core, HitScan& scan, bool& skipped) const;
+  // Reads the checksums file of input `i`, when the search needs it and
+  // there is one, for `scan`.
+  void read_sums(size_t i, HitScan& scan) const;
   const FindSetup& s_;
   const std::vector<FindInput>& inputs_;
 };
+
+void Search::read_sums(size_t i, HitScan& scan) const {
+  if (!needs_sums(s_.options)) return;
+  std::string why;
+  std::unique_ptr<Stream> file = s_.files.open(sum_file_name(inputs_[i].path), &why);
+  if (!file) return;  // a catalogue without checksums has no such file
+  auto sums = std::make_unique<CatalogueSums>();
+  {
+    Reader reader(*file);
+    sums->read(reader);
+  }
+  file->close();
+  scan.use_sums(std::move(sums));
+}
 
 std::string Search::scan(size_t i, CoreMeter& core, HitScan& scan, bool& skipped) const {
   skipped = false;
@@ -228,6 +262,7 @@ std::string Search::scan(size_t i, CoreMeter& core, HitScan& scan, bool& skipped
   }
   if (loaded.outcome != LoadOutcome::kComplete) return load_failure(loaded, in.path);
   scan.end_files();
+  if (scan.sums()) scan.sums()->finish();
   return {};
 }
 
@@ -236,11 +271,17 @@ Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
   const FindInput& in = inputs_[i];
   auto db = std::make_unique<Database>();
   HitScan scan(s_, core, *db);
+  read_sums(i, scan);
   bool skipped = false;
   r.complaint = this->scan(i, core, scan, skipped);
   if (skipped || !r.complaint.empty()) return r;
   r.catalogue = true;
   const FindOptions& o = s_.options;
+  if (const CatalogueSums* sums = scan.sums()) {
+    if (sums->damaged()) r.sum_notices = sums->notices(sum_file_name(in.path));
+    if (o.sums.any() && !o.duplicates)
+      r.images = image_hits(o, s_.shown, s_.charset, in.path, *db, *sums);
+  }
   const bool sorting = sorted(o) && !o.duplicates;
   const bool compact = sorting && keys_compact(o.sort);
   writer.catalogue(in.path, *db);
@@ -248,7 +289,7 @@ Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
   if (o.duplicates) r.copies.copies.reserve(scan.hits.size());
   for (const Hit& h : scan.hits) {
     if (o.duplicates) {
-      r.copies.add(*db, h.file);
+      r.copies.add(*db, h.file, h.sums);
     } else if (compact) {
       r.keyed.push_back(keyed_hit(o.sort, db->file(h.file), static_cast<uint32_t>(i), h.index));
     } else if (sorting) {
@@ -269,6 +310,7 @@ std::string Search::again(size_t i, const std::vector<KeyedHit>& want, CoreMeter
   only.reserve(want.size());
   for (const KeyedHit& h : want) only.push_back(h.index);
   HitScan scan(s_, core, db, &only);
+  read_sums(i, scan);
   bool skipped = false;
   std::string why = this->scan(i, core, scan, skipped);
   if (!why.empty()) return why;
@@ -457,14 +499,18 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
   // The duplicates wait for every input: a backup is left out once its own
   // catalogue is known to be among them. Each input's copies are taken as
   // it comes.
-  Duplicates duplicates;
+  Duplicates duplicates(o.by_content);
   std::vector<bool> read;
+  std::string images;  // sorted: the images found, after every file
   for (size_t i = 0; i < inputs.size(); ++i) {
     Searched r = queue.get(i);
     if (!r.complaint.empty()) {
       complain(r.complaint);
       outcome.inputs_read = false;
     }
+    for (const std::string& notice : r.sum_notices) complain(notice);
+    if (!r.sum_notices.empty()) outcome.inputs_read = false;
+    images += r.images;
     if (o.duplicates) {
       duplicates.add(inputs[i].path, std::move(r.copies));
       read.push_back(r.catalogue);
@@ -478,6 +524,8 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
     } else {
       write(r.text);
     }
+    // Unsorted, each catalogue's images follow its files.
+    if (!sorting) write(std::exchange(images, {}));
   }
   for (std::thread& w : workers) w.join();
 
@@ -503,6 +551,7 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
     }
     write(text);
   }
+  write(images);
   if (o.duplicates) write_duplicates(inputs, duplicates, read, o.format, s, write);
   if (outcome.written) outcome.written = out.drain();
   return outcome;

@@ -1,6 +1,8 @@
 #include "indexing/carry_over.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -128,6 +130,74 @@ std::vector<Stamp> homeless(const Database& db, const std::vector<uint16_t>& fil
   return out;
 }
 
+using StampKey = std::tuple<std::string_view, std::string_view, uint32_t, uint16_t, uint16_t>;
+
+StampKey key_of(const Stamp& s) {
+  return {s.name, s.ext, s.size, s.date, s.time};
+}
+
+// The files that fit one another where checksums are known: two files that
+// both have a SHA-1 fit when it is the same, whatever their names; any
+// other two when their name, extension, size, date and time are. A file
+// is handed over when the old one fits exactly one new one and that new
+// one exactly one old one.
+class Fits {
+ public:
+  Fits(const Database& db, const std::vector<Stamp>& files) : db_(db) {
+    for (const Stamp& s : files) {
+      by_stamp_[key_of(s)].push_back(s.file);
+      if (const auto* h = sha1(s.file))
+        by_sha1_[*h].push_back(s.file);
+      else
+        by_stamp_unsummed_[key_of(s)].push_back(s.file);
+    }
+  }
+  const std::array<uint8_t, 20>* sha1(uint16_t f) const {
+    const Sums* s = db_.sums.file(db_.file(f));
+    return s && s->has(Sums::kSha1) ? &s->sha1 : nullptr;
+  }
+  // The files of this side that fit `other` of the other side, told up to
+  // two.
+  std::vector<uint16_t> fitting(const Stamp& other,
+                                const std::array<uint8_t, 20>* other_sha1) const {
+    std::vector<uint16_t> out;
+    auto take = [&](const auto& map, const auto& key) {
+      auto it = map.find(key);
+      if (it == map.end()) return;
+      for (size_t k = 0; k < it->second.size() && out.size() < 2; ++k) out.push_back(it->second[k]);
+    };
+    if (other_sha1) {
+      take(by_sha1_, *other_sha1);
+      take(by_stamp_unsummed_, key_of(other));
+    } else {
+      take(by_stamp_, key_of(other));
+    }
+    return out;
+  }
+
+ private:
+  const Database& db_;
+  std::map<StampKey, std::vector<uint16_t>> by_stamp_, by_stamp_unsummed_;
+  std::map<std::array<uint8_t, 20>, std::vector<uint16_t>> by_sha1_;
+};
+
+bool carry_by_sums(Context& ctx, const std::vector<Stamp>& gone, const std::vector<Stamp>& come) {
+  Database& db = ctx.db;
+  const Fits old_side(db, gone), new_side(db, come);
+  for (const Stamp& o : gone) {
+    const FileRec& old = db.file(o.file);
+    if (!old.comment && !old.category) continue;
+    const std::vector<uint16_t> to = new_side.fitting(o, old_side.sha1(o.file));
+    if (to.size() != 1) continue;
+    const std::vector<uint16_t> back = old_side.fitting(stamp_of(db, to[0]), new_side.sha1(to[0]));
+    if (back.size() != 1) continue;
+    FileRec& now = db.file(to[0]);
+    if (!copy_text(ctx.core(), old.comment, now.comment)) return false;
+    if (!copy_text(ctx.core(), old.category, now.category)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool carry_over_moved(Context& ctx, uint16_t old_disk, uint16_t first_new) {
@@ -140,6 +210,7 @@ bool carry_over_moved(Context& ctx, uint16_t old_disk, uint16_t first_new) {
   // with one hand anything over.
   const std::vector<Stamp> gone = homeless(db, old_files, new_files);
   const std::vector<Stamp> come = homeless(db, new_files, old_files);
+  if (!db.sums.empty()) return carry_by_sums(ctx, gone, come);
   size_t i = 0, j = 0;
   while (i < gone.size() && j < come.size()) {
     if (gone[i].key() < come[j].key()) {

@@ -130,7 +130,8 @@ TEST_F(Program, UnreadableInputsAreNamedWithTheirReason) {
        "disklore-diff: a second database file needed\nTry 'disklore-diff --help'.\n"},
       {{"A", "B", "C"},
        "disklore-diff: more than two database files: C\nTry 'disklore-diff --help'.\n"},
-      {{"--sums", "A", "B"}, "disklore-diff: unknown option --sums\nTry 'disklore-diff --help'.\n"},
+      {{"--sums", "DISKLORE.BAK", "DISKLORE.DIR"},
+       "disklore-diff: --sums: cannot read DISKLORE.BAK.SUM: No such file or directory\n"},
       {{"-o", "DISKLORE.BAK", "DISKLORE.BAK", "DISKLORE.DIR"},
        "disklore-diff: DISKLORE.BAK is a database file compared; not written over\n"},
       {{"-o", "OTHER.DIR", "DISKLORE.BAK", "CUT.DIR"},
@@ -163,8 +164,8 @@ TEST_F(Program, UnreadableInputsAreNamedWithTheirReason) {
 TEST_F(Program, HelpAndVersion) {
   Ran help = run({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: disklore-diff [--csv | --json] [-o FILE] [--disk PATTERN] OLD "
-                           "NEW\n",
+  EXPECT_EQ(help.out.rfind("Usage: disklore-diff [--csv | --json] [-o FILE] [--disk PATTERN] "
+                           "[--sums]\n                     OLD NEW\n",
                            0),
             0u);
   Ran version = run({"--version"});

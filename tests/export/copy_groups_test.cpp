@@ -108,5 +108,82 @@ TEST(CopyGroups, OnlyCopiesOnMoreThanOneDiskMakeAGroup) {
   }
 }
 
+// Where the copies have checksums: by key, each SHA-1 on two disks is a
+// group of the same bytes and the others of the name go apart; by content,
+// one SHA-1 whatever the name. A copy is "DISK:SHA1" (SHA-1 number 0: none;
+// a name of its own after a slash, else GAME.EXE).
+TEST(CopyGroups, CopiesWithChecksumsAreGroupedByTheirBytes) {
+  struct Case {
+    const char* what;
+    CopyGrouping how;
+    std::vector<const char*> copies;
+    std::vector<std::string> groups;  // "d:s d:s ... same|other|apart"
+  };
+  using enum CopyGrouping;
+  const Case cases[] = {
+      {"no checksums: one group by name", kByKey, {"1:0", "2:0"}, {"1:0 2:0 other"}},
+      {"one SHA-1 on all", kByKey, {"1:5", "2:5"}, {"1:5 2:5 same"}},
+      {"one SHA-1 and one without: one group, not proven",
+       kByKey,
+       {"1:5", "2:0"},
+       {"1:5 2:0 other"}},
+      {"two SHA-1s: apart", kByKey, {"1:5", "2:6"}, {"1:5 2:6 apart"}},
+      {"a pair of one SHA-1 and one of another",
+       kByKey,
+       {"1:5", "2:6", "3:5"},
+       {"1:5 3:5 same", "2:6 apart"}},
+      {"the rest apart in their order, without checksums too",
+       kByKey,
+       {"4:0", "1:5", "2:6", "3:5", "5:7"},
+       {"1:5 3:5 same", "4:0 2:6 5:7 apart"}},
+      {"one SHA-1 on one disk twice, another elsewhere: apart",
+       kByKey,
+       {"1:5", "1:5", "2:6"},
+       {"1:5 1:5 2:6 apart"}},
+      {"other bytes on one disk only: no group", kByKey, {"1:5", "1:6"}, {}},
+      {"by content, whatever the names", kByContent, {"1:5/A", "2:5/B", "3:6/C"}, {"1:5 2:5 same"}},
+      {"by content, none without a SHA-1", kByContent, {"1:0", "2:0"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<KeyedCopy> copies;
+    for (const char* spec : c.copies) {
+      const std::string s = spec;
+      const size_t slash = s.find('/');
+      KeyedCopy k;
+      k.key = copy_key(file(slash == std::string::npos ? "GAME" : s.substr(slash + 1), "EXE"));
+      k.disk = static_cast<uint16_t>(std::stoi(s));
+      k.key.sha1 = static_cast<uint32_t>(std::stoi(s.substr(s.find(':') + 1)));
+      k.order = static_cast<uint32_t>(copies.size());
+      copies.push_back(k);
+    }
+    std::vector<std::string> got;
+    for (const CopyGroup& g : group_copies(copies, c.how)) {
+      std::string text;
+      for (size_t i = g.begin; i < g.end; ++i)
+        text += std::to_string(copies[i].disk) + ":" + std::to_string(copies[i].key.sha1) + " ";
+      text += g.apart ? "apart" : g.same_bytes ? "same" : "other";
+      got.push_back(text);
+    }
+    EXPECT_EQ(got, c.groups);
+  }
+}
+
+// The numbers of SHA-1s: one for each, the same again for the same.
+TEST(CopyGroups, EachSha1HasOneNumber) {
+  Sha1Numbers numbers;
+  std::vector<uint32_t> got;
+  for (uint32_t i = 0; i < 1000; ++i) {
+    std::array<uint8_t, 20> s{};
+    s[19] = static_cast<uint8_t>(i % 300);
+    s[0] = static_cast<uint8_t>(i % 300 / 256);
+    got.push_back(numbers.number(s));
+  }
+  EXPECT_EQ(numbers.size(), 300U);
+  for (uint32_t i = 0; i < 1000; ++i) EXPECT_EQ(got[i], got[i % 300]) << i;
+  EXPECT_EQ(got[0], 1U);
+  EXPECT_EQ(got[299], 300U);
+}
+
 }  // namespace
 }  // namespace disklore::test

@@ -138,7 +138,7 @@ TEST_F(Shelf, DuplicatesAcrossCatalogues) {
       "1|GAMEONE|EXE|100000|1990-01-15|23:59:58|2|100000|shelf/sub/GAMES.BAK|WORK|\\GAMES\\OLD\n");
   Ran json = run({"--duplicates", "--json", "shelf"});
   EXPECT_EQ(read_back("json", json.out),
-            "GAMEONE|EXE|100000|1990-01-15|23:59:58|2|100000|shelf/WORK.DIR,WORK,\\GAMES;"
+            "GAMEONE|EXE|100000|1990-01-15|23:59:58|2|100000|False|shelf/WORK.DIR,WORK,\\GAMES;"
             "shelf/sub/GAMES.BAK,WORK,\\GAMES\\OLD\n");
   Ran listing = run({"--duplicates", "shelf"});
   EXPECT_EQ(listing.out,
