@@ -26,8 +26,9 @@ TEST_PACKAGES := cmake ninja-build g++ clang clang-format clang-tidy libgtest-de
                  unzip arj jlha-utils p7zip-full gcab tar arc bchunk mdf2iso nrg2iso
 # What the program itself is built with, beyond the compiler: zlib inflates
 # gzip files, ZIP members and the compressed clusters of virtual disks;
-# libarchive, in the helper disklore-unpack alone, reads the 7z, RAR, CAB and tar archives of a drive.
-BUILD_PACKAGES := cmake ninja-build g++ zlib1g-dev libarchive-dev
+# libarchive, in the helper disklore-unpack alone, reads the 7z, RAR, CAB and tar archives of a drive;
+# expat, opened when first needed, reads the XML DATs of disklore-find.
+BUILD_PACKAGES := cmake ninja-build g++ zlib1g-dev libarchive-dev libexpat1-dev
 # What make bench measures against beyond the test tools: ripgrep for the
 # find, valgrind for the instruction counts.
 BENCH_PACKAGES := ripgrep valgrind
