@@ -13,12 +13,15 @@
 #include <thread>
 #include <vector>
 
+#include "dat/dat_file.h"
+#include "find/find_dat.h"
 #include "find/find_options.h"
 #include "find/find_run.h"
 #include "find/quiet_platform.h"
 #include "find_inputs.h"
 #include "platform/host/drives/host_streams.h"
 #include "platform/host/drives/output_file.h"
+#include "platform/host/media/file_medium.h"
 #include "platform/host/terminal/real_process.h"
 #include "platform/host/terminal/screen_locale.h"
 #include "platform/screen_text.h"
@@ -89,10 +92,37 @@ bool read_settings(HostFiles& files, const FindOptions& o, Settings& settings) {
   return false;
 }
 
+// The DATs of --dat, each read whole before the search; one that cannot
+// be read is named with the reason (and its line) and the others are used.
+bool read_dats(const FindOptions& o, DatShelf& shelf) {
+  bool all = true;
+  for (const std::string& path : o.dats) {
+    media::OpenError error = media::OpenError::kNone;
+    std::unique_ptr<media::Medium> file =
+        media::open_file_medium(path, media::Access::kRead, &error);
+    if (!file) {
+      complain("cannot read " + path + ": " + unreadable_reason(path));
+      all = false;
+      continue;
+    }
+    dat::Dat d;
+    std::string why;
+    if (!dat::read_dat(*file, path, d, &why)) {
+      complain(why);
+      all = false;
+      continue;
+    }
+    shelf.add(std::move(d));
+  }
+  return all;
+}
+
 int run(const FindOptions& o) {
   HostFiles files;
   Settings settings;
   bool all_read = read_settings(files, o, settings);
+  DatShelf dats;
+  if (!o.dats.empty()) all_read = read_dats(o, dats) && all_read;
   const std::vector<FindInput> inputs = expand_inputs(o.inputs, o.no_bak, complain, &all_read);
   const bool to_terminal = o.output.empty() && isatty(STDOUT_FILENO) == 1;
   FindSetup setup{o,
@@ -100,7 +130,8 @@ int run(const FindOptions& o) {
                   files,
                   to_terminal && o.format == FindFormat::kListing,
                   terminal::screen_charset(),
-                  std::max(1u, std::thread::hardware_concurrency())};
+                  std::max(1u, std::thread::hardware_concurrency()),
+                  o.dats.empty() ? nullptr : &dats};
   if (o.output.empty()) {
     std::unique_ptr<Stream> out = standard_output();
     Writer w(*out);

@@ -101,6 +101,9 @@ FindOptions Parser::run() {
     }
   }
   if (o_.inputs.empty()) o_.inputs.push_back("DISKLORE.DIR");
+  if (o_.error.empty() && o_.missing && o_.dats.empty()) o_.error = "--missing needs a --dat";
+  if (o_.error.empty() && !o_.dats.empty() && (o_.duplicates || sorted(o_)))
+    o_.error = "--dat cannot be combined with --duplicates or --sort";
   return std::move(o_);
 }
 
@@ -111,15 +114,16 @@ bool Parser::option(const std::string& a) {
   if (a == "--json") return (o_.format = FindFormat::kJson), true;
   if (a == "--duplicates") return o_.duplicates = true;
   if (a == "--no-bak") return o_.no_bak = true;
+  if (a == "--missing") return o_.missing = true;
   if (a == "--commented" || a == "--uncommented") {
     o_.sel.on[SelOption::kComment] = true;
     o_.sel.comment = a == "--commented" ? 'Y' : 'N';
     return true;
   }
   if (a == "--no-exceptions") return o_.sel.on[SelOption::kExceptions] = true;
-  static const char* const kValued[] = {"--name",  "--subdir", "--disk",  "--category",
-                                        "--dates", "--sizes",  "--text",  "--sort",
-                                        "-o",      "--output", "--config"};
+  static const char* const kValued[] = {"--name",  "--subdir", "--disk",   "--category",
+                                        "--dates", "--sizes",  "--text",   "--sort",
+                                        "-o",      "--output", "--config", "--dat"};
   for (const char* k : kValued) {
     if (a == k) {
       const std::string* v = value(a);
@@ -137,6 +141,8 @@ bool Parser::criterion(const std::string& a, const std::string& v) {
     o_.output = v == "-" ? std::string() : v;
   } else if (a == "--config") {
     o_.config = v;
+  } else if (a == "--dat") {
+    o_.dats.push_back(v);
   } else if (a == "--sort") {
     sort(v);
   } else if (a == "--text") {
@@ -240,6 +246,7 @@ namespace disklore {
 
 std::string find_usage() {
   return "Usage: disklore-find [criteria] [--text WORDS] [--sort KEYS] [--duplicates]\n"
+         "                     [--dat FILE... [--missing]]\n"
          "                     [--csv | --json] [-o FILE] [--config FILE] [--no-bak]\n"
          "                     [CATALOGUE_OR_FOLDER...]\n"
          "\n"
@@ -264,6 +271,10 @@ std::string find_usage() {
          "                     4 subdirectory, 5 size, 6 date, 7 category, 8 comment\n"
          "  --duplicates       the files kept on more than one disk of the catalogues\n"
          "                     given (same name, extension, size, date and time)\n"
+         "  --dat FILE         match the files and images that have checksums against\n"
+         "                     the DAT FILE (XML or text form, or a ZIP holding it;\n"
+         "                     repeatable): each is known, bad or unknown\n"
+         "  --missing          with --dat: the DATs' entries nothing on the shelf is\n"
          "  --csv, --json      the export's file records, a catalogue field first\n"
          "                     (default: the F listing's line after the catalogue)\n"
          "  -o FILE            write to FILE, put in place only when complete\n"

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of disklore-find:
 //   disklore-find [criteria] [--text WORDS] [--sort KEYS] [--duplicates]
+//                 [--dat FILE... [--missing]]
 //                 [--csv | --json] [-o FILE] [--config FILE] [--no-bak]
 //                 [CATALOGUE_OR_FOLDER...]
 // The criteria are the F command's eight selection options, read into the
@@ -28,6 +29,8 @@ struct FindOptions {
   std::vector<std::string> words;  // --text, code page 437, upper-cased
   SortKeys sort;                   // count 0, or key[0] 0: no sort
   bool duplicates = false;
+  std::vector<std::string> dats;  // --dat, in the order given
+  bool missing = false;           // --missing: the DATs' entries nothing is
   FindFormat format = FindFormat::kListing;
   std::string output;  // empty: the standard output
   std::optional<std::string> config;

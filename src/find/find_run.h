@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "database/settings.h"
+#include "find/find_dat.h"
 #include "find/find_options.h"
 #include "lineio/stream_io.h"
 #include "platform/screen_text.h"
@@ -43,6 +44,8 @@ struct FindSetup {
   bool shown = false;
   ScreenCharset charset = ScreenCharset::kUtf8;
   unsigned threads = 1;
+  // The DATs of --dat, read; null without --dat.
+  const DatShelf* dats = nullptr;
 };
 
 struct FindOutcome {

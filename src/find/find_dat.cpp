@@ -1,0 +1,221 @@
+#include "find/find_dat.h"
+
+#include <functional>
+
+#include "export/export_text.h"
+
+namespace disklore {
+
+namespace {
+
+constexpr std::string_view kStatus[] = {"known", "bad", "unknown", "missing"};
+
+std::string_view status_word(DatStatus s) {
+  return kStatus[static_cast<int>(s)];
+}
+
+}  // namespace
+
+void DatShelf::add(dat::Dat d) {
+  dats_.push_back(std::make_unique<Held>(std::move(d)));
+}
+
+std::string DatRecordWriter::header() const {
+  switch (format_) {
+    case FindFormat::kListing:
+      return "Status   Catalogue  Disk volume:File  DAT > set > entry\n";
+    case FindFormat::kCsv:
+      return "status,dat,set,entry,catalogue,disk,path,name\r\n";
+    case FindFormat::kJson:
+      break;
+  }
+  return {};
+}
+
+// The host's own text (a path, a DAT's names, an image's file name).
+void DatRecordWriter::host(std::string& out, std::string_view text) const {
+  switch (format_) {
+    case FindFormat::kListing:
+      out += shown_ ? screen_host_text(text, charset_) : std::string(text);
+      return;
+    case FindFormat::kCsv:
+      append_csv_host_field(out, text);
+      return;
+    case FindFormat::kJson:
+      append_json_host_string(out, text);
+      return;
+  }
+}
+
+// A catalogue's own text, code page 437.
+void DatRecordWriter::dos(std::string& out, std::string_view text) const {
+  switch (format_) {
+    case FindFormat::kListing:
+      out += shown_ ? screen_text(text, charset_) : std::string(text);
+      return;
+    case FindFormat::kCsv:
+      append_csv_field(out, text);
+      return;
+    case FindFormat::kJson:
+      append_json_string(out, text);
+      return;
+  }
+}
+
+void DatRecordWriter::absent(std::string& out) const {
+  if (format_ == FindFormat::kJson) out += "null";
+}
+
+void DatRecordWriter::item(std::string& out, DatStatus status, const std::string& catalogue,
+                           const DatItem& it, const dat::Dat* d, const dat::DatEntry* e) const {
+  const std::string_view word = status_word(status);
+  if (format_ == FindFormat::kListing) {
+    out += word;
+    out.append(9 - word.size(), ' ');
+    host(out, catalogue);
+    out += "  ";
+    dos(out, it.disk);
+    out += ':';
+    if (it.image) {
+      host(out, it.name);
+      out += " (image)";
+    } else {
+      dos(out, it.path);
+      if (it.path.empty() || it.path.back() != '\\') out += '\\';
+      dos(out, it.name);
+    }
+    if (d) {
+      out += "  ";
+      host(out, d->name);
+      out += " > ";
+      host(out, d->set_name(e->set));
+      out += " > ";
+      host(out, d->entry_name(*e));
+    }
+    out += '\n';
+    return;
+  }
+  const bool json = format_ == FindFormat::kJson;
+  const char* sep = json ? "," : ",";
+  auto key = [&](const char* k) {
+    if (json) {
+      out += '"';
+      out += k;
+      out += "\":";
+    }
+  };
+  if (json) out += '{';
+  key("status");
+  if (json) {
+    out += '"';
+    out += word;
+    out += '"';
+  } else {
+    out += word;
+  }
+  out += sep;
+  key("dat");
+  d ? host(out, d->name) : absent(out);
+  out += sep;
+  key("set");
+  d ? host(out, d->set_name(e->set)) : absent(out);
+  out += sep;
+  key("entry");
+  d ? host(out, d->entry_name(*e)) : absent(out);
+  out += sep;
+  key("catalogue");
+  host(out, catalogue);
+  out += sep;
+  key("disk");
+  dos(out, it.disk);
+  out += sep;
+  key("path");
+  it.image ? absent(out) : dos(out, it.path);
+  out += sep;
+  key("name");
+  it.image ? host(out, it.name) : dos(out, it.name);
+  out += json ? "}\n" : "\r\n";
+}
+
+void DatRecordWriter::missing(std::string& out, const dat::Dat& d, const dat::DatEntry& e) const {
+  if (format_ == FindFormat::kListing) {
+    out += "missing  ";
+    host(out, d.name);
+    out += " > ";
+    host(out, d.set_name(e.set));
+    out += " > ";
+    host(out, d.entry_name(e));
+    out += '\n';
+    return;
+  }
+  if (format_ == FindFormat::kCsv) {
+    out += "missing,";
+    host(out, d.name);
+    out += ',';
+    host(out, d.set_name(e.set));
+    out += ',';
+    host(out, d.entry_name(e));
+    out += ",,,,\r\n";
+    return;
+  }
+  out += "{\"status\":\"missing\",\"dat\":";
+  host(out, d.name);
+  out += ",\"set\":";
+  host(out, d.set_name(e.set));
+  out += ",\"entry\":";
+  host(out, d.entry_name(e));
+  out += ",\"catalogue\":null,\"disk\":null,\"path\":null,\"name\":null}\n";
+}
+
+void match_items(const DatShelf& shelf, const std::vector<DatItem>& items,
+                 const std::string& catalogue, const DatRecordWriter& writer, bool records,
+                 DatMatches& out) {
+  out.known.resize(shelf.size());
+  std::vector<uint32_t> found, named;
+  for (const DatItem& it : items) {
+    if ((it.sums.has & (dat::kHasCrc | dat::kHasMd5 | dat::kHasSha1)) == 0) continue;
+    bool known = false;
+    for (size_t d = 0; d < shelf.size(); ++d) {
+      found.clear();
+      shelf.index(d).known(it.sums, found);
+      if (found.empty()) continue;
+      known = true;
+      out.known[d].insert(out.known[d].end(), found.begin(), found.end());
+      // One record for each DAT that knows it: its first entry there.
+      if (records)
+        writer.item(out.text, DatStatus::kKnown, catalogue, it, &shelf.dat(d),
+                    &shelf.dat(d).entries[found.front()]);
+    }
+    if (known || !records) continue;
+    bool bad = false;
+    for (size_t d = 0; d < shelf.size(); ++d) {
+      named.clear();
+      shelf.index(d).named(it.name, named);
+      if (named.empty()) continue;
+      bad = true;
+      writer.item(out.text, DatStatus::kBad, catalogue, it, &shelf.dat(d),
+                  &shelf.dat(d).entries[named.front()]);
+    }
+    if (!bad) writer.item(out.text, DatStatus::kUnknown, catalogue, it, nullptr, nullptr);
+  }
+}
+
+void write_missing(const DatShelf& shelf, const std::vector<std::vector<bool>>& found,
+                   const DatRecordWriter& writer,
+                   const std::function<void(const std::string&)>& write) {
+  std::string text;
+  for (size_t d = 0; d < shelf.size(); ++d) {
+    const dat::Dat& dat = shelf.dat(d);
+    for (size_t e = 0; e < dat.entries.size(); ++e) {
+      if (found[d][e]) continue;
+      writer.missing(text, dat, dat.entries[e]);
+      if (text.size() >= (size_t{64} << 10)) {
+        write(text);
+        text.clear();
+      }
+    }
+  }
+  write(text);
+}
+
+}  // namespace disklore
