@@ -5,6 +5,7 @@
 namespace disklore::dat {
 
 NameRef NameBlocks::add(std::string_view name) {
+  if (name.empty()) return {};
   // Names are at most kLongestName bytes, far below a block: a name that
   // does not fit the rest of the last block begins the next.
   if (used_ + name.size() > kBlock) {

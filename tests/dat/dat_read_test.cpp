@@ -259,6 +259,11 @@ TEST(DatRead, FaultsAreNamedWithTheirLine) {
       {"game ( name g rom ( name a crc ) )\n", "games.dat line 1: the field \"crc\" has no value"},
       {"clrmamepro ( name x )\n)\n", "games.dat line 2: \")\" without its \"(\""},
       {"game ( rom ( name a crc 12345678 ) )\n", "games.dat line 1: a set without a name"},
+      {"game ( name \"\" rom ( name a crc 12345678 ) )\n",
+       "games.dat line 1: a set without a name"},
+      {head.substr(0, head.find("<game")) +
+           "<game name=\"\"><rom name=\"a\" crc=\"12345678\"/>\n</game>\n",
+       "games.dat line 4: a set without a name"},
       {"game ( name g rom ( name \"" + std::string(2000, 'x') + "\" crc 12345678 ) )\n",
        "games.dat line 1: a text longer than 1024 bytes"},
       {"clrmamepro ( name x )\n", "games.dat: holds no entry with checksums"},
