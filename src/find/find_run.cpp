@@ -11,6 +11,8 @@
 #include "database/arena.h"
 #include "export/export_options.h"
 #include "find/find_backups.h"
+#include "find/find_dat.h"
+#include "find/find_dat_items.h"
 #include "find/find_duplicates.h"
 #include "find/find_format.h"
 #include "find/find_sort.h"
@@ -180,6 +182,7 @@ struct Searched {
   std::vector<FileStamp> stamps;
   std::vector<KeyedHit> keyed;  // the hits, for a sort by keys that numbers hold
   CatalogueCopies copies;       // the selected files, for the duplicates
+  DatMatches dat;               // against the DATs of --dat
   bool catalogue = false;       // read in full as a catalogue
 };
 
@@ -196,6 +199,9 @@ class Search {
                     std::vector<Hit>& hits) const;
 
  private:
+  // Matches the hits of input `i` (in `db`) and its disks' images against
+  // the DATs.
+  void match(size_t i, const Database& db, const std::vector<Hit>& hits, Searched& r) const;
   // Scans input `i` into `scan`: empty when it was read in full, else why
   // not; `skipped` when it is no catalogue met in a folder.
   std::string scan(size_t i, CoreMeter& core, HitScan& scan, bool& skipped) const;
@@ -241,6 +247,10 @@ Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
   if (skipped || !r.complaint.empty()) return r;
   r.catalogue = true;
   const FindOptions& o = s_.options;
+  if (s_.dats) {
+    match(i, *db, scan.hits, r);
+    return r;
+  }
   const bool sorting = sorted(o) && !o.duplicates;
   const bool compact = sorting && keys_compact(o.sort);
   writer.catalogue(in.path, *db);
@@ -261,6 +271,17 @@ Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
   if (o.duplicates) r.copies.keep_places(*db);
   if (!r.hits.empty()) r.kept = std::move(db);
   return r;
+}
+
+void Search::match(size_t i, const Database& db, const std::vector<Hit>& hits, Searched& r) const {
+  std::vector<SelectedFile> selected;
+  selected.reserve(hits.size());
+  for (const Hit& h : hits) selected.push_back(SelectedFile{h.file, h.index});
+  CatalogueItems items;
+  const std::string& path = inputs_[i].path;
+  r.complaint = catalogue_items(s_.files, path, db, selected, s_.options.sel, items);
+  const DatRecordWriter writer(s_.options.format, s_.shown, s_.charset);
+  match_items(*s_.dats, items.items, path, writer, !s_.options.missing, r.dat);
 }
 
 std::string Search::again(size_t i, const std::vector<KeyedHit>& want, CoreMeter& core,
@@ -448,7 +469,16 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
   auto write = [&](const std::string& text) {
     if (outcome.written && !text.empty()) outcome.written = out.write(text.data(), text.size());
   };
-  if (!o.duplicates) write(find_header(o.format));
+  const DatRecordWriter dat_writer(o.format, s.shown, s.charset);
+  if (s.dats)
+    write(dat_writer.header());
+  else if (!o.duplicates)
+    write(find_header(o.format));
+  // With --dat, the entries of each DAT something on the shelf is.
+  std::vector<std::vector<bool>> found;
+  if (s.dats)
+    for (size_t d = 0; d < s.dats->size(); ++d)
+      found.emplace_back(s.dats->dat(d).entries.size(), false);
   std::vector<std::unique_ptr<Database>> kept;
   std::vector<FoundFile> hits;
   // A sort by keys that numbers hold keeps no record: the keys of every
@@ -465,7 +495,11 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
       complain(r.complaint);
       outcome.inputs_read = false;
     }
-    if (o.duplicates) {
+    if (s.dats) {
+      for (size_t d = 0; d < r.dat.known.size(); ++d)
+        for (uint32_t e : r.dat.known[d]) found[d][e] = true;
+      write(r.dat.text);
+    } else if (o.duplicates) {
       duplicates.add(inputs[i].path, std::move(r.copies));
       read.push_back(r.catalogue);
     } else if (sorting && keys_compact(o.sort)) {
@@ -504,6 +538,7 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
     write(text);
   }
   if (o.duplicates) write_duplicates(inputs, duplicates, read, o.format, s, write);
+  if (s.dats && o.missing) write_missing(*s.dats, found, dat_writer, write);
   if (outcome.written) outcome.written = out.drain();
   return outcome;
 }
