@@ -21,6 +21,12 @@ bool same_word(std::string_view a, std::string_view b) {
 
 constexpr std::array<std::string_view, 5> kEntryFields = {"name", "size", "crc", "md5", "sha1"};
 
+std::string not_followed(const std::string& word) {
+  std::string why(1, '"');
+  why.append(word, 0, 60);
+  return why.append("\" is not followed by \"(\"");
+}
+
 bool blank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
 }
@@ -84,7 +90,7 @@ bool CmpTextReader::finish(std::string* why) {
     if (!word(token_, why)) return false;
   }
   if (top_word_) {
-    *why = "\"" + top_kind_.substr(0, 60) + "\" is not followed by \"(\"";
+    *why = not_followed(top_kind_);
     return false;
   }
   if (!frames_.empty()) {
@@ -97,7 +103,7 @@ bool CmpTextReader::finish(std::string* why) {
 bool CmpTextReader::word(std::string& text, std::string* why) {
   if (frames_.empty()) {
     if (top_word_) {
-      *why = "\"" + top_kind_.substr(0, 60) + "\" is not followed by \"(\"";
+      *why = not_followed(top_kind_);
       return false;
     }
     top_word_ = true;
@@ -177,7 +183,8 @@ bool CmpTextReader::close(std::string* why) {
   const Frame f = std::move(frames_.back());
   frames_.pop_back();
   if (f.want_value) {
-    *why = "the field \"" + f.key.substr(0, 60) + "\" has no value";
+    *why = "the field \"";
+    why->append(f.key, 0, 60).append("\" has no value");
     return false;
   }
   if (f.kind == Kind::kSet) return builder_.end_set(why);

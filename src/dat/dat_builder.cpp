@@ -4,11 +4,23 @@ namespace disklore::dat {
 
 namespace {
 
+// Each byte's value as a hex digit, or -1: one look-up a digit, for a DAT
+// holds millions of them.
+struct HexDigits {
+  int8_t value[256];
+  HexDigits() {
+    for (int c = 0; c < 256; ++c) {
+      value[c] = -1;
+      if (c >= '0' && c <= '9') value[c] = static_cast<int8_t>(c - '0');
+      if (c >= 'a' && c <= 'f') value[c] = static_cast<int8_t>(c - 'a' + 10);
+      if (c >= 'A' && c <= 'F') value[c] = static_cast<int8_t>(c - 'A' + 10);
+    }
+  }
+};
+
 int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+  static const HexDigits digits;
+  return digits.value[static_cast<uint8_t>(c)];
 }
 
 bool parse_size(std::string_view text, uint64_t& size) {
@@ -24,7 +36,8 @@ bool parse_size(std::string_view text, uint64_t& size) {
 // A name as the message quotes it: at most 60 bytes of it.
 std::string quoted(std::string_view name) {
   constexpr size_t kShown = 60;
-  std::string q = "\"" + std::string(name.substr(0, kShown));
+  std::string q(1, '"');
+  q.append(name.substr(0, kShown));
   if (name.size() > kShown) q += "...";
   return q + "\"";
 }

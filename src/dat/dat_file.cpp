@@ -4,11 +4,13 @@
 
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "dat/cmp_text.h"
 #include "dat/dat_builder.h"
 #include "dat/xml_dat.h"
+#include "dat/xml_pieces.h"
 #include "platform/byte_order.h"
 #include "platform/host/loaded/loaded_library.h"
 #include "platform/host/media/zip_directory.h"
@@ -264,6 +266,20 @@ bool is_zip(media::Medium& file) {
          get_le32(head) == kLocalSignature;
 }
 
+// Whether the first byte that is not blank (nor a byte order mark) is "<".
+bool begins_as_xml(media::Medium& file) {
+  char head[256];
+  const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof head, file.length()));
+  if (!file.read(0, head, n)) return false;
+  for (size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<uint8_t>(head[i]);
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0xEF || c == 0xBB || c == 0xBF)
+      continue;
+    return c == '<';
+  }
+  return false;
+}
+
 }  // namespace
 
 bool read_dat(media::Medium& file, const std::string& path, Dat& dat, std::string* why) {
@@ -274,7 +290,11 @@ bool read_dat(media::Medium& file, const std::string& path, Dat& dat, std::strin
     Feeder feeder(dat);
     if (is_zip(file)) {
       ok = read_zip(file, path, feeder, why);
+    } else if (file.length() >= kLeastCutDat && begins_as_xml(file) &&
+               read_xml_in_pieces(file, dat, std::max(1u, std::thread::hardware_concurrency()))) {
+      ok = true;
     } else {
+      dat = Dat{};
       std::string reason;
       bool outside = false;
       ok = feed_stored(file, 0, file.length(), feeder, &reason, &outside) && feeder.finish(&reason);

@@ -21,40 +21,20 @@ int compare_folded(std::string_view a, std::string_view b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-// The entries of `dat` that give `bit`, sorted by `before`.
-template <class Before>
-std::vector<uint32_t> sorted_by(const Dat& dat, uint8_t bit, Before before) {
-  std::vector<uint32_t> list;
-  size_t n = 0;
-  for (const DatEntry& e : dat.entries) n += (e.has & bit) ? 1 : 0;
-  list.reserve(n);
-  for (size_t i = 0; i < dat.entries.size(); ++i)
-    if (dat.entries[i].has & bit) list.push_back(static_cast<uint32_t>(i));
-  std::sort(list.begin(), list.end(), [&](uint32_t a, uint32_t b) {
-    return before(dat.entries[a], dat.entries[b]) ||
-           (!before(dat.entries[b], dat.entries[a]) && a < b);
-  });
-  return list;
+uint64_t first8(const uint8_t* b) {
+  uint64_t k = 0;
+  for (int i = 0; i < 8; ++i) k = k << 8 | b[i];
+  return k;
 }
 
-// The entries of `list` (sorted by `before`) equal to `key`, appended.
-template <class Before>
-void equal_ones(const Dat& dat, const std::vector<uint32_t>& list, const DatEntry& key,
-                Before before, std::vector<uint32_t>& out) {
-  auto lo = std::lower_bound(list.begin(), list.end(), key, [&](uint32_t i, const DatEntry& k) {
-    return before(dat.entries[i], k);
-  });
-  for (; lo != list.end() && !before(key, dat.entries[*lo]); ++lo) out.push_back(*lo);
-}
-
-bool sha1_before(const DatEntry& a, const DatEntry& b) {
-  return a.sha1 < b.sha1;
-}
-bool md5_before(const DatEntry& a, const DatEntry& b) {
-  return a.md5 < b.md5;
-}
-bool crc_before(const DatEntry& a, const DatEntry& b) {
-  return a.crc != b.crc ? a.crc < b.crc : a.size < b.size;
+// FNV-1a of the name, each ASCII letter in lower case.
+uint64_t folded_hash(std::string_view name) {
+  uint64_t h = 0xCBF29CE484222325u;
+  for (char c : name) {
+    h ^= static_cast<uint8_t>(folded(c));
+    h *= 0x100000001B3u;
+  }
+  return h;
 }
 
 }  // namespace
@@ -73,54 +53,61 @@ std::string_view leaf_name(std::string_view name) {
 }
 
 DatIndex::DatIndex(const Dat& dat) : dat_(dat) {
-  by_sha1_ = sorted_by(dat, kHasSha1, sha1_before);
-  by_md5_ = sorted_by(dat, kHasMd5, md5_before);
-  by_crc_ = sorted_by(dat, kHasCrc, crc_before);
-  by_name_ = sorted_by(dat, 0xFF, [&](const DatEntry& a, const DatEntry& b) {
-    return compare_folded(leaf_name(dat.entry_name(a)), leaf_name(dat.entry_name(b))) < 0;
-  });
+  size_t sha1 = 0, md5 = 0, crc = 0;
+  for (const DatEntry& e : dat.entries) {
+    sha1 += (e.has & kHasSha1) ? 1 : 0;
+    md5 += (e.has & kHasMd5) ? 1 : 0;
+    crc += (e.has & kHasCrc) ? 1 : 0;
+  }
+  by_sha1_.reserve(sha1);
+  by_md5_.reserve(md5);
+  by_crc_.reserve(crc);
+  by_name_.reserve(dat.entries.size());
+  uint32_t i = 0;
+  for (const DatEntry& e : dat.entries) {
+    if (e.has & kHasSha1) by_sha1_.push_back({first8(e.sha1.data()), i});
+    if (e.has & kHasMd5) by_md5_.push_back({first8(e.md5.data()), i});
+    if (e.has & kHasCrc) by_crc_.push_back({e.crc, i});
+    by_name_.push_back({folded_hash(leaf_name(dat.entry_name(e))), i});
+    ++i;
+  }
+  for (std::vector<Keyed>* list : {&by_sha1_, &by_md5_, &by_crc_, &by_name_})
+    std::sort(list->begin(), list->end());
+}
+
+void DatIndex::equal_keys(const std::vector<Keyed>& list, uint64_t key,
+                          std::vector<uint32_t>& out) {
+  auto at = std::lower_bound(list.begin(), list.end(), Keyed{key, 0});
+  for (; at != list.end() && at->key == key; ++at) out.push_back(at->entry);
 }
 
 void DatIndex::known(const Sums& sums, std::vector<uint32_t>& out) const {
   const size_t from = out.size();
-  DatEntry key;
-  key.sha1 = sums.sha1;
-  key.md5 = sums.md5;
-  key.crc = sums.crc;
-  key.size = sums.size;
   // Every entry that gives a checksum is in that checksum's list: the
   // lists of the checksums `sums` has hold every entry it can be.
-  if (sums.has & kHasSha1) equal_ones(dat_, by_sha1_, key, sha1_before, out);
-  if (sums.has & kHasMd5) equal_ones(dat_, by_md5_, key, md5_before, out);
-  if (sums.has & kHasCrc) {
-    // An entry without a size matches on its CRC-32 alone.
-    DatEntry low = key;
-    low.size = 0;
-    auto lo = std::lower_bound(
-        by_crc_.begin(), by_crc_.end(), low,
-        [&](uint32_t i, const DatEntry& k) { return crc_before(dat_.entries[i], k); });
-    for (; lo != by_crc_.end() && dat_.entries[*lo].crc == sums.crc; ++lo) {
-      const DatEntry& e = dat_.entries[*lo];
-      if (!(e.has & kHasSize) || e.size == sums.size) out.push_back(*lo);
-    }
-  }
-  auto kept = std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(),
-                             [&](uint32_t i) { return !agrees(dat_.entries[i], sums); });
-  out.erase(kept, out.end());
+  if (sums.has & kHasSha1) equal_keys(by_sha1_, first8(sums.sha1.data()), out);
+  if (sums.has & kHasMd5) equal_keys(by_md5_, first8(sums.md5.data()), out);
+  if (sums.has & kHasCrc) equal_keys(by_crc_, sums.crc, out);
+  const auto first = out.begin() + static_cast<std::ptrdiff_t>(from);
+  out.erase(
+      std::remove_if(first, out.end(), [&](uint32_t i) { return !agrees(dat_.entries[i], sums); }),
+      out.end());
   std::sort(out.begin() + static_cast<std::ptrdiff_t>(from), out.end());
   out.erase(std::unique(out.begin() + static_cast<std::ptrdiff_t>(from), out.end()), out.end());
 }
 
 void DatIndex::named_exactly(std::string_view name, bool disks_only,
                              std::vector<uint32_t>& out) const {
-  auto lo =
-      std::lower_bound(by_name_.begin(), by_name_.end(), name, [&](uint32_t i, std::string_view k) {
-        return compare_folded(leaf_name(dat_.entry_name(dat_.entries[i])), k) < 0;
-      });
-  for (; lo != by_name_.end() &&
-         compare_folded(leaf_name(dat_.entry_name(dat_.entries[*lo])), name) == 0;
-       ++lo)
-    if (!disks_only || dat_.entries[*lo].disk) out.push_back(*lo);
+  const size_t from = out.size();
+  equal_keys(by_name_, folded_hash(name), out);
+  const auto first = out.begin() + static_cast<std::ptrdiff_t>(from);
+  out.erase(std::remove_if(first, out.end(),
+                           [&](uint32_t i) {
+                             const DatEntry& e = dat_.entries[i];
+                             return (disks_only && !e.disk) ||
+                                    compare_folded(leaf_name(dat_.entry_name(e)), name) != 0;
+                           }),
+            out.end());
 }
 
 void DatIndex::named(std::string_view name, std::vector<uint32_t>& out) const {

@@ -1,7 +1,9 @@
 #pragma once
 // A DAT's entries looked up by what a file on the shelf gives: its SHA-1,
-// its MD5, its CRC-32 with its size, and its name in any ASCII case. Each
-// look-up is a sorted list of entry numbers, four bytes an entry.
+// its MD5, its CRC-32 (the size checked after), and its name in any ASCII
+// case. Each look-up is a sorted list of 64-bit keys (the checksum's first
+// bytes, a hash of the folded name) with their entry numbers, 16 bytes an
+// entry; what a key finds is checked against the entry itself.
 
 #include <cstdint>
 #include <string_view>
@@ -41,9 +43,15 @@ class DatIndex {
   const Dat& dat() const { return dat_; }
 
  private:
+  struct Keyed {
+    uint64_t key;
+    uint32_t entry;
+    bool operator<(const Keyed& o) const { return key != o.key ? key < o.key : entry < o.entry; }
+  };
+  static void equal_keys(const std::vector<Keyed>& list, uint64_t key, std::vector<uint32_t>& out);
   void named_exactly(std::string_view name, bool disks_only, std::vector<uint32_t>& out) const;
   const Dat& dat_;
-  std::vector<uint32_t> by_sha1_, by_md5_, by_crc_, by_name_;
+  std::vector<Keyed> by_sha1_, by_md5_, by_crc_, by_name_;
 };
 
 }  // namespace disklore::dat

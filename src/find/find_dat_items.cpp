@@ -18,7 +18,7 @@ std::string_view trimmed(std::string_view n) {
 
 std::string file_name(const FileRec& f) {
   std::string n(f.name_sv());
-  if (!f.ext_sv().empty()) n += "." + std::string(f.ext_sv());
+  if (!f.ext_sv().empty()) n.append(1, '.').append(f.ext_sv());
   return n;
 }
 

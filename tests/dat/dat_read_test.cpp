@@ -182,6 +182,50 @@ TEST(DatRead, ALargeDatReadInPiecesHoldsEveryEntry) {
   }
 }
 
+// A DAT of several megabytes is read in pieces on several cores: what it
+// holds is what the same DAT read whole (stored in a ZIP file, read in one
+// piece) holds, and a fault far into it is named at its line all the same.
+TEST(DatRead, ALargeXmlDatReadInPiecesHoldsWhatItHoldsWhole) {
+  // With comments that hold a set's start in every set (where a cut
+  // would fall inside one), or in none.
+  for (const bool decoys : {false, true}) {
+    SCOPED_TRACE(decoys ? "decoys" : "no decoys");
+    std::string xml =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE datafile PUBLIC \"-//Logiqx//DTD ROM Management "
+        "Datafile//EN\" \"http://www.logiqx.com/Dats/datafile.dtd\">\n"
+        "<datafile>\n\t<header>\n\t\t<name>large</name>\n\t</header>\n";
+    int lines = 6;
+    for (int i = 0; xml.size() < (size_t{6} << 20); ++i) {
+      char crc[9];
+      std::snprintf(crc, sizeof crc, "%08x", i);
+      const std::string n = "set &amp; number " + std::to_string(i);
+      xml += "\t<game name=\"" + n + "\">\n";
+      if (decoys) xml += "\t\t<!-- <game name=\"not a set\"> -->\n";
+      xml += "\t\t<rom name=\"" + n + ".bin\" size=\"" + std::to_string(i) + "\" crc=\"" + crc +
+             "\" sha1=\"" + kSha1 + "\"/>\n\t</game>\n";
+      lines += decoys ? 4 : 3;
+    }
+    Scratch dir;
+    dir.put("large.dat", xml + "</datafile>\n");
+    ASSERT_EQ(dir.run({"zip", "-q", "-0", "large.zip", "large.dat"}).status, 0);
+    Read pieces = read_file(dir.path("large.dat"));
+    Read whole = read_file(dir.path("large.zip"));
+    ASSERT_TRUE(pieces.ok) << pieces.why;
+    ASSERT_TRUE(whole.ok) << whole.why;
+    EXPECT_GT(pieces.dat.entries.size(), 30000u);
+    EXPECT_EQ(listed(pieces.dat), listed(whole.dat));
+    EXPECT_EQ(pieces.dat.name, "large");
+    // A fault in the last set.
+    dir.put("bad.dat",
+            xml + "\t<game name=\"last\"><rom name=\"x\" crc=\"xyz\"/></game>\n</datafile>\n");
+    Read bad = read_file(dir.path("bad.dat"));
+    EXPECT_FALSE(bad.ok);
+    EXPECT_EQ(bad.why, "games.dat line " + std::to_string(lines + 1) +
+                           ": the crc of \"x\" is not 8 hex digits");
+    EXPECT_TRUE(bad.dat.entries.empty());
+  }
+}
+
 // As they are downloaded: the DAT alone in a ZIP file, stored or deflated,
 // or beside a note.
 TEST(DatRead, AZippedDatIsReadFromItsOneDatMember) {
