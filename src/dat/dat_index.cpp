@@ -65,29 +65,44 @@ DatIndex::DatIndex(const Dat& dat) : dat_(dat) {
   by_name_.reserve(dat.entries.size());
   uint32_t i = 0;
   for (const DatEntry& e : dat.entries) {
-    if (e.has & kHasSha1) by_sha1_.push_back({first8(e.sha1.data()), i});
-    if (e.has & kHasMd5) by_md5_.push_back({first8(e.md5.data()), i});
-    if (e.has & kHasCrc) by_crc_.push_back({e.crc, i});
-    by_name_.push_back({folded_hash(leaf_name(dat.entry_name(e))), i});
+    if (e.has & kHasSha1) by_sha1_.add(first8(e.sha1.data()), i);
+    if (e.has & kHasMd5) by_md5_.add(first8(e.md5.data()), i);
+    if (e.has & kHasCrc) by_crc_.add(e.crc, i);
+    by_name_.add(folded_hash(leaf_name(dat.entry_name(e))), i);
     ++i;
   }
-  for (std::vector<Keyed>* list : {&by_sha1_, &by_md5_, &by_crc_, &by_name_})
-    std::sort(list->begin(), list->end());
 }
 
-void DatIndex::equal_keys(const std::vector<Keyed>& list, uint64_t key,
-                          std::vector<uint32_t>& out) {
-  auto at = std::lower_bound(list.begin(), list.end(), Keyed{key, 0});
-  for (; at != list.end() && at->key == key; ++at) out.push_back(at->entry);
+void DatIndex::KeyTable::reserve(size_t n) {
+  size_t size = 16;
+  int bits = 4;
+  while (size < 2 * n) {
+    size *= 2;
+    ++bits;
+  }
+  slots_.assign(size, Slot{});
+  mask_ = size - 1;
+  shift_ = 64 - bits;
+}
+
+void DatIndex::KeyTable::add(uint64_t key, uint32_t entry) {
+  size_t at = home(key);
+  while (slots_[at].entry != 0) at = (at + 1) & mask_;
+  slots_[at] = Slot{key, entry + 1};
+}
+
+void DatIndex::KeyTable::equal(uint64_t key, std::vector<uint32_t>& out) const {
+  for (size_t at = home(key); slots_[at].entry != 0; at = (at + 1) & mask_)
+    if (slots_[at].key == key) out.push_back(slots_[at].entry - 1);
 }
 
 void DatIndex::known(const Sums& sums, std::vector<uint32_t>& out) const {
   const size_t from = out.size();
   // Every entry that gives a checksum is in that checksum's list: the
   // lists of the checksums `sums` has hold every entry it can be.
-  if (sums.has & kHasSha1) equal_keys(by_sha1_, first8(sums.sha1.data()), out);
-  if (sums.has & kHasMd5) equal_keys(by_md5_, first8(sums.md5.data()), out);
-  if (sums.has & kHasCrc) equal_keys(by_crc_, sums.crc, out);
+  if (sums.has & kHasSha1) by_sha1_.equal(first8(sums.sha1.data()), out);
+  if (sums.has & kHasMd5) by_md5_.equal(first8(sums.md5.data()), out);
+  if (sums.has & kHasCrc) by_crc_.equal(sums.crc, out);
   const auto first = out.begin() + static_cast<std::ptrdiff_t>(from);
   out.erase(
       std::remove_if(first, out.end(), [&](uint32_t i) { return !agrees(dat_.entries[i], sums); }),
@@ -99,7 +114,7 @@ void DatIndex::known(const Sums& sums, std::vector<uint32_t>& out) const {
 void DatIndex::named_exactly(std::string_view name, bool disks_only,
                              std::vector<uint32_t>& out) const {
   const size_t from = out.size();
-  equal_keys(by_name_, folded_hash(name), out);
+  by_name_.equal(folded_hash(name), out);
   const auto first = out.begin() + static_cast<std::ptrdiff_t>(from);
   out.erase(std::remove_if(first, out.end(),
                            [&](uint32_t i) {
@@ -108,6 +123,27 @@ void DatIndex::named_exactly(std::string_view name, bool disks_only,
                                     compare_folded(leaf_name(dat_.entry_name(e)), name) != 0;
                            }),
             out.end());
+}
+
+std::optional<uint32_t> DatIndex::first_exactly(std::string_view name, bool disks_only) const {
+  // A key's entries come in the DAT's order: the first that is the name is
+  // the first of all.
+  return by_name_.first(folded_hash(name), [&](uint32_t i) {
+    const DatEntry& e = dat_.entries[i];
+    return (!disks_only || e.disk) && compare_folded(leaf_name(dat_.entry_name(e)), name) == 0;
+  });
+}
+
+std::optional<uint32_t> DatIndex::first_named(std::string_view name) const {
+  std::optional<uint32_t> first = first_exactly(name, false);
+  constexpr std::string_view kChd = ".chd";
+  if (name.size() > kChd.size() &&
+      compare_folded(name.substr(name.size() - kChd.size()), kChd) == 0) {
+    const std::optional<uint32_t> disk =
+        first_exactly(name.substr(0, name.size() - kChd.size()), true);
+    if (disk && (!first || *disk < *first)) first = disk;
+  }
+  return first;
 }
 
 void DatIndex::named(std::string_view name, std::vector<uint32_t>& out) const {

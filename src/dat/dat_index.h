@@ -1,11 +1,14 @@
 #pragma once
 // A DAT's entries looked up by what a file on the shelf gives: its SHA-1,
 // its MD5, its CRC-32 (the size checked after), and its name in any ASCII
-// case. Each look-up is a sorted list of 64-bit keys (the checksum's first
-// bytes, a hash of the folded name) with their entry numbers, 16 bytes an
-// entry; what a key finds is checked against the entry itself.
+// case. Each look-up is a table of 64-bit keys (the checksum's first
+// bytes, a hash of the folded name) with their entry numbers, open
+// addressing at most half full, 32 bytes an entry: one look-up costs a
+// miss of the cache or two, where a search of a sorted list costs one a
+// step. What a key finds is checked against the entry itself.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -39,19 +42,45 @@ class DatIndex {
   // The entries whose leaf name is `name` in any ASCII case (a CHD's,
   // named without its ".chd", that of "NAME.CHD" too), in the DAT's order.
   void named(std::string_view name, std::vector<uint32_t>& out) const;
+  // The first of those in the DAT's order, or none: what a bad dump is
+  // reported against, looked up without gathering the others (a name
+  // such as "README.TXT" may be that of thousands of entries).
+  std::optional<uint32_t> first_named(std::string_view name) const;
 
   const Dat& dat() const { return dat_; }
 
  private:
-  struct Keyed {
-    uint64_t key;
-    uint32_t entry;
-    bool operator<(const Keyed& o) const { return key != o.key ? key < o.key : entry < o.entry; }
+  // Entries by key; those of one key in the DAT's order.
+  class KeyTable {
+   public:
+    void reserve(size_t n);
+    void add(uint64_t key, uint32_t entry);
+    void equal(uint64_t key, std::vector<uint32_t>& out) const;
+    template <class Fn>
+    std::optional<uint32_t> first(uint64_t key, Fn is) const {
+      for (size_t at = home(key);; at = (at + 1) & mask_) {
+        const Slot& s = slots_[at];
+        if (s.entry == 0) return std::nullopt;
+        if (s.key == key && is(s.entry - 1)) return s.entry - 1;
+      }
+    }
+
+   private:
+    struct Slot {
+      uint64_t key = 0;
+      uint32_t entry = 0;  // its number + 1; 0 for an empty slot
+    };
+    size_t home(uint64_t key) const {
+      return static_cast<size_t>((key * 0x9E3779B97F4A7C15u) >> shift_) & mask_;
+    }
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    int shift_ = 0;
   };
-  static void equal_keys(const std::vector<Keyed>& list, uint64_t key, std::vector<uint32_t>& out);
   void named_exactly(std::string_view name, bool disks_only, std::vector<uint32_t>& out) const;
+  std::optional<uint32_t> first_exactly(std::string_view name, bool disks_only) const;
   const Dat& dat_;
-  std::vector<Keyed> by_sha1_, by_md5_, by_crc_, by_name_;
+  KeyTable by_sha1_, by_md5_, by_crc_, by_name_;
 };
 
 }  // namespace disklore::dat

@@ -171,7 +171,7 @@ void match_items(const DatShelf& shelf, const std::vector<DatItem>& items,
                  const std::string& catalogue, const DatRecordWriter& writer, bool records,
                  DatMatches& out) {
   out.known.resize(shelf.size());
-  std::vector<uint32_t> found, named;
+  std::vector<uint32_t> found;
   for (const DatItem& it : items) {
     if ((it.sums.has & (dat::kHasCrc | dat::kHasMd5 | dat::kHasSha1)) == 0) continue;
     bool known = false;
@@ -189,12 +189,11 @@ void match_items(const DatShelf& shelf, const std::vector<DatItem>& items,
     if (known || !records) continue;
     bool bad = false;
     for (size_t d = 0; d < shelf.size(); ++d) {
-      named.clear();
-      shelf.index(d).named(it.name, named);
-      if (named.empty()) continue;
+      const std::optional<uint32_t> named = shelf.index(d).first_named(it.name);
+      if (!named) continue;
       bad = true;
       writer.item(out.text, DatStatus::kBad, catalogue, it, &shelf.dat(d),
-                  &shelf.dat(d).entries[named.front()]);
+                  &shelf.dat(d).entries[*named]);
     }
     if (!bad) writer.item(out.text, DatStatus::kUnknown, catalogue, it, nullptr, nullptr);
   }

@@ -95,6 +95,9 @@ TEST(DatIndex, NamesAreFoundByTheirLastPartInAnyCase) {
     std::vector<uint32_t> got;
     index.named(c.name, got);
     EXPECT_EQ(got, c.named) << c.name;
+    const std::optional<uint32_t> first = index.first_named(c.name);
+    EXPECT_EQ(first, c.named.empty() ? std::nullopt : std::optional<uint32_t>(c.named.front()))
+        << c.name;
   }
 }
 
