@@ -11,9 +11,9 @@
 #include "dat/dat_builder.h"
 #include "dat/xml_dat.h"
 #include "dat/xml_pieces.h"
+#include "dat/zip_members.h"
 #include "platform/byte_order.h"
 #include "platform/host/loaded/loaded_library.h"
-#include "platform/host/media/zip_directory.h"
 
 namespace disklore::dat {
 
@@ -21,7 +21,6 @@ namespace {
 
 constexpr size_t kPiece = size_t{64} << 10;
 constexpr uint32_t kLocalSignature = 0x04034B50;
-constexpr uint64_t kLocalBytes = 30;
 constexpr uint16_t kStored = 0;
 constexpr uint16_t kDeflated = 8;
 constexpr uint16_t kEncrypted = 0x0001;
@@ -146,7 +145,7 @@ bool feed_stored(media::Medium& file, uint64_t at, uint64_t length, Feeder& feed
 
 // Inflates the ZIP member's raw deflate stream into the feeder, piece by
 // piece; its length and CRC-32 checked against the directory's.
-bool feed_deflated(media::Medium& file, uint64_t at, const media::ZipEntry& e, Feeder& feeder,
+bool feed_deflated(media::Medium& file, uint64_t at, const ZipMember& e, Feeder& feeder,
                    std::string* why, bool* zip_fault) {
   const Zlib& zl = zlib();
   if (!zl.bound) {
@@ -204,9 +203,9 @@ bool ends_with_folded(const std::string& name, const char* tail) {
 
 // The DAT of a ZIP file: its one member that is no folder, or among
 // several its one ".dat" or ".xml".
-const media::ZipEntry* pick_dat(const std::vector<media::ZipEntry>& entries, std::string* why) {
-  std::vector<const media::ZipEntry*> files, dats;
-  for (const media::ZipEntry& e : entries) {
+const ZipMember* pick_dat(const std::vector<ZipMember>& entries, std::string* why) {
+  std::vector<const ZipMember*> files, dats;
+  for (const ZipMember& e : entries) {
     if (e.directory) continue;
     files.push_back(&e);
     if (ends_with_folded(e.name, ".dat") || ends_with_folded(e.name, ".xml")) dats.push_back(&e);
@@ -227,24 +226,18 @@ std::string where(const std::string& path, const std::string& member, uint64_t l
 
 bool read_zip(media::Medium& file, const std::string& path, Feeder& feeder, std::string* why) {
   std::string reason;
-  const std::optional<std::vector<media::ZipEntry>> entries =
-      media::read_zip_directory(file, &reason);
+  const std::optional<std::vector<ZipMember>> entries = zip_members(file, &reason);
   if (!entries) {
     *why = path + ": " + reason;
     return false;
   }
-  const media::ZipEntry* e = pick_dat(*entries, &reason);
+  const ZipMember* e = pick_dat(*entries, &reason);
   if (!e) {
     *why = path + ": " + reason;
     return false;
   }
-  uint8_t h[kLocalBytes];
-  std::optional<uint64_t> at;
-  if (e->local_header <= file.length() && file.length() - e->local_header >= kLocalBytes &&
-      file.read(e->local_header, h, sizeof h) && get_le32(h) == kLocalSignature)
-    at = e->local_header + kLocalBytes + get_le16(h + 26) + get_le16(h + 28);
-  if (!at || *at > file.length() || (e->flags & kEncrypted) ||
-      (e->method != kStored && e->method != kDeflated) ||
+  const std::optional<uint64_t> at = zip_data_offset(file, *e);
+  if (!at || (e->flags & kEncrypted) || (e->method != kStored && e->method != kDeflated) ||
       (e->method == kStored && (e->compressed != e->uncompressed)) ||
       e->compressed > file.length() - *at) {
     *why = path + ": " + e->name.substr(0, 60) +

@@ -95,6 +95,7 @@ bool read_xml_in_pieces(media::Medium& file, Dat& dat, unsigned threads) {
   }
   {
     std::vector<std::thread> workers;
+    workers.reserve(pieces.size());
     for (Piece& p : pieces) workers.emplace_back([&file, &p] { read_piece(file, p); });
     for (std::thread& w : workers) w.join();
   }

@@ -96,7 +96,7 @@ void DatRecordWriter::item(std::string& out, DatStatus status, const std::string
     return;
   }
   const bool json = format_ == FindFormat::kJson;
-  const char* sep = json ? "," : ",";
+  const char sep = ',';
   auto key = [&](const char* k) {
     if (json) {
       out += '"';

@@ -272,6 +272,13 @@ TEST(DatRead, AZipFileOfTwoDatsOrADamagedOneIsRefused) {
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.why.find("games.dat (a.dat)"), std::string::npos) << r.why;
   EXPECT_TRUE(r.dat.entries.empty());
+  // Cut short: no end record, or a directory past the end.
+  const std::string whole = dir.get("one.zip");
+  for (size_t cut : {size_t{10}, size_t{30}, whole.size() / 2}) {
+    r = read_bytes(whole.substr(0, whole.size() - cut));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.why, "games.dat: a damaged or cut ZIP file") << cut;
+  }
 }
 
 // Each fault with the file and the line it is on; nothing is kept of a
