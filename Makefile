@@ -23,12 +23,13 @@ MANPAGES := disklore disklore-export disklore-find disklore-diff
 TEST_PACKAGES := cmake ninja-build g++ clang clang-format clang-tidy libgtest-dev libvterm-dev pkg-config python3 \
                  mtools dosfstools faketime genisoimage libclang-rt-14-dev qemu-utils fdisk \
                  libdsk-utils zip gzip default-jdk-headless libjlha-java \
-                 unzip arj jlha-utils p7zip-full gcab tar arc bchunk mdf2iso nrg2iso
+                 unzip arj jlha-utils p7zip-full gcab tar arc bchunk mdf2iso nrg2iso mame-tools
 # What the program itself is built with, beyond the compiler: zlib inflates
 # gzip files, ZIP members and the compressed clusters of virtual disks;
 # libarchive, in the helper disklore-unpack alone, reads the 7z, RAR, CAB and tar archives of a drive;
+# the headers of liblzma and libFLAC, which decode CHD images' hunks (opened when first needed);
 # expat, opened when first needed, reads the XML DATs of disklore-find.
-BUILD_PACKAGES := cmake ninja-build g++ zlib1g-dev libarchive-dev libexpat1-dev
+BUILD_PACKAGES := cmake ninja-build g++ zlib1g-dev libarchive-dev liblzma-dev libflac-dev libexpat1-dev
 # What make bench measures against beyond the test tools: ripgrep for the
 # find, valgrind for the instruction counts.
 BENCH_PACKAGES := ripgrep valgrind

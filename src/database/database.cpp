@@ -1,6 +1,7 @@
 #include "database/database.h"
 
 #include <cstdio>
+#include <unordered_set>
 
 #include "platform/console.h"
 
@@ -14,6 +15,7 @@ size_t table_bytes(uint16_t maxfiles, uint16_t maxdisks, uint16_t maxsubdirs) {
 }
 
 void release_tables(Database& db) {
+  db.sums.clear();
   db.disktab.clear();
   db.dirnames.clear();
   db.dirdisk.clear();
@@ -58,6 +60,7 @@ bool enter_root(Database& db, CoreMeter& core) {
 
 void freeall(Database& db, Console& con) {
   if (db.nv > 0) con.write("Freeing previously used space, may take a while for large database...");
+  db.sums.clear();
   for (uint16_t d = 0; d < db.nv; ++d) db.disktab[d].reset();
   for (uint16_t k = 0; k < db.ns; ++k) db.dirnames[k].reset();
   for (uint16_t f = 0; f < db.nf; ++f) db.filetab[f].reset();
@@ -76,6 +79,26 @@ std::string pad_name(std::string_view typed) {
   if (name.size() < 11) name.append(11 - name.size(), ' ');
   return name;
 }
+
+namespace {
+
+// Every record the checksums' table names is one of the tables' own: a
+// record released with its checksums left behind would hand them to the
+// next record made in its place.
+template <class Fail>
+bool sums_of_live_records(const Database& db, Fail fail) {
+  std::unordered_set<const void*> live;
+  for (uint16_t d = 0; d < db.nv; ++d) live.insert(db.disktab[d].get());
+  for (uint16_t f = 0; f < db.nf; ++f) live.insert(db.filetab[f].get());
+  bool stray = false;
+  db.sums.for_each_disk([&](const DiskRec* r) { stray = stray || !live.contains(r); });
+  if (stray) return fail("checksums are kept for a disk that is not in the tables");
+  db.sums.for_each_file([&](const FileRec* r) { stray = stray || !live.contains(r); });
+  if (stray) return fail("checksums are kept for a file that is not in the tables");
+  return true;
+}
+
+}  // namespace
 
 bool check_invariants(const Database& db, std::string* why) {
   auto fail = [why](std::string text) {
@@ -118,7 +141,7 @@ bool check_invariants(const Database& db, std::string* why) {
     if (o >= db.nf || seen[o]) return fail("fileorder is not a permutation");
     seen[o] = true;
   }
-  return true;
+  return sums_of_live_records(db, fail);
 }
 
 }  // namespace disklore

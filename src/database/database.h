@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "database/checksums.h"
 #include "database/owned.h"
 #include "database/records.h"
 
@@ -28,6 +29,9 @@ struct Database {
   std::vector<Owned<FileRec>> filetab;
   std::vector<uint16_t> fileorder;
   Owned<char> table_charge;  // the core the table buffers take
+  // The checksums of records that have them, outside the records' core;
+  // released with the records they belong to.
+  SumTable sums;
 
   bool has_tables() const { return !disktab.empty() || !filetab.empty() || !dirnames.empty(); }
   DiskRec& disk(uint16_t d) { return *disktab[d]; }
@@ -61,7 +65,8 @@ int find_disk(const Database& db, std::string_view name11);
 // The stored name form: a typed name blank-padded to 11 characters.
 std::string pad_name(std::string_view typed);
 
-// Checks the invariants of the tables; false with a description in *why.
+// Checks the invariants of the tables, the checksums' table naming live
+// records only among them; false with a description in *why.
 bool check_invariants(const Database& db, std::string* why);
 
 }  // namespace disklore

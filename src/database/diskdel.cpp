@@ -16,6 +16,7 @@ int diskdel(Context& ctx, std::string_view name11, const char* action) {
 }
 
 void remove_disk(Database& db, uint16_t d) {
+  db.sums.drop_disk(*db.disktab[d]);
   db.disktab[d].reset();
   for (uint16_t i = d; i + 1 < db.nv; ++i) db.disktab[i] = std::move(db.disktab[i + 1]);
   --db.nv;
@@ -24,6 +25,7 @@ void remove_disk(Database& db, uint16_t d) {
   for (uint16_t f = 0; f < db.nf; ++f) {
     Owned<FileRec>& rec = db.filetab[f];
     if (rec->disk == d) {
+      db.sums.drop_file(*rec);
       rec.reset();  // its comment and category go with it
       continue;
     }

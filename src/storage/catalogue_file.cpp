@@ -4,6 +4,7 @@
 
 #include "platform/byte_order.h"
 #include "storage/record_codec.h"
+#include "storage/sum_file.h"
 
 namespace disklore {
 
@@ -37,7 +38,9 @@ bool starts_as_catalogue(std::string_view head) {
   return nv != 0xFFFF && ns != 0xFFFF && nf != 0xFFFF && ns != 0;
 }
 
-bool holds_catalogue(Stream& in) {
+namespace {
+
+std::string read_head(Stream& in) {
   char head[kCatalogueHeadBytes];
   size_t got = 0;
   while (got < sizeof head) {
@@ -45,15 +48,22 @@ bool holds_catalogue(Stream& in) {
     if (n == 0) break;
     got += n;
   }
-  return starts_as_catalogue(std::string_view(head, got));
+  return std::string(head, got);
 }
 
+}  // namespace
+
+bool holds_catalogue(Stream& in) {
+  return starts_as_catalogue(read_head(in));
+}
+
+// A catalogue's checksums file is kept as the catalogue is.
 bool kept_from_output(const OpenForReading& open, std::string_view name) {
   std::unique_ptr<Stream> in = open(name);
   if (!in) return false;
-  const bool catalogue = holds_catalogue(*in);
+  const std::string head = read_head(*in);
   in->close();
-  return catalogue;
+  return starts_as_catalogue(head) || head.starts_with(std::string(kSumVersionLine) + "\n");
 }
 
 bool kept_from_output(Files& files, std::string_view name) {

@@ -32,7 +32,8 @@ using OpenForReading = std::function<std::unique_ptr<Stream>(std::string_view na
 // True when no output may take the place of the file `name`: it holds a
 // catalogue (the one in use, its .BAK, any other). A missing or unreadable
 // file is not kept. Every file the program keeps beside a catalogue for
-// the catalogue's sake is tested here too.
+// the catalogue's sake is tested here too: a checksums file (sum_file.h),
+// known by its version line.
 bool kept_from_output(const OpenForReading& open, std::string_view name);
 bool kept_from_output(Files& files, std::string_view name);
 

@@ -8,6 +8,7 @@
 #include "storage/complete_name.h"
 #include "storage/read_database.h"
 #include "storage/record_codec.h"
+#include "storage/sum_file.h"
 
 namespace disklore {
 
@@ -86,6 +87,7 @@ void report_read_error(Console& con, const LoadResult& r) {
 void put_in_place(Context& ctx, LoadedTables& fresh) {
   Database& db = ctx.db;
   if (db.nv > 0) freeall(db, ctx.con());
+  db.sums.clear();
   for (uint16_t k = 0; k < db.ns; ++k) db.dirnames[k].reset();
   for (uint16_t f = 0; f < db.nf; ++f) db.filetab[f].reset();
   db.nv = static_cast<uint16_t>(fresh.disks.size());
@@ -101,6 +103,31 @@ void put_in_place(Context& ctx, LoadedTables& fresh) {
     db.fileorder[f] = f;
   }
   db.modified = false;
+}
+
+// The checksums file beside the catalogue just put in place, when there is
+// one: each line's checksums go to its record. A damaged line, or one that
+// no record matches, is dropped with a notice; the catalogue stays loaded
+// whatever the file holds.
+void load_sums(Context& ctx, const std::string& name) {
+  Console& con = ctx.con();
+  Files& files = ctx.platform.files;
+  const std::string sum_name = sum_file_name(name);
+  if (!files.exists(sum_name)) return;
+  std::unique_ptr<Stream> file = files.open(sum_name, OpenMode::kReadBinary);
+  if (!file) {
+    con.printf("%cUnable to read %s, no checksums loaded\n", kBell, con.shown(sum_name).c_str());
+    return;
+  }
+  Reader in(*file);
+  const SumLoad load = read_sums(in, records_of(ctx.db), ctx.db.sums);
+  file->close();
+  for (const SumNotice& n : load.notices)
+    con.printf("%c%s, dropped\n", kBell, con.shown(sum_notice_text(sum_name, n)).c_str());
+  if (load.dropped > load.notices.size())
+    con.printf("%llu more lines of %s dropped\n",
+               static_cast<unsigned long long>(load.dropped - load.notices.size()),
+               con.shown(sum_name).c_str());
 }
 
 // Unsaved changes are not thrown away without a word: the warning Q gives,
@@ -137,6 +164,7 @@ void getkat(Context& ctx) {
       con.write("\n");
       if (!file->close()) con.printf("%cError closing file\n", kBell);
       put_in_place(ctx, loaded.tables);
+      load_sums(ctx, name);
       return;
     case LoadOutcome::kOutOfCore:
       con.printf("\n%cOut of core in routine getkat, quit and restart recommended\n", kBell);

@@ -11,7 +11,10 @@ namespace disklore {
 // changes. The file is read apart from the database in core, which it
 // replaces only once it was read in full, `modified` cleared then. A
 // damaged, foreign or too large file, or running out of core part-way,
-// leaves the database in core as it was, `modified` included.
+// leaves the database in core as it was, `modified` included. Once the
+// file is in, its checksums file (GAMES.DIR.SUM) gives the records their
+// checksums; its damaged or unmatched lines are dropped with a notice
+// naming the file and the line.
 void getkat(Context& ctx);
 
 }  // namespace disklore

@@ -15,6 +15,11 @@ namespace disklore {
 // A device (NUL, CON, PRN, whatever the extension) takes the database
 // straight away, with no backup and nothing to rename. `modified` is
 // cleared only when the new file is in place or the device took it all.
+// The checksums go with the file: written under a temporary name of their
+// own before anything is touched, into the file's name with ".SUM"
+// (sum_file.h), the old one becoming the backup's (GAMES.BAK.SUM) in the
+// same steps as GAMES.BAK; a database without checksums leaves no such
+// file beside it.
 void putkat(Context& ctx);
 
 }  // namespace disklore

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/media/chd.h"
 #include "platform/host/media/medium.h"
 #include "platform/host/media/qcow2.h"
 #include "platform/host/media/vdi.h"
@@ -224,6 +225,33 @@ const Container kContainers[] = {
         nullptr,
         false,
         {"qcow2_hd.qcow2", "qcow2_hd_c.qcow2", "qcow2_hd_v2.qcow2"},
+    },
+    {
+        "CHD",
+        is_chd,
+        open_chd,
+        4096,  // chdman's hunk for a hard disk
+        {{"chd/hd_zlib.chd", "vdisk_hd.raw", "chd/hd_zlib.back.raw"},
+         {"chd/hd_lzma.chd", "vdisk_hd.raw", "chd/hd_zlib.back.raw"},
+         {"chd/hd_huff.chd", "vdisk_hd.raw", "chd/hd_zlib.back.raw"},
+         {"chd/hd_flac.chd", "vdisk_hd.raw", "chd/hd_zlib.back.raw"},
+         {"chd/hd_none.chd", "vdisk_hd.raw", "chd/hd_zlib.back.raw"}},
+        "not a CHD image",
+        {"chd/hd_zlib.chd", "chd/hd_none.chd"},
+        // The header (124 bytes), the map (at the end of a compressed
+        // image, after the header of one without codecs), the metadata,
+        // the hunks.
+        [](const std::string& c) {
+          const uint64_t map = get_be(c, 0x28, 8);
+          const uint64_t meta = get_be(c, 0x30, 8);
+          return std::vector<uint64_t>{0,        7,        8,          15,           16,
+                                       123,      124,      map,        map + 8,      map + 16,
+                                       map + 30, meta + 8, meta + 100, c.size() / 2, c.size() - 1};
+        },
+        0,
+        nullptr,
+        false,
+        {"chd/hd_none.chd"},
     },
 };
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/host/media/ccd.h"
+#include "platform/host/media/chd.h"
 #include "platform/host/media/cqm.h"
 #include "platform/host/media/cue.h"
 #include "platform/host/media/gzip.h"
@@ -65,6 +66,7 @@ constexpr std::array kContainers{
     Container{is_vdi, open_vdi, true},
     Container{is_vmdk, open_vmdk, true},
     Container{is_qcow2, open_qcow2, true},
+    Container{is_chd, open_chd, true},
     Container{is_imd, open_imd, false},
     Container{is_cqm, open_cqm, false},
     Container{is_td0, open_td0, false},
