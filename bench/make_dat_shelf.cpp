@@ -18,6 +18,7 @@
 #include "database/database.h"
 #include "lib/catalogue.h"
 #include "platform/host/drives/host_streams.h"
+#include "storage/sum_file.h"
 #include "storage/write_database.h"
 
 using namespace disklore;
@@ -47,24 +48,6 @@ Hex sums_of(uint64_t k, uint64_t f) {
   return h;
 }
 
-std::string escaped(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '\\')
-      out += "\\\\";
-    else if (c == '\t')
-      out += "\\t";
-    else
-      out += c;
-  }
-  return out;
-}
-
-std::string trimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
-
 std::string file_name(const FileRec& r) {
   std::string n(r.name_sv());
   if (!r.ext_sv().empty()) n.append(1, '.').append(r.ext_sv());
@@ -76,22 +59,24 @@ bool put(const std::string& path, const std::string& bytes) {
   return out && out->write(bytes.data(), bytes.size()) == bytes.size() && out->close();
 }
 
-std::string sums_file(const Database& db, uint64_t k) {
-  std::string s = "DISKLORE SUM 1\n";
-  for (uint16_t d = 0; d < db.nv; ++d) {
-    const Hex h = sums_of(k, 0xF0000 + d);
-    s += "image\t" + escaped(trimmed(db.disk(d).name_sv())) + "\t\tdisk" + std::to_string(d) +
-         ".img\t1474560\t\t\t" + h.crc + "\t" + h.md5 + "\t" + h.sha1 + "\n";
-  }
-  for (uint16_t f = 0; f < db.nf; ++f) {
-    const FileRec& r = db.file(f);
-    const Hex h = sums_of(k, f);
-    const std::string path = r.subdir == 0 ? "\\" : std::string(*db.dirnames[r.subdir]);
-    s += "file\t" + escaped(trimmed(db.disk(r.disk).name_sv())) + "\t" + escaped(path) + "\t" +
-         escaped(file_name(r)) + "\t" + std::to_string(r.size) + "\t\t\t" + h.crc + "\t" + h.md5 +
-         "\t" + h.sha1 + "\n";
-  }
+Sums binary(const Hex& h) {
+  Sums s;
+  if (!parse_sum_hex(h.crc, SumKind::kCrc32, &s) || !parse_sum_hex(h.md5, SumKind::kMd5, &s) ||
+      !parse_sum_hex(h.sha1, SumKind::kSha1, &s))
+    std::abort();
   return s;
+}
+
+// The checksums of catalogue `k`'s files and of an image for each disk,
+// written by the program's own writer of the .SUM file.
+bool write_sum_file(Database& db, uint64_t k, const std::string& path) {
+  db.sums.clear();
+  for (uint16_t d = 0; d < db.nv; ++d)
+    db.sums.set_images(db.disk(d), DiskImages{ImageSums{"disk" + std::to_string(d) + ".img",
+                                                        1474560, binary(sums_of(k, 0xF0000 + d))}});
+  for (uint16_t f = 0; f < db.nf; ++f) db.sums.set_file(db.file(f), binary(sums_of(k, f)));
+  auto out = open_host_file(path, OpenMode::kWriteBinary);
+  return out && write_sums(records_of(db), db.sums, *out) && out->close();
 }
 
 void rom(std::string& dat, const std::string& name, uint64_t size, const Hex& h) {
@@ -126,7 +111,7 @@ int main(int argc, char** argv) {
     std::snprintf(name, sizeof name, "/SHELF%04ld.DIR", k);
     auto out = open_host_file(folder + name, OpenMode::kWriteBinary);
     if (!out || !write_database(db, *out) || !out->close() ||
-        !put(folder + name + ".SUM", sums_file(db, static_cast<uint64_t>(k)))) {
+        !write_sum_file(db, static_cast<uint64_t>(k), folder + name + ".SUM")) {
       std::fprintf(stderr, "make_dat_shelf: cannot write %s\n", name);
       return 1;
     }

@@ -59,6 +59,8 @@ DatIndex::DatIndex(const Dat& dat) : dat_(dat) {
     md5 += (e.has & kHasMd5) ? 1 : 0;
     crc += (e.has & kHasCrc) ? 1 : 0;
   }
+  every_sha1_ = sha1 == dat.entries.size();
+  every_md5_ = md5 == dat.entries.size();
   by_sha1_.reserve(sha1);
   by_md5_.reserve(md5);
   by_crc_.reserve(crc);
@@ -100,9 +102,19 @@ void DatIndex::known(const Sums& sums, std::vector<uint32_t>& out) const {
   const size_t from = out.size();
   // Every entry that gives a checksum is in that checksum's list: the
   // lists of the checksums `sums` has hold every entry it can be.
-  if (sums.has & kHasSha1) by_sha1_.equal(first8(sums.sha1.data()), out);
-  if (sums.has & kHasMd5) by_md5_.equal(first8(sums.md5.data()), out);
+  if (sums.has & kHasSha1) {
+    by_sha1_.equal(first8(sums.sha1.data()), out);
+    if (every_sha1_) return finish_known(sums, from, out);
+  }
+  if (sums.has & kHasMd5) {
+    by_md5_.equal(first8(sums.md5.data()), out);
+    if (every_md5_) return finish_known(sums, from, out);
+  }
   if (sums.has & kHasCrc) by_crc_.equal(sums.crc, out);
+  finish_known(sums, from, out);
+}
+
+void DatIndex::finish_known(const Sums& sums, size_t from, std::vector<uint32_t>& out) const {
   const auto first = out.begin() + static_cast<std::ptrdiff_t>(from);
   out.erase(
       std::remove_if(first, out.end(), [&](uint32_t i) { return !agrees(dat_.entries[i], sums); }),

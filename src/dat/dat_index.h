@@ -77,10 +77,15 @@ class DatIndex {
     size_t mask_ = 0;
     int shift_ = 0;
   };
+  // Keeps of out[from...] the entries `sums` agrees with, each once.
+  void finish_known(const Sums& sums, size_t from, std::vector<uint32_t>& out) const;
   void named_exactly(std::string_view name, bool disks_only, std::vector<uint32_t>& out) const;
   std::optional<uint32_t> first_exactly(std::string_view name, bool disks_only) const;
   const Dat& dat_;
   KeyTable by_sha1_, by_md5_, by_crc_, by_name_;
+  // Every entry gives a SHA-1 (or an MD5): a file that has one is looked
+  // up by it alone, as most DATs allow.
+  bool every_sha1_ = false, every_md5_ = false;
 };
 
 }  // namespace disklore::dat

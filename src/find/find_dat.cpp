@@ -167,36 +167,103 @@ void DatRecordWriter::missing(std::string& out, const dat::Dat& d, const dat::Da
   out += ",\"catalogue\":null,\"disk\":null,\"path\":null,\"name\":null}\n";
 }
 
+namespace {
+
+// The entries each DAT knows `it` as, appended by DAT to `known` (and to
+// the catalogue's), each DAT's first written when `records`.
+bool know(const DatShelf& shelf, const DatItem& it, std::vector<uint32_t>& found, DatMatches& out) {
+  bool known = false;
+  for (size_t d = 0; d < shelf.size(); ++d) {
+    found.clear();
+    shelf.index(d).known(it.sums, found);
+    if (found.empty()) continue;
+    known = true;
+    out.known[d].insert(out.known[d].end(), found.begin(), found.end());
+  }
+  return known;
+}
+
+void write_known(const DatShelf& shelf, const DatItem& it, const std::string& catalogue,
+                 const DatRecordWriter& writer, std::vector<uint32_t>& found, std::string& text) {
+  for (size_t d = 0; d < shelf.size(); ++d) {
+    found.clear();
+    shelf.index(d).known(it.sums, found);
+    if (!found.empty())
+      writer.item(text, DatStatus::kKnown, catalogue, it, &shelf.dat(d),
+                  &shelf.dat(d).entries[found.front()]);
+  }
+}
+
+// Bad when an entry of some DAT has its name; else unknown unless
+// `unknown` is false.
+void write_not_known(const DatShelf& shelf, const DatItem& it, const std::string& catalogue,
+                     const DatRecordWriter& writer, bool unknown, std::string& text) {
+  bool bad = false;
+  for (size_t d = 0; d < shelf.size(); ++d) {
+    const std::optional<uint32_t> named = shelf.index(d).first_named(it.name);
+    if (!named) continue;
+    bad = true;
+    writer.item(text, DatStatus::kBad, catalogue, it, &shelf.dat(d), &shelf.dat(d).entries[*named]);
+  }
+  if (!bad && unknown) writer.item(text, DatStatus::kUnknown, catalogue, it, nullptr, nullptr);
+}
+
+bool has_checksums(const DatItem& it) {
+  return (it.sums.has & (dat::kHasCrc | dat::kHasMd5 | dat::kHasSha1)) != 0;
+}
+
+}  // namespace
+
+DatMatcher::DatMatcher(const DatShelf& shelf, const std::string& catalogue,
+                       const DatRecordWriter& writer, bool records, DatMatches& out)
+    : shelf_(shelf), catalogue_(catalogue), writer_(writer), records_(records), out_(out) {
+  out_.known.resize(shelf.size());
+}
+
+void DatMatcher::add(const DatItem& it) {
+  if (!images_.empty() && it.image_disk != images_.back().image_disk) {
+    run(images_.data(), images_.size());
+    images_.clear();
+    image_names_.clear();
+  }
+  if (it.image_disk == 0) {
+    run(&it, 1);
+    return;
+  }
+  // The images of a disk wait for the disk's last: their names kept.
+  image_names_.emplace_back(it.name);
+  images_.push_back(it);
+  images_.back().name = image_names_.back();
+}
+
+void DatMatcher::finish() {
+  if (!images_.empty()) run(images_.data(), images_.size());
+  images_.clear();
+  image_names_.clear();
+}
+
+// One file, or the images of one disk.
+void DatMatcher::run(const DatItem* items, size_t n) {
+  known_.assign(n, false);
+  bool any = false;
+  for (size_t k = 0; k < n; ++k)
+    if (has_checksums(items[k])) any = (known_[k] = know(shelf_, items[k], found_, out_)) || any;
+  if (!records_) return;
+  for (size_t k = 0; k < n; ++k) {
+    if (!has_checksums(items[k])) continue;
+    if (known_[k])
+      write_known(shelf_, items[k], catalogue_, writer_, found_, out_.text);
+    else
+      write_not_known(shelf_, items[k], catalogue_, writer_, !any, out_.text);
+  }
+}
+
 void match_items(const DatShelf& shelf, const std::vector<DatItem>& items,
                  const std::string& catalogue, const DatRecordWriter& writer, bool records,
                  DatMatches& out) {
-  out.known.resize(shelf.size());
-  std::vector<uint32_t> found;
-  for (const DatItem& it : items) {
-    if ((it.sums.has & (dat::kHasCrc | dat::kHasMd5 | dat::kHasSha1)) == 0) continue;
-    bool known = false;
-    for (size_t d = 0; d < shelf.size(); ++d) {
-      found.clear();
-      shelf.index(d).known(it.sums, found);
-      if (found.empty()) continue;
-      known = true;
-      out.known[d].insert(out.known[d].end(), found.begin(), found.end());
-      // One record for each DAT that knows it: its first entry there.
-      if (records)
-        writer.item(out.text, DatStatus::kKnown, catalogue, it, &shelf.dat(d),
-                    &shelf.dat(d).entries[found.front()]);
-    }
-    if (known || !records) continue;
-    bool bad = false;
-    for (size_t d = 0; d < shelf.size(); ++d) {
-      const std::optional<uint32_t> named = shelf.index(d).first_named(it.name);
-      if (!named) continue;
-      bad = true;
-      writer.item(out.text, DatStatus::kBad, catalogue, it, &shelf.dat(d),
-                  &shelf.dat(d).entries[*named]);
-    }
-    if (!bad) writer.item(out.text, DatStatus::kUnknown, catalogue, it, nullptr, nullptr);
-  }
+  DatMatcher m(shelf, catalogue, writer, records, out);
+  for (const DatItem& it : items) m.add(it);
+  m.finish();
 }
 
 void write_missing(const DatShelf& shelf, const std::vector<std::vector<bool>>& found,

@@ -44,6 +44,11 @@ struct DatItem {
   std::string_view path;  // a file's subdirectory ("\" for the root); empty for an image
   std::string_view name;  // a file's NAME.EXT (code page 437); an image's file name
   dat::Sums sums;
+  // For an image, its disk's number + 1: the images of one disk (the
+  // image as the sets hold it, its container, the data SHA-1 of a
+  // compressed CD) come one after another, and when one of them is known
+  // the others are its packing, not unknown dumps of their own.
+  uint32_t image_disk = 0;
 };
 
 enum class DatStatus { kKnown, kBad, kUnknown, kMissing };
@@ -74,6 +79,29 @@ class DatRecordWriter {
 struct DatMatches {
   std::string text;
   std::vector<std::vector<uint32_t>> known;  // by DAT, entry numbers
+};
+
+// Matches one catalogue's items as they come, into `out`: a file at once,
+// the images of one disk once the last of them is there.
+class DatMatcher {
+ public:
+  DatMatcher(const DatShelf& shelf, const std::string& catalogue, const DatRecordWriter& writer,
+             bool records, DatMatches& out);
+  // The item's texts need last only for the call.
+  void add(const DatItem& it);
+  void finish();
+
+ private:
+  void run(const DatItem* items, size_t n);
+  const DatShelf& shelf_;
+  const std::string& catalogue_;
+  const DatRecordWriter& writer_;
+  bool records_;
+  DatMatches& out_;
+  std::vector<DatItem> images_;  // of one disk, waiting for its last
+  std::deque<std::string> image_names_;
+  std::vector<uint32_t> found_;
+  std::vector<bool> known_;
 };
 
 void match_items(const DatShelf& shelf, const std::vector<DatItem>& items,

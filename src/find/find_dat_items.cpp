@@ -1,11 +1,11 @@
 #include "find/find_dat_items.h"
 
-#include <string_view>
 #include <unordered_map>
 
-#include "dat/dat_builder.h"
+#include "dat/dat_index.h"
 #include "lineio/stream_io.h"
 #include "patterns/wildmatch.h"
+#include "storage/sum_file.h"
 
 namespace disklore {
 
@@ -16,116 +16,168 @@ std::string_view trimmed(std::string_view n) {
   return n;
 }
 
-std::string file_name(const FileRec& f) {
-  std::string n(f.name_sv());
-  if (!f.ext_sv().empty()) n.append(1, '.').append(f.ext_sv());
-  return n;
-}
-
-// The fields of one line, parted by tabs, their escapes undone.
-std::vector<std::string> fields_of(std::string_view line) {
-  std::vector<std::string> fields(1);
-  for (size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (c == '\t') {
-      fields.emplace_back();
-    } else if (c == '\\' && i + 1 < line.size()) {
-      const char e = line[++i];
-      fields.back() += e == 't' ? '\t' : e == 'r' ? '\r' : e == 'n' ? '\n' : e;
-    } else {
-      fields.back() += c;
+// FNV-1a, fed field by field.
+struct Fnv {
+  uint64_t h = 0xCBF29CE484222325u;
+  void bytes(std::string_view s) {
+    for (char c : s) {
+      h ^= static_cast<uint8_t>(c);
+      h *= 0x100000001B3u;
     }
   }
-  return fields;
+  void number(uint64_t v) {
+    for (int i = 0; i < 8; ++i, v >>= 8) {
+      h ^= v & 0xFF;
+      h *= 0x100000001B3u;
+    }
+  }
+};
+
+// The n-th line of a key, as one number.
+uint64_t nth(uint64_t key, uint32_t n) {
+  return key ^ (uint64_t{n} + 1) * 0x9E3779B97F4A7C15u;
 }
 
-// The next line of `r` without its end, at most 64 KiB of it; false at
-// the end of the file.
-bool next_line(Reader& r, std::string& line) {
-  line.clear();
-  bool any = false;
-  for (std::string_view b = r.buffered(); !b.empty(); b = r.buffered()) {
-    any = true;
-    const size_t end = b.find('\n');
-    const size_t n = end == std::string_view::npos ? b.size() : end;
-    if (line.size() < (size_t{64} << 10)) line.append(b.substr(0, n));
-    r.take(end == std::string_view::npos ? n : n + 1);
-    if (end != std::string_view::npos) break;
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return any;
+std::string_view subdir_of(const Database& db, const FileRec& f) {
+  if (f.subdir == 0 || f.subdir >= db.dirnames.size() || !db.dirnames[f.subdir]) return "\\";
+  return *db.dirnames[f.subdir];
 }
 
-bool sums_of(const std::vector<std::string>& f, dat::Sums& s) {
-  s = dat::Sums{};
-  s.size = std::strtoull(f[4].c_str(), nullptr, 10);
-  s.has = dat::kHasSize;
-  uint8_t crc[4];
-  if (dat::parse_hex(f[7], crc, 4)) {
-    s.crc = uint32_t{crc[0]} << 24 | uint32_t{crc[1]} << 16 | uint32_t{crc[2]} << 8 | crc[3];
-    s.has |= dat::kHasCrc;
+dat::Sums dat_sums(const Sums& s, uint64_t size) {
+  dat::Sums d;
+  d.size = size;
+  d.has = dat::kHasSize;
+  if (s.has(Sums::kCrc32)) {
+    d.crc = s.crc32;
+    d.has |= dat::kHasCrc;
   }
-  if (dat::parse_hex(f[8], s.md5.data(), s.md5.size())) s.has |= dat::kHasMd5;
-  if (dat::parse_hex(f[9], s.sha1.data(), s.sha1.size())) s.has |= dat::kHasSha1;
-  return true;
+  if (s.has(Sums::kMd5)) {
+    d.md5 = s.md5;
+    d.has |= dat::kHasMd5;
+  }
+  if (s.has(Sums::kSha1)) {
+    d.sha1 = s.sha1;
+    d.has |= dat::kHasSha1;
+  }
+  return d;
+}
+
+// Whether the line names the record itself.
+bool names(const SumLine& l, const Database& db, const FileRec& f) {
+  std::string name(f.name_sv());
+  if (!f.ext_sv().empty()) name.append(1, '.').append(f.ext_sv());
+  return l.size == f.size && l.date == f.date && l.time == f.time && l.name == name &&
+         l.subdir == subdir_of(db, f) && l.disk == trimmed(db.disk(f.disk).name_sv());
 }
 
 }  // namespace
 
-std::string catalogue_items(CatalogueFiles& files, const std::string& path, const Database& db,
-                            const std::vector<SelectedFile>& selected, const SelCrit& sel,
-                            CatalogueItems& out) {
+uint64_t sum_key_hash(std::string_view disk, std::string_view subdir, std::string_view name,
+                      std::string_view ext, uint64_t size, uint16_t date, uint16_t time) {
+  Fnv f;
+  f.bytes(disk);
+  f.bytes("\t");
+  f.bytes(subdir);
+  f.bytes("\t");
+  f.bytes(name);
+  if (!ext.empty()) {
+    f.bytes(".");
+    f.bytes(ext);
+  }
+  f.bytes("\t");
+  f.number(size);
+  f.number(uint64_t{date} << 16 | time);
+  return f.h;
+}
+
+uint64_t file_key_hash(const Database& db, const FileRec& f) {
+  const std::string_view disk =
+      f.disk < db.disktab.size() ? trimmed(db.disk(f.disk).name_sv()) : std::string_view();
+  return sum_key_hash(disk, subdir_of(db, f), f.name_sv(), f.ext_sv(), f.size, f.date, f.time);
+}
+
+bool catalogue_items(CatalogueFiles& files, const std::string& path, const Database& db,
+                     const std::vector<SelectedFile>& selected, const std::vector<uint64_t>& keys,
+                     const SelCrit& sel, DatMatcher& matcher, std::vector<std::string>& notices) {
+  const std::string sum_name = sum_file_name(path);
   std::string why;
-  std::unique_ptr<Stream> in = files.open(path + ".SUM", &why);
-  if (!in) return {};
-  Reader reader(*in);
-  std::unordered_map<std::string, std::vector<dat::Sums>> by_key;
-  std::string line;
-  bool first = true;
-  while (next_line(reader, line)) {
-    if (first) {
-      first = false;
+  std::unique_ptr<Stream> file = files.open(sum_name, &why);
+  if (!file) return true;
+  // Every file's key with its count so far: the file the n-th line of a
+  // key belongs to.
+  std::unordered_map<uint64_t, uint32_t> count, at;
+  count.reserve(keys.size());
+  at.reserve(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i)
+    at[nth(keys[i], count[keys[i]]++)] = static_cast<uint32_t>(i);
+  count.clear();
+  std::vector<int32_t> hit(keys.size(), -1);
+  for (const SelectedFile& s : selected)
+    if (s.index < hit.size()) hit[s.index] = s.file;
+  // The disks of each name, for the image lines, and how many lines of
+  // each image's key were taken.
+  std::unordered_map<std::string_view, std::vector<uint16_t>> disks;
+  for (uint16_t d = 0; d < db.nv; ++d) disks[trimmed(db.disk(d).name_sv())].push_back(d);
+  std::unordered_map<uint64_t, uint32_t> image_count;
+
+  Reader in(*file);
+  SumReader reader(in);
+  SumLine line;
+  uint64_t dropped = 0;
+  auto drop = [&](const std::string& reason) {
+    if (++dropped <= kSumNoticesKept)
+      notices.push_back(sum_notice_text(sum_name, SumNotice{reader.line_number(), reason}) +
+                        ", dropped");
+  };
+  for (SumReader::Next n; (n = reader.next(&line, &why)) != SumReader::Next::kEnd;) {
+    if (n == SumReader::Next::kBad) {
+      drop(why);
       continue;
     }
-    const std::vector<std::string> f = fields_of(line);
-    if (f.size() != 10) continue;
-    dat::Sums s;
-    sums_of(f, s);
-    if (f[0] == "image") {
-      const std::string_view disk = trimmed(f[1]);
-      bool wanted = !sel.on[SelOption::kDisk];
-      for (uint16_t d = 0; d < db.nv && !wanted; ++d)
-        if (trimmed(db.disk(d).name_sv()) == disk && sel.disk)
-          wanted = wildmatch(sel.disk->c_str(), db.disk(d).name.data()) != 0;
-      if (!wanted) continue;
-      out.texts.push_back(std::string(disk));
-      const std::string_view d = out.texts.back();
-      out.texts.push_back(f[3]);
-      out.items.push_back(DatItem{true, d, {}, out.texts.back(), s});
+    if (line.kind == SumLine::Kind::kImage) {
+      auto it = disks.find(line.disk);
+      Fnv f;
+      f.bytes(line.disk);
+      f.bytes("\t");
+      f.bytes(line.name);
+      f.number(line.size);
+      uint32_t& taken = image_count[f.h];
+      if (it == disks.end() || taken >= it->second.size()) {
+        drop("no disk of the catalogue matches it");
+        continue;
+      }
+      const uint16_t number = it->second[taken++];
+      const DiskRec& d = db.disk(number);
+      if (!line.sums.any()) continue;
+      if (sel.on[SelOption::kDisk] && !(sel.disk && wildmatch(sel.disk->c_str(), d.name.data())))
+        continue;
+      const std::string_view disk = trimmed(d.name_sv());
+      matcher.add(DatItem{true, disk, {}, line.name, dat_sums(line.sums, line.size), number + 1u});
       continue;
     }
-    by_key[std::string(trimmed(f[1])) + '\t' + f[2] + '\t' + f[3] + '\t' + f[4]].push_back(s);
+    // "NAME.EXT" whole: the same bytes as the name, a dot and the extension.
+    const uint64_t key =
+        sum_key_hash(line.disk, line.subdir, line.name, {}, line.size, line.date, line.time);
+    auto found = at.find(nth(key, count[key]++));
+    if (found == at.end()) {
+      drop("no file of the catalogue matches it");
+      continue;
+    }
+    const int32_t h = hit[found->second];
+    if (h < 0 || !line.sums.any()) continue;
+    const FileRec& f = db.file(static_cast<uint16_t>(h));
+    if (!names(line, db, f)) {
+      drop("no file of the catalogue matches it");
+      continue;
+    }
+    matcher.add(DatItem{false, trimmed(db.disk(f.disk).name_sv()), subdir_of(db, f), line.name,
+                        dat_sums(line.sums, line.size)});
   }
-  std::unordered_map<std::string, size_t> taken;
-  for (const SelectedFile& sf : selected) {
-    const FileRec& f = db.file(sf.file);
-    const std::string_view disk = trimmed(db.disk(f.disk).name_sv());
-    const std::string subdir = f.subdir == 0 ? "\\" : std::string(*db.dirnames[f.subdir]);
-    const std::string name = file_name(f);
-    const std::string key =
-        std::string(disk) + '\t' + subdir + '\t' + name + '\t' + std::to_string(f.size);
-    auto it = by_key.find(key);
-    if (it == by_key.end()) continue;
-    size_t& n = taken[key];
-    if (n >= it->second.size()) continue;
-    out.texts.push_back(std::string(disk));
-    const std::string_view dv = out.texts.back();
-    out.texts.push_back(subdir);
-    const std::string_view pv = out.texts.back();
-    out.texts.push_back(name);
-    out.items.push_back(DatItem{false, dv, pv, out.texts.back(), it->second[n++]});
-  }
-  return {};
+  file->close();
+  if (dropped > kSumNoticesKept)
+    notices.push_back(std::to_string(dropped - kSumNoticesKept) + " more lines of " + sum_name +
+                      " dropped");
+  return dropped == 0;
 }
 
 }  // namespace disklore

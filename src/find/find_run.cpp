@@ -87,7 +87,13 @@ class HitScan : public FileVisitor {
     for (SelOption opt : kSelOptions) any_fixed_ = any_fixed_ || fixed_on_[opt];
   }
 
+  // Keeps the key of every file of the catalogue, in its order, for the
+  // pairing of its .SUM lines (find_dat_items.h): every file is then
+  // looked at, whatever its name.
+  void keep_keys(std::vector<uint64_t>& keys) { keys_ = &keys; }
+
   void begin_files(LoadedTables& t, uint16_t nf) override {
+    if (keys_) keys_->assign(nf, 0);
     db_.nv = static_cast<uint16_t>(t.disks.size());
     db_.ns = static_cast<uint16_t>(t.paths.size());
     db_.disktab = std::move(t.disks);
@@ -114,12 +120,13 @@ class HitScan : public FileVisitor {
   // The name pattern's characters before its first wildcard: a name that
   // does not begin with them cannot match.
   std::string_view name_prefix() const override {
-    if (!fixed_on_[SelOption::kName]) return {};
+    if (!fixed_on_[SelOption::kName] || keys_) return {};
     const std::string& pattern = s_.options.sel.name;
     return std::string_view(pattern).substr(0, std::min(pattern.find_first_of("*?"), size_t{8}));
   }
 
   bool wants(uint16_t index, const FileRec& fixed) override {
+    if (keys_ && index < keys_->size()) (*keys_)[index] = file_key_hash(db_, fixed);
     if (only_ && (index >= among_.size() || !among_[index])) return false;
     if (!any_fixed_) return true;
     // Most files fail the name, the test a find nearly always makes: that
@@ -145,9 +152,15 @@ class HitScan : public FileVisitor {
     f.size = fixed.size;
     f.disk = fixed.disk;
     f.subdir = fixed.subdir;
-    if (texts.has_comment && !(f.comment = make_text_in(arena_.get(), core_, texts.comment)))
+    // Matched against DATs, a hit's texts are kept only for the criteria
+    // that test them: they are no part of its record.
+    const bool texts_kept =
+        !keys_ || o.sel.on[SelOption::kCategory] || o.sel.on[SelOption::kComment];
+    if (texts_kept && texts.has_comment &&
+        !(f.comment = make_text_in(arena_.get(), core_, texts.comment)))
       return false;
-    if (texts.has_category && !(f.category = make_text_in(arena_.get(), core_, texts.category)))
+    if (texts_kept && texts.has_category &&
+        !(f.category = make_text_in(arena_.get(), core_, texts.category)))
       return false;
     db_.filetab.push_back(std::move(rec));
     Hit hit{static_cast<uint16_t>(db_.filetab.size() - 1), index, {}};
@@ -167,6 +180,7 @@ class HitScan : public FileVisitor {
   Database& db_;
   const std::vector<uint16_t>* only_;
   std::vector<bool> among_;  // of only_, by file number
+  std::vector<uint64_t>* keys_ = nullptr;
   SelSwitches fixed_on_;
   bool any_fixed_ = false;  // any criterion on the fixed part
   // The hits' records and texts, carved one after another as a load's are.
@@ -180,10 +194,11 @@ struct Searched {
   std::unique_ptr<Database> kept;  // the catalogue, while its hits wait for the sort
   std::vector<uint16_t> hits;
   std::vector<FileStamp> stamps;
-  std::vector<KeyedHit> keyed;  // the hits, for a sort by keys that numbers hold
-  CatalogueCopies copies;       // the selected files, for the duplicates
-  DatMatches dat;               // against the DATs of --dat
-  bool catalogue = false;       // read in full as a catalogue
+  std::vector<KeyedHit> keyed;       // the hits, for a sort by keys that numbers hold
+  CatalogueCopies copies;            // the selected files, for the duplicates
+  DatMatches dat;                    // against the DATs of --dat
+  std::vector<std::string> notices;  // the lines of its .SUM dropped
+  bool catalogue = false;            // read in full as a catalogue
 };
 
 class Search {
@@ -201,7 +216,8 @@ class Search {
  private:
   // Matches the hits of input `i` (in `db`) and its disks' images against
   // the DATs.
-  void match(size_t i, const Database& db, const std::vector<Hit>& hits, Searched& r) const;
+  void match(size_t i, const Database& db, const std::vector<Hit>& hits,
+             const std::vector<uint64_t>& keys, Searched& r) const;
   // Scans input `i` into `scan`: empty when it was read in full, else why
   // not; `skipped` when it is no catalogue met in a folder.
   std::string scan(size_t i, CoreMeter& core, HitScan& scan, bool& skipped) const;
@@ -242,13 +258,15 @@ Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
   const FindInput& in = inputs_[i];
   auto db = std::make_unique<Database>();
   HitScan scan(s_, core, *db);
+  std::vector<uint64_t> keys;
+  if (s_.dats) scan.keep_keys(keys);
   bool skipped = false;
   r.complaint = this->scan(i, core, scan, skipped);
   if (skipped || !r.complaint.empty()) return r;
   r.catalogue = true;
   const FindOptions& o = s_.options;
   if (s_.dats) {
-    match(i, *db, scan.hits, r);
+    match(i, *db, scan.hits, keys, r);
     return r;
   }
   const bool sorting = sorted(o) && !o.duplicates;
@@ -273,15 +291,16 @@ Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
   return r;
 }
 
-void Search::match(size_t i, const Database& db, const std::vector<Hit>& hits, Searched& r) const {
+void Search::match(size_t i, const Database& db, const std::vector<Hit>& hits,
+                   const std::vector<uint64_t>& keys, Searched& r) const {
   std::vector<SelectedFile> selected;
   selected.reserve(hits.size());
   for (const Hit& h : hits) selected.push_back(SelectedFile{h.file, h.index});
-  CatalogueItems items;
   const std::string& path = inputs_[i].path;
-  r.complaint = catalogue_items(s_.files, path, db, selected, s_.options.sel, items);
   const DatRecordWriter writer(s_.options.format, s_.shown, s_.charset);
-  match_items(*s_.dats, items.items, path, writer, !s_.options.missing, r.dat);
+  DatMatcher matcher(*s_.dats, path, writer, !s_.options.missing, r.dat);
+  catalogue_items(s_.files, path, db, selected, keys, s_.options.sel, matcher, r.notices);
+  matcher.finish();
 }
 
 std::string Search::again(size_t i, const std::vector<KeyedHit>& want, CoreMeter& core,
@@ -454,7 +473,9 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
   const unsigned threads =
       static_cast<unsigned>(std::max<size_t>(1, std::min<size_t>(s.threads, inputs.size())));
   Search search(s, inputs);
-  Queue queue(inputs.size(), size_t{2} * threads);
+  // Matched against DATs, each result holds a record for every file with
+  // checksums: no more waiting than one for each worker.
+  Queue queue(inputs.size(), s.dats ? size_t{threads} + 1 : size_t{2} * threads);
   // One meter for each worker, alive until the kept catalogues are gone.
   std::vector<std::unique_ptr<CoreMeter>> cores;
   for (unsigned t = 0; t < threads; ++t) cores.push_back(std::make_unique<CoreMeter>());
@@ -495,6 +516,8 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
       complain(r.complaint);
       outcome.inputs_read = false;
     }
+    for (const std::string& n : r.notices) complain(n);
+    if (!r.notices.empty()) outcome.inputs_read = false;
     if (s.dats) {
       for (size_t d = 0; d < r.dat.known.size(); ++d)
         for (uint32_t e : r.dat.known[d]) found[d][e] = true;

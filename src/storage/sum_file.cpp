@@ -178,7 +178,7 @@ SumLine line_of_file(const SumRecords& r, const FileRec& f) {
                  ? std::string("\\")
                  : r.paths[f.subdir]->str();
   l.name = std::string(f.name_sv());
-  if (!f.ext_sv().empty()) l.name += "." + std::string(f.ext_sv());
+  if (!f.ext_sv().empty()) l.name.append(1, '.').append(f.ext_sv());
   l.size = f.size;
   l.date = f.date;
   l.time = f.time;

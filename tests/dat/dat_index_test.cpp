@@ -82,6 +82,34 @@ TEST(DatIndex, AnEntryIsKnownWhenEveryChecksumItGivesAgrees) {
   }
 }
 
+// Every entry gives a SHA-1: a file is looked up by its SHA-1 alone, and
+// still known only when the rest agrees too.
+TEST(DatIndex, ADatOfSha1sEverywhereIsLookedUpByTheSha1) {
+  Dat d;
+  std::string why;
+  ASSERT_TRUE(read_dat_bytes("game ( name g\n rom ( name a size 100 crc 11111111 sha1 " + kA +
+                                 " )\n rom ( name b size 100 sha1 " + kB +
+                                 " )\n rom ( name c size 100 crc 11111111 md5 " + kM + " sha1 " +
+                                 kB + " ) )\n",
+                             "t.dat", d, &why))
+      << why;
+  const DatIndex index(d);
+  struct Case {
+    const char* name;
+    Sums s;
+    std::vector<uint32_t> known;
+  };
+  for (const Case& c : {Case{"a", sums(100, 0x11111111, "", kA), {0}},
+                        Case{"a, another crc", sums(100, 0x22222222, "", kA), {}},
+                        Case{"b and c", sums(100, 0x11111111, kM, kB), {1, 2}},
+                        Case{"b alone", sums(100, 0x33333333, "", kB), {1}},
+                        Case{"no sha1", sums(100, 0x11111111, kM, ""), {}}}) {
+    std::vector<uint32_t> got;
+    index.known(c.s, got);
+    EXPECT_EQ(got, c.known) << c.name;
+  }
+}
+
 TEST(DatIndex, NamesAreFoundByTheirLastPartInAnyCase) {
   const Dat d = make_dat();
   const DatIndex index(d);

@@ -35,7 +35,8 @@ std::string sum_line(const std::string& kind, const std::string& disk, const std
 }
 
 std::string work_sums() {
-  return "DISKLORE SUM 1\n" + sum_line("image", "WORK", "", "work.img", "368640", "", "", kImage) +
+  return "DISKLORE CHECKSUMS 1\n" +
+         sum_line("image", "WORK", "", "work.img", "368640", "", "", kImage) +
          sum_line("file", "WORK", "\\\\GAMES", "GAMEONE.EXE", "100000", "1990-01-15", "23:59:58",
                   kGameOne) +
          sum_line("file", "WORK", "\\\\", "README", "1234", "1991-12-31", "10:30:00", kReadme) +
@@ -112,6 +113,33 @@ TEST_F(DatShelf, KnownBadAndUnknownFromBothFormsZipped) {
   Ran csv = run({"--dat", "games.zip", "--csv", "WORK.DIR"});
   EXPECT_EQ(csv.status, 0);
   EXPECT_EQ(read_back("csv", csv.out),
+            "status|dat|set|entry|catalogue|disk|path|name\n"
+            "known|DOS Games|Work Disk (1991)|Work Disk (1991).img|WORK.DIR|WORK||work.img\n"
+            "known|DOS Games|Game One (1990)|GAMEONE.EXE|WORK.DIR|WORK|\\GAMES|GAMEONE.EXE\n"
+            "bad|DOS Games|Game One (1990)|readme|WORK.DIR|WORK|\\|README\n"
+            "unknown||||WORK.DIR|WORK|\\GAMES|NOTES.TXT\n");
+}
+
+// A line of the .SUM that is damaged or that no record matches is dropped
+// with the loader's notice, the others still matched, and the status is 1.
+// A disk's images: when one is known (the image inside its container),
+// the others are its packing, not unknown dumps.
+TEST_F(DatShelf, DroppedLinesAreToldAndADisksPackingIsNotUnknown) {
+  const std::string zipped[] = {"00000000", "", ""};
+  std::string sums = work_sums();
+  sums.insert(sums.find("file\t"),
+              sum_line("image", "WORK", "", "work.zip", "1000", "", "", zipped) +
+                  sum_line("image", "GONE", "", "gone.img", "1", "", "", zipped));
+  sums += "file\tWORK\t\\\\\tREADME\t1234\t1991-12-31\t10:30:00\tnothex!!\t\t\n";
+  sums += sum_line("file", "WORK", "\\\\", "NOSUCH.TXT", "1", "1991-12-31", "10:30:00", kNotes);
+  dir.put("WORK.DIR.SUM", sums);
+  Ran r = run({"--dat", "games.dat", "--csv", "WORK.DIR"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "disklore-find: WORK.DIR.SUM line 4: no disk of the catalogue matches it, dropped\n"
+            "disklore-find: WORK.DIR.SUM line 8: the CRC32 is not 8 hex digits, dropped\n"
+            "disklore-find: WORK.DIR.SUM line 9: no file of the catalogue matches it, dropped\n");
+  EXPECT_EQ(read_back("csv", r.out),
             "status|dat|set|entry|catalogue|disk|path|name\n"
             "known|DOS Games|Work Disk (1991)|Work Disk (1991).img|WORK.DIR|WORK||work.img\n"
             "known|DOS Games|Game One (1990)|GAMEONE.EXE|WORK.DIR|WORK|\\GAMES|GAMEONE.EXE\n"
