@@ -19,6 +19,16 @@ NameRef NameBlocks::add(std::string_view name) {
   return ref;
 }
 
+uint32_t NameBlocks::take(NameBlocks&& other) {
+  const auto shift = static_cast<uint32_t>(blocks_.size() * kBlock);
+  for (std::unique_ptr<char[]>& b : other.blocks_) blocks_.push_back(std::move(b));
+  other.blocks_.clear();
+  other.used_ = kBlock;
+  // A name added later begins a block of its own.
+  used_ = kBlock;
+  return shift;
+}
+
 std::string_view NameBlocks::get(NameRef ref) const {
   if (ref.length == 0) return {};
   return {blocks_[ref.at / kBlock].get() + ref.at % kBlock, ref.length};

@@ -59,6 +59,9 @@ class NameBlocks {
   NameRef add(std::string_view name);
   std::string_view get(NameRef ref) const;
   size_t bytes() const { return blocks_.size() * kBlock; }
+  // Takes the blocks of `other` after these: what adds to the names'
+  // places (NameRef::at) of `other`.
+  uint32_t take(NameBlocks&& other);
 
  private:
   static constexpr size_t kBlock = size_t{1} << 20;

@@ -56,19 +56,26 @@ void read_piece(media::Medium& file, Piece& p) {
   p.ok = xml.finish(&why);
 }
 
-// Appends the sets and entries of `part` to `dat`, their names copied.
-void append(Dat& dat, const Dat& part) {
+// Moves the sets, entries and names of `part` to the end of `dat`, and
+// lets `part` go.
+void append(Dat& dat, Dat& part) {
   const auto set_base = static_cast<uint32_t>(dat.sets.size());
   const auto entry_base = static_cast<uint32_t>(dat.entries.size());
-  for (size_t s = 0; s < part.sets.size(); ++s)
-    dat.sets.push_back(DatSet{dat.names.add(part.set_name(static_cast<uint32_t>(s))),
-                              part.sets[s].first + entry_base});
-  for (const DatEntry& e : part.entries) {
-    DatEntry copy = e;
-    copy.set += set_base;
-    copy.name = dat.names.add(part.entry_name(e));
-    dat.entries.push_back(copy);
+  const uint32_t shift = dat.names.take(std::move(part.names));
+  for (DatSet s : part.sets) {
+    if (s.name.length > 0) s.name.at += shift;
+    s.first += entry_base;
+    dat.sets.push_back(s);
   }
+  part.sets = {};
+  while (!part.entries.empty()) {
+    DatEntry e = part.entries.front();
+    part.entries.pop_front();
+    e.set += set_base;
+    if (e.name.length > 0) e.name.at += shift;
+    dat.entries.push_back(e);
+  }
+  part = Dat{};
 }
 
 }  // namespace
@@ -105,10 +112,7 @@ bool read_xml_in_pieces(media::Medium& file, Dat& dat, unsigned threads) {
   for (const Piece& p : pieces) entries += p.dat.entries.size();
   if (entries > kMostEntries) return false;
   dat.name = pieces.front().dat.name;
-  for (Piece& p : pieces) {
-    append(dat, p.dat);
-    p.dat = Dat{};
-  }
+  for (Piece& p : pieces) append(dat, p.dat);
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "find/find_dat_items.h"
 
+#include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 #include "dat/dat_index.h"
@@ -33,10 +35,6 @@ struct Fnv {
   }
 };
 
-// The n-th line of a key, as one number.
-uint64_t nth(uint64_t key, uint32_t n) {
-  return key ^ (uint64_t{n} + 1) * 0x9E3779B97F4A7C15u;
-}
 
 std::string_view subdir_of(const Database& db, const FileRec& f) {
   if (f.subdir == 0 || f.subdir >= db.dirnames.size() || !db.dirnames[f.subdir]) return "\\";
@@ -64,9 +62,11 @@ dat::Sums dat_sums(const Sums& s, uint64_t size) {
 
 // Whether the line names the record itself.
 bool names(const SumLine& l, const Database& db, const FileRec& f) {
-  std::string name(f.name_sv());
-  if (!f.ext_sv().empty()) name.append(1, '.').append(f.ext_sv());
-  return l.size == f.size && l.date == f.date && l.time == f.time && l.name == name &&
+  const std::string_view n = l.name, base = f.name_sv(), ext = f.ext_sv();
+  const bool name = ext.empty() ? n == base
+                                : n.size() == base.size() + 1 + ext.size() && n.starts_with(base) &&
+                                      n[base.size()] == '.' && n.ends_with(ext);
+  return l.size == f.size && l.date == f.date && l.time == f.time && name &&
          l.subdir == subdir_of(db, f) && l.disk == trimmed(db.disk(f.disk).name_sv());
 }
 
@@ -103,14 +103,27 @@ bool catalogue_items(CatalogueFiles& files, const std::string& path, const Datab
   std::string why;
   std::unique_ptr<Stream> file = files.open(sum_name, &why);
   if (!file) return true;
-  // Every file's key with its count so far: the file the n-th line of a
-  // key belongs to.
-  std::unordered_map<uint64_t, uint32_t> count, at;
-  count.reserve(keys.size());
-  at.reserve(keys.size());
-  for (size_t i = 0; i < keys.size(); ++i)
-    at[nth(keys[i], count[keys[i]]++)] = static_cast<uint32_t>(i);
-  count.clear();
+  // Every file's key by its number, in order of key and number: the files
+  // of one key in a run, the n-th line of the key the run's n-th.
+  struct Keyed {
+    uint64_t key;
+    uint32_t index;
+  };
+  std::vector<Keyed> order(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) order[i] = Keyed{keys[i], static_cast<uint32_t>(i)};
+  std::sort(order.begin(), order.end(), [](const Keyed& a, const Keyed& b) {
+    return a.key != b.key ? a.key < b.key : a.index < b.index;
+  });
+  std::vector<uint32_t> taken(order.size(), 0);  // at each run's start
+  auto file_of = [&](uint64_t key) -> std::optional<uint32_t> {
+    auto run = std::lower_bound(order.begin(), order.end(), key,
+                                [](const Keyed& k, uint64_t v) { return k.key < v; });
+    if (run == order.end() || run->key != key) return std::nullopt;
+    const auto start = static_cast<size_t>(run - order.begin());
+    const size_t n = taken[start]++;
+    if (start + n >= order.size() || order[start + n].key != key) return std::nullopt;
+    return order[start + n].index;
+  };
   std::vector<int32_t> hit(keys.size(), -1);
   for (const SelectedFile& s : selected)
     if (s.index < hit.size()) hit[s.index] = s.file;
@@ -141,12 +154,12 @@ bool catalogue_items(CatalogueFiles& files, const std::string& path, const Datab
       f.bytes("\t");
       f.bytes(line.name);
       f.number(line.size);
-      uint32_t& taken = image_count[f.h];
-      if (it == disks.end() || taken >= it->second.size()) {
+      uint32_t& lines = image_count[f.h];
+      if (it == disks.end() || lines >= it->second.size()) {
         drop("no disk of the catalogue matches it");
         continue;
       }
-      const uint16_t number = it->second[taken++];
+      const uint16_t number = it->second[lines++];
       const DiskRec& d = db.disk(number);
       if (!line.sums.any()) continue;
       if (sel.on[SelOption::kDisk] && !(sel.disk && wildmatch(sel.disk->c_str(), d.name.data())))
@@ -158,12 +171,12 @@ bool catalogue_items(CatalogueFiles& files, const std::string& path, const Datab
     // "NAME.EXT" whole: the same bytes as the name, a dot and the extension.
     const uint64_t key =
         sum_key_hash(line.disk, line.subdir, line.name, {}, line.size, line.date, line.time);
-    auto found = at.find(nth(key, count[key]++));
-    if (found == at.end()) {
+    const std::optional<uint32_t> index = file_of(key);
+    if (!index) {
       drop("no file of the catalogue matches it");
       continue;
     }
-    const int32_t h = hit[found->second];
+    const int32_t h = hit[*index];
     if (h < 0 || !line.sums.any()) continue;
     const FileRec& f = db.file(static_cast<uint16_t>(h));
     if (!names(line, db, f)) {
