@@ -24,7 +24,9 @@ done
 count=${SHELF:-200}
 runs=${RUNS:-7}
 shelf="$build/bench/dat-shelf-$count"
-if [ ! -f "$shelf.complete" ] || [ ! -s "$shelf.sha1" ]; then
+# Made again when the checksums file's version line has changed.
+if [ ! -f "$shelf.complete" ] || [ ! -s "$shelf.sha1" ] ||
+  [ "$(head -1 "$shelf/shelf/SHELF0000.DIR.SUM" 2>/dev/null)" != "DISKLORE CHECKSUMS 1" ]; then
   rm -rf "$shelf"
   mkdir -p "$shelf/shelf"
   "$maker" "$shelf/shelf" "$count" >"$shelf.sha1"
