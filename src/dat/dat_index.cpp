@@ -85,15 +85,21 @@ void DatIndex::KeyTable::reserve(size_t n) {
   slots_.assign(size, Slot{});
   mask_ = size - 1;
   shift_ = 64 - bits;
+  // Four times the slots in bits: one in sixteen keys not held passes.
+  filter_.assign(std::max<size_t>(1, size * 4 / 64), 0);
+  filter_shift_ = 64 - (bits + 2);
 }
 
 void DatIndex::KeyTable::add(uint64_t key, uint32_t entry) {
+  const uint64_t bit = (key * 0xC2B2AE3D27D4EB4Fu) >> filter_shift_;
+  filter_[bit >> 6] |= uint64_t{1} << (bit & 63);
   size_t at = home(key);
   while (slots_[at].entry != 0) at = (at + 1) & mask_;
   slots_[at] = Slot{key, entry + 1};
 }
 
 void DatIndex::KeyTable::equal(uint64_t key, std::vector<uint32_t>& out) const {
+  if (!may_hold(key)) return;
   for (size_t at = home(key); slots_[at].entry != 0; at = (at + 1) & mask_)
     if (slots_[at].key == key) out.push_back(slots_[at].entry - 1);
 }

@@ -56,8 +56,15 @@ class DatIndex {
     void reserve(size_t n);
     void add(uint64_t key, uint32_t entry);
     void equal(uint64_t key, std::vector<uint32_t>& out) const;
+    // Whether the key may be in the table: a bit of a small filter, kept
+    // in the cache, where the table's slot would cost a miss.
+    bool may_hold(uint64_t key) const {
+      const uint64_t bit = (key * 0xC2B2AE3D27D4EB4Fu) >> filter_shift_;
+      return (filter_[bit >> 6] >> (bit & 63)) & 1;
+    }
     template <class Fn>
     std::optional<uint32_t> first(uint64_t key, Fn is) const {
+      if (!may_hold(key)) return std::nullopt;
       for (size_t at = home(key);; at = (at + 1) & mask_) {
         const Slot& s = slots_[at];
         if (s.entry == 0) return std::nullopt;
@@ -76,6 +83,8 @@ class DatIndex {
     std::vector<Slot> slots_;
     size_t mask_ = 0;
     int shift_ = 0;
+    std::vector<uint64_t> filter_;  // 8 bits an entry
+    int filter_shift_ = 0;
   };
   // Keeps of out[from...] the entries `sums` agrees with, each once.
   void finish_known(const Sums& sums, size_t from, std::vector<uint32_t>& out) const;
