@@ -8,7 +8,7 @@ namespace {
 // holds millions of them.
 struct HexDigits {
   int8_t value[256];
-  HexDigits() {
+  constexpr HexDigits() : value() {
     for (int c = 0; c < 256; ++c) {
       value[c] = -1;
       if (c >= '0' && c <= '9') value[c] = static_cast<int8_t>(c - '0');
@@ -18,10 +18,9 @@ struct HexDigits {
   }
 };
 
-int hex_digit(char c) {
-  static const HexDigits digits;
-  return digits.value[static_cast<uint8_t>(c)];
-}
+constexpr HexDigits kHexDigits;
+
+int hex_digit(char c) { return kHexDigits.value[static_cast<uint8_t>(c)]; }
 
 bool parse_size(std::string_view text, uint64_t& size) {
   if (text.empty() || text.size() > 19) return false;
