@@ -8,7 +8,10 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,23 +95,23 @@ bool read_settings(HostFiles& files, const FindOptions& o, Settings& settings) {
   return false;
 }
 
-// The DATs of --dat, each read whole before the search; one that cannot
-// be read is named with the reason (and its line) and the others are used.
-bool read_dats(const FindOptions& o, DatShelf& shelf) {
+// The DATs of --dat, each read whole; one that cannot be read is named
+// with the reason (and its line) in `complaints`, and the others are used.
+bool read_dats(const FindOptions& o, DatShelf& shelf, std::vector<std::string>& complaints) {
   bool all = true;
   for (const std::string& path : o.dats) {
     media::OpenError error = media::OpenError::kNone;
     std::unique_ptr<media::Medium> file =
         media::open_file_medium(path, media::Access::kRead, &error);
     if (!file) {
-      complain("cannot read " + path + ": " + unreadable_reason(path));
+      complaints.push_back("cannot read " + path + ": " + unreadable_reason(path));
       all = false;
       continue;
     }
     dat::Dat d;
     std::string why;
     if (!dat::read_dat(*file, path, d, &why)) {
-      complain(why);
+      complaints.push_back(why);
       all = false;
       continue;
     }
@@ -121,8 +124,33 @@ int run(const FindOptions& o) {
   HostFiles files;
   Settings settings;
   bool all_read = read_settings(files, o, settings);
+  // The DATs are read on a thread of their own while the catalogues are
+  // scanned; their complaints come first, once they are read.
   DatShelf dats;
-  if (!o.dats.empty()) all_read = read_dats(o, dats) && all_read;
+  std::vector<std::string> dat_complaints;
+  bool dats_read = true;
+  std::promise<void> dats_done;
+  const std::shared_future<void> dats_ready = dats_done.get_future().share();
+  std::thread dat_reader;
+  if (!o.dats.empty())
+    dat_reader = std::thread([&] {
+      dats_read = read_dats(o, dats, dat_complaints);
+      dats_done.set_value();
+    });
+  std::once_flag dats_told;
+  auto wait_dats = [&] {
+    dats_ready.wait();
+    std::call_once(dats_told, [&] {
+      for (const std::string& c : dat_complaints) complain(c);
+    });
+  };
+  // Joined on every way out of run().
+  struct Joined {
+    std::thread& t;
+    ~Joined() {
+      if (t.joinable()) t.join();
+    }
+  } joined{dat_reader};
   const std::vector<FindInput> inputs = expand_inputs(o.inputs, o.no_bak, complain, &all_read);
   const bool to_terminal = o.output.empty() && isatty(STDOUT_FILENO) == 1;
   FindSetup setup{o,
@@ -131,7 +159,8 @@ int run(const FindOptions& o) {
                   to_terminal && o.format == FindFormat::kListing,
                   terminal::screen_charset(),
                   std::max(1u, std::thread::hardware_concurrency()),
-                  o.dats.empty() ? nullptr : &dats};
+                  o.dats.empty() ? nullptr : &dats,
+                  o.dats.empty() ? std::function<void()>() : std::function<void()>(wait_dats)};
   if (o.output.empty()) {
     std::unique_ptr<Stream> out = standard_output();
     Writer w(*out);
@@ -140,7 +169,7 @@ int run(const FindOptions& o) {
       complain("cannot write the standard output");
       return kFailed;
     }
-    return r.inputs_read && all_read ? 0 : kFailed;
+    return r.inputs_read && all_read && dats_read ? 0 : kFailed;
   }
   for (const FindInput& in : inputs)
     if (same_file(in.path, o.output)) {
@@ -172,7 +201,7 @@ int run(const FindOptions& o) {
     complain("cannot write " + o.output + ": " + why);
     return kFailed;
   }
-  return r.inputs_read && all_read ? 0 : kFailed;
+  return r.inputs_read && all_read && dats_read ? 0 : kFailed;
 }
 
 }  // namespace

@@ -20,7 +20,9 @@ struct HexDigits {
 
 constexpr HexDigits kHexDigits;
 
-int hex_digit(char c) { return kHexDigits.value[static_cast<uint8_t>(c)]; }
+int hex_digit(char c) {
+  return kHexDigits.value[static_cast<uint8_t>(c)];
+}
 
 bool parse_size(std::string_view text, uint64_t& size) {
   if (text.empty() || text.size() > 19) return false;

@@ -1,6 +1,8 @@
 #include "dat/dat_index.h"
 
 #include <algorithm>
+#include <functional>
+#include <thread>
 
 namespace disklore::dat {
 
@@ -61,18 +63,31 @@ DatIndex::DatIndex(const Dat& dat) : dat_(dat) {
   }
   every_sha1_ = sha1 == dat.entries.size();
   every_md5_ = md5 == dat.entries.size();
-  by_sha1_.reserve(sha1);
-  by_md5_.reserve(md5);
-  by_crc_.reserve(crc);
-  by_name_.reserve(dat.entries.size());
-  uint32_t i = 0;
-  for (const DatEntry& e : dat.entries) {
-    if (e.has & kHasSha1) by_sha1_.add(first8(e.sha1.data()), i);
-    if (e.has & kHasMd5) by_md5_.add(first8(e.md5.data()), i);
-    if (e.has & kHasCrc) by_crc_.add(e.crc, i);
-    by_name_.add(folded_hash(leaf_name(dat.entry_name(e))), i);
-    ++i;
-  }
+  // Each table on a core of its own: filling one is a miss of the cache
+  // an entry.
+  auto fill = [&dat](KeyTable& table, size_t n, auto key_of, uint8_t bit) {
+    table.reserve(n);
+    uint32_t i = 0;
+    for (const DatEntry& e : dat.entries) {
+      if (e.has & bit) table.add(key_of(e), i);
+      ++i;
+    }
+  };
+  std::thread sha1s(
+      fill, std::ref(by_sha1_), sha1, [](const DatEntry& e) { return first8(e.sha1.data()); },
+      kHasSha1);
+  std::thread md5s(
+      fill, std::ref(by_md5_), md5, [](const DatEntry& e) { return first8(e.md5.data()); },
+      kHasMd5);
+  std::thread crcs(
+      fill, std::ref(by_crc_), crc, [](const DatEntry& e) { return uint64_t{e.crc}; }, kHasCrc);
+  fill(
+      by_name_, dat.entries.size(),
+      [&dat](const DatEntry& e) { return folded_hash(leaf_name(dat.entry_name(e))); },
+      uint8_t{0xFF});
+  sha1s.join();
+  md5s.join();
+  crcs.join();
 }
 
 void DatIndex::KeyTable::reserve(size_t n) {

@@ -35,7 +35,6 @@ struct Fnv {
   }
 };
 
-
 std::string_view subdir_of(const Database& db, const FileRec& f) {
   if (f.subdir == 0 || f.subdir >= db.dirnames.size() || !db.dirnames[f.subdir]) return "\\";
   return *db.dirnames[f.subdir];

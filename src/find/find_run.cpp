@@ -293,6 +293,7 @@ Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
 
 void Search::match(size_t i, const Database& db, const std::vector<Hit>& hits,
                    const std::vector<uint64_t>& keys, Searched& r) const {
+  if (s_.wait_dats) s_.wait_dats();
   std::vector<SelectedFile> selected;
   selected.reserve(hits.size());
   for (const Hit& h : hits) selected.push_back(SelectedFile{h.file, h.index});
@@ -491,6 +492,7 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
     if (outcome.written && !text.empty()) outcome.written = out.write(text.data(), text.size());
   };
   const DatRecordWriter dat_writer(o.format, s.shown, s.charset);
+  if (s.dats && s.wait_dats) s.wait_dats();
   if (s.dats)
     write(dat_writer.header());
   else if (!o.duplicates)

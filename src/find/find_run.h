@@ -44,8 +44,11 @@ struct FindSetup {
   bool shown = false;
   ScreenCharset charset = ScreenCharset::kUtf8;
   unsigned threads = 1;
-  // The DATs of --dat, read; null without --dat.
+  // The DATs of --dat; null without --dat. While they are read, the
+  // catalogues are: `wait_dats`, when given, returns once `dats` holds
+  // them all.
   const DatShelf* dats = nullptr;
+  std::function<void()> wait_dats = {};
 };
 
 struct FindOutcome {
