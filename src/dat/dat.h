@@ -64,7 +64,7 @@ class NameBlocks {
   uint32_t take(NameBlocks&& other);
 
  private:
-  static constexpr size_t kBlock = size_t{1} << 20;
+  static constexpr size_t kBlock = size_t{64} << 10;
   std::vector<std::unique_ptr<char[]>> blocks_;
   size_t used_ = kBlock;  // in the last block
 };

@@ -110,13 +110,14 @@ void DatIndex::KeyTable::add(uint64_t key, uint32_t entry) {
   filter_[bit >> 6] |= uint64_t{1} << (bit & 63);
   size_t at = home(key);
   while (slots_[at].entry != 0) at = (at + 1) & mask_;
-  slots_[at] = Slot{key, entry + 1};
+  slots_[at] = Slot{tag(key), entry + 1};
 }
 
 void DatIndex::KeyTable::equal(uint64_t key, std::vector<uint32_t>& out) const {
   if (!may_hold(key)) return;
+  const uint32_t t = tag(key);
   for (size_t at = home(key); slots_[at].entry != 0; at = (at + 1) & mask_)
-    if (slots_[at].key == key) out.push_back(slots_[at].entry - 1);
+    if (slots_[at].tag == t) out.push_back(slots_[at].entry - 1);
 }
 
 void DatIndex::known(const Sums& sums, std::vector<uint32_t>& out) const {

@@ -3,7 +3,7 @@
 // its MD5, its CRC-32 (the size checked after), and its name in any ASCII
 // case. Each look-up is a table of 64-bit keys (the checksum's first
 // bytes, a hash of the folded name) with their entry numbers, open
-// addressing at most half full, 32 bytes an entry: one look-up costs a
+// addressing at most half full, 16 to 32 bytes an entry: one look-up costs a
 // miss of the cache or two, where a search of a sorted list costs one a
 // step. What a key finds is checked against the entry itself.
 
@@ -59,24 +59,31 @@ class DatIndex {
     // Whether the key may be in the table: a bit of a small filter, kept
     // in the cache, where the table's slot would cost a miss.
     bool may_hold(uint64_t key) const {
+      if (filter_.empty()) return false;
       const uint64_t bit = (key * 0xC2B2AE3D27D4EB4Fu) >> filter_shift_;
       return (filter_[bit >> 6] >> (bit & 63)) & 1;
     }
     template <class Fn>
     std::optional<uint32_t> first(uint64_t key, Fn is) const {
       if (!may_hold(key)) return std::nullopt;
+      const uint32_t t = tag(key);
       for (size_t at = home(key);; at = (at + 1) & mask_) {
         const Slot& s = slots_[at];
         if (s.entry == 0) return std::nullopt;
-        if (s.key == key && is(s.entry - 1)) return s.entry - 1;
+        if (s.tag == t && is(s.entry - 1)) return s.entry - 1;
       }
     }
 
    private:
+    // A key's high half: what a slot keeps of it, the rest told by the
+    // slot's place; what it finds is checked against the entry anyway.
     struct Slot {
-      uint64_t key = 0;
+      uint32_t tag = 0;
       uint32_t entry = 0;  // its number + 1; 0 for an empty slot
     };
+    static uint32_t tag(uint64_t key) {
+      return static_cast<uint32_t>(key >> 32) ^ static_cast<uint32_t>(key);
+    }
     size_t home(uint64_t key) const {
       return static_cast<size_t>((key * 0x9E3779B97F4A7C15u) >> shift_) & mask_;
     }
