@@ -114,13 +114,31 @@ bool catalogue_items(CatalogueFiles& files, const std::string& path, const Datab
     return a.key != b.key ? a.key < b.key : a.index < b.index;
   });
   std::vector<uint32_t> taken(order.size(), 0);  // at each run's start
+  // Each file's run and its place in it: the lines come in catalogue order
+  // as W writes them, so the next line is nearly always of one of the next
+  // few files, found without a search.
+  std::vector<uint32_t> run_of(keys.size()), rank(keys.size());
+  for (size_t p = 0, start = 0; p < order.size(); ++p) {
+    if (p > 0 && order[p].key != order[p - 1].key) start = p;
+    run_of[order[p].index] = static_cast<uint32_t>(start);
+    rank[order[p].index] = static_cast<uint32_t>(p - start);
+  }
+  size_t next = 0;
   auto file_of = [&](uint64_t key) -> std::optional<uint32_t> {
+    constexpr size_t kAhead = 8;
+    for (size_t c = next; c < keys.size() && c < next + kAhead; ++c)
+      if (keys[c] == key && taken[run_of[c]] == rank[c]) {
+        ++taken[run_of[c]];
+        next = c + 1;
+        return static_cast<uint32_t>(c);
+      }
     auto run = std::lower_bound(order.begin(), order.end(), key,
                                 [](const Keyed& k, uint64_t v) { return k.key < v; });
     if (run == order.end() || run->key != key) return std::nullopt;
     const auto start = static_cast<size_t>(run - order.begin());
     const size_t n = taken[start]++;
     if (start + n >= order.size() || order[start + n].key != key) return std::nullopt;
+    next = order[start + n].index + 1;
     return order[start + n].index;
   };
   std::vector<int32_t> hit(keys.size(), -1);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,30 @@ TEST_F(DatShelf, DroppedLinesAreToldAndADisksPackingIsNotUnknown) {
             "known|DOS Games|Game One (1990)|GAMEONE.EXE|WORK.DIR|WORK|\\GAMES|GAMEONE.EXE\n"
             "bad|DOS Games|Game One (1990)|readme|WORK.DIR|WORK|\\|README\n"
             "unknown||||WORK.DIR|WORK|\\GAMES|NOTES.TXT\n");
+}
+
+// The lines of a .SUM in any order go to the same files: each by its key.
+TEST_F(DatShelf, LinesOutOfCatalogueOrderFindTheirFiles) {
+  const std::string in_order = run({"--dat", "games.dat", "--csv", "WORK.DIR"}).out;
+  dir.put("WORK.DIR.SUM", "DISKLORE CHECKSUMS 1\n" +
+                              sum_line("file", "WORK", "\\\\GAMES", "NOTES.TXT", "77", "1985-07-03",
+                                       "10:31:20", kNotes) +
+                              sum_line("file", "WORK", "\\\\", "README", "1234", "1991-12-31",
+                                       "10:30:00", kReadme) +
+                              sum_line("file", "WORK", "\\\\GAMES", "GAMEONE.EXE", "100000",
+                                       "1990-01-15", "23:59:58", kGameOne) +
+                              sum_line("image", "WORK", "", "work.img", "368640", "", "", kImage));
+  Ran r = run({"--dat", "games.dat", "--csv", "WORK.DIR"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  auto sorted_lines = [](const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+      lines.push_back(text.substr(at, end - at));
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  EXPECT_EQ(sorted_lines(r.out), sorted_lines(in_order));
+  EXPECT_EQ(sorted_lines(r.out).size(), 5u);
 }
 
 TEST_F(DatShelf, MissingListsTheEntriesNothingIs) {
