@@ -1,6 +1,7 @@
 #include "find/find_dat_items.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 
@@ -18,20 +19,25 @@ std::string_view trimmed(std::string_view n) {
   return n;
 }
 
-// FNV-1a, fed field by field.
-struct Fnv {
-  uint64_t h = 0xCBF29CE484222325u;
-  void bytes(std::string_view s) {
-    for (char c : s) {
-      h ^= static_cast<uint8_t>(c);
-      h *= 0x100000001B3u;
-    }
+// A hash fed field by field, eight bytes at a time.
+struct KeyHash {
+  uint64_t h = 0x9E3779B97F4A7C15u;
+  void mix(uint64_t v) {
+    h ^= v;
+    h *= 0xBF58476D1CE4E5B9u;
+    h ^= h >> 29;
   }
-  void number(uint64_t v) {
-    for (int i = 0; i < 8; ++i, v >>= 8) {
-      h ^= v & 0xFF;
-      h *= 0x100000001B3u;
+  void bytes(std::string_view s) {
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+      uint64_t v;
+      std::memcpy(&v, s.data() + i, 8);
+      mix(v);
     }
+    uint64_t last = 0;
+    std::memcpy(&last, s.data() + i, s.size() - i);
+    // The length too, so that fields cannot slide into one another.
+    mix(last ^ uint64_t{s.size()} << 56);
   }
 };
 
@@ -73,20 +79,24 @@ bool names(const SumLine& l, const Database& db, const FileRec& f) {
 
 uint64_t sum_key_hash(std::string_view disk, std::string_view subdir, std::string_view name,
                       std::string_view ext, uint64_t size, uint16_t date, uint16_t time) {
-  Fnv f;
-  f.bytes(disk);
-  f.bytes("\t");
-  f.bytes(subdir);
-  f.bytes("\t");
-  f.bytes(name);
-  if (!ext.empty()) {
-    f.bytes(".");
-    f.bytes(ext);
+  KeyHash k;
+  k.bytes(disk);
+  k.bytes(subdir);
+  if (ext.empty()) {
+    k.bytes(name);
+  } else {
+    // NAME.EXT as the .SUM line holds it: at most 8, a dot and 3.
+    char whole[64];
+    const size_t n = std::min(name.size(), sizeof whole - 1);
+    std::memcpy(whole, name.data(), n);
+    whole[n] = '.';
+    const size_t e = std::min(ext.size(), sizeof whole - n - 1);
+    std::memcpy(whole + n + 1, ext.data(), e);
+    k.bytes(std::string_view(whole, n + 1 + e));
   }
-  f.bytes("\t");
-  f.number(size);
-  f.number(uint64_t{date} << 16 | time);
-  return f.h;
+  k.mix(size);
+  k.mix(uint64_t{date} << 16 | time);
+  return k.h;
 }
 
 uint64_t file_key_hash(const Database& db, const FileRec& f) {
@@ -166,12 +176,11 @@ bool catalogue_items(CatalogueFiles& files, const std::string& path, const Datab
     }
     if (line.kind == SumLine::Kind::kImage) {
       auto it = disks.find(line.disk);
-      Fnv f;
-      f.bytes(line.disk);
-      f.bytes("\t");
-      f.bytes(line.name);
-      f.number(line.size);
-      uint32_t& lines = image_count[f.h];
+      KeyHash k;
+      k.bytes(line.disk);
+      k.bytes(line.name);
+      k.mix(line.size);
+      uint32_t& lines = image_count[k.h];
       if (it == disks.end() || lines >= it->second.size()) {
         drop("no disk of the catalogue matches it");
         continue;
