@@ -3,6 +3,7 @@
 // of the G command with all its checks; one that cannot be read is named
 // on the standard error and the others are still searched.
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -124,6 +125,11 @@ int run(const FindOptions& o) {
   HostFiles files;
   Settings settings;
   bool all_read = read_settings(files, o, settings);
+  // Matched against DATs, every worker makes and lets go a catalogue's
+  // records and a listing of a megabyte or so: with the C library's
+  // threshold for mapping a block of its own left to move, those blocks
+  // stay in each thread's heap once freed, and the peak grows by a third.
+  if (!o.dats.empty()) mallopt(M_MMAP_THRESHOLD, 256 << 10);
   // The DATs are read on a thread of their own while the catalogues are
   // scanned; their complaints come first, once they are read.
   DatShelf dats;
