@@ -35,7 +35,7 @@ struct KeyHash {
       mix(v);
     }
     uint64_t last = 0;
-    std::memcpy(&last, s.data() + i, s.size() - i);
+    for (size_t k = i; k < s.size(); ++k) last = last << 8 | static_cast<uint8_t>(s[k]);
     // The length too, so that fields cannot slide into one another.
     mix(last ^ uint64_t{s.size()} << 56);
   }
