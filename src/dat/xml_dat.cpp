@@ -3,6 +3,8 @@
 #include <expat.h>
 
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string_view>
 
 #include "platform/host/loaded/loaded_library.h"
@@ -29,11 +31,11 @@ struct Expat {
   std::string error;  // empty when every function was bound
 };
 
-Expat bind_expat() {
+Expat bind_expat(const char* soname) {
   Expat x;
-  const LoadedLibrary lib = LoadedLibrary::open(DISKLORE_SONAME_EXPAT);
+  const LoadedLibrary lib = LoadedLibrary::open(soname);
   if (!lib.loaded()) {
-    x.error = "the XML reader (" DISKLORE_SONAME_EXPAT ") cannot be opened: " + lib.error();
+    x.error = std::string("the XML reader (") + soname + ") cannot be opened: " + lib.error();
     return x;
   }
   const bool all = lib.bind(x.create, "XML_ParserCreate") && lib.bind(x.free, "XML_ParserFree") &&
@@ -47,13 +49,19 @@ Expat bind_expat() {
                    lib.bind(x.error_string, "XML_ErrorString") &&
                    lib.bind(x.line, "XML_GetCurrentLineNumber") &&
                    lib.bind(x.set_default_handler, "XML_SetDefaultHandlerExpand");
-  if (!all) x.error = "the XML reader (" DISKLORE_SONAME_EXPAT ") lacks a function it needs";
+  if (!all) x.error = std::string("the XML reader (") + soname + ") lacks a function it needs";
   return x;
 }
 
-const Expat& expat() {
-  static const Expat x = bind_expat();
-  return x;
+// The build's expat, bound once for the run; another soname (a test's)
+// each time it is asked for, kept for the rest of the run.
+const Expat& expat(const char* soname) {
+  static const Expat x = bind_expat(DISKLORE_SONAME_EXPAT);
+  if (!soname) return x;
+  static std::deque<Expat> others;
+  static std::mutex m;
+  const std::lock_guard lock(m);
+  return others.emplace_back(bind_expat(soname));
 }
 
 // Larger than any element, comment or declaration of a DAT.
@@ -173,8 +181,8 @@ XmlDatReader::~XmlDatReader() {
   if (state_->parser) state_->x->free(state_->parser);
 }
 
-bool XmlDatReader::start(std::string* why) {
-  const Expat& x = expat();
+bool XmlDatReader::start(std::string* why, const char* soname) {
+  const Expat& x = expat(soname);
   if (!x.error.empty()) {
     *why = x.error;
     return false;

@@ -33,8 +33,9 @@ class XmlDatReader {
   XmlDatReader(const XmlDatReader&) = delete;
   XmlDatReader& operator=(const XmlDatReader&) = delete;
 
-  // False when expat cannot be opened, with `why`.
-  [[nodiscard]] bool start(std::string* why);
+  // False when expat cannot be opened, with `why` naming it. `soname`
+  // is the build's own but for a test that shows a missing library.
+  [[nodiscard]] bool start(std::string* why, const char* soname = nullptr);
   // False, with `why`, at the first fault; `line()` says where.
   [[nodiscard]] bool feed(const char* data, size_t n, std::string* why);
   [[nodiscard]] bool finish(std::string* why);

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "dat/dat.h"
+#include "dat/dat_builder.h"
 #include "dat/dat_file.h"
+#include "dat/xml_dat.h"
 #include "export/run_tool.h"
 #include "platform/host/media/file_medium.h"
 
@@ -355,6 +357,18 @@ TEST(DatRead, EntityDeclarationsAreRefusedAtTheFirst) {
       "<datafile><game name=\"&x;\"><rom name=\"a\" crc=\"12345678\"/></game></datafile>\n");
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.why, "games.dat line 3: an entity declaration (\"x\"): entities are refused");
+}
+
+// Without the XML reader's library the XML form is refused naming it,
+// never a crash.
+TEST(DatRead, AMissingXmlLibraryIsNamed) {
+  Dat d;
+  DatBuilder builder(d);
+  XmlDatReader xml(builder);
+  std::string why;
+  EXPECT_FALSE(xml.start(&why, "libdisklore-no-such-expat.so.1"));
+  EXPECT_EQ(why.rfind("the XML reader (libdisklore-no-such-expat.so.1) cannot be opened: ", 0), 0u)
+      << why;
 }
 
 // A hundred megabytes where a DAT has a few bytes: refused once the piece
