@@ -4,6 +4,7 @@
 // on the standard error and the others are still searched.
 
 #include <malloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -104,6 +105,12 @@ bool read_dats(const FindOptions& o, DatShelf& shelf, std::vector<std::string>& 
     media::OpenError error = media::OpenError::kNone;
     std::unique_ptr<media::Medium> file =
         media::open_file_medium(path, media::Access::kRead, &error);
+    struct stat st {};
+    if (!file && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
+      complaints.push_back(path + ": holds no DAT: it is empty");
+      all = false;
+      continue;
+    }
     if (!file) {
       complaints.push_back("cannot read " + path + ": " + unreadable_reason(path));
       all = false;

@@ -186,13 +186,15 @@ TEST_F(DatShelf, ARefusedDatIsNamedWithItsLineAndTheOthersAreUsed) {
           "<?xml version=\"1.0\"?>\n<!DOCTYPE datafile [\n<!ENTITY a \"aaaaaaaa\">\n]>\n"
           "<datafile/>\n");
   dir.put("short.dat", "game ( name x\n rom ( name x size 1 crc 1234 ) )\n");
-  Ran r = run({"--dat", "evil.dat", "--dat", "short.dat", "--dat", "nope.dat", "--dat",
-               "letters.dat", "--csv", "WORK.DIR"});
+  dir.put("empty.dat", "");
+  Ran r = run({"--dat", "evil.dat", "--dat", "short.dat", "--dat", "nope.dat", "--dat", "empty.dat",
+               "--dat", "letters.dat", "--csv", "WORK.DIR"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "disklore-find: evil.dat line 3: an entity declaration (\"a\"): entities are refused\n"
             "disklore-find: short.dat line 2: the crc of \"x\" is not 8 hex digits\n"
-            "disklore-find: cannot read nope.dat: No such file or directory\n");
+            "disklore-find: cannot read nope.dat: No such file or directory\n"
+            "disklore-find: empty.dat: holds no DAT: it is empty\n");
   EXPECT_NE(r.out.find("known,Letters,Letters 1985,NOTES.TXT,WORK.DIR,WORK,\\GAMES,NOTES.TXT"),
             std::string::npos)
       << r.out;
