@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dat/dat_builder.h"
+#include "dat/dat_file.h"
 #include "dat/xml_dat.h"
 
 namespace disklore::dat {
@@ -84,7 +85,8 @@ bool read_xml_in_pieces(media::Medium& file, Dat& dat, unsigned threads) {
   const uint64_t length = file.length();
   const auto count =
       static_cast<unsigned>(std::min<uint64_t>(std::min(threads, 16u), length / kLeastPiece));
-  if (count < 2 || length < kLeastCutDat) return false;
+  // Beyond the most a DAT may hold the reading in one piece refuses it.
+  if (count < 2 || length < kLeastCutDat || length > kMostDatBytes) return false;
   std::vector<uint64_t> cuts{0};
   for (unsigned t = 1; t < count; ++t) {
     const uint64_t place = length / count * t;
