@@ -75,6 +75,87 @@ bool names(const SumLine& l, const Database& db, const FileRec& f) {
          l.subdir == subdir_of(db, f) && l.disk == trimmed(db.disk(f.disk).name_sv());
 }
 
+// Gives the n-th line of a key the n-th file of that key in catalogue
+// order, as the loader of G does. W writes the lines in catalogue order, so
+// a line's file is nearly always among the next few after the last one
+// paired, the first of its key there: it is the n-th of its key when no
+// file of that key was passed over, which a small filter of the keys passed
+// over tells. Only when that fails are the keys sorted, once, and searched.
+class Pairing {
+ public:
+  explicit Pairing(const std::vector<uint64_t>& keys)
+      : keys_(keys), paired_(keys.size(), false), passed_(kPassedBits / 64, 0) {}
+
+  std::optional<uint32_t> file_of(uint64_t key) {
+    if (sorted_ || !maybe_passed(key))
+      for (size_t c = next_; c < keys_.size() && c < next_ + kAhead; ++c)
+        if (keys_[c] == key && (!sorted_ || taken_[run_of_[c]] == rank_[c])) {
+          take(c);
+          return static_cast<uint32_t>(c);
+        }
+    return searched(key);
+  }
+
+ private:
+  static constexpr size_t kAhead = 8;
+  static constexpr size_t kPassedBits = 4096;
+  struct Keyed {
+    uint64_t key;
+    uint32_t index;
+  };
+
+  static size_t bit_of(uint64_t key) { return (key * 0x9E3779B97F4A7C15u) >> 52; }
+  bool maybe_passed(uint64_t key) const {
+    return (passed_[bit_of(key) >> 6] >> (bit_of(key) & 63)) & 1;
+  }
+  void take(size_t c) {
+    for (size_t k = next_; k < c; ++k)
+      passed_[bit_of(keys_[k]) >> 6] |= uint64_t{1} << (bit_of(keys_[k]) & 63);
+    paired_[c] = true;
+    if (sorted_) ++taken_[run_of_[c]];
+    next_ = std::max(next_, c + 1);
+  }
+  void sort() {
+    order_.resize(keys_.size());
+    for (size_t i = 0; i < keys_.size(); ++i) order_[i] = Keyed{keys_[i], static_cast<uint32_t>(i)};
+    std::sort(order_.begin(), order_.end(), [](const Keyed& a, const Keyed& b) {
+      return a.key != b.key ? a.key < b.key : a.index < b.index;
+    });
+    taken_.assign(order_.size(), 0);
+    run_of_.resize(keys_.size());
+    rank_.resize(keys_.size());
+    for (size_t p = 0, start = 0; p < order_.size(); ++p) {
+      if (p > 0 && order_[p].key != order_[p - 1].key) start = p;
+      run_of_[order_[p].index] = static_cast<uint32_t>(start);
+      rank_[order_[p].index] = static_cast<uint32_t>(p - start);
+    }
+    // The files paired so far were each the first of their key not taken.
+    for (size_t i = 0; i < keys_.size(); ++i)
+      if (paired_[i]) ++taken_[run_of_[i]];
+    sorted_ = true;
+  }
+  std::optional<uint32_t> searched(uint64_t key) {
+    if (!sorted_) sort();
+    auto run = std::lower_bound(order_.begin(), order_.end(), key,
+                                [](const Keyed& k, uint64_t v) { return k.key < v; });
+    if (run == order_.end() || run->key != key) return std::nullopt;
+    const auto start = static_cast<size_t>(run - order_.begin());
+    const size_t n = taken_[start];
+    if (start + n >= order_.size() || order_[start + n].key != key) return std::nullopt;
+    const uint32_t c = order_[start + n].index;
+    take(c);
+    return c;
+  }
+
+  const std::vector<uint64_t>& keys_;
+  std::vector<bool> paired_;
+  std::vector<uint64_t> passed_;
+  size_t next_ = 0;
+  bool sorted_ = false;
+  std::vector<Keyed> order_;
+  std::vector<uint32_t> taken_, run_of_, rank_;  // once sorted
+};
+
 }  // namespace
 
 uint64_t sum_key_hash(std::string_view disk, std::string_view subdir, std::string_view name,
@@ -112,45 +193,7 @@ bool catalogue_items(CatalogueFiles& files, const std::string& path, const Datab
   std::string why;
   std::unique_ptr<Stream> file = files.open(sum_name, &why);
   if (!file) return true;
-  // Every file's key by its number, in order of key and number: the files
-  // of one key in a run, the n-th line of the key the run's n-th.
-  struct Keyed {
-    uint64_t key;
-    uint32_t index;
-  };
-  std::vector<Keyed> order(keys.size());
-  for (size_t i = 0; i < keys.size(); ++i) order[i] = Keyed{keys[i], static_cast<uint32_t>(i)};
-  std::sort(order.begin(), order.end(), [](const Keyed& a, const Keyed& b) {
-    return a.key != b.key ? a.key < b.key : a.index < b.index;
-  });
-  std::vector<uint32_t> taken(order.size(), 0);  // at each run's start
-  // Each file's run and its place in it: the lines come in catalogue order
-  // as W writes them, so the next line is nearly always of one of the next
-  // few files, found without a search.
-  std::vector<uint32_t> run_of(keys.size()), rank(keys.size());
-  for (size_t p = 0, start = 0; p < order.size(); ++p) {
-    if (p > 0 && order[p].key != order[p - 1].key) start = p;
-    run_of[order[p].index] = static_cast<uint32_t>(start);
-    rank[order[p].index] = static_cast<uint32_t>(p - start);
-  }
-  size_t next = 0;
-  auto file_of = [&](uint64_t key) -> std::optional<uint32_t> {
-    constexpr size_t kAhead = 8;
-    for (size_t c = next; c < keys.size() && c < next + kAhead; ++c)
-      if (keys[c] == key && taken[run_of[c]] == rank[c]) {
-        ++taken[run_of[c]];
-        next = c + 1;
-        return static_cast<uint32_t>(c);
-      }
-    auto run = std::lower_bound(order.begin(), order.end(), key,
-                                [](const Keyed& k, uint64_t v) { return k.key < v; });
-    if (run == order.end() || run->key != key) return std::nullopt;
-    const auto start = static_cast<size_t>(run - order.begin());
-    const size_t n = taken[start]++;
-    if (start + n >= order.size() || order[start + n].key != key) return std::nullopt;
-    next = order[start + n].index + 1;
-    return order[start + n].index;
-  };
+  Pairing pairing(keys);
   std::vector<int32_t> hit(keys.size(), -1);
   for (const SelectedFile& s : selected)
     if (s.index < hit.size()) hit[s.index] = s.file;
@@ -197,7 +240,7 @@ bool catalogue_items(CatalogueFiles& files, const std::string& path, const Datab
     // "NAME.EXT" whole: the same bytes as the name, a dot and the extension.
     const uint64_t key =
         sum_key_hash(line.disk, line.subdir, line.name, {}, line.size, line.date, line.time);
-    const std::optional<uint32_t> index = file_of(key);
+    const std::optional<uint32_t> index = pairing.file_of(key);
     if (!index) {
       drop("no file of the catalogue matches it");
       continue;

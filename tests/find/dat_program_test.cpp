@@ -172,6 +172,47 @@ TEST_F(DatShelf, LinesOutOfCatalogueOrderFindTheirFiles) {
   EXPECT_EQ(sorted_lines(r.out).size(), 5u);
 }
 
+// Two copies of one file in one folder (an appended tarball): the n-th
+// line of their key is the n-th copy's, a copy without checksums before
+// one with them keeping its count with a line of none.
+void build_twins(Context& ctx) {
+  add_disk(ctx, "TWINS      ", 362496, 1024, 2, 0, pack_date(1991, 3, 15), 'N');
+  add_file(ctx, {"NOTES", "TXT", pack_date(1985, 7, 3), pack_time(10, 31, 20), 77, 0, 0,
+                 "the first copy", std::nullopt});
+  add_file(ctx, {"NOTES", "TXT", pack_date(1985, 7, 3), pack_time(10, 31, 20), 77, 0, 0,
+                 std::nullopt, std::nullopt});
+}
+
+TEST_F(DatShelf, TheNthLineOfAKeyIsTheNthFilesOfIt) {
+  dir.put("TWINS.DIR", catalogue_bytes(build_twins));
+  const std::string none[] = {"", "", ""};
+  const std::string line =
+      sum_line("file", "TWINS", "\\\\", "NOTES.TXT", "77", "1985-07-03", "10:31:20", kNotes);
+  struct Case {
+    const char* name;
+    std::string sums;
+    bool first_known;
+  };
+  for (const Case& c :
+       {Case{"the second copy's, after the first's of none",
+             sum_line("file", "TWINS", "\\\\", "NOTES.TXT", "77", "1985-07-03", "10:31:20", none) +
+                 line,
+             false},
+        Case{"one line: the first copy's", line, true}}) {
+    SCOPED_TRACE(c.name);
+    dir.put("TWINS.DIR.SUM", "DISKLORE CHECKSUMS 1\n" + c.sums);
+    // --commented: the first copy alone.
+    Ran r = run({"--dat", "letters.dat", "--commented", "--csv", "TWINS.DIR"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::string("status,dat,set,entry,catalogue,disk,path,name\r\n") +
+                         (c.first_known ? "known,Letters,Letters 1985,NOTES.TXT,TWINS.DIR,TWINS,\\,"
+                                          "NOTES.TXT\r\n"
+                                        : ""));
+    Ran all = run({"--dat", "letters.dat", "--csv", "TWINS.DIR"});
+    EXPECT_EQ(all.out.find("known,"), all.out.rfind("known,")) << all.out;
+  }
+}
+
 TEST_F(DatShelf, MissingListsTheEntriesNothingIs) {
   Ran r = run({"--dat", "games.dat", "--missing", "--json", "WORK.DIR"});
   EXPECT_EQ(r.status, 0) << r.err;
