@@ -36,7 +36,10 @@ std::string DatRecordWriter::header() const {
 void DatRecordWriter::host(std::string& out, std::string_view text) const {
   switch (format_) {
     case FindFormat::kListing:
-      out += shown_ ? screen_host_text(text, charset_) : std::string(text);
+      if (shown_)
+        out += screen_host_text(text, charset_);
+      else
+        out += text;
       return;
     case FindFormat::kCsv:
       append_csv_host_field(out, text);
@@ -51,7 +54,10 @@ void DatRecordWriter::host(std::string& out, std::string_view text) const {
 void DatRecordWriter::dos(std::string& out, std::string_view text) const {
   switch (format_) {
     case FindFormat::kListing:
-      out += shown_ ? screen_text(text, charset_) : std::string(text);
+      if (shown_)
+        out += screen_text(text, charset_);
+      else
+        out += text;
       return;
     case FindFormat::kCsv:
       append_csv_field(out, text);
