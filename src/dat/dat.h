@@ -46,7 +46,11 @@ struct DatEntry {
   NameRef name;
   uint8_t has = 0;    // DatHas bits
   bool disk = false;  // a CHD, named without its ".chd"
+  uint16_t leaf = 0;  // where the name's last part begins, after its folders
 };
+
+// Held by the million: its size is what the README counts.
+static_assert(sizeof(DatEntry) == 64);
 
 struct DatSet {
   NameRef name;
@@ -77,6 +81,8 @@ struct Dat {
   NameBlocks names;
 
   std::string_view entry_name(const DatEntry& e) const { return names.get(e.name); }
+  // The name's last part ("Disc 1\track01.bin" as "track01.bin").
+  std::string_view entry_leaf(const DatEntry& e) const { return entry_name(e).substr(e.leaf); }
   std::string_view set_name(uint32_t set) const { return names.get(sets[set].name); }
   // The entries of set `set`: [first, end).
   uint32_t set_end(uint32_t set) const {

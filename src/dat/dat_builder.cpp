@@ -135,6 +135,8 @@ bool DatBuilder::entry(const EntryFields& f, std::string* why) {
   }
   e.set = static_cast<uint32_t>(dat_.sets.size() - 1);
   e.name = dat_.names.add(f.name);
+  const size_t slash = f.name.find_last_of("/\\");
+  e.leaf = slash == std::string_view::npos ? 0 : static_cast<uint16_t>(slash + 1);
   dat_.entries.push_back(e);
   return true;
 }

@@ -83,8 +83,7 @@ DatIndex::DatIndex(const Dat& dat) : dat_(dat) {
       fill, std::ref(by_crc_), crc, [](const DatEntry& e) { return uint64_t{e.crc}; }, kHasCrc);
   fill(
       by_name_, dat.entries.size(),
-      [&dat](const DatEntry& e) { return folded_hash(leaf_name(dat.entry_name(e))); },
-      uint8_t{0xFF});
+      [&dat](const DatEntry& e) { return folded_hash(dat.entry_leaf(e)); }, uint8_t{0xFF});
   sha1s.join();
   md5s.join();
   crcs.join();
@@ -154,7 +153,7 @@ void DatIndex::named_exactly(std::string_view name, bool disks_only,
                            [&](uint32_t i) {
                              const DatEntry& e = dat_.entries[i];
                              return (disks_only && !e.disk) ||
-                                    compare_folded(leaf_name(dat_.entry_name(e)), name) != 0;
+                                    compare_folded(dat_.entry_leaf(e), name) != 0;
                            }),
             out.end());
 }
@@ -164,7 +163,7 @@ std::optional<uint32_t> DatIndex::first_exactly(std::string_view name, bool disk
   // the first of all.
   return by_name_.first(folded_hash(name), [&](uint32_t i) {
     const DatEntry& e = dat_.entries[i];
-    return (!disks_only || e.disk) && compare_folded(leaf_name(dat_.entry_name(e)), name) == 0;
+    return (!disks_only || e.disk) && compare_folded(dat_.entry_leaf(e), name) == 0;
   });
 }
 
