@@ -204,9 +204,17 @@ void write_known(const DatShelf& shelf, const DatItem& it, const std::string& ca
 // `unknown` is false.
 void write_not_known(const DatShelf& shelf, const DatItem& it, const std::string& catalogue,
                      const DatRecordWriter& writer, bool unknown, std::string& text) {
+  // An image's partition ("HD.VHD:2") is named by its file.
+  std::string_view name = it.name;
+  if (it.image) {
+    const size_t colon = name.rfind(':');
+    if (colon != std::string_view::npos && colon + 1 < name.size() &&
+        name.find_first_not_of("0123456789", colon + 1) == std::string_view::npos)
+      name = name.substr(0, colon);
+  }
   bool bad = false;
   for (size_t d = 0; d < shelf.size(); ++d) {
-    const std::optional<uint32_t> named = shelf.index(d).first_named(it.name);
+    const std::optional<uint32_t> named = shelf.index(d).first_named(name);
     if (!named) continue;
     bad = true;
     writer.item(text, DatStatus::kBad, catalogue, it, &shelf.dat(d), &shelf.dat(d).entries[*named]);

@@ -56,6 +56,7 @@ struct DatShelfMatch : ::testing::Test {
       {false, "GAMES", "\\ROMS", "DRMARIO.GB", sums(65536, 0x12345678)},
       {false, "GAMES", "\\", "README.TXT", sums(10, 0x99)},
       {true, "GAMES", "", "games.img", sums(3, 0xa)},
+      {true, "HARD", "", "B.BIN:2", sums(4, 0x44), 7},
       {false, "GAMES", "\\", "NOSUMS.TXT", dat::Sums{}},
   };
   std::string run(FindFormat format, std::vector<std::vector<bool>>* found = nullptr) {
@@ -81,14 +82,16 @@ TEST_F(DatShelfMatch, EachItemIsKnownBadOrUnknown) {
             "known    cats/G.DIR  GAMES:\\ROMS\\TETRIS.GB  Other > Clone > tetris.gb\n"
             "bad      cats/G.DIR  GAMES:\\ROMS\\DRMARIO.GB  Game Boy > Dr. Mario > DRMARIO.GB\n"
             "unknown  cats/G.DIR  GAMES:\\README.TXT\n"
-            "known    cats/G.DIR  GAMES:games.img (image)  Game Boy > Two > a.bin\n");
+            "known    cats/G.DIR  GAMES:games.img (image)  Game Boy > Two > a.bin\n"
+            "bad      cats/G.DIR  HARD:B.BIN:2 (image)  Game Boy > Two > b.bin\n");
   EXPECT_EQ(run(FindFormat::kCsv),
             "status,dat,set,entry,catalogue,disk,path,name\r\n"
             "known,Game Boy,Tetris (World),Tetris (World).gb,cats/G.DIR,GAMES,\\ROMS,TETRIS.GB\r\n"
             "known,Other,Clone,tetris.gb,cats/G.DIR,GAMES,\\ROMS,TETRIS.GB\r\n"
             "bad,Game Boy,Dr. Mario,DRMARIO.GB,cats/G.DIR,GAMES,\\ROMS,DRMARIO.GB\r\n"
             "unknown,,,,cats/G.DIR,GAMES,\\,README.TXT\r\n"
-            "known,Game Boy,Two,a.bin,cats/G.DIR,GAMES,,games.img\r\n");
+            "known,Game Boy,Two,a.bin,cats/G.DIR,GAMES,,games.img\r\n"
+            "bad,Game Boy,Two,b.bin,cats/G.DIR,HARD,,B.BIN:2\r\n");
   const std::string json = run(FindFormat::kJson);
   EXPECT_NE(json.find("{\"status\":\"unknown\",\"dat\":null,\"set\":null,\"entry\":null,"
                       "\"catalogue\":\"cats/G.DIR\",\"disk\":\"GAMES\",\"path\":\"\\\\\","
