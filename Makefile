@@ -29,10 +29,11 @@ TEST_PACKAGES := cmake ninja-build g++ clang clang-format clang-tidy libgtest-de
 # gzip files, ZIP members and the compressed clusters of virtual disks;
 # libarchive, in the helper disklore-unpack alone, reads the 7z, RAR, CAB and tar archives of a drive;
 # the headers of liblzma, libFLAC and libbz2, which decode CHD images' hunks and
-# unpack xz and bzip2 images, and of the crypto library (libssl-dev), which gives the
-# MD5 and SHA-1 of "checksums" (each library opened when first needed).
+# unpack xz and bzip2 images, of the crypto library (libssl-dev), which gives the
+# MD5 and SHA-1 of "checksums", and of expat, which reads the XML DATs of
+# disklore-find (each library opened when first needed).
 BUILD_PACKAGES := cmake ninja-build g++ zlib1g-dev libarchive-dev liblzma-dev libflac-dev libbz2-dev \
-                  libssl-dev
+                  libssl-dev libexpat1-dev
 # What make bench measures against beyond the test tools: ripgrep for the
 # find, valgrind for the instruction counts.
 BENCH_PACKAGES := ripgrep valgrind

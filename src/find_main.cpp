@@ -3,24 +3,32 @@
 // of the G command with all its checks; one that cannot be read is named
 // on the standard error and the others are still searched.
 
+#include <malloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "dat/dat_file.h"
+#include "find/find_dat.h"
 #include "find/find_options.h"
 #include "find/find_run.h"
 #include "find/quiet_platform.h"
 #include "find_inputs.h"
 #include "platform/host/drives/host_streams.h"
 #include "platform/host/drives/output_file.h"
+#include "platform/host/media/file_medium.h"
 #include "platform/host/sums/sum_engine.h"
 #include "platform/host/terminal/real_process.h"
 #include "platform/host/terminal/screen_locale.h"
@@ -114,10 +122,73 @@ bool read_same_as(FindOptions& o) {
   return true;
 }
 
+// The DATs of --dat, each read whole; one that cannot be read is named
+// with the reason (and its line) in `complaints`, and the others are used.
+bool read_dats(const FindOptions& o, DatShelf& shelf, std::vector<std::string>& complaints) {
+  bool all = true;
+  for (const std::string& path : o.dats) {
+    media::OpenError error = media::OpenError::kNone;
+    std::unique_ptr<media::Medium> file =
+        media::open_file_medium(path, media::Access::kRead, &error);
+    struct stat st {};
+    if (!file && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
+      complaints.push_back(path + ": holds no DAT: it is empty");
+      all = false;
+      continue;
+    }
+    if (!file) {
+      complaints.push_back("cannot read " + path + ": " + unreadable_reason(path));
+      all = false;
+      continue;
+    }
+    dat::Dat d;
+    std::string why;
+    if (!dat::read_dat(*file, path, d, &why)) {
+      complaints.push_back(why);
+      all = false;
+      continue;
+    }
+    shelf.add(std::move(d));
+  }
+  return all;
+}
+
 int run(const FindOptions& o) {
   HostFiles files;
   Settings settings;
   bool all_read = read_settings(files, o, settings);
+  // Matched against DATs, every worker makes and lets go a catalogue's
+  // records and a listing of a megabyte or so: with the C library's
+  // threshold for mapping a block of its own left to move, those blocks
+  // stay in each thread's heap once freed, and the peak grows by a third.
+  if (!o.dats.empty()) mallopt(M_MMAP_THRESHOLD, 256 << 10);
+  // The DATs are read on a thread of their own while the catalogues are
+  // scanned; their complaints come first, once they are read.
+  DatShelf dats;
+  std::vector<std::string> dat_complaints;
+  bool dats_read = true;
+  std::promise<void> dats_done;
+  const std::shared_future<void> dats_ready = dats_done.get_future().share();
+  std::thread dat_reader;
+  if (!o.dats.empty())
+    dat_reader = std::thread([&] {
+      dats_read = read_dats(o, dats, dat_complaints);
+      dats_done.set_value();
+    });
+  std::once_flag dats_told;
+  auto wait_dats = [&] {
+    dats_ready.wait();
+    std::call_once(dats_told, [&] {
+      for (const std::string& c : dat_complaints) complain(c);
+    });
+  };
+  // Joined on every way out of run().
+  struct Joined {
+    std::thread& t;
+    ~Joined() {
+      if (t.joinable()) t.join();
+    }
+  } joined{dat_reader};
   const std::vector<FindInput> inputs = expand_inputs(o.inputs, o.no_bak, complain, &all_read);
   const bool to_terminal = o.output.empty() && isatty(STDOUT_FILENO) == 1;
   FindSetup setup{o,
@@ -125,7 +196,9 @@ int run(const FindOptions& o) {
                   files,
                   to_terminal && o.format == FindFormat::kListing,
                   terminal::screen_charset(),
-                  std::max(1u, std::thread::hardware_concurrency())};
+                  std::max(1u, std::thread::hardware_concurrency()),
+                  o.dats.empty() ? nullptr : &dats,
+                  o.dats.empty() ? std::function<void()>() : std::function<void()>(wait_dats)};
   if (o.output.empty()) {
     std::unique_ptr<Stream> out = standard_output();
     Writer w(*out);
@@ -134,7 +207,7 @@ int run(const FindOptions& o) {
       complain("cannot write the standard output");
       return kFailed;
     }
-    return r.inputs_read && all_read ? 0 : kFailed;
+    return r.inputs_read && all_read && dats_read ? 0 : kFailed;
   }
   for (const FindInput& in : inputs)
     if (same_file(in.path, o.output)) {
@@ -166,7 +239,7 @@ int run(const FindOptions& o) {
     complain("cannot write " + o.output + ": " + why);
     return kFailed;
   }
-  return r.inputs_read && all_read ? 0 : kFailed;
+  return r.inputs_read && all_read && dats_read ? 0 : kFailed;
 }
 
 }  // namespace

@@ -104,6 +104,9 @@ FindOptions Parser::run() {
   if (o_.inputs.empty()) o_.inputs.push_back("DISKLORE.DIR");
   if (o_.error.empty() && o_.by_content && !o_.duplicates)
     o_.error = "--by-content goes with --duplicates";
+  if (o_.error.empty() && o_.missing && o_.dats.empty()) o_.error = "--missing needs a --dat";
+  if (o_.error.empty() && !o_.dats.empty() && (o_.duplicates || sorted(o_)))
+    o_.error = "--dat cannot be combined with --duplicates or --sort";
   return std::move(o_);
 }
 
@@ -114,6 +117,7 @@ bool Parser::option(const std::string& a) {
   if (a == "--json") return (o_.format = FindFormat::kJson), true;
   if (a == "--duplicates") return o_.duplicates = true;
   if (a == "--no-bak") return o_.no_bak = true;
+  if (a == "--missing") return o_.missing = true;
   if (a == "--commented" || a == "--uncommented") {
     o_.sel.on[SelOption::kComment] = true;
     o_.sel.comment = a == "--commented" ? 'Y' : 'N';
@@ -121,9 +125,9 @@ bool Parser::option(const std::string& a) {
   }
   if (a == "--no-exceptions") return o_.sel.on[SelOption::kExceptions] = true;
   if (sum_option(a)) return true;
-  static const char* const kValued[] = {"--name",  "--subdir", "--disk",  "--category",
-                                        "--dates", "--sizes",  "--text",  "--sort",
-                                        "-o",      "--output", "--config"};
+  static const char* const kValued[] = {"--name",  "--subdir", "--disk",   "--category",
+                                        "--dates", "--sizes",  "--text",   "--sort",
+                                        "-o",      "--output", "--config", "--dat"};
   for (const char* k : kValued) {
     if (a == k) {
       const std::string* v = value(a);
@@ -141,6 +145,8 @@ bool Parser::criterion(const std::string& a, const std::string& v) {
     o_.output = v == "-" ? std::string() : v;
   } else if (a == "--config") {
     o_.config = v;
+  } else if (a == "--dat") {
+    o_.dats.push_back(v);
   } else if (a == "--sort") {
     sort(v);
   } else if (a == "--text") {
@@ -278,6 +284,7 @@ std::string find_usage() {
   return "Usage: disklore-find [criteria] [--text WORDS] [--sort KEYS] [--duplicates]\n"
          "                     [--by-content] [--crc32 HEX] [--md5 HEX] [--sha1 HEX]\n"
          "                     [--same-as FILE]\n"
+         "                     [--dat FILE... [--missing]]\n"
          "                     [--csv | --json] [-o FILE] [--config FILE] [--no-bak]\n"
          "                     [CATALOGUE_OR_FOLDER...]\n"
          "\n"
@@ -310,6 +317,11 @@ std::string find_usage() {
          "                     files with checksums, the same SHA-1 too)\n"
          "  --by-content       with --duplicates: the files of one SHA-1, whatever\n"
          "                     their names\n"
+         "  --dat FILE         match the files and images that have checksums against\n"
+         "                     the DAT FILE (XML or text form, or a ZIP holding it;\n"
+         "                     repeatable): each is known, bad or unknown\n"
+         "  --missing          with --dat: the DATs' entries that nothing on the shelf\n"
+         "                     matches\n"
          "  --csv, --json      the export's file records, a catalogue field first\n"
          "                     (default: the F listing's line after the catalogue)\n"
          "  -o FILE            write to FILE, put in place only when complete\n"

@@ -3,6 +3,7 @@
 //   disklore-find [criteria] [--text WORDS] [--sort KEYS] [--duplicates]
 //                 [--crc32 HEX] [--md5 HEX] [--sha1 HEX] [--same-as FILE]
 //                 [--by-content]
+//                 [--dat FILE... [--missing]]
 //                 [--csv | --json] [-o FILE] [--config FILE] [--no-bak]
 //                 [CATALOGUE_OR_FOLDER...]
 // The criteria are the F command's eight selection options, read into the
@@ -37,6 +38,8 @@ struct FindOptions {
   SumCriteria sums;
   std::string same_as;
   bool by_content = false;
+  std::vector<std::string> dats;  // --dat, in the order given
+  bool missing = false;           // --missing: the DATs' entries nothing is
   FindFormat format = FindFormat::kListing;
   std::string output;  // empty: the standard output
   std::optional<std::string> config;

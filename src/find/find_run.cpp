@@ -12,6 +12,8 @@
 #include "database/arena.h"
 #include "export/export_options.h"
 #include "find/find_backups.h"
+#include "find/find_dat.h"
+#include "find/find_dat_items.h"
 #include "find/find_duplicates.h"
 #include "find/find_format.h"
 #include "find/find_images.h"
@@ -90,7 +92,13 @@ class HitScan : public FileVisitor {
     for (SelOption opt : kSelOptions) any_fixed_ = any_fixed_ || fixed_on_[opt];
   }
 
+  // Keeps the key of every file of the catalogue, in its order, for the
+  // pairing of its .SUM lines (find_dat_items.h): every file is then
+  // looked at, whatever its name.
+  void keep_keys(std::vector<uint64_t>& keys) { keys_ = &keys; }
+
   void begin_files(LoadedTables& t, uint16_t nf) override {
+    if (keys_) keys_->assign(nf, 0);
     db_.nv = static_cast<uint16_t>(t.disks.size());
     db_.ns = static_cast<uint16_t>(t.paths.size());
     db_.disktab = std::move(t.disks);
@@ -119,13 +127,14 @@ class HitScan : public FileVisitor {
   // does not begin with them cannot match.
   std::string_view name_prefix() const override {
     // The checksums' lines go to the files in their order: each is met.
-    if (!fixed_on_[SelOption::kName] || sums_) return {};
+    if (!fixed_on_[SelOption::kName] || sums_ || keys_) return {};
     const std::string& pattern = s_.options.sel.name;
     return std::string_view(pattern).substr(0, std::min(pattern.find_first_of("*?"), size_t{8}));
   }
 
   bool wants(uint16_t index, const FileRec& fixed) override {
     if (sums_) sums_of_file_ = sums_->take(fixed);
+    if (keys_ && index < keys_->size()) (*keys_)[index] = file_key_hash(db_, fixed);
     if (only_ && (index >= among_.size() || !among_[index])) return false;
     if (!sums_match(s_.options.sums, sums_of_file_, fixed.size)) return false;
     if (!any_fixed_) return true;
@@ -152,9 +161,15 @@ class HitScan : public FileVisitor {
     f.size = fixed.size;
     f.disk = fixed.disk;
     f.subdir = fixed.subdir;
-    if (texts.has_comment && !(f.comment = make_text_in(arena_.get(), core_, texts.comment)))
+    // Matched against DATs, a hit's texts are kept only for the criteria
+    // that test them: they are no part of its record.
+    const bool texts_kept =
+        !keys_ || o.sel.on[SelOption::kCategory] || o.sel.on[SelOption::kComment];
+    if (texts_kept && texts.has_comment &&
+        !(f.comment = make_text_in(arena_.get(), core_, texts.comment)))
       return false;
-    if (texts.has_category && !(f.category = make_text_in(arena_.get(), core_, texts.category)))
+    if (texts_kept && texts.has_category &&
+        !(f.category = make_text_in(arena_.get(), core_, texts.category)))
       return false;
     db_.filetab.push_back(std::move(rec));
     Hit hit{static_cast<uint16_t>(db_.filetab.size() - 1), index, {}, sums_of_file_};
@@ -180,6 +195,7 @@ class HitScan : public FileVisitor {
   Database& db_;
   const std::vector<uint16_t>* only_;
   std::vector<bool> among_;  // of only_, by file number
+  std::vector<uint64_t>* keys_ = nullptr;
   SelSwitches fixed_on_;
   bool any_fixed_ = false;  // any criterion on the fixed part
   // The hits' records and texts, carved one after another as a load's are.
@@ -195,6 +211,8 @@ struct Searched {
   std::vector<FileStamp> stamps;
   std::vector<KeyedHit> keyed;           // the hits, for a sort by keys that numbers hold
   CatalogueCopies copies;                // the selected files, for the duplicates
+  DatMatches dat;                        // against the DATs of --dat
+  std::vector<std::string> notices;      // the lines of its .SUM the DAT matching dropped
   bool catalogue = false;                // read in full as a catalogue
   std::string images;                    // the disk images the checksum criteria found
   std::vector<std::string> sum_notices;  // what was wrong with its checksums file
@@ -213,6 +231,10 @@ class Search {
                     std::vector<Hit>& hits) const;
 
  private:
+  // Matches the hits of input `i` (in `db`) and its disks' images against
+  // the DATs.
+  void match(size_t i, const Database& db, const std::vector<Hit>& hits,
+             const std::vector<uint64_t>& keys, Searched& r) const;
   // Scans input `i` into `scan`: empty when it was read in full, else why
   // not; `skipped` when it is no catalogue met in a folder.
   std::string scan(size_t i, CoreMeter& core, HitScan& scan, bool& skipped) const;
@@ -272,15 +294,23 @@ Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
   auto db = std::make_unique<Database>();
   HitScan scan(s_, core, *db);
   read_sums(i, scan);
+  std::vector<uint64_t> keys;
+  if (s_.dats) scan.keep_keys(keys);
   bool skipped = false;
   r.complaint = this->scan(i, core, scan, skipped);
   if (skipped || !r.complaint.empty()) return r;
   r.catalogue = true;
   const FindOptions& o = s_.options;
-  if (const CatalogueSums* sums = scan.sums()) {
+  // With --dat the matching reads the checksums file again and names its
+  // faults itself, and its records are the only output.
+  if (const CatalogueSums* sums = scan.sums(); sums && !s_.dats) {
     if (sums->damaged()) r.sum_notices = sums->notices(sum_file_name(in.path));
     if (o.sums.any() && !o.duplicates)
       r.images = image_hits(o, s_.shown, s_.charset, in.path, *db, *sums);
+  }
+  if (s_.dats) {
+    match(i, *db, scan.hits, keys, r);
+    return r;
   }
   const bool sorting = sorted(o) && !o.duplicates;
   const bool compact = sorting && keys_compact(o.sort);
@@ -302,6 +332,19 @@ Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
   if (o.duplicates) r.copies.keep_places(*db);
   if (!r.hits.empty()) r.kept = std::move(db);
   return r;
+}
+
+void Search::match(size_t i, const Database& db, const std::vector<Hit>& hits,
+                   const std::vector<uint64_t>& keys, Searched& r) const {
+  if (s_.wait_dats) s_.wait_dats();
+  std::vector<SelectedFile> selected;
+  selected.reserve(hits.size());
+  for (const Hit& h : hits) selected.push_back(SelectedFile{h.file, h.index});
+  const std::string& path = inputs_[i].path;
+  const DatRecordWriter writer(s_.options.format, s_.shown, s_.charset);
+  DatMatcher matcher(*s_.dats, path, writer, !s_.options.missing, r.dat);
+  catalogue_items(s_.files, path, db, selected, keys, s_.options.sel, matcher, r.notices);
+  matcher.finish();
 }
 
 std::string Search::again(size_t i, const std::vector<KeyedHit>& want, CoreMeter& core,
@@ -475,7 +518,9 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
   const unsigned threads =
       static_cast<unsigned>(std::max<size_t>(1, std::min<size_t>(s.threads, inputs.size())));
   Search search(s, inputs);
-  Queue queue(inputs.size(), size_t{2} * threads);
+  // Matched against DATs, each result holds a record for every file with
+  // checksums: no more waiting than one for each worker.
+  Queue queue(inputs.size(), s.dats ? size_t{threads} + 1 : size_t{2} * threads);
   // One meter for each worker, alive until the kept catalogues are gone.
   std::vector<std::unique_ptr<CoreMeter>> cores;
   for (unsigned t = 0; t < threads; ++t) cores.push_back(std::make_unique<CoreMeter>());
@@ -490,7 +535,17 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
   auto write = [&](const std::string& text) {
     if (outcome.written && !text.empty()) outcome.written = out.write(text.data(), text.size());
   };
-  if (!o.duplicates) write(find_header(o.format));
+  const DatRecordWriter dat_writer(o.format, s.shown, s.charset);
+  if (s.dats && s.wait_dats) s.wait_dats();
+  if (s.dats)
+    write(dat_writer.header());
+  else if (!o.duplicates)
+    write(find_header(o.format));
+  // With --dat, the entries of each DAT something on the shelf is.
+  std::vector<std::vector<bool>> found;
+  if (s.dats)
+    for (size_t d = 0; d < s.dats->size(); ++d)
+      found.emplace_back(s.dats->dat(d).entries.size(), false);
   std::vector<std::unique_ptr<Database>> kept;
   std::vector<FoundFile> hits;
   // A sort by keys that numbers hold keeps no record: the keys of every
@@ -509,9 +564,14 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
       outcome.inputs_read = false;
     }
     for (const std::string& notice : r.sum_notices) complain(notice);
-    if (!r.sum_notices.empty()) outcome.inputs_read = false;
+    for (const std::string& n : r.notices) complain(n);
+    if (!r.sum_notices.empty() || !r.notices.empty()) outcome.inputs_read = false;
     images += r.images;
-    if (o.duplicates) {
+    if (s.dats) {
+      for (size_t d = 0; d < r.dat.known.size(); ++d)
+        for (uint32_t e : r.dat.known[d]) found[d][e] = true;
+      write(r.dat.text);
+    } else if (o.duplicates) {
       duplicates.add(inputs[i].path, std::move(r.copies));
       read.push_back(r.catalogue);
     } else if (sorting && keys_compact(o.sort)) {
@@ -553,6 +613,7 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
   }
   write(images);
   if (o.duplicates) write_duplicates(inputs, duplicates, read, o.format, s, write);
+  if (s.dats && o.missing) write_missing(*s.dats, found, dat_writer, write);
   if (outcome.written) outcome.written = out.drain();
   return outcome;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "database/settings.h"
+#include "find/find_dat.h"
 #include "find/find_options.h"
 #include "lineio/stream_io.h"
 #include "platform/screen_text.h"
@@ -43,6 +44,11 @@ struct FindSetup {
   bool shown = false;
   ScreenCharset charset = ScreenCharset::kUtf8;
   unsigned threads = 1;
+  // The DATs of --dat; null without --dat. While they are read, the
+  // catalogues are: `wait_dats`, when given, returns once `dats` holds
+  // them all.
+  const DatShelf* dats = nullptr;
+  std::function<void()> wait_dats = {};
 };
 
 struct FindOutcome {

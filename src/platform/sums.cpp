@@ -15,12 +15,23 @@ std::string hex_of(const uint8_t* p, size_t n) {
   return out;
 }
 
-int digit_of(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// Each byte's value as a hex digit, or -1: a look-up without branches, for
+// a checksums file holds 80 digits a line, and random digits mislead
+// every guess a branch makes.
+struct DigitValues {
+  int8_t value[256];
+  constexpr DigitValues() : value() {
+    for (int c = 0; c < 256; ++c) {
+      value[c] = -1;
+      if (c >= '0' && c <= '9') value[c] = static_cast<int8_t>(c - '0');
+      if (c >= 'a' && c <= 'f') value[c] = static_cast<int8_t>(c - 'a' + 10);
+      if (c >= 'A' && c <= 'F') value[c] = static_cast<int8_t>(c - 'A' + 10);
+    }
+  }
+};
+constexpr DigitValues kDigitValues;
+
+int digit_of(char c) { return kDigitValues.value[static_cast<uint8_t>(c)]; }
 
 bool bytes_of(std::string_view hex, uint8_t* out, size_t n) {
   if (hex.size() != n * 2) return false;
