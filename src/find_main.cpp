@@ -3,6 +3,7 @@
 // of the G command with all its checks; one that cannot be read is named
 // on the standard error and the others are still searched.
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -89,6 +90,16 @@ bool read_settings(HostFiles& files, const FindOptions& o, Settings& settings) {
   return false;
 }
 
+// The cores the find may run on: those the process is allowed (a
+// `taskset` narrows them), else all the machine's.
+unsigned usable_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+    return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 int run(const FindOptions& o) {
   HostFiles files;
   Settings settings;
@@ -100,7 +111,7 @@ int run(const FindOptions& o) {
                   files,
                   to_terminal && o.format == FindFormat::kListing,
                   terminal::screen_charset(),
-                  std::max(1u, std::thread::hardware_concurrency())};
+                  usable_cores()};
   if (o.output.empty()) {
     std::unique_ptr<Stream> out = standard_output();
     Writer w(*out);
