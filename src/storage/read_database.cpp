@@ -30,6 +30,8 @@ constexpr size_t kSubdirOffset = 23;
 // entry, and the last line's search a step past its end (32 bytes from a
 // line's start, 8 from its last step).
 constexpr size_t kScanRoom = kLongestFileEntry + 32;
+// The same for a subdirectory entry: its disk number and the longest line.
+constexpr size_t kSubdirRoom = 2 + kLineBytes + 32;
 
 // A text line as the program holds it: up to a NUL, where the PC's string
 // ended, so that a listing, a sort, a search and the export all see the
@@ -83,6 +85,15 @@ inline size_t line_end(const uint8_t* line) {
   return long_line_end(line);
 }
 
+// The text of the line at `line` that ends at `end`, up to a NUL as
+// as_text() cuts it: a short line's NUL is in the 32 bytes looked at.
+inline std::string_view line_text(const uint8_t* line, size_t end) {
+  const auto* chars = reinterpret_cast<const char*>(line);
+  if (end >= 32) return as_text(std::string_view(chars, end));
+  const uint32_t nul = bytes_equal_32(line, 0) & ((uint32_t{1} << end) - 1);
+  return std::string_view(chars, nul != 0 ? static_cast<size_t>(std::countr_zero(nul)) : end);
+}
+
 // A marker and its text line read in place, as read_text() reads them from
 // the stream: the line ends at an LF, or its last byte is read and lost when
 // it fills the line buffer. The text is made out only when `wanted`. The
@@ -92,12 +103,7 @@ inline size_t text_in_place(const uint8_t* p, bool wanted, bool* present, std::s
   const size_t end = line_end(p + 1);
   if (wanted) {
     *present = true;
-    const auto* chars = reinterpret_cast<const char*>(p + 1);
-    // A short line's NUL is in the same 32 bytes.
-    const uint32_t nul = end < 32 ? bytes_equal_32(p + 1, 0) & ((uint32_t{1} << end) - 1) : 0;
-    *text = nul != 0   ? std::string_view(chars, static_cast<size_t>(std::countr_zero(nul)))
-            : end < 32 ? std::string_view(chars, end)
-                       : as_text(std::string_view(chars, end));
+    *text = line_text(p + 1, end);
   }
   return 1 + end + 1;
 }
@@ -120,6 +126,8 @@ class Loader {
   LoadOutcome make_lists();
   LoadOutcome read_disks();
   LoadOutcome read_subdirs();
+  // Subdirectory `i` of `disk` with its path, checked and kept.
+  LoadOutcome take_subdir(uint16_t i, uint16_t disk, std::string_view path);
   LoadOutcome read_files();
   // File `i` read whole from the buffer at `p`, which moves past it.
   LoadOutcome file_in_place(uint16_t i, const uint8_t*& p);
@@ -225,19 +233,45 @@ LoadOutcome Loader::read_disks() {
 // exist, nor break up one disk's run of subdirectories: both are read
 // errors.
 LoadOutcome Loader::read_subdirs() {
-  for (uint16_t i = 0; i < r_.ns; ++i) {
-    uint16_t disk = get_word(in_);
-    if (disk == kBadWord) return LoadOutcome::kReadError;
-    if (i > 0 && disk >= r_.nv) return LoadOutcome::kReadError;
-    if (i > 1 && disk < fresh_.dirdisk[i - 1]) return LoadOutcome::kReadError;
-    if (!getln8(in_, kLineBytes, &line_)) return LoadOutcome::kReadError;
-    if (i == 0 && as_text(line_) != "Root") return LoadOutcome::kReadError;
-    Text path = make_text_in(arena_.get(), core_, as_text(line_));
-    if (!path) return LoadOutcome::kOutOfCore;
-    fresh_.paths.push_back(std::move(path));
-    fresh_.dirdisk.push_back(disk);
-    r_.progress.subdir = i;
+  uint16_t i = 0;
+  while (i < r_.ns) {
+    const std::string_view buf = in_.buffered();
+    if (buf.size() >= kSubdirRoom) {
+      // Every entry the buffer holds whole is read in place.
+      const auto* const start = reinterpret_cast<const uint8_t*>(buf.data());
+      const uint8_t* p = start;
+      const uint8_t* const last = start + buf.size() - kSubdirRoom;
+      LoadOutcome o = LoadOutcome::kComplete;
+      for (; i < r_.ns && p <= last && o == LoadOutcome::kComplete; ++i) {
+        const uint16_t disk = get_le16(p);
+        const size_t end = line_end(p + 2);
+        o = take_subdir(i, disk, line_text(p + 2, end));
+        p += 2 + end + 1;
+      }
+      in_.take(static_cast<size_t>(p - start));
+      if (o != LoadOutcome::kComplete) return o;
+      continue;
+    }
+    const uint16_t disk = get_word(in_);
+    if (disk == kBadWord || !getln8(in_, kLineBytes, &line_)) return LoadOutcome::kReadError;
+    const LoadOutcome o = take_subdir(i, disk, as_text(line_));
+    if (o != LoadOutcome::kComplete) return o;
+    ++i;
   }
+  return LoadOutcome::kComplete;
+}
+
+// A disk number of FFFFh reads as the end of the file, as get_word() has it.
+LoadOutcome Loader::take_subdir(uint16_t i, uint16_t disk, std::string_view path) {
+  if (disk == kBadWord) return LoadOutcome::kReadError;
+  if (i > 0 && disk >= r_.nv) return LoadOutcome::kReadError;
+  if (i > 1 && disk < fresh_.dirdisk[i - 1]) return LoadOutcome::kReadError;
+  if (i == 0 && path != "Root") return LoadOutcome::kReadError;
+  Text text = make_text_in(arena_.get(), core_, path);
+  if (!text) return LoadOutcome::kOutOfCore;
+  fresh_.paths.push_back(std::move(text));
+  fresh_.dirdisk.push_back(disk);
+  r_.progress.subdir = i;
   return LoadOutcome::kComplete;
 }
 

@@ -1,5 +1,5 @@
-// The loader reads every file entry its buffer holds whole in place, and
-// one that may cross the buffer's end from the stream. Both readings must
+// The loader reads every subdirectory and file entry its buffer holds whole
+// in place, and one that may cross the buffer's end from the stream. Both readings must
 // give the same records, texts, outcome and progress: here the same bytes
 // are read once from a stream that hands them over whole and once from one
 // that hands over a few at a time, so that no entry is ever read in place.
@@ -59,6 +59,7 @@ struct Read {
   LoadResult result;
   std::vector<Record> files;
   std::vector<std::string> paths, disks;
+  std::vector<uint16_t> dirdisk;
 };
 
 Read read_with_step(const std::string& bytes, size_t step) {
@@ -73,6 +74,7 @@ Read read_with_step(const std::string& bytes, size_t step) {
                                text_of(f->category)});
   for (const Text& p : got.result.tables.paths) got.paths.emplace_back(*p);
   for (const Owned<DiskRec>& d : got.result.tables.disks) got.disks.emplace_back(d->name.data());
+  got.dirdisk = got.result.tables.dirdisk;
   return got;
 }
 
@@ -89,6 +91,7 @@ void expect_same_load(const std::string& bytes, const std::string& what) {
   EXPECT_EQ(whole.files, trickled.files) << what;
   EXPECT_EQ(whole.paths, trickled.paths) << what;
   EXPECT_EQ(whole.disks, trickled.disks) << what;
+  EXPECT_EQ(whole.dirdisk, trickled.dirdisk) << what;
 }
 
 std::string written(const std::function<void(Context&)>& build) {
@@ -133,7 +136,13 @@ TEST(ReadDatabase, EntriesReadInPlaceAreReadAsFromTheStream) {
       small,
       written(build_rich),
       texts,
-      // A disk number out of range, a subdirectory of another disk.
+      // Root of disk FFFFh, Root misnamed, a subdirectory's disk out of
+      // range, a path cut at a NUL.
+      patched(small, 46, "\xFF\xFF"),
+      patched(small, 48, "X"),
+      patched(small, 53, "\x01"),
+      patched(small, 57, std::string("\0", 1)),
+      // A file's disk number out of range, a subdirectory of another disk.
       patched(small, 110, "\x01"),
       patched(small, 112, "\x02"),
       // A NUL and an 8Ah inside a comment; a marker other than "C".
