@@ -437,13 +437,19 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
   // One meter for each worker, alive until the kept catalogues are gone.
   std::vector<std::unique_ptr<CoreMeter>> cores;
   for (unsigned t = 0; t < threads; ++t) cores.push_back(std::make_unique<CoreMeter>());
+  // On one core the inputs are read in turn by the writing thread itself,
+  // with no hand-over between threads for each catalogue.
   std::vector<std::thread> workers;
-  for (unsigned t = 0; t < threads; ++t)
+  for (unsigned t = 0; t < threads && threads > 1; ++t)
     workers.emplace_back([&, t] {
       HitWriter writer(o.format, s.shown, s.charset);
       while (std::optional<size_t> i = queue.take())
         queue.put(*i, search.one(*i, *cores[t], writer));
     });
+  HitWriter own_writer(o.format, s.shown, s.charset);
+  auto result = [&](size_t i) {
+    return threads > 1 ? queue.get(i) : search.one(i, *cores[0], own_writer);
+  };
 
   auto write = [&](const std::string& text) {
     if (outcome.written && !text.empty()) outcome.written = out.write(text.data(), text.size());
@@ -460,7 +466,7 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
   Duplicates duplicates;
   std::vector<bool> read;
   for (size_t i = 0; i < inputs.size(); ++i) {
-    Searched r = queue.get(i);
+    Searched r = result(i);
     if (!r.complaint.empty()) {
       complain(r.complaint);
       outcome.inputs_read = false;
