@@ -368,7 +368,8 @@ LoadOutcome Loader::scan_files(FileVisitor& files) {
     if (o == LoadOutcome::kComplete && !r_.version1)
       o = wanted ? read_text_view(line2_, &texts.has_category, &texts.category) : skip_text();
     if (o != LoadOutcome::kComplete) return scan_failed(&fixed);
-    if (wanted && !files.take(i, f, texts)) return LoadOutcome::kOutOfCore;
+    if (wanted && files.texts_wanted(texts) && !files.take(i, f, texts))
+      return LoadOutcome::kOutOfCore;
     ++i;
   }
   return LoadOutcome::kComplete;
@@ -376,8 +377,9 @@ LoadOutcome Loader::scan_files(FileVisitor& files) {
 
 // Every entry the buffer holds whole, however long its texts, is read in
 // place, its numbers checked before anything else is looked at; the
-// texts of a file whose name does not begin with `prefix` are passed over
-// by their line ends alone. The counts and tables are held in locals, and
+// texts of a file whose name does not begin with `prefix`, or of any file
+// when the visitor wants none within the buffer, are passed over by their
+// line ends alone. The counts and tables are held in locals, and
 // the progress is noted where the loop stops, so that the loop itself
 // stores nothing. `i` moves on past the entries read.
 LoadOutcome Loader::scan_buffered(FileVisitor& files, std::string_view prefix, uint16_t& i) {
@@ -390,6 +392,7 @@ LoadOutcome Loader::scan_buffered(FileVisitor& files, std::string_view prefix, u
   const bool version1 = r_.version1;
   const auto* const lead = reinterpret_cast<const uint8_t*>(prefix.data());
   const size_t lead_size = prefix.size();
+  const bool any = files.may_want_within(buf);
   uint16_t k = i;
   LoadOutcome o = LoadOutcome::kComplete;
   for (; k < nf && p <= last; ++k) {
@@ -406,7 +409,7 @@ LoadOutcome Loader::scan_buffered(FileVisitor& files, std::string_view prefix, u
     }
     size_t same = 0;
     while (same < lead_size && p[same] == lead[same]) ++same;
-    if (same == lead_size) {
+    if (same == lead_size && any) {
       if (!visit_in_place(files, k, p)) {
         o = LoadOutcome::kOutOfCore;
         ++k;
@@ -425,20 +428,22 @@ LoadOutcome Loader::scan_buffered(FileVisitor& files, std::string_view prefix, u
   return o;
 }
 
-// A file whose name may be wanted: its fixed part decoded and offered,
-// and if it is wanted, its texts made out and the file handed over. `p`
-// moves past the entry; false when the visitor could not keep it.
+// A file whose name may be wanted: its texts made out and offered, then
+// its fixed part decoded and offered, and if both are wanted, the file
+// handed over. `p` moves past the entry; false when the visitor could not
+// keep it.
 bool Loader::visit_in_place(FileVisitor& files, uint16_t index, const uint8_t*& p) {
+  const uint8_t* const fixed_at = p;
+  FileTexts texts;
+  p += kFileFixedBytes;
+  p += text_in_place(p, true, &texts.has_comment, &texts.comment);
+  if (!r_.version1) p += text_in_place(p, true, &texts.has_category, &texts.category);
+  if (!files.texts_wanted(texts)) return true;
   FileFixed fixed;
-  std::memcpy(fixed.data(), p, fixed.size());
+  std::memcpy(fixed.data(), fixed_at, fixed.size());
   FileRec& f = visited_;
   decode_file_fixed(fixed, &f);
-  const bool wanted = files.wants(index, f);
-  FileTexts texts;
-  p += fixed.size();
-  p += text_in_place(p, wanted, &texts.has_comment, &texts.comment);
-  if (!r_.version1) p += text_in_place(p, wanted, &texts.has_category, &texts.category);
-  return !wanted || files.take(index, f, texts);
+  return !files.wants(index, f) || files.take(index, f, texts);
 }
 
 LoadOutcome Loader::scan_failed(const FileFixed* fixed) {
