@@ -19,9 +19,13 @@ class CoreMeter {
   explicit CoreMeter(size_t budget = kUnlimited) : budget_(budget) {}
 
   // Takes n bytes from the budget; false (and nothing taken) when they are
-  // not there.
-  [[nodiscard]] bool take(size_t n);
-  void give(size_t n);
+  // not there. Inline: a load takes and gives for every record and text.
+  [[nodiscard]] bool take(size_t n) {
+    if (n > budget_ || used_ > budget_ - n) return false;
+    used_ += n;
+    return true;
+  }
+  void give(size_t n) { used_ -= n < used_ ? n : used_; }
 
   // Bytes still free, capped at 65512, as the program compares and shows it.
   uint16_t core_left() const;
