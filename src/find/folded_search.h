@@ -31,11 +31,14 @@ class FoldedSearch {
   bool matches_at(const uint8_t* p) const;
   bool found_byte_by_byte(const uint8_t* p, size_t n) const;
   bool found_in(const uint8_t* p, size_t n) const;
+  // Where found_in_32() stopped looking, *found set when it found the word.
+  size_t found_in_32(const uint8_t* p, size_t n, bool* found) const;
 
   std::string word_;
   std::array<uint8_t, 256> up_{};
   Folds first_, second_;
   bool searched_ = false;  // two characters or more, their folds counted
+  bool wide_ = false;      // the processor compares 32 bytes at once
 };
 
 }  // namespace disklore
