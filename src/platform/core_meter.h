@@ -11,6 +11,18 @@
 
 namespace disklore {
 
+// Where storage of a megabyte and more that is filled from its start on
+// comes from: the host gives it in the kernel's huge pages where it can,
+// one page fault for 2 MB rather than one for every 4 KB. None, and such
+// storage is allocated as any other.
+class LargeBlocks {
+ public:
+  virtual ~LargeBlocks() = default;
+  // At least n bytes, their count in *size; none when there are none.
+  virtual char* take(size_t n, size_t* size) = 0;
+  virtual void give(char* block, size_t size) = 0;
+};
+
 class CoreMeter {
  public:
   static constexpr size_t kUnlimited = std::numeric_limits<size_t>::max() / 2;
@@ -32,10 +44,14 @@ class CoreMeter {
   size_t used() const { return used_; }
   size_t budget() const { return budget_; }
   void set_budget(size_t budget) { budget_ = budget; }
+  // Where the records of a large load are carved from, if anywhere.
+  LargeBlocks* large_blocks() const { return large_blocks_; }
+  void set_large_blocks(LargeBlocks* blocks) { large_blocks_ = blocks; }
 
  private:
   size_t budget_;
   size_t used_ = 0;
+  LargeBlocks* large_blocks_ = nullptr;
 };
 
 // A piece of the budget held while its holder lives, all of it or none:

@@ -23,6 +23,9 @@ constexpr size_t kVersionSize = 7;
 // The most bytes a file entry can take: the fixed part, two markers and
 // two lines of the most a line read takes, its terminator included.
 constexpr size_t kLongestFileEntry = kFileFixedBytes + 2 * (1 + kLineBytes);
+// What a loaded file takes in core on the whole: its record and its
+// charge, and its texts' share.
+constexpr size_t kRecordBytesAFile = sizeof(FileRec) + 16 + 32;
 // Where a file entry's disk and subdirectory numbers are.
 constexpr size_t kDiskOffset = 21;
 constexpr size_t kSubdirOffset = 23;
@@ -202,7 +205,11 @@ LoadOutcome Loader::make_lists() {
   fresh_.disks.reserve(r_.nv);
   fresh_.paths.reserve(r_.ns);
   fresh_.dirdisk.reserve(r_.ns);
-  if (!visitor_) fresh_.files.reserve(r_.nf);
+  if (!visitor_) {
+    fresh_.files.reserve(r_.nf);
+    // The records and, for about two files in three, a text or two.
+    arena_.get()->expect(size_t{r_.nf} * kRecordBytesAFile);
+  }
   return LoadOutcome::kComplete;
 }
 

@@ -62,10 +62,23 @@ struct Read {
   std::vector<uint16_t> dirdisk;
 };
 
-Read read_with_step(const std::string& bytes, size_t step) {
+// Large blocks from the heap, as the host gives them.
+class HeapBlocks : public LargeBlocks {
+ public:
+  char* take(size_t n, size_t* size) override {
+    ++taken;
+    *size = n;
+    return new char[n];
+  }
+  void give(char* block, size_t) override { delete[] block; }
+  int taken = 0;
+};
+
+Read read_with_step(const std::string& bytes, size_t step, LargeBlocks* blocks = nullptr) {
   TrickleStream in(bytes, step);
   Reader r(in);
-  CoreMeter core;
+  static CoreMeter core;  // outlives the records of every read
+  core.set_large_blocks(blocks);
   Read got;
   got.result = read_database(r, LoadLimits{65535, 65535, 65535}, core);
   for (const Owned<FileRec>& f : got.result.tables.files)
@@ -94,9 +107,9 @@ void expect_same_load(const std::string& bytes, const std::string& what) {
   EXPECT_EQ(whole.dirdisk, trickled.dirdisk) << what;
 }
 
-std::string written(const std::function<void(Context&)>& build) {
+std::string written(const std::function<void(Context&)>& build, uint16_t maxfiles = 3000) {
   TestPlatform t;
-  t.make_tables();
+  t.make_tables(maxfiles);
   build(t.ctx);
   MemoryFiles files;
   {
@@ -126,6 +139,19 @@ std::string long_texts() {
       ctx.db.file(f).category = f % 7 == 2 ? Text() : make_text(core, text.substr(0, f % 40));
     }
   });
+}
+
+// A catalogue large enough that its records are carved from one large
+// block reads as it does without one.
+TEST(ReadDatabase, ALargeCatalogueLoadsTheSameIntoALargeBlock) {
+  const std::string bytes = written([](Context& ctx) { build_catalogue(ctx, 12000); }, 12000);
+  HeapBlocks blocks;
+  const Read whole = read_with_step(bytes, kStreamBuffer, &blocks);
+  EXPECT_EQ(blocks.taken, 1);
+  const Read trickled = read_with_step(bytes, 7);
+  ASSERT_EQ(whole.result.outcome, LoadOutcome::kComplete);
+  EXPECT_EQ(whole.files, trickled.files);
+  EXPECT_EQ(whole.paths, trickled.paths);
 }
 
 TEST(ReadDatabase, EntriesReadInPlaceAreReadAsFromTheStream) {
