@@ -23,7 +23,6 @@
 #include "platform/core_meter.h"
 #include "platform/host/drives/host_streams.h"
 #include "platform/host/drives/output_file.h"
-#include "platform/host/large_blocks.h"
 #include "platform/host/terminal/real_process.h"
 #include "platform/host/terminal/screen_locale.h"
 #include "platform/screen_text.h"
@@ -118,9 +117,6 @@ int run(const DiffOptions& o, LoadResult& before, LoadResult& after) {
   }
   // The two sides are read at once, each on a core of its own.
   CoreMeter core_before(CoreMeter::kUnlimited), core_after(CoreMeter::kUnlimited);
-  HugePageBlocks large_blocks;  // the records of a large catalogue
-  core_before.set_large_blocks(&large_blocks);
-  core_after.set_large_blocks(&large_blocks);
   std::string why_before, why_after;
   // The new side's files are indexed as soon as it is read.
   bool read_after = false;

@@ -17,7 +17,7 @@ void* Arena::take_new(size_t n) {
 void Arena::expect(size_t bytes) {
   LargeBlocks* blocks = core_.large_blocks();
   if (!blocks || block_ || bytes < kLargeBlock) return;
-  block_ = blocks->take(bytes, &block_size_);
+  block_ = blocks->take(bytes / kLargeBlock * kLargeBlock, &block_size_);
   blocks_ = blocks;
   if (!block_) return;
   begun_ = block_;

@@ -29,9 +29,10 @@ class Arena {
   }
   // A piece given back; the last holder gone, the arena goes.
   void give_back();
-  // About `bytes` are to be taken, one piece after another: a megabyte or
-  // more comes as one large block of the budget's (core_meter.h), when it
-  // has them, and the pieces are carved from it first.
+  // About `bytes` are to be taken, one piece after another: as many whole
+  // large blocks as they fill, never more, come as one block of the
+  // budget's (core_meter.h), when it has them, and the pieces are carved
+  // from it first.
   void expect(size_t bytes);
 
   // The budget every piece of the arena is charged to.
@@ -60,7 +61,8 @@ class Arena {
   void* take_new(size_t n);
 
   static constexpr size_t kChunk = size_t{64} * 1024;
-  static constexpr size_t kLargeBlock = size_t{1} << 20;
+  // The size large blocks are asked for in: the kernel's huge page.
+  static constexpr size_t kLargeBlock = size_t{2} << 20;
   std::vector<std::unique_ptr<char[]>> chunks_, large_;
   char* begun_ = nullptr;  // the chunk or block pieces are carved from
   size_t room_ = 0;        // its size

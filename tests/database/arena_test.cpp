@@ -77,13 +77,14 @@ TEST(Arena, ALargeLoadIsCarvedFromOneBlockThatGoesWithItsLastPiece) {
   std::vector<Owned<FileRec>> files;
   {
     Arena::Handle arena(core);
-    arena.get()->expect(1000);  // too little to ask for a block
+    arena.get()->expect(size_t{2} << 19);  // less than a whole block
     EXPECT_EQ(blocks.taken, 0);
-    arena.get()->expect(size_t{1} << 20);
+    arena.get()->expect((size_t{3} << 20) - 1);  // a whole block and some
     ASSERT_EQ(blocks.taken, 1);
-    arena.get()->expect(size_t{1} << 21);  // one block an arena
+    EXPECT_EQ(blocks.out, size_t{2} << 20);  // the whole blocks alone
+    arena.get()->expect(size_t{8} << 20);    // one block an arena
     EXPECT_EQ(blocks.taken, 1);
-    for (size_t i = 0; i < 30000; ++i) {  // more than the block holds
+    for (size_t i = 0; i < 40000; ++i) {  // more than the block holds
       files.push_back(make_owned_in<FileRec>(arena.get(), core, sizeof(FileRec)));
       files.back()->size = static_cast<uint32_t>(i);
     }

@@ -144,7 +144,7 @@ std::string long_texts() {
 // A catalogue large enough that its records are carved from one large
 // block reads as it does without one.
 TEST(ReadDatabase, ALargeCatalogueLoadsTheSameIntoALargeBlock) {
-  const std::string bytes = written([](Context& ctx) { build_catalogue(ctx, 12000); }, 12000);
+  const std::string bytes = written([](Context& ctx) { build_catalogue(ctx, 30000); }, 30000);
   HeapBlocks blocks;
   const Read whole = read_with_step(bytes, kStreamBuffer, &blocks);
   EXPECT_EQ(blocks.taken, 1);

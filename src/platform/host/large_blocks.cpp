@@ -12,9 +12,10 @@ constexpr size_t kHugePage = size_t{2} << 20;
 
 }  // namespace
 
-// The block is the request rounded up to whole huge pages and aligned to
-// one, so that the kernel can map each with a single entry; the advice is
-// only advice, and without huge pages the block is ordinary storage.
+// The block is the request rounded up to whole huge pages (the arena asks
+// for whole ones) and aligned to one, so that the kernel can map each with
+// a single entry; the advice is only advice, and without huge pages the
+// block is ordinary storage.
 char* HugePageBlocks::take(size_t n, size_t* size) {
   const size_t bytes = (n + kHugePage - 1) / kHugePage * kHugePage;
   void* block = nullptr;
