@@ -25,7 +25,7 @@ constexpr size_t kVersionSize = 7;
 constexpr size_t kLongestFileEntry = kFileFixedBytes + 2 * (1 + kLineBytes);
 // What a loaded file takes in core on the whole: its record and its
 // charge, and its texts' share.
-constexpr size_t kRecordBytesAFile = sizeof(FileRec) + 16 + 32;
+constexpr size_t kRecordBytesAFile = kChargeHeader<FileRec> + sizeof(FileRec) + 32;
 // Where a file entry's disk and subdirectory numbers are.
 constexpr size_t kDiskOffset = 21;
 constexpr size_t kSubdirOffset = 23;
