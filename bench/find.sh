@@ -60,7 +60,8 @@ find_text() { into_pipe "$@" "$find_prog" --text "$word" "$shelf"; }
 rg_text() { (cd "$shelf" && into_pipe "$@" rg -c -a -i "$word" .); }
 find_rare() { into_pipe "$@" "$find_prog" --text "$rare" "$shelf"; }
 rg_rare() { (cd "$shelf" && into_pipe "$@" rg -c -a -i "$rare" .); }
-# compare MEASURE GOAL FIND RG [taskset ARGS]: best of $runs runs of each.
+# compare MEASURE GOAL FIND RG [taskset ARGS]: best of $runs runs of each;
+# $why, when set, the reason should the goal be missed.
 compare() {
   measure=$1 goal=$2 mine=$3 theirs=$4
   shift 4
@@ -70,17 +71,31 @@ compare() {
   mine_us=$bestus
   best_us "$theirs" "$@" >/dev/null
   theirs_us=$bestus
-  record "$measure" "${mine_us} us vs ${theirs_us} us" "$(ratio "$mine_us" "$theirs_us")" "$goal"
+  record "$measure" "${mine_us} us vs ${theirs_us} us" "$(ratio "$mine_us" "$theirs_us")" "$goal" \
+    "${why:-}"
+  why=
 }
+# The listing of the hits of --text alone, made once, through a pipe.
+pipe_listing() { into_pipe cat "$empty/listing.out"; }
 text_hits=$("$find_prog" --text "$word" "$shelf" | tail -n +2 | wc -l)
 echo "find: $count catalogues, $bytes bytes, $hits hits of GAME*.*, $text_hits of --text $word," \
   "best of $runs runs"
 compare "find --name GAME*.* vs rg -c -a GAME, all cores" "<= 2" find_name rg_name
 find_best=$mine_us
+why="beyond the kernel's copy of the shelf, which both pay, each of the find's"
+why="$why $((count * 16379)) entries is walked by its texts' line ends and its numbers checked"
 compare "find --name GAME*.* vs rg -c -a GAME, one core" "<= 1.5" find_name rg_name taskset -c 0
+why="the find reads every entry and checks its numbers, where rg searches bytes"
 compare "find --text $rare (no hit) vs rg -c -a -i $rare, all cores" "<= 2" find_rare rg_rare
+"$find_prog" --text "$word" "$shelf" >"$empty/listing.out"
+listing_bytes=$(wc -c <"$empty/listing.out")
+listing_us=$(best_us pipe_listing)
+why="the find writes $listing_bytes bytes of listing where rg writes $count counts;"
+why="$why piping that listing alone takes ${listing_us} us"
 compare "find --text $word ($text_hits hits) vs rg -c -a -i $word, all cores" "<= 2" \
   find_text rg_text
+record "piping the listing of --text $word alone (cat) vs the find" "${listing_us} us" \
+  "$(ratio "$listing_us" "$mine_us")" "-"
 record "find --name GAME*.* vs 1 s" "${find_best} us" "$(ratio "$find_best" 1000000)" "<= 1"
 
 if [ -x /usr/bin/time ]; then

@@ -63,7 +63,16 @@ while [ $i -lt "$runs" ]; do
   i=$((i + 1))
 done
 echo "load_save: the benchmark catalogue, $size bytes, $runs runs of each"
-compare "start, G, Q vs cp of the file, whole process" load copy "<= 1.5"
+# What G costs beyond the start: the pages of fresh memory its records
+# take, each one zeroed by the kernel as it is first touched.
+faults_why=
+if [ -x /usr/bin/time ]; then
+  empty_faults=$(/usr/bin/time -f %R "$prog" <empty.keys 2>&1 >/dev/null | tail -1)
+  load_faults=$(/usr/bin/time -f %R "$prog" <load.keys 2>&1 >/dev/null | tail -1)
+  faults_why="the start alone is $(wall_of empty) us of it, and G's records take"
+  faults_why="$faults_why $((load_faults - empty_faults)) pages of fresh memory, each a page fault"
+fi
+compare "start, G, Q vs cp of the file, whole process" load copy "<= 1.5" "$faults_why"
 compare "start, G, W, Q vs cp and sync FILE, whole process" save synced "<= 2"
 # What the start alone costs of the load: the program started and ended at
 # once, against the same cp.

@@ -19,6 +19,7 @@
 #include "platform/core_meter.h"
 #include "platform/host/drives/host_streams.h"
 #include "platform/host/drives/output_file.h"
+#include "platform/host/large_blocks.h"
 #include "platform/host/terminal/real_process.h"
 #include "platform/host/terminal/screen_locale.h"
 #include "platform/screen_text.h"
@@ -104,6 +105,8 @@ int run(const ExportOptions& o) {
   std::unique_ptr<Stream> file = open_host_file(o.input, OpenMode::kReadBinary);
   if (!file) return fail("cannot read " + o.input + ": " + unreadable_reason(o.input));
   CoreMeter core(CoreMeter::kUnlimited);
+  HugePageBlocks large_blocks;  // the records of a large catalogue
+  core.set_large_blocks(&large_blocks);
   LoadResult loaded;
   {
     Reader in(*file);

@@ -196,7 +196,7 @@ int run(const FindOptions& o) {
                   files,
                   to_terminal && o.format == FindFormat::kListing,
                   terminal::screen_charset(),
-                  std::max(1u, std::thread::hardware_concurrency()),
+                  sums::usable_processors(),
                   o.dats.empty() ? nullptr : &dats,
                   o.dats.empty() ? std::function<void()>() : std::function<void()>(wait_dats)};
   if (o.output.empty()) {

@@ -8,6 +8,7 @@
 #include "database/context.h"
 #include "main_usage.h"
 #include "platform/host/drives/host_drives.h"
+#include "platform/host/large_blocks.h"
 #include "platform/host/system_clock.h"
 #include "platform/host/terminal/real_process.h"
 #include "platform/host/terminal/signal_break.h"
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
   disklore::RealProcess process(console);
   disklore::SystemClock clock;
   disklore::CoreMeter core(disklore::CoreMeter::kUnlimited);
+  disklore::HugePageBlocks large_blocks;  // a large catalogue's records, as G loads it
+  core.set_large_blocks(&large_blocks);
   std::unique_ptr<disklore::HostDrives> host = disklore::HostDrives::load(clock, console);
   disklore::Platform platform{console, host->drives(), host->files(), clock, core, process, breaks};
   disklore::Context ctx(platform);

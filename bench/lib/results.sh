@@ -11,14 +11,16 @@ median() {
 # A over B to two places.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
-# record MEASURE FIGURES RATIO GOAL: prints the measure and adds it to the
-# table. GOAL is "<= N" for a ratio that must not exceed N, or "-" for a
-# figure kept for comparison only.
+# record MEASURE FIGURES RATIO GOAL [WHY]: prints the measure and adds it
+# to the table. GOAL is "<= N" for a ratio that must not exceed N, or "-"
+# for a figure kept for comparison only. WHY, the reason a goal is missed,
+# follows MISSED when it is.
 record() {
   case $4 in
     "<= "*) verdict=$(awk -v r="$3" -v g="${4#<= }" 'BEGIN { print (r + 0 <= g + 0) ? "met" : "MISSED" }') ;;
     *) verdict=- ;;
   esac
+  if [ "$verdict" = MISSED ] && [ -n "${5:-}" ]; then verdict="MISSED: $5"; fi
   echo "$1: $2, ratio $3, goal $4: $verdict"
   if [ -n "${BENCH_RESULTS:-}" ]; then
     printf '%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" "$verdict" >>"$BENCH_RESULTS"

@@ -15,15 +15,16 @@ timed() {
 wall_of() { cut -d' ' -f1 <"$1.us" | median; }
 cpu_of() { cut -d' ' -f2 <"$1.us" | median; }
 
-# compare MEASURE OURS THEIRS GOAL: the row of the wall times of the runs
-# timed as OURS and THEIRS, their CPU times beside, the ratio of the wall
-# times against GOAL; then a row of the CPU times' ratio, for comparison.
+# compare MEASURE OURS THEIRS GOAL [WHY]: the row of the wall times of the
+# runs timed as OURS and THEIRS, their CPU times beside, the ratio of the
+# wall times against GOAL (WHY the reason, should it be missed); then a row
+# of the CPU times' ratio, for comparison.
 compare() {
   w1=$(wall_of "$2")
   w2=$(wall_of "$3")
   c1=$(cpu_of "$2")
   c2=$(cpu_of "$3")
-  record "$1" "${w1} us vs ${w2} us wall" "$(ratio "$w1" "$w2")" "$4"
+  record "$1" "${w1} us vs ${w2} us wall" "$(ratio "$w1" "$w2")" "$4" "${5:-}"
   record "$1, CPU time" "${c1} us vs ${c2} us" "$(ratio "$c1" "$c2")" "-"
 }
 

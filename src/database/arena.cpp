@@ -8,8 +8,25 @@ void* Arena::take_new(size_t n) {
     return large_.back().get();
   }
   chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunk));
+  begun_ = chunks_.back().get();
+  room_ = kChunk;
   used_ = n;
-  return chunks_.back().get();
+  return begun_;
+}
+
+void Arena::expect(size_t bytes) {
+  LargeBlocks* blocks = core_.large_blocks();
+  if (!blocks || block_ || bytes < kLargeBlock) return;
+  block_ = blocks->take(bytes / kLargeBlock * kLargeBlock, &block_size_);
+  blocks_ = blocks;
+  if (!block_) return;
+  begun_ = block_;
+  room_ = block_size_;
+  used_ = 0;
+}
+
+Arena::~Arena() {
+  if (block_) blocks_->give(block_, block_size_);
 }
 
 void Arena::give_back() {

@@ -22,13 +22,18 @@ class Arena {
   void* take(size_t n) {
     n = (n + kAlign - 1) / kAlign * kAlign;
     ++holders_;
-    if (used_ + n > kChunk) return take_new(n);
-    void* p = chunks_.back().get() + used_;
+    if (used_ + n > room_) return take_new(n);
+    void* p = begun_ + used_;
     used_ += n;
     return p;
   }
   // A piece given back; the last holder gone, the arena goes.
   void give_back();
+  // About `bytes` are to be taken, one piece after another: as many whole
+  // large blocks as they fill, never more, come as one block of the
+  // budget's (core_meter.h), when it has them, and the pieces are carved
+  // from it first.
+  void expect(size_t bytes);
 
   // The budget every piece of the arena is charged to.
   CoreMeter& core() const { return core_; }
@@ -49,16 +54,23 @@ class Arena {
 
  private:
   explicit Arena(CoreMeter& core) : core_(core) {}
-  ~Arena() = default;
+  ~Arena();
 
   // A piece that does not fit in the chunk begun: a new chunk, or for a
   // large piece storage of its own.
   void* take_new(size_t n);
 
   static constexpr size_t kChunk = size_t{64} * 1024;
+  // The size large blocks are asked for in: the kernel's huge page.
+  static constexpr size_t kLargeBlock = size_t{2} << 20;
   std::vector<std::unique_ptr<char[]>> chunks_, large_;
-  size_t used_ = kChunk;  // of the last chunk; none yet
-  size_t holders_ = 1;    // the handle that made it
+  char* begun_ = nullptr;  // the chunk or block pieces are carved from
+  size_t room_ = 0;        // its size
+  size_t used_ = 0;        // the bytes of it carved
+  char* block_ = nullptr;  // the large block, if one was taken
+  size_t block_size_ = 0;
+  LargeBlocks* blocks_ = nullptr;  // where it came from
+  size_t holders_ = 1;             // the handle that made it
   CoreMeter& core_;
 };
 

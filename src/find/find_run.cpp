@@ -19,6 +19,7 @@
 #include "find/find_images.h"
 #include "find/find_sort.h"
 #include "find/find_sums.h"
+#include "find/folded_search.h"
 #include "patterns/wildmatch.h"
 #include "platform/cp437.h"
 #include "reports/selection.h"
@@ -90,6 +91,7 @@ class HitScan : public FileVisitor {
     // No exception to make when the list is empty.
     if (s.settings.exceptions.empty()) fixed_on_[SelOption::kExceptions] = false;
     for (SelOption opt : kSelOptions) any_fixed_ = any_fixed_ || fixed_on_[opt];
+    for (const std::string& w : s.options.words) searches_.emplace_back(w);
   }
 
   // Keeps the key of every file of the catalogue, in its order, for the
@@ -148,9 +150,19 @@ class HitScan : public FileVisitor {
            Verdict::kSelected;
   }
 
+  // A buffer without every word holds no file with them all.
+  bool may_want_within(std::string_view bytes) override {
+    for (const FoldedSearch& w : searches_)
+      if (!w.may_be_in(bytes)) return false;
+    return true;
+  }
+
+  bool texts_wanted(const FileTexts& texts) override {
+    return s_.options.words.empty() || words_found(s_.options.words, texts);
+  }
+
   bool take(uint16_t index, const FileRec& fixed, const FileTexts& texts) override {
     const FindOptions& o = s_.options;
-    if (!o.words.empty() && !words_found(o.words, texts)) return true;
     Owned<FileRec> rec = make_owned_in<FileRec>(arena_.get(), core_, sizeof(FileRec));
     if (!rec) return false;
     FileRec& f = *rec;
@@ -197,7 +209,8 @@ class HitScan : public FileVisitor {
   std::vector<bool> among_;  // of only_, by file number
   std::vector<uint64_t>* keys_ = nullptr;
   SelSwitches fixed_on_;
-  bool any_fixed_ = false;  // any criterion on the fixed part
+  bool any_fixed_ = false;              // any criterion on the fixed part
+  std::vector<FoldedSearch> searches_;  // of the words, in a buffer
   // The hits' records and texts, carved one after another as a load's are.
   Arena::Handle arena_;
 };
@@ -371,38 +384,55 @@ std::string Search::again(size_t i, const std::vector<KeyedHit>& want, CoreMeter
 // The inputs shared among the workers: each takes the next one not yet
 // taken, no further than `window` inputs ahead of the writing, so that
 // only so many catalogues' hits wait at any time.
+// A thread is woken only when what it waits for has come: the writer
+// when the input it waits for is done, one worker when the window has
+// moved on by one.
 class Queue {
  public:
   Queue(size_t n, size_t window) : results_(n), done_(n, false), window_(window) {}
 
   std::optional<size_t> take() {
     std::unique_lock lock(m_);
+    ++room_waiters_;
     room_.wait(lock, [&] { return next_ >= results_.size() || next_ < written_ + window_; });
-    if (next_ >= results_.size()) return std::nullopt;
+    --room_waiters_;
+    if (next_ >= results_.size()) {
+      room_.notify_all();  // every other worker ends too
+      return std::nullopt;
+    }
     return next_++;
   }
   void put(size_t i, Searched r) {
-    std::lock_guard lock(m_);
+    std::unique_lock lock(m_);
     results_[i] = std::move(r);
     done_[i] = true;
-    ready_.notify_all();
+    const bool wake = waiting_for_ == i;
+    lock.unlock();
+    if (wake) ready_.notify_one();
   }
   // The result of input i, once it is there; the window moves on past it.
   Searched get(size_t i) {
     std::unique_lock lock(m_);
+    waiting_for_ = i;
     ready_.wait(lock, [&] { return done_[i]; });
+    waiting_for_ = kNone;
     Searched r = std::move(results_[i]);
     written_ = i + 1;
-    room_.notify_all();
+    const bool wake = room_waiters_ > 0;
+    lock.unlock();
+    if (wake) room_.notify_one();
     return r;
   }
 
  private:
+  static constexpr size_t kNone = static_cast<size_t>(-1);
   std::mutex m_;
   std::condition_variable ready_, room_;
   std::vector<Searched> results_;
   std::vector<bool> done_;
   size_t window_, next_ = 0, written_ = 0;
+  size_t waiting_for_ = kNone;  // the input the writer waits for
+  size_t room_waiters_ = 0;     // workers waiting for the window to move
 };
 
 // Writes the duplicates report of the inputs' copies, backups beside their own
@@ -524,13 +554,19 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
   // One meter for each worker, alive until the kept catalogues are gone.
   std::vector<std::unique_ptr<CoreMeter>> cores;
   for (unsigned t = 0; t < threads; ++t) cores.push_back(std::make_unique<CoreMeter>());
+  // On one core the inputs are read in turn by the writing thread itself,
+  // with no hand-over between threads for each catalogue.
   std::vector<std::thread> workers;
-  for (unsigned t = 0; t < threads; ++t)
+  for (unsigned t = 0; t < threads && threads > 1; ++t)
     workers.emplace_back([&, t] {
       HitWriter writer(o.format, s.shown, s.charset);
       while (std::optional<size_t> i = queue.take())
         queue.put(*i, search.one(*i, *cores[t], writer));
     });
+  HitWriter own_writer(o.format, s.shown, s.charset);
+  auto result = [&](size_t i) {
+    return threads > 1 ? queue.get(i) : search.one(i, *cores[0], own_writer);
+  };
 
   auto write = [&](const std::string& text) {
     if (outcome.written && !text.empty()) outcome.written = out.write(text.data(), text.size());
@@ -558,7 +594,7 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
   std::vector<bool> read;
   std::string images;  // sorted: the images found, after every file
   for (size_t i = 0; i < inputs.size(); ++i) {
-    Searched r = queue.get(i);
+    Searched r = result(i);
     if (!r.complaint.empty()) {
       complain(r.complaint);
       outcome.inputs_read = false;

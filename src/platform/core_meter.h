@@ -11,6 +11,18 @@
 
 namespace disklore {
 
+// Where storage of a megabyte and more that is filled from its start on
+// comes from: the host gives it in the kernel's huge pages where it can,
+// one page fault for 2 MB rather than one for every 4 KB. None, and such
+// storage is allocated as any other.
+class LargeBlocks {
+ public:
+  virtual ~LargeBlocks() = default;
+  // At least n bytes, their count in *size; none when there are none.
+  virtual char* take(size_t n, size_t* size) = 0;
+  virtual void give(char* block, size_t size) = 0;
+};
+
 class CoreMeter {
  public:
   static constexpr size_t kUnlimited = std::numeric_limits<size_t>::max() / 2;
@@ -19,19 +31,27 @@ class CoreMeter {
   explicit CoreMeter(size_t budget = kUnlimited) : budget_(budget) {}
 
   // Takes n bytes from the budget; false (and nothing taken) when they are
-  // not there.
-  [[nodiscard]] bool take(size_t n);
-  void give(size_t n);
+  // not there. Inline: a load takes and gives for every record and text.
+  [[nodiscard]] bool take(size_t n) {
+    if (n > budget_ || used_ > budget_ - n) return false;
+    used_ += n;
+    return true;
+  }
+  void give(size_t n) { used_ -= n < used_ ? n : used_; }
 
   // Bytes still free, capped at 65512, as the program compares and shows it.
   uint16_t core_left() const;
   size_t used() const { return used_; }
   size_t budget() const { return budget_; }
   void set_budget(size_t budget) { budget_ = budget; }
+  // Where the records of a large load are carved from, if anywhere.
+  LargeBlocks* large_blocks() const { return large_blocks_; }
+  void set_large_blocks(LargeBlocks* blocks) { large_blocks_ = blocks; }
 
  private:
   size_t budget_;
   size_t used_ = 0;
+  LargeBlocks* large_blocks_ = nullptr;
 };
 
 // A piece of the budget held while its holder lives, all of it or none:

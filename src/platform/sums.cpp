@@ -31,7 +31,9 @@ struct DigitValues {
 };
 constexpr DigitValues kDigitValues;
 
-int digit_of(char c) { return kDigitValues.value[static_cast<uint8_t>(c)]; }
+int digit_of(char c) {
+  return kDigitValues.value[static_cast<uint8_t>(c)];
+}
 
 bool bytes_of(std::string_view hex, uint8_t* out, size_t n) {
   if (hex.size() != n * 2) return false;

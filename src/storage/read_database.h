@@ -76,10 +76,20 @@ class FileVisitor {
   // The bytes every wanted file's name begins with: a file whose name does
   // not is passed over without a call to wants(). None by default.
   virtual std::string_view name_prefix() const { return {}; }
+  // Whether any file whose entry lies within `bytes` may be wanted: a scan
+  // asks once for each buffer's worth it reads in place, and passes over
+  // the files of one it says no for as over those whose names lack the
+  // prefix. All by default.
+  virtual bool may_want_within(std::string_view /*bytes*/) { return true; }
   // Whether file `index` may be wanted, by its fixed part (no texts): its
   // texts are read and it goes to take(); else they are passed over.
   virtual bool wants(uint16_t index, const FileRec& fixed) = 0;
-  // File `index` with its texts; false when it cannot be kept (out of core).
+  // Whether a file with these texts may be wanted: a test of the texts
+  // alone, which a scan makes before it decodes a file's fixed part (a
+  // search of the texts passes over most files there). All by default.
+  virtual bool texts_wanted(const FileTexts&) { return true; }
+  // File `index` with its texts, once wants() and texts_wanted() both said
+  // yes; false when it cannot be kept (out of core).
   virtual bool take(uint16_t index, const FileRec& fixed, const FileTexts& texts) = 0;
 };
 

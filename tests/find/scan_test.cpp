@@ -90,7 +90,7 @@ LoadResult read_bytes(const std::string& bytes, FileVisitor* scan) {
   files.put("DB", bytes);
   auto in = files.open("DB", OpenMode::kReadBinary);
   Reader r(*in);
-  CoreMeter core;
+  static CoreMeter core;  // outlives the records of every result
   const LoadLimits limits{kLimitMax, kLimitMax, kLimitMax};
   return scan ? scan_database(r, limits, core, *scan) : read_database(r, limits, core);
 }

@@ -193,6 +193,10 @@ TEST(ScreenLocale, TheCharsetIsTheLocales) {
       {"POSIX", nullptr, nullptr, "POSIX", ScreenCharset::kAscii},
       {"a UTF-8 locale not installed", "xx_YY.UTF-8", nullptr, nullptr, ScreenCharset::kUtf8},
       {"a locale not installed", "xx_YY", nullptr, nullptr, ScreenCharset::kAscii},
+      {"a name that says utf8 in small letters", nullptr, "xx_YY.utf8@euro", nullptr,
+       ScreenCharset::kUtf8},
+      {"LC_CTYPE C before LANG UTF-8", nullptr, "C", "C.UTF-8", ScreenCharset::kAscii},
+      {"LC_ALL empty, LANG UTF-8", "", nullptr, "C.UTF-8", ScreenCharset::kUtf8},
   };
   LocaleVariables vars;
   for (const auto& c : cases) {

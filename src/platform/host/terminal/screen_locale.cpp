@@ -12,8 +12,8 @@ namespace disklore::terminal {
 
 namespace {
 
-// Whether a locale's name says UTF-8 ("en_GB.UTF-8", "C.utf8"), for a
-// locale the C library does not have installed.
+// Whether a locale's name says UTF-8 ("en_GB.UTF-8", "C.utf8"), installed
+// or not.
 bool names_utf8(std::string_view name) {
   std::string lower;
   for (char c : name)
@@ -32,6 +32,11 @@ std::string_view asked_locale() {
 }  // namespace
 
 ScreenCharset screen_charset() {
+  // A name that says UTF-8, and the C locale, answer by themselves: the
+  // locale is not loaded (its files read) to learn what its name says.
+  const std::string_view asked = asked_locale();
+  if (names_utf8(asked)) return ScreenCharset::kUtf8;
+  if (asked.empty() || asked == "C" || asked == "POSIX") return ScreenCharset::kAscii;
   // The program itself runs in the "C" locale (its bytes are DOS bytes);
   // the user's locale is taken only for the question and put back at once.
   const char* current = std::setlocale(LC_CTYPE, nullptr);
@@ -39,8 +44,6 @@ ScreenCharset screen_charset() {
   bool utf8 = false;
   if (std::setlocale(LC_CTYPE, "")) {
     utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
-  } else {
-    utf8 = names_utf8(asked_locale());
   }
   std::setlocale(LC_CTYPE, saved.c_str());
   return utf8 ? ScreenCharset::kUtf8 : ScreenCharset::kAscii;
