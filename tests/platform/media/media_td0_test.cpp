@@ -5,7 +5,9 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/media/medium.h"
@@ -364,6 +366,83 @@ TEST(Td0, AdvancedCompressionOverNoiseEnds) {
     for (uint64_t at = 0; at + b.size() <= disk->length(); at += b.size())
       (void)disk->read(at, b.data(), b.size());
   }
+}
+
+}  // namespace
+}  // namespace disklore::media
+
+namespace disklore::media {
+namespace {
+
+// Each sector is unpacked from its data block when it is read: reads that
+// go back and forth inside a track and over the disk, in pieces of sectors,
+// read the bytes the tool was given, of normal and advanced compression.
+TEST(Td0, ReadsBackAndForthReadTheBytesOfTheRawImage) {
+  const std::string raw = fixture_bytes("td0_fd144.img");
+  const struct {
+    uint64_t at;
+    size_t n;
+  } reads[] = {
+      {5 * 512 + 100, 300},  // inside a sector of track 0
+      {0, 512},              // the track's first sector
+      {5 * 512 + 400, 700},  // back inside the first, on into the next
+      {17 * 512, 512},       // the track's last
+      {3 * 512 + 1, 1},      // one byte
+      {18 * 512 - 10, 20},   // over into the next track
+      {0, 1},                // the first byte again
+      {raw.size() - 512, 512},
+      {1000, 200000},      // the blocks of many tracks at once
+      {0, raw.size()},     // the whole disk, its blocks read one by one
+      {9 * 512, 9 * 512},  // half a track
+  };
+  for (const char* name : {"td0_fd144.td0", "td0_fd144_adv.td0"}) {
+    SCOPED_TRACE(name);
+    auto disk = open_bytes(fixture_bytes(name));
+    ASSERT_TRUE(disk);
+    for (const auto& r : reads) {
+      std::string got(r.n, '\0');
+      ASSERT_TRUE(disk->read(r.at, got.data(), r.n)) << r.at;
+      EXPECT_TRUE(got == raw.substr(r.at, r.n)) << r.at << " " << r.n;
+    }
+  }
+}
+
+// A file whose bytes from some point on cannot be read any more once the
+// image is open.
+class FailingTail : public Medium {
+ public:
+  FailingTail(std::string bytes, uint64_t from) : bytes_(std::move(bytes)), from_(from) {}
+  uint64_t length() const override { return bytes_.size(); }
+  bool read(uint64_t offset, void* buffer, size_t n) override {
+    if (offset > bytes_.size() || n > bytes_.size() - offset) return false;
+    if (failing && offset + n > from_) return false;
+    std::memcpy(buffer, bytes_.data() + offset, n);
+    return true;
+  }
+  bool failing = false;
+
+ private:
+  std::string bytes_;
+  uint64_t from_;
+};
+
+// The data of an image of normal compression is read from its file when a
+// sector is read: a stretch of the file that cannot be read then fails the
+// reads of the sectors whose data lies there, and only those.
+TEST(Td0, ASectorWhoseDataCannotBeReadAnyMoreFailsAlone) {
+  const std::string raw = fixture_bytes("td0_fd144.img");
+  const std::string file = fixture_bytes("td0_fd144.td0");
+  auto tail = std::make_unique<FailingTail>(file, file.size() / 2);
+  FailingTail* failing = tail.get();
+  auto disk = open_td0(std::move(tail), nullptr);
+  ASSERT_TRUE(disk);
+  failing->failing = true;
+  std::string b(512, '\0');
+  ASSERT_TRUE(disk->read(0, b.data(), b.size()));
+  EXPECT_TRUE(b == raw.substr(0, 512));
+  EXPECT_FALSE(disk->read(raw.size() - 512, b.data(), b.size()));
+  std::string all(raw.size(), '\0');
+  EXPECT_FALSE(disk->read(0, all.data(), all.size()));
 }
 
 }  // namespace

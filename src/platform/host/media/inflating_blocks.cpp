@@ -56,9 +56,9 @@ InflatingBlocks::Block* InflatingBlocks::start(Medium& file, uint64_t from, uint
     blocks_.push_back(std::make_unique<Block>());
     b = blocks_.back().get();
   } else {
-    b = std::min_element(blocks_.begin(), blocks_.end(),
-                         [](const auto& x, const auto& y) { return x->used < y->used; })
-            ->get();
+    b = std::min_element(blocks_.begin(), blocks_.end(), [](const auto& x, const auto& y) {
+          return x->used < y->used;
+        })->get();
   }
   b->made = 0;
   b->ended = true;
@@ -86,8 +86,8 @@ InflatingBlocks::Block* InflatingBlocks::start(Medium& file, uint64_t from, uint
 bool InflatingBlocks::inflate_to(Block& b, uint64_t want) {
   if (b.made >= want) return true;
   if (b.ended) return false;
-  const auto goal = static_cast<size_t>(std::min<uint64_t>(
-      block_bytes_, (want + kStep - 1) / kStep * kStep));
+  const auto goal =
+      static_cast<size_t>(std::min<uint64_t>(block_bytes_, (want + kStep - 1) / kStep * kStep));
   b.z.next_out = b.out.get() + b.made;
   b.z.avail_out = static_cast<uInt>(goal - b.made);
   const int rc = inflate(&b.z, Z_NO_FLUSH);

@@ -30,8 +30,8 @@ class InflatingBlocks {
   // sector may be only partly its own, so the data may run on past a full
   // block). False when its stream makes fewer: it ends, is cut or damaged
   // before them, or the file cannot be read.
-  [[nodiscard]] bool read(Medium& file, uint64_t from, uint64_t size, uint64_t within,
-                          uint8_t* out, size_t n);
+  [[nodiscard]] bool read(Medium& file, uint64_t from, uint64_t size, uint64_t within, uint8_t* out,
+                          size_t n);
 
  private:
   struct Block;
