@@ -24,9 +24,10 @@
 # medians. Goals: reading through the container at most half the
 # conversion and A of the raw image; every container at most 1.5 times A
 # of its raw twin (a container decoded whole, or whose directories each
-# lie in a compressed cluster inflated whole, pays that decoding beyond
-# the raw walk: the compressed qcow2's instructions but those inflating
-# are shown against the raw twin's); at most 64 MB above the empty start.
+# lie inside a compressed cluster inflated from its start up to them, pays
+# that decoding beyond the raw walk: the compressed qcow2's instructions
+# but those inflating are shown against the raw twin's); at most 64 MB
+# above the empty start.
 #   sh bench/containers.sh BUILD_DIR
 # The programs are BUILD_DIR/disklore (or $DISKLORE) and
 # BUILD_DIR/disklore-export.
@@ -186,25 +187,29 @@ for kind in $kinds; do
   raw_us=$(median <$kind.raw.us)
   record "$(label $kind) vs $(peer $kind)" "${direct_us} us vs ${peer_us} us" \
     "$(ratio "$direct_us" "$peer_us")" "<= 0.5"
-  # A diskette archive or a gzip file is decoded whole before the walk; a
-  # virtual disk is read where the walk reads, its volume opened once for
-  # the whole walk (a compressed qcow2 would otherwise unpack the FAT's
-  # clusters again at every directory).
+  # A gzip file is decoded whole before the walk; a diskette archive is
+  # looked through at opening and each sector unpacked as the walk reads
+  # it; a virtual disk is read where the walk reads, its volume opened once
+  # for the whole walk (a compressed qcow2 would otherwise unpack the FAT's
+  # clusters again at every directory), a compressed cluster inflated only
+  # as far as the walk reads into it.
   record "$(label $kind) vs A of its raw twin" "${direct_us} us vs ${raw_us} us" \
     "$(ratio "$direct_us" "$raw_us")" "<= 1.5"
 done
 
 # Where the compressed qcow2's walk goes beyond its raw twin's: each of its
-# 401 directories lies in a compressed cluster of its own, inflated whole
-# to read it. Its instructions but those inflating clusters, against the
-# raw twin's, show what the rest of the walk costs.
+# 401 directories lies in a compressed cluster of its own, on average 28 KB
+# into it, and a deflate stream is decoded from its start: 37 KB of each
+# 64 KB cluster are inflated to read one directory of 8 KB. Its
+# instructions but those inflating clusters, against the raw twin's, show
+# what the rest of the walk costs.
 if can_count containers "$prog"; then
   before_conversion qcow2
   # shellcheck disable=SC2046
   $(conversion qcow2) >/dev/null 2>&1
   map "$img/hd.qcow2"
   all_i=$(instructions_of - "$prog" <"$work/add.keys")
-  inflate_i=$(instructions_of 'disklore::media::InflatedBlock::load*' "$prog" <"$work/add.keys")
+  inflate_i=$(instructions_of 'disklore::media::InflatingBlocks::read*' "$prog" <"$work/add.keys")
   map out.raw
   raw_i=$(instructions_of - "$prog" <"$work/add.keys")
   record "A of a 500 MB compressed qcow2, instructions inflating aside, vs A of its raw twin" \
