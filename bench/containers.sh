@@ -9,7 +9,9 @@
 #
 #   a 1.44 MB diskette (mkfs.fat, mtools) as ImageDisk and Teledisk files
 #   (dsktrans) and gzipped (gzip -n): A of each against dsktrans or
-#   gzip -d to a raw image then A of that
+#   gzip -d to a raw image then A of that; the Teledisk file again with
+#   advanced compression, by the LZH archiver library's encoder
+#   (tests/fixtures/lib/Td0Advanced.java)
 #   a 500 MB hard disk of 16,000 files in 400 directories (sfdisk,
 #   mkfs.fat, mtools) as a dynamic VHD and as a compressed qcow2
 #   (qemu-img convert -c): A of each against qemu-img convert to raw then
@@ -44,9 +46,10 @@ export_prog=$(dirname "$prog")/disklore-export
 for t in "$timer" "$make_db" "$prog" "$export_prog"; do
   [ -x "$t" ] || { echo "containers: build it first ($t)"; exit 1; }
 done
-for t in dsktrans qemu-img gzip mcopy mkfs.fat sfdisk faketime; do
+for t in dsktrans qemu-img gzip mcopy mkfs.fat sfdisk faketime java; do
   command -v "$t" >/dev/null 2>&1 || { echo "containers: $t is not installed"; exit 1; }
 done
+[ -r /usr/share/java/jlha.jar ] || { echo "containers: libjlha-java is not installed"; exit 1; }
 runs=${RUNS:-21}
 big_runs=${BIG_RUNS:-7}
 work=$(mktemp -d /tmp/disklore-containers-XXXXXX)
@@ -75,6 +78,8 @@ faketime -f '2024-04-02 11:00:00' dsktrans -itype raw -otype imd -format pcw1440
   >/dev/null 2>&1
 faketime -f '2024-04-02 11:00:00' dsktrans -itype raw -otype tele -format pcw1440 "$fd" \
   "$img/fd.td0" >/dev/null 2>&1
+java -cp /usr/share/java/jlha.jar "$here/../tests/fixtures/lib/Td0Advanced.java" "$img/fd.td0" \
+  "$img/fd.td0adv"
 gzip -n -c "$fd" >"$img/fd.img.gz"
 
 # The hard disks.
@@ -101,7 +106,7 @@ map() { printf 'A: %s\n' "$1" >DISKLORE.DRV; }
 conversion() {
   case $1 in
     imd) echo dsktrans -itype imd -otype raw -format pcw1440 "$img/fd.imd" out.raw ;;
-    td0) echo dsktrans -itype tele -otype raw -format pcw1440 "$img/fd.td0" out.raw ;;
+    td0 | td0adv) echo dsktrans -itype tele -otype raw -format pcw1440 "$img/fd.$1" out.raw ;;
     gz) echo gzip -d -k -f out.raw.gz ;;
     vhd) echo qemu-img convert -f vpc -O raw "$img/hd.vhd" out.raw ;;
     qcow2) echo qemu-img convert -f qcow2 -O raw "$img/hd.qcow2" out.raw ;;
@@ -113,7 +118,7 @@ before_conversion() {
 }
 source_of() {
   case $1 in
-    imd | td0) echo "$img/fd.$1" ;;
+    imd | td0 | td0adv) echo "$img/fd.$1" ;;
     gz) echo "$img/fd.img.gz" ;;
     vhd) echo "$img/hd.vhd" ;;
     qcow2) echo "$img/hd.qcow2" ;;
@@ -127,7 +132,7 @@ files_of() {  # files_of SOURCE: the files A catalogues from SOURCE
   "$prog" <"$work/check.keys" >/dev/null 2>&1
   "$export_prog" --disks CHECK.DIR | awk -F, 'NR == 2 { print $4 }'
 }
-kinds="imd td0 gz vhd qcow2"
+kinds="imd td0 td0adv gz vhd qcow2"
 hard_disk() { [ "$1" = vhd ] || [ "$1" = qcow2 ]; }
 for kind in $kinds; do
   want=96
@@ -168,6 +173,7 @@ label() {
   case $1 in
     imd) echo "A of a 1.44 MB .IMD" ;;
     td0) echo "A of a 1.44 MB .TD0" ;;
+    td0adv) echo "A of a 1.44 MB .TD0 of advanced compression" ;;
     gz) echo "A of a 1.44 MB .img.gz" ;;
     vhd) echo "A of a 500 MB dynamic VHD, 16,000 files," ;;
     qcow2) echo "A of a 500 MB compressed qcow2, 16,000 files," ;;
@@ -175,7 +181,7 @@ label() {
 }
 peer() {
   case $1 in
-    imd | td0) echo "dsktrans to raw, A" ;;
+    imd | td0 | td0adv) echo "dsktrans to raw, A" ;;
     gz) echo "gzip -d, A" ;;
     vhd | qcow2) echo "qemu-img convert to raw, A" ;;
   esac
@@ -189,7 +195,8 @@ for kind in $kinds; do
     "$(ratio "$direct_us" "$peer_us")" "<= 0.5"
   # A gzip file is decoded whole before the walk; a diskette archive is
   # looked through at opening and each sector unpacked as the walk reads
-  # it; a virtual disk is read where the walk reads, its volume opened once
+  # it (a .TD0 of advanced compression has its one stream decoded to its
+  # end at opening: the disk's size is in its last track's header); a virtual disk is read where the walk reads, its volume opened once
   # for the whole walk (a compressed qcow2 would otherwise unpack the FAT's
   # clusters again at every directory), a compressed cluster inflated only
   # as far as the walk reads into it.
