@@ -407,23 +407,29 @@ TEST(Td0, ReadsBackAndForthReadTheBytesOfTheRawImage) {
   }
 }
 
+// The bytes of a file, and from where on they cannot be read once
+// `failing` is set.
+struct Tail {
+  std::string bytes;
+  uint64_t from = 0;
+  bool failing = false;
+};
+
 // A file whose bytes from some point on cannot be read any more once the
-// image is open.
+// image is open (the test keeps the Tail, whatever the reader keeps).
 class FailingTail : public Medium {
  public:
-  FailingTail(std::string bytes, uint64_t from) : bytes_(std::move(bytes)), from_(from) {}
-  uint64_t length() const override { return bytes_.size(); }
+  explicit FailingTail(std::shared_ptr<Tail> tail) : tail_(std::move(tail)) {}
+  uint64_t length() const override { return tail_->bytes.size(); }
   bool read(uint64_t offset, void* buffer, size_t n) override {
-    if (offset > bytes_.size() || n > bytes_.size() - offset) return false;
-    if (failing && offset + n > from_) return false;
-    std::memcpy(buffer, bytes_.data() + offset, n);
+    if (offset > tail_->bytes.size() || n > tail_->bytes.size() - offset) return false;
+    if (tail_->failing && offset + n > tail_->from) return false;
+    std::memcpy(buffer, tail_->bytes.data() + offset, n);
     return true;
   }
-  bool failing = false;
 
  private:
-  std::string bytes_;
-  uint64_t from_;
+  std::shared_ptr<Tail> tail_;
 };
 
 // The data of an image of normal compression is read from its file when a
@@ -432,11 +438,10 @@ class FailingTail : public Medium {
 TEST(Td0, ASectorWhoseDataCannotBeReadAnyMoreFailsAlone) {
   const std::string raw = fixture_bytes("td0_fd144.img");
   const std::string file = fixture_bytes("td0_fd144.td0");
-  auto tail = std::make_unique<FailingTail>(file, file.size() / 2);
-  FailingTail* failing = tail.get();
-  auto disk = open_td0(std::move(tail), nullptr);
+  auto tail = std::make_shared<Tail>(Tail{file, file.size() / 2});
+  auto disk = open_td0(std::make_unique<FailingTail>(tail), nullptr);
   ASSERT_TRUE(disk);
-  failing->failing = true;
+  tail->failing = true;
   std::string b(512, '\0');
   ASSERT_TRUE(disk->read(0, b.data(), b.size()));
   EXPECT_TRUE(b == raw.substr(0, 512));
