@@ -9,7 +9,9 @@
 #
 #   a 1.44 MB diskette (mkfs.fat, mtools) as ImageDisk and Teledisk files
 #   (dsktrans) and gzipped (gzip -n): A of each against dsktrans or
-#   gzip -d to a raw image then A of that
+#   gzip -d to a raw image then A of that; the Teledisk file again with
+#   advanced compression, by the LZH archiver library's encoder
+#   (tests/fixtures/lib/Td0Advanced.java)
 #   a 500 MB hard disk of 16,000 files in 400 directories (sfdisk,
 #   mkfs.fat, mtools) as a dynamic VHD and as a compressed qcow2
 #   (qemu-img convert -c): A of each against qemu-img convert to raw then
@@ -24,9 +26,10 @@
 # medians. Goals: reading through the container at most half the
 # conversion and A of the raw image; every container at most 1.5 times A
 # of its raw twin (a container decoded whole, or whose directories each
-# lie in a compressed cluster inflated whole, pays that decoding beyond
-# the raw walk: the compressed qcow2's instructions but those inflating
-# are shown against the raw twin's); at most 64 MB above the empty start.
+# lie inside a compressed cluster inflated from its start up to them, pays
+# that decoding beyond the raw walk: the compressed qcow2's instructions
+# but those inflating are shown against the raw twin's); at most 64 MB
+# above the empty start.
 #   sh bench/containers.sh BUILD_DIR
 # The programs are BUILD_DIR/disklore (or $DISKLORE) and
 # BUILD_DIR/disklore-export.
@@ -43,9 +46,10 @@ export_prog=$(dirname "$prog")/disklore-export
 for t in "$timer" "$make_db" "$prog" "$export_prog"; do
   [ -x "$t" ] || { echo "containers: build it first ($t)"; exit 1; }
 done
-for t in dsktrans qemu-img gzip mcopy mkfs.fat sfdisk faketime; do
+for t in dsktrans qemu-img gzip mcopy mkfs.fat sfdisk faketime java; do
   command -v "$t" >/dev/null 2>&1 || { echo "containers: $t is not installed"; exit 1; }
 done
+[ -r /usr/share/java/jlha.jar ] || { echo "containers: libjlha-java is not installed"; exit 1; }
 runs=${RUNS:-21}
 big_runs=${BIG_RUNS:-7}
 work=$(mktemp -d /tmp/disklore-containers-XXXXXX)
@@ -74,6 +78,8 @@ faketime -f '2024-04-02 11:00:00' dsktrans -itype raw -otype imd -format pcw1440
   >/dev/null 2>&1
 faketime -f '2024-04-02 11:00:00' dsktrans -itype raw -otype tele -format pcw1440 "$fd" \
   "$img/fd.td0" >/dev/null 2>&1
+java -cp /usr/share/java/jlha.jar "$here/../tests/fixtures/lib/Td0Advanced.java" "$img/fd.td0" \
+  "$img/fd.td0adv"
 gzip -n -c "$fd" >"$img/fd.img.gz"
 
 # The hard disks.
@@ -100,7 +106,7 @@ map() { printf 'A: %s\n' "$1" >DISKLORE.DRV; }
 conversion() {
   case $1 in
     imd) echo dsktrans -itype imd -otype raw -format pcw1440 "$img/fd.imd" out.raw ;;
-    td0) echo dsktrans -itype tele -otype raw -format pcw1440 "$img/fd.td0" out.raw ;;
+    td0 | td0adv) echo dsktrans -itype tele -otype raw -format pcw1440 "$img/fd.$1" out.raw ;;
     gz) echo gzip -d -k -f out.raw.gz ;;
     vhd) echo qemu-img convert -f vpc -O raw "$img/hd.vhd" out.raw ;;
     qcow2) echo qemu-img convert -f qcow2 -O raw "$img/hd.qcow2" out.raw ;;
@@ -112,7 +118,7 @@ before_conversion() {
 }
 source_of() {
   case $1 in
-    imd | td0) echo "$img/fd.$1" ;;
+    imd | td0 | td0adv) echo "$img/fd.$1" ;;
     gz) echo "$img/fd.img.gz" ;;
     vhd) echo "$img/hd.vhd" ;;
     qcow2) echo "$img/hd.qcow2" ;;
@@ -126,7 +132,7 @@ files_of() {  # files_of SOURCE: the files A catalogues from SOURCE
   "$prog" <"$work/check.keys" >/dev/null 2>&1
   "$export_prog" --disks CHECK.DIR | awk -F, 'NR == 2 { print $4 }'
 }
-kinds="imd td0 gz vhd qcow2"
+kinds="imd td0 td0adv gz vhd qcow2"
 hard_disk() { [ "$1" = vhd ] || [ "$1" = qcow2 ]; }
 for kind in $kinds; do
   want=96
@@ -167,6 +173,7 @@ label() {
   case $1 in
     imd) echo "A of a 1.44 MB .IMD" ;;
     td0) echo "A of a 1.44 MB .TD0" ;;
+    td0adv) echo "A of a 1.44 MB .TD0 of advanced compression" ;;
     gz) echo "A of a 1.44 MB .img.gz" ;;
     vhd) echo "A of a 500 MB dynamic VHD, 16,000 files," ;;
     qcow2) echo "A of a 500 MB compressed qcow2, 16,000 files," ;;
@@ -174,7 +181,7 @@ label() {
 }
 peer() {
   case $1 in
-    imd | td0) echo "dsktrans to raw, A" ;;
+    imd | td0 | td0adv) echo "dsktrans to raw, A" ;;
     gz) echo "gzip -d, A" ;;
     vhd | qcow2) echo "qemu-img convert to raw, A" ;;
   esac
@@ -186,25 +193,30 @@ for kind in $kinds; do
   raw_us=$(median <$kind.raw.us)
   record "$(label $kind) vs $(peer $kind)" "${direct_us} us vs ${peer_us} us" \
     "$(ratio "$direct_us" "$peer_us")" "<= 0.5"
-  # A diskette archive or a gzip file is decoded whole before the walk; a
-  # virtual disk is read where the walk reads, its volume opened once for
-  # the whole walk (a compressed qcow2 would otherwise unpack the FAT's
-  # clusters again at every directory).
+  # A gzip file is decoded whole before the walk; a diskette archive is
+  # looked through at opening and each sector unpacked as the walk reads
+  # it (a .TD0 of advanced compression has its one stream decoded to its
+  # end at opening: the disk's size is in its last track's header); a virtual disk is read where the walk reads, its volume opened once
+  # for the whole walk (a compressed qcow2 would otherwise unpack the FAT's
+  # clusters again at every directory), a compressed cluster inflated only
+  # as far as the walk reads into it.
   record "$(label $kind) vs A of its raw twin" "${direct_us} us vs ${raw_us} us" \
     "$(ratio "$direct_us" "$raw_us")" "<= 1.5"
 done
 
 # Where the compressed qcow2's walk goes beyond its raw twin's: each of its
-# 401 directories lies in a compressed cluster of its own, inflated whole
-# to read it. Its instructions but those inflating clusters, against the
-# raw twin's, show what the rest of the walk costs.
+# 401 directories lies in a compressed cluster of its own, on average 28 KB
+# into it, and a deflate stream is decoded from its start: 37 KB of each
+# 64 KB cluster are inflated to read one directory of 8 KB. Its
+# instructions but those inflating clusters, against the raw twin's, show
+# what the rest of the walk costs.
 if can_count containers "$prog"; then
   before_conversion qcow2
   # shellcheck disable=SC2046
   $(conversion qcow2) >/dev/null 2>&1
   map "$img/hd.qcow2"
   all_i=$(instructions_of - "$prog" <"$work/add.keys")
-  inflate_i=$(instructions_of 'disklore::media::InflatedBlock::load*' "$prog" <"$work/add.keys")
+  inflate_i=$(instructions_of 'disklore::media::InflatingBlocks::read*' "$prog" <"$work/add.keys")
   map out.raw
   raw_i=$(instructions_of - "$prog" <"$work/add.keys")
   record "A of a 500 MB compressed qcow2, instructions inflating aside, vs A of its raw twin" \

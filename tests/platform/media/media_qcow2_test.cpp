@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/host/media/inflating_blocks.h"
 #include "platform/host/media/qcow2.h"
 #include "platform/media/media_support.h"
 #include "platform/media/vdisk_layout.h"
@@ -281,6 +282,107 @@ TEST(MediaQcow2, ACompressedClusterThatLiesFailsItsReadsAlone) {
     ASSERT_TRUE(disk) << why;
     EXPECT_EQ(compare(*disk, raw, kCluster), c.expected);
   }
+}
+
+}  // namespace
+}  // namespace disklore::media
+
+namespace disklore::media {
+namespace {
+
+// The offsets of the guest clusters the image keeps compressed.
+std::vector<uint64_t> compressed_clusters(const std::string& q, uint64_t disk_bytes) {
+  std::vector<uint64_t> out;
+  for (uint64_t i = 0; i < disk_bytes / kCluster; ++i)
+    if (get_be(q, qcow2_l2_entry(q, i), 8) & kCompressed) out.push_back(i * kCluster);
+  return out;
+}
+
+// A compressed cluster is inflated only as far as the reads need, its
+// stream kept to go on with: reads that go back and forth inside a
+// cluster, and from cluster to cluster, more of them than are kept at
+// once, read every byte as the raw disk has it.
+TEST(MediaQcow2, ReadsBackAndForthInsideCompressedClustersReadTheirBytes) {
+  const std::string& raw = fixture_bytes("vdisk_hd.raw");
+  const std::string& q = fixture_bytes("qcow2_hd_c.qcow2");
+  const std::vector<uint64_t> clusters = compressed_clusters(q, raw.size());
+  ASSERT_GE(clusters.size(), 5u);
+  std::string why;
+  auto disk = open_bytes(q, &why);
+  ASSERT_TRUE(disk) << why;
+  // Within a cluster: the middle, its start, its end, past the middle,
+  // the start again, one byte, across the middle.
+  const struct {
+    uint64_t at;
+    size_t n;
+  } within[] = {{30000, 600}, {0, 512},   {kCluster - 512, 512}, {40000, 9000},
+                {100, 4000},  {65535, 1}, {32000, 2000}};
+  // Rounds of 1, 3 and all the clusters in turn, every cluster given one
+  // read of the list in each pass, so that a cluster is left and come back
+  // to.
+  for (size_t group : {size_t{1}, size_t{3}, clusters.size()}) {
+    SCOPED_TRACE(group);
+    for (const auto& w : within) {
+      for (size_t c = 0; c < group; ++c) {
+        const uint64_t at = clusters[c] + w.at;
+        std::string got(w.n, '\0');
+        ASSERT_TRUE(disk->read(at, got.data(), w.n)) << at;
+        EXPECT_EQ(got, raw.substr(at, w.n)) << at;
+      }
+    }
+  }
+}
+
+// Fewer clusters kept than are read in turn: each one given up is
+// inflated again from its start when it is come back to.
+TEST(MediaQcow2, CompressedClustersGivenUpAreInflatedAgain) {
+  const std::string& raw = fixture_bytes("vdisk_hd.raw");
+  const std::string& q = fixture_bytes("qcow2_hd_c.qcow2");
+  const std::vector<uint64_t> clusters = compressed_clusters(q, raw.size());
+  ASSERT_GE(clusters.size(), 3u);
+  auto file = make_memory_medium(q);
+  for (size_t budget : {size_t{0}, size_t{2} * (2 * kCluster + (32u << 10))}) {
+    SCOPED_TRACE(budget);
+    InflatingBlocks blocks(kCluster, budget);
+    for (uint64_t within : {uint64_t{20000}, uint64_t{0}, kCluster - 4096, uint64_t{8192}}) {
+      for (uint64_t c : clusters) {
+        const uint64_t e = get_be(q, qcow2_l2_entry(q, c / kCluster), 8);
+        const uint64_t from = e & ((uint64_t{1} << 54) - 1);
+        const uint64_t size = (((e >> 54) & 0xFF) + 1) * 512 - (from & 511);
+        std::string got(4096, '\0');
+        ASSERT_TRUE(blocks.read(*file, from, size, within, reinterpret_cast<uint8_t*>(got.data()),
+                                got.size()));
+        EXPECT_EQ(got, raw.substr(c + within, got.size())) << c << " " << within;
+      }
+    }
+  }
+}
+
+// A compressed cluster whose data is cut short reads as far as its stream
+// went: its first sector, not its last.
+TEST(MediaQcow2, ACompressedClusterCutShortReadsUpToTheCut) {
+  const std::string& raw = fixture_bytes("vdisk_hd.raw");
+  std::string q = fixture_bytes("qcow2_hd_c.qcow2");
+  const uint64_t shift = 62 - (16 - 8);
+  uint64_t slot = 0;
+  for (;; ++slot) {
+    ASSERT_LT(slot, raw.size() / kCluster);
+    const uint64_t e = get_be(q, qcow2_l2_entry(q, slot), 8);
+    // Data over several sectors, for a cluster whose start is not all zeros.
+    if ((e & kCompressed) && ((e >> shift) & 0xFF) >= 2 &&
+        raw.substr(slot * kCluster, 512) != std::string(512, '\0'))
+      break;
+  }
+  const uint64_t at = qcow2_l2_entry(q, slot);
+  put_be(q, at, get_be(q, at, 8) & ~(uint64_t{0xFF} << shift), 8);  // one sector of its data
+  std::string why;
+  auto disk = open_bytes(q, &why);
+  ASSERT_TRUE(disk) << why;
+  std::string got(512, '\0');
+  ASSERT_TRUE(disk->read(slot * kCluster, got.data(), got.size()));
+  EXPECT_EQ(got, raw.substr(slot * kCluster, 512));
+  EXPECT_FALSE(disk->read(slot * kCluster + kCluster - 512, got.data(), got.size()));
+  EXPECT_FALSE(disk->read(slot * kCluster, got.data(), got.size() - 1 + kCluster / 2));
 }
 
 }  // namespace

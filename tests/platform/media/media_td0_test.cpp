@@ -5,7 +5,9 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/media/medium.h"
@@ -364,6 +366,88 @@ TEST(Td0, AdvancedCompressionOverNoiseEnds) {
     for (uint64_t at = 0; at + b.size() <= disk->length(); at += b.size())
       (void)disk->read(at, b.data(), b.size());
   }
+}
+
+}  // namespace
+}  // namespace disklore::media
+
+namespace disklore::media {
+namespace {
+
+// Each sector is unpacked from its data block when it is read: reads that
+// go back and forth inside a track and over the disk, in pieces of sectors,
+// read the bytes the tool was given, of normal and advanced compression.
+TEST(Td0, ReadsBackAndForthReadTheBytesOfTheRawImage) {
+  const std::string raw = fixture_bytes("td0_fd144.img");
+  const struct {
+    uint64_t at;
+    size_t n;
+  } reads[] = {
+      {5 * 512 + 100, 300},  // inside a sector of track 0
+      {0, 512},              // the track's first sector
+      {5 * 512 + 400, 700},  // back inside the first, on into the next
+      {17 * 512, 512},       // the track's last
+      {3 * 512 + 1, 1},      // one byte
+      {18 * 512 - 10, 20},   // over into the next track
+      {0, 1},                // the first byte again
+      {raw.size() - 512, 512},
+      {1000, 200000},      // the blocks of many tracks at once
+      {0, raw.size()},     // the whole disk, its blocks read one by one
+      {9 * 512, 9 * 512},  // half a track
+  };
+  for (const char* name : {"td0_fd144.td0", "td0_fd144_adv.td0"}) {
+    SCOPED_TRACE(name);
+    auto disk = open_bytes(fixture_bytes(name));
+    ASSERT_TRUE(disk);
+    for (const auto& r : reads) {
+      std::string got(r.n, '\0');
+      ASSERT_TRUE(disk->read(r.at, got.data(), r.n)) << r.at;
+      EXPECT_TRUE(got == raw.substr(r.at, r.n)) << r.at << " " << r.n;
+    }
+  }
+}
+
+// The bytes of a file, and from where on they cannot be read once
+// `failing` is set.
+struct Tail {
+  std::string bytes;
+  uint64_t from = 0;
+  bool failing = false;
+};
+
+// A file whose bytes from some point on cannot be read any more once the
+// image is open (the test keeps the Tail, whatever the reader keeps).
+class FailingTail : public Medium {
+ public:
+  explicit FailingTail(std::shared_ptr<Tail> tail) : tail_(std::move(tail)) {}
+  uint64_t length() const override { return tail_->bytes.size(); }
+  bool read(uint64_t offset, void* buffer, size_t n) override {
+    if (offset > tail_->bytes.size() || n > tail_->bytes.size() - offset) return false;
+    if (tail_->failing && offset + n > tail_->from) return false;
+    std::memcpy(buffer, tail_->bytes.data() + offset, n);
+    return true;
+  }
+
+ private:
+  std::shared_ptr<Tail> tail_;
+};
+
+// The data of an image of normal compression is read from its file when a
+// sector is read: a stretch of the file that cannot be read then fails the
+// reads of the sectors whose data lies there, and only those.
+TEST(Td0, ASectorWhoseDataCannotBeReadAnyMoreFailsAlone) {
+  const std::string raw = fixture_bytes("td0_fd144.img");
+  const std::string file = fixture_bytes("td0_fd144.td0");
+  auto tail = std::make_shared<Tail>(Tail{file, file.size() / 2});
+  auto disk = open_td0(std::make_unique<FailingTail>(tail), nullptr);
+  ASSERT_TRUE(disk);
+  tail->failing = true;
+  std::string b(512, '\0');
+  ASSERT_TRUE(disk->read(0, b.data(), b.size()));
+  EXPECT_TRUE(b == raw.substr(0, 512));
+  EXPECT_FALSE(disk->read(raw.size() - 512, b.data(), b.size()));
+  std::string all(raw.size(), '\0');
+  EXPECT_FALSE(disk->read(0, all.data(), all.size()));
 }
 
 }  // namespace

@@ -57,31 +57,35 @@ LzhufDecoder::LzhufDecoder(Medium& in, uint64_t offset, uint64_t limit)
   parent_[kRoot] = 0;
 }
 
-int LzhufDecoder::next_byte() {
-  if (in_at_ == in_len_) {
-    const uint64_t total = in_.length();
-    if (in_pos_ >= total) return -1;
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(in_buf_.size(), total - in_pos_));
-    if (!in_.read(in_pos_, in_buf_.data(), n)) return -1;
-    in_pos_ += n;
-    in_len_ = n;
-    in_at_ = 0;
+// Tops the bits up to at least 57 while the input lasts.
+void LzhufDecoder::refill() {
+  while (bit_count_ <= 56) {
+    if (in_at_ == in_len_) {
+      const uint64_t total = in_.length();
+      if (in_pos_ >= total) return;
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(in_buf_.size(), total - in_pos_));
+      if (!in_.read(in_pos_, in_buf_.data(), n)) return;
+      in_pos_ += n;
+      in_len_ = n;
+      in_at_ = 0;
+    }
+    bits_ |= uint64_t{in_buf_[in_at_++]} << (56 - bit_count_);
+    bit_count_ += 8;
   }
-  return in_buf_[in_at_++];
 }
 
 int LzhufDecoder::bit() {
   if (bit_count_ == 0) {
-    const int b = next_byte();
-    if (b < 0) {
+    refill();
+    if (bit_count_ == 0) {
       ended_ = true;
       return 0;
     }
-    bits_ = static_cast<unsigned>(b);
-    bit_count_ = 8;
   }
+  const int b = static_cast<int>(bits_ >> 63);
+  bits_ <<= 1;
   --bit_count_;
-  return static_cast<int>((bits_ >> bit_count_) & 1);
+  return b;
 }
 
 int LzhufDecoder::decode_symbol() {
@@ -93,6 +97,17 @@ int LzhufDecoder::decode_symbol() {
 }
 
 int LzhufDecoder::decode_distance() {
+  // Its 8 to 14 bits at once while the input holds them; bit by bit near
+  // its end, where a distance may be cut off.
+  if (bit_count_ < 14) refill();
+  if (bit_count_ >= 14) {
+    const auto i = static_cast<size_t>(bits_ >> 56);
+    const int length = kDistanceCodes.bits[i] + 6;
+    const auto code = static_cast<int>(bits_ >> (64 - length));
+    bits_ <<= length;
+    bit_count_ -= length;
+    return kDistanceCodes.upper[i] << 6 | (code & 0x3F);
+  }
   int i = 0;
   for (int k = 0; k < 8; ++k) i = i << 1 | bit();
   const int upper = kDistanceCodes.upper[static_cast<size_t>(i)];
@@ -172,10 +187,23 @@ size_t LzhufDecoder::read(uint8_t* out, size_t n) {
   size_t done = 0;
   while (done < n) {
     if (copy_left_ > 0) {
-      const uint8_t b = ring_[copy_from_];
-      copy_from_ = (copy_from_ + 1) & kRingMask;
-      --copy_left_;
-      put(out, &done, b);
+      // As much of the copy as the read and the limit take, byte by byte
+      // through the ring (a copy may overlap the bytes it makes).
+      const auto k = static_cast<int>(
+          std::min<uint64_t>({static_cast<uint64_t>(copy_left_), n - done, limit_ - produced_}));
+      for (int i = 0; i < k; ++i) {
+        const uint8_t b = ring_[copy_from_];
+        copy_from_ = (copy_from_ + 1) & kRingMask;
+        out[done++] = b;
+        ring_[ring_at_] = b;
+        ring_at_ = (ring_at_ + 1) & kRingMask;
+      }
+      copy_left_ -= k;
+      produced_ += static_cast<uint64_t>(k);
+      if (produced_ >= limit_) {
+        ended_ = true;
+        copy_left_ = 0;
+      }
       continue;
     }
     if (ended_) break;

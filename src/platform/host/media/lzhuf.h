@@ -48,7 +48,7 @@ class LzhufDecoder {
   static constexpr int kRoot = kNodes - 1;
 
  private:
-  int next_byte();
+  void refill();
   int bit();
   int decode_symbol();
   int decode_distance();
@@ -63,7 +63,8 @@ class LzhufDecoder {
   std::array<uint8_t, 4096> in_buf_{};
   size_t in_len_ = 0;
   size_t in_at_ = 0;
-  unsigned bits_ = 0;
+  // The next bits of the stream, the first at bit 63, bit_count_ of them.
+  uint64_t bits_ = 0;
   int bit_count_ = 0;
   bool ended_ = false;  // the input ran out inside a symbol, or the limit was met
 

@@ -1,7 +1,7 @@
 #include "platform/host/media/qcow2.h"
 #include "platform/byte_order.h"
 #include "platform/host/media/blocked_medium.h"
-#include "platform/host/media/inflated_block.h"
+#include "platform/host/media/inflating_blocks.h"
 #include "platform/host/media/map_entries.h"
 #include "platform/host/media/table_cache.h"
 
@@ -28,6 +28,9 @@ constexpr uint64_t kCompressed = 1ull << 62;
 constexpr uint64_t kZeroCluster = 1;
 // The L2 tables kept at once, in bytes (one at least, whatever its size).
 constexpr size_t kTableCacheBytes = 4u << 20;
+// The compressed clusters kept inflated in part at once, in bytes (one at
+// least, whatever its size).
+constexpr size_t kInflatingBytes = 2u << 20;
 
 struct Header {
   uint32_t version = 0;
@@ -95,7 +98,8 @@ class Qcow2Medium : public BlockedMedium {
         cluster_bytes_(uint64_t{1} << h.cluster_bits),
         extended_((h.incompatible & kExtendedL2) != 0),
         zero_flag_(h.version >= 3 && !extended_),
-        l2_bits_(h.cluster_bits - (extended_ ? 4 : 3)) {
+        l2_bits_(h.cluster_bits - (extended_ ? 4 : 3)),
+        inflating_(static_cast<size_t>(cluster_bytes_), kInflatingBytes) {
     load_l1(h);
   }
 
@@ -166,17 +170,15 @@ class Qcow2Medium : public BlockedMedium {
     return {Kind::kData, host + within};
   }
 
-  // Reads from the compressed cluster of L2 entry `entry`, inflated
-  // unless it is the one inflated last. The last one in the file may end
-  // before its last sector does.
+  // Reads from the compressed cluster of L2 entry `entry`, inflated as
+  // far as this read needs (and every read before it of the same cluster,
+  // while it is kept). The last one in the file may end before its last
+  // sector does.
   bool read_compressed(uint64_t entry, uint64_t within, uint8_t* out, size_t n) {
     const uint32_t shift = 62 - (cluster_bits_ - 8);
     const uint64_t at = entry & ((uint64_t{1} << shift) - 1);
     const uint64_t sectors = ((entry >> shift) & ((uint64_t{1} << (cluster_bits_ - 8)) - 1)) + 1;
-    if (!inflated_.holds(at) && !inflated_.load(file(), at, at, sectors * 512 - (at & 511),
-                                                static_cast<size_t>(cluster_bytes_)))
-      return false;
-    return inflated_.copy(within, out, n);
+    return inflating_.read(file(), at, sectors * 512 - (at & 511), within, out, n);
   }
 
   uint32_t cluster_bits_;
@@ -186,7 +188,7 @@ class Qcow2Medium : public BlockedMedium {
   uint32_t l2_bits_;
   std::vector<uint64_t> l1_;
   TableCache<uint64_t> tables_{kTableCacheBytes};
-  InflatedBlock inflated_{DeflateWrap::kRaw, DeflateEnd::kStreamEndOrFull};
+  InflatingBlocks inflating_;
 };
 
 }  // namespace

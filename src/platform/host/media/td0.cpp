@@ -75,41 +75,86 @@ bool find_geometry(const Tracks& tracks, uint8_t sides, Geometry* g) {
   return true;
 }
 
-// The raw image in memory, with the sectors it holds no data for.
+// Where a sector of the raw image has its data block in the records; none
+// (0 bytes) for a sector the image has no readable data for.
+struct Slot {
+  uint64_t block = 0;
+  uint32_t bytes = 0;
+};
+
+// The blocks of the sectors one read touches are read at once when they
+// lie within this much of the records; otherwise each alone.
+constexpr uint64_t kJoinedBlocks = 256u << 10;
+
+// The raw image, each sector unpacked from its data block when it is read.
 class Td0Disk : public Medium {
  public:
-  Td0Disk(std::string bytes, std::vector<bool> readable, uint32_t sector_bytes)
-      : bytes_(std::move(bytes)), readable_(std::move(readable)), sector_bytes_(sector_bytes) {}
+  Td0Disk(std::unique_ptr<Medium> records, std::vector<Slot> slots, uint32_t sector_bytes)
+      : records_(std::move(records)),
+        slots_(std::move(slots)),
+        sector_bytes_(sector_bytes),
+        sector_(sector_bytes) {}
 
-  uint64_t length() const override { return bytes_.size(); }
+  uint64_t length() const override { return uint64_t{sector_bytes_} * slots_.size(); }
+
   bool read(uint64_t offset, void* buffer, size_t n) override {
-    if (offset > bytes_.size() || n > bytes_.size() - offset) return false;
+    if (offset > length() || n > length() - offset) return false;
     if (n == 0) return true;
-    for (uint64_t s = offset / sector_bytes_; s <= (offset + n - 1) / sector_bytes_; ++s)
-      if (!readable_[s]) return false;
-    std::memcpy(buffer, bytes_.data() + offset, n);
+    const uint64_t first = offset / sector_bytes_;
+    const uint64_t last = (offset + n - 1) / sector_bytes_;
+    uint64_t lo = UINT64_MAX, hi = 0;
+    for (uint64_t s = first; s <= last; ++s) {
+      const Slot& slot = slots_[static_cast<size_t>(s)];
+      if (slot.bytes == 0) return false;
+      lo = std::min(lo, slot.block);
+      hi = std::max(hi, slot.block + slot.bytes);
+    }
+    const bool joined = hi - lo <= kJoinedBlocks;
+    if (joined && !load(lo, hi - lo)) return false;
+    auto* out = static_cast<uint8_t*>(buffer);
+    for (uint64_t s = first; s <= last; ++s) {
+      const Slot& slot = slots_[static_cast<size_t>(s)];
+      if (!joined && !load(slot.block, slot.bytes)) return false;
+      const uint8_t* block = packed_.data() + (joined ? slot.block - lo : 0);
+      // The part of this sector the read wants.
+      const uint64_t from = std::max(offset, s * sector_bytes_);
+      const uint64_t to = std::min(offset + n, (s + 1) * sector_bytes_);
+      uint8_t* into = out + (from - offset);
+      if (to - from == sector_bytes_) {
+        if (!td0::unpack_sector(block, slot.bytes, into, sector_bytes_)) return false;
+      } else {
+        if (!td0::unpack_sector(block, slot.bytes, sector_.data(), sector_bytes_)) return false;
+        std::memcpy(into, sector_.data() + (from - s * sector_bytes_), to - from);
+      }
+    }
     return true;
   }
 
  private:
-  std::string bytes_;
-  std::vector<bool> readable_;
+  // The `n` bytes of the records at `at` into packed_.
+  bool load(uint64_t at, uint64_t n) {
+    packed_.resize(static_cast<size_t>(n));
+    return records_->read(at, packed_.data(), packed_.size());
+  }
+
+  std::unique_ptr<Medium> records_;
+  std::vector<Slot> slots_;
   uint32_t sector_bytes_;
+  std::vector<uint8_t> sector_;
+  std::vector<uint8_t> packed_;
 };
 
-std::unique_ptr<Medium> lay_out(const Tracks& tracks, const Geometry& g) {
-  const uint32_t size = td0::sector_bytes(g.size_code);
-  std::string bytes(g.bytes(), '\0');
-  std::vector<bool> readable(g.sector_count(), false);
+std::unique_ptr<Medium> lay_out(std::unique_ptr<Medium> records, const Tracks& tracks,
+                                const Geometry& g) {
+  std::vector<Slot> slots(g.sector_count());
   for (const Sector& s : tracks.sectors) {
     const int64_t slot = g.slot(s);
     // The first good copy of a sector stands; a duplicate adds nothing.
-    if (slot < 0 || !s.readable || readable[static_cast<size_t>(slot)]) continue;
-    std::memcpy(bytes.data() + static_cast<uint64_t>(slot) * size, tracks.data.data() + s.data,
-                size);
-    readable[static_cast<size_t>(slot)] = true;
+    if (slot < 0 || !s.readable || slots[static_cast<size_t>(slot)].bytes != 0) continue;
+    slots[static_cast<size_t>(slot)] = Slot{s.block, s.block_bytes};
   }
-  return std::make_unique<Td0Disk>(std::move(bytes), std::move(readable), size);
+  return std::make_unique<Td0Disk>(std::move(records), std::move(slots),
+                                   td0::sector_bytes(g.size_code));
 }
 
 }  // namespace
@@ -139,7 +184,9 @@ std::unique_ptr<Medium> open_td0(std::unique_ptr<Medium> file, std::string* why)
   Geometry g;
   if (!find_geometry(tracks, h[9], &g)) return fail("the .TD0 image has no first track");
   if (g.bytes() > kLargestDisk) return fail("the disk in the .TD0 image is larger than 16 MiB");
-  return lay_out(tracks, g);
+  // The data blocks are in the file itself, or in the stream decoded.
+  std::unique_ptr<Medium> decoded = in.take_decoded();
+  return lay_out(decoded ? std::move(decoded) : std::move(file), tracks, g);
 }
 
 }  // namespace disklore::media

@@ -1,6 +1,9 @@
 #include "platform/host/media/td0_tracks.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <utility>
 
 #include "platform/byte_order.h"
 #include "platform/host/media/td0_crc.h"
@@ -21,26 +24,31 @@ constexpr uint8_t kNoDataFlags = 0x10 | 0x20;
 constexpr uint8_t kNoDataSize = 0x80;
 constexpr uint8_t kCrcError = 0x02;
 
-// A sector's data as its data block packs it: `size` bytes appended to
-// `out`, or false (and `out` as it was) when the block does not hold them.
+// A sector's data as its data block packs it: `size` bytes into `out`, or
+// only counted when `out` is none.
 class Unpacker {
  public:
-  Unpacker(std::string* out, uint32_t size) : out_(out), start_(out->size()), end_(start_ + size) {}
+  Unpacker(uint8_t* out, uint32_t size) : out_(out), size_(size) {}
 
+  // Whether the block `p` of `n` bytes holds the sector's bytes in full.
   bool unpack(const uint8_t* p, size_t n) {
-    const bool whole = n >= 1 && run(p[0], p + 1, n - 1) && out_->size() == end_;
-    if (!whole) out_->resize(start_);
-    return whole;
+    return n >= 1 && run(p[0], p + 1, n - 1) && made_ == size_;
   }
 
  private:
-  size_t room() const { return end_ - out_->size(); }
+  size_t room() const { return size_ - made_; }
   // Appends `n` bytes of `p`, as many as there is room for.
   void append(const uint8_t* p, size_t n) {
-    out_->append(reinterpret_cast<const char*>(p), std::min(n, room()));
+    const size_t step = std::min(n, room());
+    if (out_) std::memcpy(out_ + made_, p, step);
+    made_ += step;
   }
   // Appends `n` bytes of `p` `times` times, held to the room left.
   void repeat(const uint8_t* p, size_t n, uint32_t times) {
+    if (!out_) {  // only counted
+      made_ += static_cast<size_t>(std::min<uint64_t>(uint64_t{n} * times, room()));
+      return;
+    }
     for (uint32_t i = 0; i < times && room() > 0; ++i) append(p, n);
   }
 
@@ -73,14 +81,14 @@ class Unpacker {
     }
   }
 
-  std::string* out_;
-  size_t start_;
-  size_t end_;
+  uint8_t* out_;
+  size_t size_;
+  size_t made_ = 0;
 };
 
 enum class SectorEnd { kRead, kCut };
 
-SectorEnd read_sector(Input& in, uint8_t cylinder, uint8_t head, Tracks* tracks) {
+SectorEnd read_sector(Input& in, uint8_t cylinder, uint8_t head, Tracks* tracks, uint8_t* block) {
   uint8_t h[6];
   if (!in.get(h, sizeof h)) return SectorEnd::kCut;
   Sector s;
@@ -89,17 +97,16 @@ SectorEnd read_sector(Input& in, uint8_t cylinder, uint8_t head, Tracks* tracks)
   s.number = h[2];
   s.size_code = h[3];
   s.flags = h[4];
-  s.data = static_cast<uint32_t>(tracks->data.size());
   if ((h[4] & kNoDataFlags) == 0 && (h[3] & kNoDataSize) == 0) {
     uint8_t length[2];
     if (!in.get(length, sizeof length)) return SectorEnd::kCut;
-    std::string block(get_le16(length), '\0');
-    auto* bytes = reinterpret_cast<uint8_t*>(block.data());
-    if (!in.get(bytes, block.size())) return SectorEnd::kCut;
+    s.block = in.position();
+    s.block_bytes = get_le16(length);
+    if (!in.get(block, s.block_bytes)) return SectorEnd::kCut;
     if (s.size_code <= kLargestSizeCode) {
-      Unpacker unpacker(&tracks->data, sector_bytes(s.size_code));
-      s.readable = unpacker.unpack(bytes, block.size()) && (s.flags & kCrcError) == 0;
-      if (!s.readable) tracks->data.resize(s.data);
+      Unpacker measure(nullptr, sector_bytes(s.size_code));
+      s.readable = measure.unpack(block, s.block_bytes) && (s.flags & kCrcError) == 0;
+      if (s.readable) tracks->data_bytes += sector_bytes(s.size_code);
     }
   }
   tracks->sectors.push_back(s);
@@ -108,12 +115,24 @@ SectorEnd read_sector(Input& in, uint8_t cylinder, uint8_t head, Tracks* tracks)
 
 }  // namespace
 
-Input::Input(Medium& file, uint64_t offset, bool compressed) : file_(file), at_(offset) {
+Input::Input(Medium& file, uint64_t offset, bool compressed)
+    : file_(file), at_(offset), position_(compressed ? 0 : offset) {
   if (compressed) decoder_ = std::make_unique<LzhufDecoder>(file, offset, kLongestStream);
 }
 
+std::unique_ptr<Medium> Input::take_decoded() {
+  if (!decoder_) return nullptr;
+  return make_memory_medium(std::move(decoded_));
+}
+
 bool Input::get(uint8_t* out, size_t n) {
-  if (decoder_) return decoder_->read(out, n) == n;
+  if (decoder_) {
+    const size_t got = decoder_->read(out, n);
+    decoded_.append(reinterpret_cast<const char*>(out), got);
+    position_ += got;
+    return got == n;
+  }
+  position_ += n;  // what follows a failure is never asked for
   while (n > 0) {
     if (taken_ == buffer_.size() && !refill()) {
       // A piece that cannot be read whole (the image's end, or a stretch
@@ -158,6 +177,8 @@ bool Input::skip(size_t n) {
 }
 
 TracksEnd read_tracks(Input& in, Tracks* tracks, uint64_t limit) {
+  // Room for the longest data block its 16-bit length can give.
+  const auto block = std::make_unique_for_overwrite<uint8_t[]>(0x10000);
   for (;;) {
     uint8_t h[4];
     if (!in.get(h, 1)) return TracksEnd::kCut;
@@ -172,10 +193,16 @@ TracksEnd read_tracks(Input& in, Tracks* tracks, uint64_t limit) {
     }
     for (int i = 0; i < h[0]; ++i) {
       if (tracks->sectors.size() >= kMostSectors) return TracksEnd::kCut;
-      if (read_sector(in, h[1], head, tracks) == SectorEnd::kCut) return TracksEnd::kCut;
-      if (tracks->data.size() > limit) return TracksEnd::kTooLarge;
+      if (read_sector(in, h[1], head, tracks, block.get()) == SectorEnd::kCut)
+        return TracksEnd::kCut;
+      if (tracks->data_bytes > limit) return TracksEnd::kTooLarge;
     }
   }
+}
+
+bool unpack_sector(const uint8_t* block, size_t n, uint8_t* out, uint32_t size) {
+  Unpacker unpacker(out, size);
+  return unpacker.unpack(block, n);
 }
 
 }  // namespace disklore::media::td0
