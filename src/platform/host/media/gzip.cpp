@@ -38,7 +38,7 @@ std::unique_ptr<Medium> open_lazily(const std::shared_ptr<Medium>& file,
   if (!length) return nullptr;
   if (*length > limits.memory_max && !scratch_room(*length, limits.min_free)) return nullptr;
   StreamLimits kept;
-  kept.memory_max = limits.memory_max;
+  kept.memory_max = std::min(limits.memory_max, kept.memory_max);
   kept.min_free = limits.min_free;
   auto disk = make_stream_medium(make_gzip_stream(file), *length, kept);
   uint8_t first[4096];
