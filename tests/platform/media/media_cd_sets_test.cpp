@@ -160,7 +160,10 @@ TEST(CdSets, CutOrDamagedStreamsAreDamagedDisks) {
 TEST(CdSets, ADataTrackInASecondSessionReadsAtItsDiscAddress) {
   const std::string& iso = fixture_bytes("cdsets/cdx.iso");
   constexpr uint64_t kStart = uint64_t{11700} * 2048;
-  for (const char* name : {"cdx.cue", "cdx2048.cue", "cdx.zip"}) {
+  // The CloneCD, Alcohol and Nero descriptors are written by the fixture
+  // script from their published layouts, no Debian tool writing them.
+  for (const char* name : {"cdx.cue", "cdx2048.cue", "cdx.zip", "cdx.ccd", "cdx-nolba.ccd",
+                           "cdx.mds", "cdx.nrg", "cdx-tao.nrg"}) {
     SCOPED_TRACE(name);
     DiskOpener opener(path_of(name));
     const std::shared_ptr<Medium> disk = opener.open();
