@@ -204,5 +204,27 @@ TEST(CdSets, AChangedBinBesideItsSheetIsReadAfresh) {
   fs::remove_all(dir);
 }
 
+TEST(CdSets, ABinPutBesideItsSheetLaterIsFound) {
+  namespace fs = std::filesystem;
+  char tmpl[] = "/tmp/cdsets_test_XXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  const std::string dir = tmpl;
+  fs::copy_file(path_of("Set.cue"), dir + "/Set.cue");
+  DiskOpener opener(dir + "/Set.cue");
+  EXPECT_FALSE(opener.open());
+  EXPECT_EQ(opener.why(), "the CUE sheet's data file is missing");
+  // Put there later (in another case of letters, as a copy from a disc
+  // of another system may come), the sheet untouched.
+  fs::copy_file(path_of("Set (Track 1).bin"), dir + "/set (track 1).bin");
+  const std::shared_ptr<Medium> disk = opener.open();
+  ASSERT_TRUE(disk) << opener.why();
+  EXPECT_EQ(opener.open(), disk) << "nothing changed since: the disk kept";
+  // A second name of that spelling makes the sheet's name match two.
+  fs::copy_file(path_of("Set (Track 1).bin"), dir + "/SET (TRACK 1).BIN");
+  EXPECT_FALSE(opener.open());
+  EXPECT_EQ(opener.why(), "the CUE sheet's data file is missing");
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace disklore::media

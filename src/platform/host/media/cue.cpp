@@ -318,8 +318,9 @@ std::unique_ptr<Medium> open_cue(std::unique_ptr<Medium> file, const Beside* at,
   }
   if (address < kSessionGap)
     return refuse(why, "a data track in a second session that lies where no second session can");
-  return make_session_track(make_raw_track(make_slice(std::move(bin), start, end - start), t.layout),
-                            static_cast<uint64_t>(address));
+  return make_session_track(
+      make_raw_track(make_slice(std::move(bin), start, end - start), t.layout),
+      static_cast<uint64_t>(address));
 }
 
 }  // namespace disklore::media

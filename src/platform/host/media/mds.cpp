@@ -145,7 +145,8 @@ std::unique_ptr<Medium> open_mds(std::unique_ptr<Medium> file, const Beside* at,
     end = std::min(end, data->offset + static_cast<uint64_t>(data->sectors) * sectors.sector_bytes);
   if (data->offset >= end)
     return refuse(why, "the Alcohol data track lies past the end of its image");
-  auto track = make_raw_track(make_slice(std::move(mdf), data->offset, end - data->offset), sectors);
+  auto track =
+      make_raw_track(make_slice(std::move(mdf), data->offset, end - data->offset), sectors);
   if (data->session <= 1) return track;
   if (data->address < kSessionGap)
     return refuse(why, "a data track in a second session that lies where no second session can");

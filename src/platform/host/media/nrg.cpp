@@ -182,7 +182,7 @@ std::unique_ptr<Medium> open_nrg(std::unique_ptr<Medium> file, std::string* why)
     }
     auto track = make_raw_track(make_slice(whole, t.start, end - t.start), sectors);
     if (!later) return track;
-    const int64_t address = t.address >= 0                ? t.address
+    const int64_t address = t.address >= 0                    ? t.address
                             : k < layout.cue_addresses.size() ? layout.cue_addresses[k]
                                                               : -1;
     if (address < 0) return refuse(why, "a data track in a second session with no disc address");
