@@ -186,8 +186,9 @@ for kind in $kinds; do
   raw_us=$(median <$kind.raw.us)
   record "$(label $kind) vs $(peer $kind)" "${direct_us} us vs ${peer_us} us" \
     "$(ratio "$direct_us" "$peer_us")" "<= 0.5"
-  # A diskette archive or a gzip file is decoded whole before the walk; a
-  # virtual disk is read where the walk reads, its volume opened once for
+  # A diskette archive is decoded whole before the walk; a gzip file of
+  # one member is read through once (to show it holds no other) and
+  # inflated only as far as the walk reads; a virtual disk is read where the walk reads, its volume opened once for
   # the whole walk (a compressed qcow2 would otherwise unpack the FAT's
   # clusters again at every directory).
   record "$(label $kind) vs A of its raw twin" "${direct_us} us vs ${raw_us} us" \
