@@ -21,9 +21,10 @@ class FileInput {
   FileInput(Medium& file, uint64_t offset, z_stream& z) : file_(file), at_(offset), z_(z) {}
 
   // False when the file has no more bytes or cannot be read.
-  bool refill() {
+  bool refill() { return refill(kInputChunk); }
+  bool refill(size_t most) {
     if (at_ >= file_.length()) return false;
-    const size_t k = static_cast<size_t>(std::min<uint64_t>(kInputChunk, file_.length() - at_));
+    const size_t k = static_cast<size_t>(std::min<uint64_t>(most, file_.length() - at_));
     buffer_.resize(k);
     if (!file_.read(at_, buffer_.data(), k)) return false;
     at_ += k;
@@ -42,16 +43,30 @@ class FileInput {
 
 enum class Trial { kMember, kNone, kUnknown };
 
-// Whether a whole gzip member begins at `at`, unpacking at most `*budget`
-// bytes (taken from it) to find out.
-Trial member_at(Medium& file, uint64_t at, uint64_t* budget) {
+// What the trials of places that could begin a member may still spend.
+struct TrialBudget {
+  uint64_t output;
+  uint64_t input;
+};
+
+// Whether a whole gzip member begins at `at`, spending at most `*budget`
+// (taken from it) to find out.
+Trial member_at(Medium& file, uint64_t at, TrialBudget* budget) {
+  constexpr size_t kTrialInput = 16u << 10;
   z_stream z{};
   if (inflateInit2(&z, 15 + 16) != Z_OK) return Trial::kUnknown;
   FileInput input(file, at, z);
   std::vector<uint8_t> out(64u << 10);
   Trial result = Trial::kNone;
   for (;;) {
-    if (z.avail_in == 0 && !input.refill()) break;  // cut: not a whole member
+    if (z.avail_in == 0) {
+      if (budget->input < kTrialInput) {
+        result = Trial::kUnknown;
+        break;
+      }
+      budget->input -= kTrialInput;
+      if (!input.refill(kTrialInput)) break;  // cut: not a whole member
+    }
     z.next_out = out.data();
     z.avail_out = static_cast<uInt>(out.size());
     const int rc = inflate(&z, Z_NO_FLUSH);
@@ -61,11 +76,11 @@ Trial member_at(Medium& file, uint64_t at, uint64_t* budget) {
       break;
     }
     if (rc != Z_OK && rc != Z_BUF_ERROR) break;  // damaged: not a member
-    if (made > *budget) {
+    if (made > budget->output) {
       result = Trial::kUnknown;
       break;
     }
-    *budget -= made;
+    budget->output -= made;
   }
   inflateEnd(&z);
   return result;
@@ -84,7 +99,7 @@ uint64_t saturating_product(uint64_t a, uint64_t b) {
 bool second_member_possible(Medium& file, const OneMemberLimits& limits) {
   const uint64_t length = file.length();
   uint64_t candidates = 0;
-  uint64_t budget = limits.most_trial_bytes;
+  TrialBudget budget{limits.most_trial_bytes, limits.most_trial_input};
   std::vector<uint8_t> chunk;
   // A second member begins after the first one's least bytes.
   for (uint64_t at = kLeastMember; at + kLeastMember <= length;) {

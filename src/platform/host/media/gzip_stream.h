@@ -17,6 +17,9 @@ namespace disklore::media {
 struct OneMemberLimits {
   uint64_t most_candidates = 64;
   uint64_t most_trial_bytes = uint64_t{4} << 20;
+  // And how many compressed bytes they may read (deflate data of empty
+  // blocks is read without making any).
+  uint64_t most_trial_input = uint64_t{16} << 20;
 };
 
 // The length of the image in the gzip file `file` when it is sure to hold
