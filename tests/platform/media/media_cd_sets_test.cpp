@@ -163,7 +163,7 @@ TEST(CdSets, ADataTrackInASecondSessionReadsAtItsDiscAddress) {
   // The CloneCD, Alcohol and Nero descriptors are written by the fixture
   // script from their published layouts, no Debian tool writing them.
   for (const char* name : {"cdx.cue", "cdx2048.cue", "cdx.zip", "cdx.ccd", "cdx-nolba.ccd",
-                           "cdx.mds", "cdx.nrg", "cdx-tao.nrg"}) {
+                           "cdx.mds", "cdx.nrg", "cdx-tao.nrg", "cdx.chd"}) {
     SCOPED_TRACE(name);
     DiskOpener opener(path_of(name));
     const std::shared_ptr<Medium> disk = opener.open();
