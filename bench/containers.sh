@@ -193,10 +193,12 @@ for kind in $kinds; do
   raw_us=$(median <$kind.raw.us)
   record "$(label $kind) vs $(peer $kind)" "${direct_us} us vs ${peer_us} us" \
     "$(ratio "$direct_us" "$peer_us")" "<= 0.5"
-  # A gzip file is decoded whole before the walk; a diskette archive is
+  # A gzip file of one member is read through once (to show it holds no
+  # other) and inflated only as far as the walk reads; a diskette archive is
   # looked through at opening and each sector unpacked as the walk reads
   # it (a .TD0 of advanced compression has its one stream decoded to its
-  # end at opening: the disk's size is in its last track's header); a virtual disk is read where the walk reads, its volume opened once
+  # end at opening: the disk's size is in its last track's header); a
+  # virtual disk is read where the walk reads, its volume opened once
   # for the whole walk (a compressed qcow2 would otherwise unpack the FAT's
   # clusters again at every directory), a compressed cluster inflated only
   # as far as the walk reads into it.

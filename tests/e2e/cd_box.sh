@@ -17,6 +17,9 @@
 #   07-nrg.nrg                    Nero, the new footer
 #   08-bin.bin                    raw sectors with no sheet
 #   09-xz.xz, 10-bz2.bz2, 11-gz.gz, 12-7z.7z   the ISO by xz, bzip2, gzip, 7z
+#   13-chd.chd                    chdman createcd from the CUE sheet: its
+#                                 MODE1/2352 track and its audio track
+#   14-isochd.chd                 chdman createcd from the ISO
 #
 # The disc holds README.TXT and NOTES.TXT in the root, NOISE.BIN
 # (pseudo-random bytes) in \DATA and an empty file in \DATA\OLD.
@@ -82,3 +85,9 @@ bzip2 -c "$iso" >"$out/10-bz2.bz2"
 gzip -n -c "$iso" >"$out/11-gz.gz"
 cp "$iso" "$work/cd.iso"
 (cd "$work" && 7z a -bd -mx=5 -mmt=1 "$out/12-7z.7z" cd.iso >/dev/null)
+
+chdman createcd -f -i "$set_dir/02-cue.cue" -o "$out/13-chd.chd" >/dev/null 2>&1
+chdman createcd -f -i "$iso" -o "$out/14-isochd.chd" >/dev/null 2>&1
+for f in 13-chd.chd 14-isochd.chd; do
+  [ -s "$out/$f" ] || { echo "chdman made no $f" >&2; exit 1; }
+done

@@ -1,7 +1,8 @@
 // One CD-ROM in every form a collector keeps a disc in, side by side in one
 // box (tests/e2e/cd_box.sh): the ISO, a CUE sheet with one BIN a track,
 // that set in a ZIP and in a 7z, CloneCD, Alcohol, Nero, a BIN alone, and
-// the ISO by xz, bzip2, gzip and 7z. Labelled by file name, SPACE alone
+// the ISO by xz, bzip2, gzip and 7z, and CHD images made from the sheet
+// and from the ISO. Labelled by file name, SPACE alone
 // catalogues each disc once (a sheet's BINs, IMG, SUB and MDF are parts
 // of its disc, not images of the list), every one with the plain ISO's
 // files, sizes, dates, free space and total, through W and the export.
@@ -49,13 +50,13 @@ TEST(CdBox, OneDiscInEveryFormIsCataloguedOnceFromEach) {
   ASSERT_FALSE(f.dir.empty());
   ASSERT_TRUE(f.sh("mkdir box && sh '" DISKLORE_SOURCE_DIR "/tests/e2e/cd_box.sh' box"));
   f.write("DISKLORE.DRV", "A: box/* advance label=file\n");
-  const std::vector<std::string> disks = {"01-ISO", "02-CUE", "03-ZIPSET", "04-7ZSET",
-                                          "05-CCD", "06-MDS", "07-NRG",    "08-BIN",
-                                          "09-XZ",  "10-BZ2", "11-GZ",     "12-7Z"};
+  const std::vector<std::string> disks = {"01-ISO", "02-CUE", "03-ZIPSET", "04-7ZSET", "05-CCD",
+                                          "06-MDS", "07-NRG", "08-BIN",    "09-XZ",    "10-BZ2",
+                                          "11-GZ",  "12-7Z",  "13-CHD",    "14-ISOCHD"};
 
   Session s({.env = {{"DISKLORE_TODAY", "2026-12-22"}}, .dir = f.dir});
   ASSERT_TRUE(start_to_menu(s)) << s.output();
-  EXPECT_EQ(s.title(), "A: 01-iso.iso  image 1 of 12");
+  EXPECT_EQ(s.title(), "A: 01-iso.iso  image 1 of 14");
   s.send_keys("A");
   for (const std::string& name : disks) {
     ASSERT_TRUE(s.expect("Hit SPACE bar to read next disk")) << s.output();
@@ -63,7 +64,7 @@ TEST(CdBox, OneDiscInEveryFormIsCataloguedOnceFromEach) {
     ASSERT_TRUE(s.expect("Volume name: " + name)) << s.output();
   }
   ASSERT_TRUE(s.expect("Hit SPACE bar to read next disk")) << s.output();
-  EXPECT_EQ(s.title(), "A: empty  all 12 images read");
+  EXPECT_EQ(s.title(), "A: empty  all 14 images read");
   s.send_keys("x");
   ASSERT_TRUE(s.expect(kMenuPrompt)) << s.output();
 
@@ -79,7 +80,7 @@ TEST(CdBox, OneDiscInEveryFormIsCataloguedOnceFromEach) {
   ASSERT_TRUE(s.wait_screen("File name: README.TXT")) << screen.text();
   s.send_keys("<f9>");
   ASSERT_TRUE(s.wait_screen("read me")) << screen.text();
-  EXPECT_EQ(s.title(), "A: 04-7zset.7z  put in for the viewer  image 4 of 12");
+  EXPECT_EQ(s.title(), "A: 04-7zset.7z  put in for the viewer  image 4 of 14");
   s.send_keys("<f10>");
   ASSERT_TRUE(s.wait_screen("PF9 - view file")) << screen.text();
   s.send_keys("<f10>");

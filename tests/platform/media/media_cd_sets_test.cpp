@@ -160,7 +160,10 @@ TEST(CdSets, CutOrDamagedStreamsAreDamagedDisks) {
 TEST(CdSets, ADataTrackInASecondSessionReadsAtItsDiscAddress) {
   const std::string& iso = fixture_bytes("cdsets/cdx.iso");
   constexpr uint64_t kStart = uint64_t{11700} * 2048;
-  for (const char* name : {"cdx.cue", "cdx2048.cue", "cdx.zip"}) {
+  // The CloneCD, Alcohol and Nero descriptors are written by the fixture
+  // script from their published layouts, no Debian tool writing them.
+  for (const char* name : {"cdx.cue", "cdx2048.cue", "cdx.zip", "cdx.ccd", "cdx-nolba.ccd",
+                           "cdx.mds", "cdx.nrg", "cdx-tao.nrg", "cdx.chd"}) {
     SCOPED_TRACE(name);
     DiskOpener opener(path_of(name));
     const std::shared_ptr<Medium> disk = opener.open();
@@ -198,6 +201,28 @@ TEST(CdSets, AChangedBinBesideItsSheetIsReadAfresh) {
             "\x01"
             "CD001")
       << "the new BIN holds music";
+  fs::remove_all(dir);
+}
+
+TEST(CdSets, ABinPutBesideItsSheetLaterIsFound) {
+  namespace fs = std::filesystem;
+  char tmpl[] = "/tmp/cdsets_test_XXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  const std::string dir = tmpl;
+  fs::copy_file(path_of("Set.cue"), dir + "/Set.cue");
+  DiskOpener opener(dir + "/Set.cue");
+  EXPECT_FALSE(opener.open());
+  EXPECT_EQ(opener.why(), "the CUE sheet's data file is missing");
+  // Put there later (in another case of letters, as a copy from a disc
+  // of another system may come), the sheet untouched.
+  fs::copy_file(path_of("Set (Track 1).bin"), dir + "/set (track 1).bin");
+  const std::shared_ptr<Medium> disk = opener.open();
+  ASSERT_TRUE(disk) << opener.why();
+  EXPECT_EQ(opener.open(), disk) << "nothing changed since: the disk kept";
+  // A second name of that spelling makes the sheet's name match two.
+  fs::copy_file(path_of("Set (Track 1).bin"), dir + "/SET (TRACK 1).BIN");
+  EXPECT_FALSE(opener.open());
+  EXPECT_EQ(opener.why(), "the CUE sheet's data file is missing");
   fs::remove_all(dir);
 }
 

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -93,6 +94,51 @@ TEST(Gzip, ImagesReadBackByteForByte) {
     EXPECT_FALSE(disk->read(raw.size() - 1, b, 2));
     EXPECT_FALSE(disk->write(0, "x", 1)) << "nothing is written into a container";
   }
+}
+
+TEST(Gzip, OneMemberAloneIsUnpackedAsItIsRead) {
+  struct Case {
+    const char* gz;
+    const char* raw;
+    bool as_read;
+  } cases[] = {
+      {"gz-fd144.img.gz", "gz-fd144.img", true},
+      {"gz-cd.iso.gz", "gz-cd.iso", true},
+      {"gz-multi.gz", "gz-fd144.img", false},  // joined members
+      // A whole gzip file stored inside the one member: it could be a
+      // second member for all a look can tell, so it is unpacked whole.
+      {"gz-inner.bin.gz", "gz-inner.bin", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gz);
+    std::string why;
+    auto disk = gunzip(fixture_bytes(c.gz), &why);
+    ASSERT_TRUE(disk) << why;
+    EXPECT_EQ(disk->unpacks_as_read(), c.as_read);
+    const std::string raw = fixture_bytes(c.raw);
+    ASSERT_EQ(disk->length(), raw.size());
+    // Read from the end back, so that every read but the first is behind
+    // what was unpacked.
+    std::string back(raw.size(), '\0');
+    for (size_t end = raw.size(); end > 0;) {
+      const size_t n = std::min<size_t>(end, 70000);
+      ASSERT_TRUE(disk->read(end - n, back.data() + end - n, n)) << end;
+      end -= n;
+    }
+    EXPECT_TRUE(back == raw);
+  }
+}
+
+TEST(Gzip, OneMemberFollowedByJoinedMembersIsNotTakenForOne) {
+  // The first member large, the one joined after it small: its trailer's
+  // length is not the image's.
+  const std::string a = fixture_bytes("gz-fd144.img.gz");
+  const std::string b = fixture_bytes("gz-small.txt.gz");
+  std::string why;
+  auto disk = gunzip(a + b, &why);
+  ASSERT_TRUE(disk) << why;
+  EXPECT_FALSE(disk->unpacks_as_read());
+  EXPECT_TRUE(all_bytes(*disk) == fixture_bytes("gz-fd144.img") + fixture_bytes("gz-small.txt"));
 }
 
 TEST(Gzip, OnlyTheSignatureAndDeflateMethodAreGzip) {
@@ -206,10 +252,21 @@ TEST(Gzip, ADamagedOrCutImageReadsInPartFromItsFirst64K) {
       continue;
     }
     EXPECT_GE(disk->length(), kLeastDamagedImage);
-    EXPECT_LE(disk->length(), raw.size());
-    EXPECT_TRUE(all_bytes(*disk) == raw.substr(0, disk->length())) << "what came before the cut";
     char b[512];
     EXPECT_FALSE(disk->read(disk->length() - 1, b, sizeof b)) << "the rest cannot be read";
+    if (!disk->unpacks_as_read()) {
+      EXPECT_LE(disk->length(), raw.size());
+      EXPECT_TRUE(all_bytes(*disk) == raw.substr(0, disk->length())) << "what came before the cut";
+      continue;
+    }
+    // Unpacked as read, the disk has the length the cut file's last four
+    // bytes pass for: what came before the cut reads, the reads past it
+    // fail, as a damaged disk's do.
+    const std::string got = all_bytes(*disk, 4096);
+    const size_t before = got.find("<read failed at ");
+    ASSERT_NE(before, std::string::npos) << "a read past the cut fails";
+    EXPECT_GE(before, kLeastDamagedImage);
+    EXPECT_TRUE(got.substr(0, before) == raw.substr(0, before)) << "what came before the cut";
   }
 }
 
@@ -244,7 +301,12 @@ TEST(Gzip, DamagedDeflateDataStaysBounded) {
       }
       EXPECT_GE(disk->length(), kLeastDamagedImage);
       EXPECT_LE(disk->length(), raw.size() + (1u << 20));
-      EXPECT_EQ(all_bytes(*disk).size(), disk->length());
+      // Whole, the part before the damage reads; unpacked as read, the
+      // reads from the damage on fail.
+      const std::string got = all_bytes(*disk);
+      if (!disk->unpacks_as_read()) {
+        EXPECT_EQ(got.size(), disk->length());
+      }
     }
   }
 }

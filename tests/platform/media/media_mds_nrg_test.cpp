@@ -55,7 +55,7 @@ TEST(AlcoholAndNero, RefuseWhatTheyCannotReadAndSayWhy) {
       {"farmdf.mds", "the Alcohol data track lies past the end of its image"},
       {"chunk.nrg", "a Nero chunk runs past the end of the file"},
       {"pastdao.nrg", "the Nero image's data track lies past its end"},
-      {"session2.nrg", "a data track in a second session"},
+      {"session2.nrg", "a data track in a second session that lies where no second session can"},
   };
   for (const auto& c : cases) mediatest::expect_refused(path_of(c.name), c.why);
 }

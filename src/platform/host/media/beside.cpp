@@ -78,6 +78,10 @@ std::unique_ptr<Medium> open_beside(const Beside& at, std::string_view name) {
     return nullptr;
   if (at.members) return open_member(*at.members, at.folder, base);
   const std::string path = path_beside(at, base);
+  // A name missing from the folder, or found there without regard to
+  // case, may be found otherwise once the folder changes: it is watched.
+  if (at.opened && (path.empty() || path != at.folder + "/" + std::string(base)))
+    at.opened->push_back(at.folder + "/");
   if (path.empty()) return nullptr;
   if (at.opened) at.opened->push_back(path);
   return open_file_medium(path, Access::kRead);

@@ -35,7 +35,9 @@ struct Beside {
   std::string own_name;
   std::shared_ptr<ArchiveFiles> members;
   // When given, the path of every file opened beside the sheet is added
-  // (so that a change to one of them is seen).
+  // (so that a change to one of them is seen), and the folder itself,
+  // ending in '/', when a name was missing from it or matched only
+  // without regard to case (so that a file put there later is seen).
   std::shared_ptr<std::vector<std::string>> opened;
 };
 

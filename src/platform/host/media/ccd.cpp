@@ -71,6 +71,7 @@ bool is_ccd(Medium& file) {
 std::vector<CcdTrack> parse_ccd(std::string_view text) {
   std::vector<CcdTrack> tracks;
   std::map<int64_t, int64_t> session_of;  // track number: its session
+  std::map<int64_t, int64_t> address_of;  // track number: its disc address
   enum { kOther, kEntry, kTrack } section = kOther;
   int64_t session = 1;
   int64_t point = -1;
@@ -99,15 +100,19 @@ std::vector<CcdTrack> parse_ccd(std::string_view text) {
     if (section == kEntry) {
       if (same_ignoring_case(key, "Session")) session = value;
       if (same_ignoring_case(key, "Point")) point = value;
-      if (point >= 1 && point <= 99) session_of[point] = session;
+      const bool track_point = point >= 1 && point <= 99;
+      if (track_point) session_of[point] = session;
+      if (track_point && same_ignoring_case(key, "PLBA") && value >= 0) address_of[point] = value;
     } else if (section == kTrack) {
       if (same_ignoring_case(key, "MODE")) tracks.back().mode = static_cast<int>(value);
       if (same_ignoring_case(key, "INDEX 1")) tracks.back().start = value;
     }
   }
-  for (CcdTrack& t : tracks)
+  for (CcdTrack& t : tracks) {
     if (const auto s = session_of.find(t.number); s != session_of.end())
       t.session = static_cast<int>(s->second);
+    if (const auto a = address_of.find(t.number); a != address_of.end()) t.address = a->second;
+  }
   return tracks;
 }
 
@@ -117,7 +122,6 @@ std::unique_ptr<Medium> open_ccd(std::unique_ptr<Medium> file, const Beside* at,
   while (k < tracks.size() && tracks[k].mode != 1 && tracks[k].mode != 2) ++k;
   if (k == tracks.size()) return refuse(why, "a CloneCD image with no data track");
   const CcdTrack& t = tracks[k];
-  if (t.session > 1) return refuse(why, "a data track in a second session");
   if (t.start < 0) return refuse(why, "the CloneCD descriptor is damaged");
   if (!at) return refuse(why, "a CloneCD descriptor away from its image");
   std::shared_ptr<Medium> img = open_beside(*at, ccd_file_name(at->own_name, ".img"));
@@ -127,8 +131,14 @@ std::unique_ptr<Medium> open_ccd(std::unique_ptr<Medium> file, const Beside* at,
     end = std::min<uint64_t>(end, static_cast<uint64_t>(tracks[k + 1].start) * kRawSector);
   const uint64_t start = static_cast<uint64_t>(t.start) * kRawSector;
   if (start >= end) return refuse(why, "the CloneCD data track lies past the end of its image");
-  return make_raw_track(make_slice(std::move(img), start, end - start),
-                        SectorLayout{kRawSector, t.mode == 1 ? 16u : 24u});
+  const int64_t address = t.address >= 0 ? t.address : raw_sector_address(*img, start);
+  auto track = make_raw_track(make_slice(std::move(img), start, end - start),
+                              SectorLayout{kRawSector, t.mode == 1 ? 16u : 24u});
+  if (t.session <= 1) return track;
+  if (address < 0) return refuse(why, "a data track in a second session with no disc address");
+  if (address < kSessionGap)
+    return refuse(why, "a data track in a second session that lies where no second session can");
+  return make_session_track(std::move(track), static_cast<uint64_t>(address));
 }
 
 }  // namespace disklore::media

@@ -4,12 +4,17 @@
 // the subchannel file .sub is not read):
 //
 //   [Entry N]   a table-of-contents entry: Session=, Point= (a track
-//               number, or A0h to C0h for the session's own entries)
+//               number, or A0h to C0h for the session's own entries),
+//               PLBA= the point's disc address
 //   [TRACK N]   MODE=0 audio, 1 or 2 data; INDEX 1= the track's first
 //               sector in the image
 //
 // The disk read is the first data track's user data, to the next track's
-// start or the image's end; a data track in a second session is refused.
+// start or the image's end. A data track in a later session (a disc of
+// music with its data in a second session) is read at its disc address:
+// its entry's PLBA, else the address its first sector's header gives; one
+// whose address neither gives, or that lies where no later session can,
+// is refused.
 
 #include <memory>
 #include <string>
@@ -38,6 +43,7 @@ struct CcdTrack {
   int mode = -1;
   int64_t start = -1;
   int session = 1;
+  int64_t address = -1;  // its disc address, when its entry gives one
 };
 std::vector<CcdTrack> parse_ccd(std::string_view text);
 

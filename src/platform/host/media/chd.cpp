@@ -289,8 +289,17 @@ std::unique_ptr<Medium> cd_track(std::unique_ptr<Medium> disk, const Metadata& m
     const uint64_t start = (frame + skip) * kFrameBytes;
     if (start >= disk->length())
       return refuse(why, "the CHD's data track lies past the end of its disk");
-    return make_raw_track(make_slice(std::move(disk), start, (t.frames - skip) * kFrameBytes),
-                          SectorLayout{kFrameBytes, *at});
+    std::shared_ptr<Medium> frames =
+        make_slice(std::move(disk), start, (t.frames - skip) * kFrameBytes);
+    // After music, a data track whose raw sectors' headers put it beyond
+    // a session's gap is in a later session (the CHD keeps no sessions):
+    // it is read at that disc address, as its directories name it.
+    const int64_t address =
+        frame > 0 && (*at == 16 || *at == 24) ? raw_sector_address(*frames, 0) : -1;
+    auto track = make_raw_track(std::move(frames), SectorLayout{kFrameBytes, *at});
+    if (address >= kSessionGap)
+      return make_session_track(std::move(track), static_cast<uint64_t>(address));
+    return track;
   }
   return refuse(why, "a CHD of a CD with no data track");
 }

@@ -30,6 +30,9 @@
 // and 96 of subcode; each track takes its FRAMES (its pregap among them
 // when PGTYPE begins with V, its data being there) rounded up to a
 // multiple of 4. A hard disk has "GDDD" (its geometry), not needed here.
+// The CHD keeps no sessions: a raw data track after music whose first
+// sector's header gives a disc address beyond a session's gap (a disc of
+// music with its data in a second session) is read at that address.
 //
 // Hunks are read as the disk is read, each decoded when first needed and
 // checked against its CRC-16; a few decoded last are kept. A hunk that

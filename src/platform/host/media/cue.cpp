@@ -224,22 +224,7 @@ std::unique_ptr<Medium> refuse(std::string* why, std::string reason) {
 constexpr int64_t kFirstLeadOut = 6750;
 constexpr int64_t kSecondLeadIn = 4500;
 constexpr int64_t kPregap = 150;
-constexpr int64_t kSessionGap = kFirstLeadOut + kSecondLeadIn + kPregap;
-
-int bcd(uint8_t b) {
-  return (b >> 4) <= 9 && (b & 15) <= 9 ? (b >> 4) * 10 + (b & 15) : -1;
-}
-
-// The disc address a raw sector's header gives (its MSF less the 150
-// frames before address 0); -1 when there is no sound header.
-int64_t header_address(Medium& bin, uint64_t at) {
-  int mode = 0;
-  uint8_t h[16];
-  if (!raw_sector_at(bin, at, &mode) || !bin.read(at, h, sizeof h)) return -1;
-  const int m = bcd(h[12]), sec = bcd(h[13]), f = bcd(h[14]);
-  if (m < 0 || sec < 0 || sec >= 60 || f < 0 || f >= kFramesPerSecond) return -1;
-  return (int64_t{m} * 60 + sec) * kFramesPerSecond + f - kPregap;
-}
+static_assert(kSessionGap == kFirstLeadOut + kSecondLeadIn + kPregap);
 
 // Where the first session ends on the disc, in sectors: its tracks' files
 // one after another, up to where the track `k` (the second session's
@@ -265,34 +250,6 @@ int64_t first_session_end(const CueSheet& sheet, size_t k, const Beside& at) {
   }
   return end + t.first;
 }
-
-// A second session's data track as its disc addresses: the track's
-// sectors from `start` on, and below that the track's own first sectors,
-// where a reader of a disc of several sessions finds the last session's
-// volume descriptors.
-class SessionMedium : public Medium {
- public:
-  SessionMedium(std::unique_ptr<Medium> track, uint64_t start)
-      : track_(std::move(track)), start_(start * 2048) {}
-  uint64_t length() const override { return start_ + track_->length(); }
-  bool unpacks_as_read() const override { return track_->unpacks_as_read(); }
-  bool read(uint64_t offset, void* buffer, size_t n) override {
-    if (offset > length() || n > length() - offset) return false;
-    auto* out = static_cast<uint8_t*>(buffer);
-    if (offset < start_) {
-      const size_t low = static_cast<size_t>(std::min<uint64_t>(n, start_ - offset));
-      if (!track_->read(offset, out, low)) return false;
-      offset += low;
-      out += low;
-      n -= low;
-    }
-    return n == 0 || track_->read(offset - start_, out, n);
-  }
-
- private:
-  std::unique_ptr<Medium> track_;
-  uint64_t start_;
-};
 
 }  // namespace
 
@@ -351,7 +308,7 @@ std::unique_ptr<Medium> open_cue(std::unique_ptr<Medium> file, const Beside* at,
     return make_raw_track(make_slice(std::move(bin), start, end - start), t.layout);
   // A second session: its addresses are the disc's, which the raw
   // sectors' headers give, else the first session's length and the gap.
-  int64_t address = t.layout.sector_bytes == kRawSector ? header_address(*bin, start) : -1;
+  int64_t address = t.layout.sector_bytes == kRawSector ? raw_sector_address(*bin, start) : -1;
   if (address < 0) {
     const int64_t first_end = first_session_end(sheet, k, *at);
     if (first_end < 0)
@@ -361,7 +318,7 @@ std::unique_ptr<Medium> open_cue(std::unique_ptr<Medium> file, const Beside* at,
   }
   if (address < kSessionGap)
     return refuse(why, "a data track in a second session that lies where no second session can");
-  return std::make_unique<SessionMedium>(
+  return make_session_track(
       make_raw_track(make_slice(std::move(bin), start, end - start), t.layout),
       static_cast<uint64_t>(address));
 }

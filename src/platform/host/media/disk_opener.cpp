@@ -14,8 +14,10 @@ bool same_file(const struct stat& a, const struct stat& b) {
          a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
+// The status of a regular file, or of a folder for a path ending in '/'.
 bool stat_of(const std::string& path, struct stat* st) {
-  return ::stat(path.c_str(), st) == 0 && S_ISREG(st->st_mode);
+  if (::stat(path.c_str(), st) != 0) return false;
+  return !path.empty() && path.back() == '/' ? S_ISDIR(st->st_mode) : S_ISREG(st->st_mode);
 }
 
 }  // namespace

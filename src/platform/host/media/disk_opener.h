@@ -4,7 +4,9 @@
 //
 // The path is looked at (its status) at every call. A regular file that is
 // still the same file, unchanged, with the files a sheet in it opened
-// beside it (a CUE sheet's BINs) unchanged too, gives the disk already
+// beside it (a CUE sheet's BINs) unchanged too, and the sheet's folder
+// unchanged when a name the sheet gives was missing from it or matched
+// there only without regard to case, gives the disk already
 // opened, so that a container is unpacked once and not at every directory
 // of a walk; a changed or replaced file is opened afresh. A block device is opened anew
 // at every call, since a new diskette in the drive leaves the device's

@@ -1,6 +1,11 @@
 #pragma once
-// A gzip-compressed disk image (IMAGE.IMG.GZ): the image decompressed
-// whole, in memory or, when large, in an unnamed scratch file.
+// A gzip-compressed disk image (IMAGE.IMG.GZ). A file shown to hold one
+// member alone (gzip_stream.h) is unpacked only as far as it is read, its
+// length from its trailer; any other (joined members, or a file that
+// cannot be shown to be one member) is decompressed whole, in memory or,
+// when large, in an unnamed scratch file. A file of one member followed
+// by junk whose last four bytes pass for its length unpacks as read too,
+// and is a damaged disk if that length is wrong.
 //
 // Byte table of a gzip member (little-endian); members may follow one
 // another, and their data then joins into one image:

@@ -52,6 +52,7 @@ MdsTrack track_at(std::string_view s, size_t at, int session) {
   t.mode = b[0];
   t.point = b[4];
   t.sector_bytes = get_le16(b + 16);
+  t.address = static_cast<int32_t>(get_le32(b + 36));
   t.offset = get_le64(b + 40);
   const uint32_t index = get_le32(b + 12);
   if (index != 0 && fits(s, index, 8)) t.sectors = get_le32(at_byte(s, index + 4));
@@ -128,7 +129,6 @@ std::unique_ptr<Medium> open_mds(std::unique_ptr<Medium> file, const Beside* at,
   const auto data = std::find_if(layout.tracks.begin(), layout.tracks.end(),
                                  [](const MdsTrack& t) { return mode_of(t.mode) != 0; });
   if (data == layout.tracks.end()) return refuse(why, "an Alcohol image with no data track");
-  if (data->session > 1) return refuse(why, "a data track in a second session");
   SectorLayout sectors{data->sector_bytes, 0};
   if (data->sector_bytes == kRawSector || data->sector_bytes == kRawSector + 96)
     sectors.data_at = mode_of(data->mode) == 1 ? 16 : 24;
@@ -145,7 +145,12 @@ std::unique_ptr<Medium> open_mds(std::unique_ptr<Medium> file, const Beside* at,
     end = std::min(end, data->offset + static_cast<uint64_t>(data->sectors) * sectors.sector_bytes);
   if (data->offset >= end)
     return refuse(why, "the Alcohol data track lies past the end of its image");
-  return make_raw_track(make_slice(std::move(mdf), data->offset, end - data->offset), sectors);
+  auto track =
+      make_raw_track(make_slice(std::move(mdf), data->offset, end - data->offset), sectors);
+  if (data->session <= 1) return track;
+  if (data->address < kSessionGap)
+    return refuse(why, "a data track in a second session that lies where no second session can");
+  return make_session_track(std::move(track), static_cast<uint64_t>(data->address));
 }
 
 }  // namespace disklore::media

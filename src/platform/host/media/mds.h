@@ -9,8 +9,10 @@
 // index block) and where the .mdf's name lies ("*.mdf": the descriptor's
 // own base name). The .mdf is found beside the descriptor by that name.
 //
-// The disk read is the first data track's user data; a data track in a
-// second session is refused.
+// The disk read is the first data track's user data. A data track in a
+// later session (a disc of music with its data in a second session) is
+// read at the disc address its track block gives (its first sector, at
+// 36); one that lies where no later session can is refused.
 
 #include <cstdint>
 #include <memory>
@@ -35,6 +37,7 @@ struct MdsTrack {
   int point = 0;
   uint8_t mode = 0;
   uint32_t sector_bytes = 0;
+  int64_t address = 0;   // its first sector's disc address
   uint64_t offset = 0;   // in the .mdf
   int64_t sectors = -1;  // -1: to the .mdf's end
   std::string file;      // the .mdf's name as written

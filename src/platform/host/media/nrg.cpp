@@ -95,9 +95,21 @@ void add_etn(std::string_view data, bool wide, NrgLayout* out) {
     const uint64_t length = number(data, at + n, wide);
     t.end = t.start + std::min<uint64_t>(length, UINT64_MAX - t.start);
     t.mode = get_be32(bytes(data, at + 2 * n));
+    t.address = get_be32(bytes(data, at + 2 * n + 4));
     t.sector_bytes = sector_of_mode(t.mode);
     t.audio = audio_mode(t.mode);
     out->tracks.push_back(t);
+  }
+}
+
+// The INDEX 01 of each track (not the lead-in's, track 0, nor the
+// lead-out's, AAh) of a CUEX chunk's 8-byte cue points.
+void add_cuex(std::string_view data, NrgLayout* out) {
+  for (size_t at = 0; at + 8 <= data.size() && out->cue_addresses.size() < kMaxTracks; at += 8) {
+    const uint8_t track = bytes(data, at)[1];
+    const uint8_t index = bytes(data, at)[2];
+    if (track != 0 && track != 0xAA && index == 1)
+      out->cue_addresses.push_back(static_cast<int32_t>(get_be32(bytes(data, at + 4))));
   }
 }
 
@@ -131,6 +143,7 @@ NrgLayout parse_nrg(std::string_view chain) {
     }
     const std::string_view data = chain.substr(at, size);
     at += size;
+    if (id == "CUEX") add_cuex(data, &out);
     if (id == "DAOI" || id == "DAOX") add_dao(data, id == "DAOX", &out);
     if (id == "ETNF" || id == "ETN2") add_etn(data, id == "ETN2", &out);
     if (id == "SINF" && size >= 4 && out.session_tracks.size() < kMaxSessions)
@@ -153,7 +166,7 @@ std::unique_ptr<Medium> open_nrg(std::unique_ptr<Medium> file, std::string* why)
     if (t.audio) continue;
     uint32_t first_of_session2 = UINT32_MAX;
     if (!layout.session_tracks.empty()) first_of_session2 = layout.session_tracks[0];
-    if (k >= first_of_session2) return refuse(why, "a data track in a second session");
+    const bool later = k >= first_of_session2;
     const uint64_t end = std::min(t.end, f.chain);
     if (t.start >= end) return refuse(why, "the Nero image's data track lies past its end");
     SectorLayout sectors{t.sector_bytes, 0};
@@ -167,7 +180,15 @@ std::unique_ptr<Medium> open_nrg(std::unique_ptr<Medium> file, std::string* why)
     } else if (t.sector_bytes != 2048) {
       return refuse(why, "a Nero track of sectors of an unknown size");
     }
-    return make_raw_track(make_slice(whole, t.start, end - t.start), sectors);
+    auto track = make_raw_track(make_slice(whole, t.start, end - t.start), sectors);
+    if (!later) return track;
+    const int64_t address = t.address >= 0                    ? t.address
+                            : k < layout.cue_addresses.size() ? layout.cue_addresses[k]
+                                                              : -1;
+    if (address < 0) return refuse(why, "a data track in a second session with no disc address");
+    if (address < kSessionGap)
+      return refuse(why, "a data track in a second session that lies where no second session can");
+    return make_session_track(std::move(track), static_cast<uint64_t>(address));
   }
   return refuse(why, "a Nero image with no data track");
 }

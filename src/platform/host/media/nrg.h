@@ -5,16 +5,23 @@
 // form). Every number is big-endian. Each chunk is four letters, a 32-bit
 // length and that many bytes; the chain ends with "END!":
 //
-//   CUES/CUEX   the cue points (not needed: the track chunks say where)
+//   CUES/CUEX   the cue points: per track and index its mode, track and
+//               index numbers (BCD) and, in CUEX, its disc address (a
+//               signed 32-bit sector); the track chunks say where each
+//               track lies in the file
 //   DAOI/DAOX   a disc written at once: per track its sector size, mode,
 //               and where its pregap, its first sector and its end lie in
 //               the file (32- or 64-bit)
 //   ETNF/ETN2   a disc written track at once: per track its offset,
-//               length and mode (32- or 64-bit)
+//               length (32- or 64-bit), mode and disc address
 //   SINF        per session, the number of its tracks
 //
-// The disk read is the first data track's user data; a data track in a
-// second session is refused.
+// A disc of several sessions has a cue chunk and a track chunk for each.
+// The disk read is the first data track's user data. A data track in a
+// later session (a disc of music with its data in a second session) is
+// read at its disc address: its track chunk's (track at once), else its
+// INDEX 01 in the CUEX chunks; one with no address given, or one that lies
+// where no later session can, is refused.
 
 #include <cstdint>
 #include <memory>
@@ -40,11 +47,13 @@ struct NrgTrack {
   uint32_t sector_bytes = 0;
   uint32_t mode = 0;
   bool audio = false;
+  int64_t address = -1;  // its first sector's disc address, when a track chunk gives it
 };
 
 struct NrgLayout {
   std::vector<NrgTrack> tracks;
   std::vector<uint32_t> session_tracks;  // tracks of each session, in order
+  std::vector<int64_t> cue_addresses;    // each track's INDEX 01 in the CUEX chunks, in order
   std::string why;                       // set when the chain is damaged
 };
 
