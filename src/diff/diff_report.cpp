@@ -299,7 +299,7 @@ class Report {
   // renamed.
   void old_name(const Change& c, const FileRec* x, const FileRec* y) {
     if (!s_.sums) return;
-    if (c.kind == ChangeKind::kMoved && renamed(*x, *y)) {
+    if (c.kind == ChangeKind::kMoved && x != nullptr && y != nullptr && renamed(*x, *y)) {
       fields_.text("old_name", x->name_sv());
       fields_.text("old_ext", x->ext_sv());
     } else {
