@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,9 +19,9 @@
 #include "find/find_run.h"
 #include "find/quiet_platform.h"
 #include "find_inputs.h"
-#include "platform/host/sums/sum_engine.h"
 #include "platform/host/drives/host_streams.h"
 #include "platform/host/drives/output_file.h"
+#include "platform/host/sums/sum_engine.h"
 #include "platform/host/terminal/real_process.h"
 #include "platform/host/terminal/screen_locale.h"
 #include "platform/screen_text.h"

@@ -171,6 +171,8 @@ class HitScan : public FileVisitor {
   // scan; none when it has no checksums file).
   void use_sums(std::unique_ptr<CatalogueSums> sums) { sums_ = std::move(sums); }
   CatalogueSums* sums() const { return sums_.get(); }
+  // The checksums the hits point into, to keep while they are written.
+  std::unique_ptr<CatalogueSums> release_sums() { return std::move(sums_); }
 
  private:
   std::unique_ptr<CatalogueSums> sums_;
@@ -193,11 +195,13 @@ struct Searched {
   std::unique_ptr<Database> kept;  // the catalogue, while its hits wait for the sort
   std::vector<uint16_t> hits;
   std::vector<FileStamp> stamps;
-  std::vector<KeyedHit> keyed;           // the hits, for a sort by keys that numbers hold
-  CatalogueCopies copies;                // the selected files, for the duplicates
-  bool catalogue = false;                // read in full as a catalogue
-  std::string images;                    // the disk images the checksum criteria found
-  std::vector<std::string> sum_notices;  // what was wrong with its checksums file
+  std::vector<const Sums*> hit_sums;         // of the hits, held by kept_sums
+  std::unique_ptr<CatalogueSums> kept_sums;  // while the hits wait for the sort
+  std::vector<KeyedHit> keyed;               // the hits, for a sort by keys that numbers hold
+  CatalogueCopies copies;                    // the selected files, for the duplicates
+  bool catalogue = false;                    // read in full as a catalogue
+  std::string images;                        // the disk images the checksum criteria found
+  std::vector<std::string> sum_notices;      // what was wrong with its checksums file
 };
 
 class Search {
@@ -209,8 +213,9 @@ class Search {
   // Reads input `i` again for the hits `want` of a sort by compact keys
   // (in the order of its files), into `db`: the hits, or a complaint when
   // the catalogue no longer gives them, as it does once it has changed.
+  // The hits' checksums are held by `sums`.
   std::string again(size_t i, const std::vector<KeyedHit>& want, CoreMeter& core, Database& db,
-                    std::vector<Hit>& hits) const;
+                    std::vector<Hit>& hits, std::unique_ptr<CatalogueSums>& sums) const;
 
  private:
   // Scans input `i` into `scan`: empty when it was read in full, else why
@@ -295,17 +300,22 @@ Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
     } else if (sorting) {
       r.hits.push_back(h.file);
       r.stamps.push_back(h.stamp);
+      r.hit_sums.push_back(h.sums);
     } else {
-      writer.hit(r.text, h.file, h.stamp);
+      writer.hit(r.text, h.file, h.stamp, h.sums);
     }
   }
   if (o.duplicates) r.copies.keep_places(*db);
-  if (!r.hits.empty()) r.kept = std::move(db);
+  if (!r.hits.empty()) {
+    r.kept = std::move(db);
+    r.kept_sums = scan.release_sums();
+  }
   return r;
 }
 
 std::string Search::again(size_t i, const std::vector<KeyedHit>& want, CoreMeter& core,
-                          Database& db, std::vector<Hit>& hits) const {
+                          Database& db, std::vector<Hit>& hits,
+                          std::unique_ptr<CatalogueSums>& sums) const {
   std::vector<uint16_t> only;
   only.reserve(want.size());
   for (const KeyedHit& h : want) only.push_back(h.index);
@@ -322,6 +332,7 @@ std::string Search::again(size_t i, const std::vector<KeyedHit>& want, CoreMeter
       return changed;
   }
   hits = std::move(scan.hits);
+  sums = scan.release_sums();
   return {};
 }
 
@@ -433,12 +444,13 @@ void write_keyed(const FindSetup& s, const std::vector<FindInput>& inputs, const
           if (failed[c]) continue;
           Database db;
           std::vector<Hit> hits;
-          rd.complaint = search.again(c, rd.want, *cores[t], db, hits);
+          std::unique_ptr<CatalogueSums> sums;
+          rd.complaint = search.again(c, rd.want, *cores[t], db, hits, sums);
           if (!rd.complaint.empty()) continue;
           lines.catalogue(inputs[c].path, db);
           rd.ends.reserve(hits.size());
           for (const Hit& h : hits) {
-            lines.hit(rd.text, h.file, h.stamp);
+            lines.hit(rd.text, h.file, h.stamp, h.sums);
             rd.ends.push_back(static_cast<uint32_t>(rd.text.size()));
           }
         }
@@ -492,6 +504,7 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
   };
   if (!o.duplicates) write(find_header(o.format));
   std::vector<std::unique_ptr<Database>> kept;
+  std::vector<std::unique_ptr<CatalogueSums>> kept_sums;  // the checksums of their hits
   std::vector<FoundFile> hits;
   // A sort by keys that numbers hold keeps no record: the keys of every
   // hit, in blocks, never copied as they grow.
@@ -519,8 +532,9 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
     } else if (sorting) {
       for (size_t k = 0; k < r.hits.size(); ++k)
         hits.push_back(FoundFile{r.kept.get(), &r.kept->file(r.hits[k]), static_cast<uint32_t>(i),
-                                 r.hits[k], r.stamps[k]});
+                                 r.hits[k], r.stamps[k], r.hit_sums[k]});
       if (r.kept) kept.push_back(std::move(r.kept));
+      if (r.kept_sums) kept_sums.push_back(std::move(r.kept_sums));
     } else {
       write(r.text);
     }
@@ -543,7 +557,7 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
         writer.catalogue(inputs[h.catalogue].path, *h.db, false);
         current = h.db;
       }
-      writer.hit(text, h.index, h.stamp);
+      writer.hit(text, h.index, h.stamp, h.sums);
       if (text.size() >= kStreamBuffer) {
         write(text);
         text.clear();
