@@ -159,11 +159,15 @@ DiskChecksums MappedDrives::disk_checksums(char drive, const std::vector<std::st
   const std::vector<ImageFile> images = medium->image_files();
   std::vector<sums::OpenRun> apart, after;
   std::vector<size_t> apart_at, after_at;
+  std::vector<Sums> image_sums(images.size());
   for (size_t i = 0; i < images.size(); ++i) {
+    if (images[i].stated.any()) {
+      image_sums[i] = images[i].stated;
+      continue;
+    }
     (images[i].shares_medium ? after : apart).push_back(image_run(images[i]));
     (images[i].shares_medium ? after_at : apart_at).push_back(i);
   }
-  std::vector<Sums> image_sums(images.size());
   std::vector<Sums> apart_sums;
   std::string apart_why;
   std::thread beside([&] { apart_sums = sums::checksum_runs(apart, 3, &apart_why); });
