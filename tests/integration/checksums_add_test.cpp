@@ -158,6 +158,15 @@ TEST_F(ChecksumsAdd, ACdImageMadeByGenisoimageAndItsCueSet) {
   EXPECT_EQ(file_sums(), source_sums());
   EXPECT_EQ(images(), (std::vector<std::string>{image_line("GAME.CUE", cue),
                                                 image_line("GAME.BIN", folder.at("GAME.BIN"))}));
+  // A sheet that names its BIN twice lists it once: the checksums file
+  // tells a disk's images apart by name and size.
+  folder.file("GAME.CUE",
+              "FILE \"GAME.BIN\" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n"
+              "FILE \"GAME.BIN\" BINARY\n  TRACK 02 MODE1/2048\n    INDEX 01 00:00:00\n");
+  host = drives("A: " + cue + " checksums\n");
+  add(host->drives());
+  EXPECT_EQ(images(), (std::vector<std::string>{image_line("GAME.CUE", cue),
+                                                image_line("GAME.BIN", folder.at("GAME.BIN"))}));
 }
 
 // A gzipped diskette: the image inside first, then the file as it lies.
