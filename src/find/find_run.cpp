@@ -195,13 +195,12 @@ struct Searched {
   std::unique_ptr<Database> kept;  // the catalogue, while its hits wait for the sort
   std::vector<uint16_t> hits;
   std::vector<FileStamp> stamps;
-  std::vector<const Sums*> hit_sums;         // of the hits, held by kept_sums
-  std::unique_ptr<CatalogueSums> kept_sums;  // while the hits wait for the sort
-  std::vector<KeyedHit> keyed;               // the hits, for a sort by keys that numbers hold
-  CatalogueCopies copies;                    // the selected files, for the duplicates
-  bool catalogue = false;                    // read in full as a catalogue
-  std::string images;                        // the disk images the checksum criteria found
-  std::vector<std::string> sum_notices;      // what was wrong with its checksums file
+  std::vector<Sums> hit_sums;            // of the hits, when the checksums file was read
+  std::vector<KeyedHit> keyed;           // the hits, for a sort by keys that numbers hold
+  CatalogueCopies copies;                // the selected files, for the duplicates
+  bool catalogue = false;                // read in full as a catalogue
+  std::string images;                    // the disk images the checksum criteria found
+  std::vector<std::string> sum_notices;  // what was wrong with its checksums file
 };
 
 class Search {
@@ -300,16 +299,13 @@ Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
     } else if (sorting) {
       r.hits.push_back(h.file);
       r.stamps.push_back(h.stamp);
-      r.hit_sums.push_back(h.sums);
+      if (scan.sums()) r.hit_sums.push_back(h.sums ? *h.sums : Sums{});
     } else {
       writer.hit(r.text, h.file, h.stamp, h.sums);
     }
   }
   if (o.duplicates) r.copies.keep_places(*db);
-  if (!r.hits.empty()) {
-    r.kept = std::move(db);
-    r.kept_sums = scan.release_sums();
-  }
+  if (!r.hits.empty()) r.kept = std::move(db);
   return r;
 }
 
@@ -504,7 +500,7 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
   };
   if (!o.duplicates) write(find_header(o.format));
   std::vector<std::unique_ptr<Database>> kept;
-  std::vector<std::unique_ptr<CatalogueSums>> kept_sums;  // the checksums of their hits
+  std::vector<std::vector<Sums>> kept_sums;  // the checksums of their hits
   std::vector<FoundFile> hits;
   // A sort by keys that numbers hold keeps no record: the keys of every
   // hit, in blocks, never copied as they grow.
@@ -532,9 +528,11 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
     } else if (sorting) {
       for (size_t k = 0; k < r.hits.size(); ++k)
         hits.push_back(FoundFile{r.kept.get(), &r.kept->file(r.hits[k]), static_cast<uint32_t>(i),
-                                 r.hits[k], r.stamps[k], r.hit_sums[k]});
+                                 r.hits[k], r.stamps[k],
+                                 r.hit_sums.empty() ? nullptr : &r.hit_sums[k]});
       if (r.kept) kept.push_back(std::move(r.kept));
-      if (r.kept_sums) kept_sums.push_back(std::move(r.kept_sums));
+      // Moved whole, the checksums stay where the hits point.
+      if (!r.hit_sums.empty()) kept_sums.push_back(std::move(r.hit_sums));
     } else {
       write(r.text);
     }
