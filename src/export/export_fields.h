@@ -32,8 +32,10 @@ bool put_iso_time(char* p, uint16_t packed);
 void append_file_record(std::string& out, ExportFormat format, std::string_view lead,
                         std::string_view disk, std::string_view path, const FileRec& f);
 
-// The CSV header line of the files report, after the lead's own names.
-inline constexpr char kFileRecordHeader[] = "disk,path,name,ext,size,date,time,category,comment";
+// The CSV header line of the files report, after the lead's own names:
+// the record's fields, then the three of append_sum_fields.
+inline constexpr char kFileRecordHeader[] =
+    "disk,path,name,ext,size,date,time,category,comment,crc32,md5,sha1";
 
 // Adds a file's three checksums (crc32, md5, sha1, lower-case hex; empty
 // in CSV and null in JSON when unknown, and all three so without `sums`)

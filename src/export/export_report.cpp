@@ -126,12 +126,16 @@ bool write_disks(const LoadedTables& t, const SumTable& sums, Output& o) {
 }
 
 // The files in groups of copies (copy_groups.h), each copy's `order` its
-// place in the table.
-std::vector<CopyGroup> find_duplicates(const LoadedTables& t, std::vector<KeyedCopy>& copies) {
+// place in the table; a file with a SHA-1 is its bytes, as in the find.
+std::vector<CopyGroup> find_duplicates(const LoadedTables& t, const SumTable& sums,
+                                       std::vector<KeyedCopy>& copies) {
   copies.resize(t.files.size());
+  Sha1Numbers sha1s;
   for (uint32_t i = 0; i < copies.size(); ++i) {
     const FileRec& f = *t.files[i];
     copies[i].key = copy_key(f);
+    const Sums* s = sums.file(f);
+    if (s && s->has(Sums::kSha1)) copies[i].key.sha1 = sha1s.number(s->sha1);
     copies[i].order = i;
     copies[i].disk = f.disk;
     copies[i].subdir = f.subdir;
@@ -151,9 +155,10 @@ void group_fields(RecordBuilder& r, const FileRec& f, const CopyGroup& g) {
 
 // CSV: one row for every copy, the group's number and fields repeated;
 // JSON: one object for every group, its copies in "places".
-bool write_duplicates(const LoadedTables& t, ExportFormat format, Output& o) {
+// JSON gives each group's same_bytes, as the find does.
+bool write_duplicates(const LoadedTables& t, const SumTable& sums, ExportFormat format, Output& o) {
   std::vector<KeyedCopy> copies;
-  const std::vector<CopyGroup> groups = find_duplicates(t, copies);
+  const std::vector<CopyGroup> groups = find_duplicates(t, sums, copies);
   o.header({"group", "name", "ext", "size", "date", "time", "copies", "wasted", "disk", "path"});
   RecordBuilder& r = o.fields();
   std::string places;
@@ -185,6 +190,7 @@ bool write_duplicates(const LoadedTables& t, ExportFormat format, Output& o) {
       places.push_back(']');
       r.begin();
       group_fields(r, first, g);
+      r.raw("same_bytes", g.same_bytes ? "true" : "false");
       r.raw("places", places);
       r.end();
     }
@@ -204,7 +210,7 @@ bool write_report(const LoadedTables& t, const SumTable& sums, ExportReport repo
     case ExportReport::kDisks:
       return write_disks(t, sums, o);
     case ExportReport::kDuplicates:
-      return write_duplicates(t, format, o);
+      return write_duplicates(t, sums, format, o);
     case ExportReport::kFilesBbs:
       return write_files_bbs(t, out);
   }

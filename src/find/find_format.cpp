@@ -76,7 +76,7 @@ std::string_view trimmed(std::string_view n) {
 
 }  // namespace
 
-void HitWriter::hit(std::string& out, uint16_t file, const FileStamp& stamp) {
+void HitWriter::hit(std::string& out, uint16_t file, const FileStamp& stamp, const Sums* sums) {
   const Database& db = *db_;
   const FileRec& f = db.file(file);
   if (format_ != FindFormat::kListing) {
@@ -84,8 +84,10 @@ void HitWriter::hit(std::string& out, uint16_t file, const FileStamp& stamp) {
     const std::string& path =
         field(paths_, f.subdir,
               f.subdir == 0 ? std::string_view("\\") : std::string_view(*db.dirnames[f.subdir]));
-    append_file_record(out, format_ == FindFormat::kCsv ? ExportFormat::kCsv : ExportFormat::kJson,
-                       lead_, disk, path, f);
+    const ExportFormat format =
+        format_ == FindFormat::kCsv ? ExportFormat::kCsv : ExportFormat::kJson;
+    append_file_record(out, format, lead_, disk, path, f);
+    append_sum_fields(out, format, sums);
     return;
   }
   // The F listing's line, with its comment and category on it.

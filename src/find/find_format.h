@@ -12,6 +12,7 @@
 #include "find/find_options.h"
 #include "lineio/text_writer.h"
 #include "platform/screen_text.h"
+#include "platform/sums.h"
 #include "reports/listing_layout.h"
 
 namespace disklore {
@@ -49,8 +50,9 @@ class HitWriter {
   // hits.
   void catalogue(const std::string& path, const Database& db, bool keep = true);
   // Appends the hit's line or record to `out`; `stamp` as the selection
-  // decoded it.
-  void hit(std::string& out, uint16_t file, const FileStamp& stamp);
+  // decoded it. A record ends in the file's checksums, `sums` (none when
+  // its catalogue's checksums file was not read or has none for it).
+  void hit(std::string& out, uint16_t file, const FileStamp& stamp, const Sums* sums = nullptr);
 
  private:
   const std::string& field(std::vector<std::optional<std::string>>& cache, size_t at,

@@ -198,6 +198,8 @@ class HitScan : public FileVisitor {
   // scan; none when it has no checksums file).
   void use_sums(std::unique_ptr<CatalogueSums> sums) { sums_ = std::move(sums); }
   CatalogueSums* sums() const { return sums_.get(); }
+  // The checksums the hits point into, to keep while they are written.
+  std::unique_ptr<CatalogueSums> release_sums() { return std::move(sums_); }
 
  private:
   std::unique_ptr<CatalogueSums> sums_;
@@ -222,6 +224,7 @@ struct Searched {
   std::unique_ptr<Database> kept;  // the catalogue, while its hits wait for the sort
   std::vector<uint16_t> hits;
   std::vector<FileStamp> stamps;
+  std::vector<Sums> hit_sums;            // of the hits, when the checksums file was read
   std::vector<KeyedHit> keyed;           // the hits, for a sort by keys that numbers hold
   CatalogueCopies copies;                // the selected files, for the duplicates
   DatMatches dat;                        // against the DATs of --dat
@@ -240,8 +243,9 @@ class Search {
   // Reads input `i` again for the hits `want` of a sort by compact keys
   // (in the order of its files), into `db`: the hits, or a complaint when
   // the catalogue no longer gives them, as it does once it has changed.
+  // The hits' checksums are held by `sums`.
   std::string again(size_t i, const std::vector<KeyedHit>& want, CoreMeter& core, Database& db,
-                    std::vector<Hit>& hits) const;
+                    std::vector<Hit>& hits, std::unique_ptr<CatalogueSums>& sums) const;
 
  private:
   // Matches the hits of input `i` (in `db`) and its disks' images against
@@ -338,8 +342,9 @@ Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
     } else if (sorting) {
       r.hits.push_back(h.file);
       r.stamps.push_back(h.stamp);
+      if (scan.sums()) r.hit_sums.push_back(h.sums ? *h.sums : Sums{});
     } else {
-      writer.hit(r.text, h.file, h.stamp);
+      writer.hit(r.text, h.file, h.stamp, h.sums);
     }
   }
   if (o.duplicates) r.copies.keep_places(*db);
@@ -361,7 +366,8 @@ void Search::match(size_t i, const Database& db, const std::vector<Hit>& hits,
 }
 
 std::string Search::again(size_t i, const std::vector<KeyedHit>& want, CoreMeter& core,
-                          Database& db, std::vector<Hit>& hits) const {
+                          Database& db, std::vector<Hit>& hits,
+                          std::unique_ptr<CatalogueSums>& sums) const {
   std::vector<uint16_t> only;
   only.reserve(want.size());
   for (const KeyedHit& h : want) only.push_back(h.index);
@@ -378,6 +384,7 @@ std::string Search::again(size_t i, const std::vector<KeyedHit>& want, CoreMeter
       return changed;
   }
   hits = std::move(scan.hits);
+  sums = scan.release_sums();
   return {};
 }
 
@@ -506,12 +513,13 @@ void write_keyed(const FindSetup& s, const std::vector<FindInput>& inputs, const
           if (failed[c]) continue;
           Database db;
           std::vector<Hit> hits;
-          rd.complaint = search.again(c, rd.want, *cores[t], db, hits);
+          std::unique_ptr<CatalogueSums> sums;
+          rd.complaint = search.again(c, rd.want, *cores[t], db, hits, sums);
           if (!rd.complaint.empty()) continue;
           lines.catalogue(inputs[c].path, db);
           rd.ends.reserve(hits.size());
           for (const Hit& h : hits) {
-            lines.hit(rd.text, h.file, h.stamp);
+            lines.hit(rd.text, h.file, h.stamp, h.sums);
             rd.ends.push_back(static_cast<uint32_t>(rd.text.size()));
           }
         }
@@ -583,6 +591,7 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
     for (size_t d = 0; d < s.dats->size(); ++d)
       found.emplace_back(s.dats->dat(d).entries.size(), false);
   std::vector<std::unique_ptr<Database>> kept;
+  std::vector<std::vector<Sums>> kept_sums;  // the checksums of their hits
   std::vector<FoundFile> hits;
   // A sort by keys that numbers hold keeps no record: the keys of every
   // hit, in blocks, never copied as they grow.
@@ -615,8 +624,11 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
     } else if (sorting) {
       for (size_t k = 0; k < r.hits.size(); ++k)
         hits.push_back(FoundFile{r.kept.get(), &r.kept->file(r.hits[k]), static_cast<uint32_t>(i),
-                                 r.hits[k], r.stamps[k]});
+                                 r.hits[k], r.stamps[k],
+                                 r.hit_sums.empty() ? nullptr : &r.hit_sums[k]});
       if (r.kept) kept.push_back(std::move(r.kept));
+      // Moved whole, the checksums stay where the hits point.
+      if (!r.hit_sums.empty()) kept_sums.push_back(std::move(r.hit_sums));
     } else {
       write(r.text);
     }
@@ -639,7 +651,7 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
         writer.catalogue(inputs[h.catalogue].path, *h.db, false);
         current = h.db;
       }
-      writer.hit(text, h.index, h.stamp);
+      writer.hit(text, h.index, h.stamp, h.sums);
       if (text.size() >= kStreamBuffer) {
         write(text);
         text.clear();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "database/database.h"
+#include "platform/sums.h"
 #include "reports/report_state.h"
 
 namespace disklore {
@@ -16,9 +17,10 @@ namespace disklore {
 struct FoundFile {
   const Database* db;
   const FileRec* file;
-  uint32_t catalogue;  // the input's number
-  uint16_t index;      // the file's number in its catalogue
-  FileStamp stamp;     // as the selection decoded it
+  uint32_t catalogue;          // the input's number
+  uint16_t index;              // the file's number in its catalogue
+  FileStamp stamp;             // as the selection decoded it
+  const Sums* sums = nullptr;  // its checksums, when its checksums file was read
 };
 
 void sort_found(std::vector<FoundFile>& found, const SortKeys& keys);

@@ -29,9 +29,9 @@ TEST(ExportDuplicates, CopiesOnSeveralDisksWithTheirDateAndTime) {
             "3,TIME,TXT,200,1993-06-10,14:20:32,2,200,C,\\\r\n");
   EXPECT_EQ(
       report_of(r.tables, ExportReport::kDuplicates, ExportFormat::kJson),
-      R"({"name":"GAME","ext":"EXE","size":5000,"date":"1993-06-10","time":"14:20:30","copies":3,"wasted":10000,"places":[{"disk":"A","path":"\\"},{"disk":"B","path":"\\GAMES"},{"disk":"C","path":"\\"}]}
-{"name":"DATE","ext":"TXT","size":300,"date":"1993-06-11","time":"14:20:30","copies":2,"wasted":300,"places":[{"disk":"B","path":"\\GAMES"},{"disk":"C","path":"\\"}]}
-{"name":"TIME","ext":"TXT","size":200,"date":"1993-06-10","time":"14:20:32","copies":2,"wasted":200,"places":[{"disk":"B","path":"\\GAMES"},{"disk":"C","path":"\\"}]}
+      R"({"name":"GAME","ext":"EXE","size":5000,"date":"1993-06-10","time":"14:20:30","copies":3,"wasted":10000,"same_bytes":false,"places":[{"disk":"A","path":"\\"},{"disk":"B","path":"\\GAMES"},{"disk":"C","path":"\\"}]}
+{"name":"DATE","ext":"TXT","size":300,"date":"1993-06-11","time":"14:20:30","copies":2,"wasted":300,"same_bytes":false,"places":[{"disk":"B","path":"\\GAMES"},{"disk":"C","path":"\\"}]}
+{"name":"TIME","ext":"TXT","size":200,"date":"1993-06-10","time":"14:20:32","copies":2,"wasted":200,"same_bytes":false,"places":[{"disk":"B","path":"\\GAMES"},{"disk":"C","path":"\\"}]}
 )");
 }
 

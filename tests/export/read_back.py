@@ -89,7 +89,7 @@ def main():
     ])
     check("dups.json", json_lines(folder / "dups.json"), [{
         "name": as_json(NAME), "ext": as_json(EXT), "size": 5, "date": "1991-03-15",
-        "time": "10:20:30", "copies": 2, "wasted": 5,
+        "time": "10:20:30", "copies": 2, "wasted": 5, "same_bytes": False,
         "places": [{"disk": as_json(DISK0), "path": as_json(PATH)},
                    {"disk": as_json(DISK1), "path": "\\"}]}])
     for f in failures:

@@ -90,8 +90,39 @@ TEST_F(Copies, DuplicatesGroupedMostBytesWastedFirst) {
             "2,NOTES,TXT,500,1990-01-15,23:59:58,2,500,BACKUP,\\\r\n");
   EXPECT_EQ(
       report(ExportReport::kDuplicates, ExportFormat::kJson),
-      R"({"name":"PLAY","ext":"EXE","size":100000,"date":"1990-01-15","time":"23:59:58","copies":3,"wasted":200000,"places":[{"disk":"WORK","path":"\\GAMES"},{"disk":"BACKUP","path":"\\OLD"},{"disk":"BACKUP","path":"\\OLD\\GAMES"}]}
-{"name":"NOTES","ext":"TXT","size":500,"date":"1990-01-15","time":"23:59:58","copies":2,"wasted":500,"places":[{"disk":"WORK","path":"\\"},{"disk":"BACKUP","path":"\\"}]}
+      R"({"name":"PLAY","ext":"EXE","size":100000,"date":"1990-01-15","time":"23:59:58","copies":3,"wasted":200000,"same_bytes":false,"places":[{"disk":"WORK","path":"\\GAMES"},{"disk":"BACKUP","path":"\\OLD"},{"disk":"BACKUP","path":"\\OLD\\GAMES"}]}
+{"name":"NOTES","ext":"TXT","size":500,"date":"1990-01-15","time":"23:59:58","copies":2,"wasted":500,"same_bytes":false,"places":[{"disk":"WORK","path":"\\"},{"disk":"BACKUP","path":"\\"}]}
+)");
+}
+
+// With checksums the export groups as the find does: the copies of one
+// SHA-1 are the same bytes, and a copy of the same name and stamp with
+// other bytes is a group apart that wastes nothing.
+TEST_F(Copies, DuplicatesWithChecksumsAreSplitByTheirSha1) {
+  auto sha1_of = [](char digit) {
+    Sums s;
+    EXPECT_TRUE(parse_sum_hex(std::string(40, digit), SumKind::kSha1, &s));
+    return s;
+  };
+  SumTable sums;
+  const auto& files = loaded.tables.files;
+  sums.set_file(*files[1], sha1_of('a'));  // PLAY.EXE on WORK
+  sums.set_file(*files[3], sha1_of('a'));  // PLAY.EXE in BACKUP's \OLD
+  sums.set_file(*files[5], sha1_of('b'));  // PLAY.EXE in BACKUP's \OLD\GAMES: other bytes
+  sums.set_file(*files[2], sha1_of('c'));  // NOTES.TXT, the same on both
+  sums.set_file(*files[4], sha1_of('c'));
+  EXPECT_EQ(report_of(loaded.tables, ExportReport::kDuplicates, ExportFormat::kCsv, sums),
+            "group,name,ext,size,date,time,copies,wasted,disk,path\r\n"
+            "1,PLAY,EXE,100000,1990-01-15,23:59:58,2,100000,WORK,\\GAMES\r\n"
+            "1,PLAY,EXE,100000,1990-01-15,23:59:58,2,100000,BACKUP,\\OLD\r\n"
+            "2,NOTES,TXT,500,1990-01-15,23:59:58,2,500,WORK,\\\r\n"
+            "2,NOTES,TXT,500,1990-01-15,23:59:58,2,500,BACKUP,\\\r\n"
+            "3,PLAY,EXE,100000,1990-01-15,23:59:58,1,0,BACKUP,\\OLD\\GAMES\r\n");
+  EXPECT_EQ(
+      report_of(loaded.tables, ExportReport::kDuplicates, ExportFormat::kJson, sums),
+      R"({"name":"PLAY","ext":"EXE","size":100000,"date":"1990-01-15","time":"23:59:58","copies":2,"wasted":100000,"same_bytes":true,"places":[{"disk":"WORK","path":"\\GAMES"},{"disk":"BACKUP","path":"\\OLD"}]}
+{"name":"NOTES","ext":"TXT","size":500,"date":"1990-01-15","time":"23:59:58","copies":2,"wasted":500,"same_bytes":true,"places":[{"disk":"WORK","path":"\\"},{"disk":"BACKUP","path":"\\"}]}
+{"name":"PLAY","ext":"EXE","size":100000,"date":"1990-01-15","time":"23:59:58","copies":1,"wasted":0,"same_bytes":false,"places":[{"disk":"BACKUP","path":"\\OLD\\GAMES"}]}
 )");
 }
 
@@ -145,8 +176,8 @@ TEST(ExportSizes, TwoGigabytesAndMoreAreUnsigned) {
             "B,\\,FULL,,4294967295,1990-01-01,12:00:00,,,,,\r\n");
   EXPECT_EQ(
       report_of(r.tables, ExportReport::kDuplicates, ExportFormat::kJson),
-      R"({"name":"FULL","ext":"","size":4294967295,"date":"1990-01-01","time":"12:00:00","copies":3,"wasted":8589934590,"places":[{"disk":"A","path":"\\"},{"disk":"B","path":"\\"},{"disk":"B","path":"\\"}]}
-{"name":"BIG","ext":"","size":3221225472,"date":"1990-01-01","time":"12:00:00","copies":2,"wasted":3221225472,"places":[{"disk":"A","path":"\\"},{"disk":"B","path":"\\"}]}
+      R"({"name":"FULL","ext":"","size":4294967295,"date":"1990-01-01","time":"12:00:00","copies":3,"wasted":8589934590,"same_bytes":false,"places":[{"disk":"A","path":"\\"},{"disk":"B","path":"\\"},{"disk":"B","path":"\\"}]}
+{"name":"BIG","ext":"","size":3221225472,"date":"1990-01-01","time":"12:00:00","copies":2,"wasted":3221225472,"same_bytes":false,"places":[{"disk":"A","path":"\\"},{"disk":"B","path":"\\"}]}
 )");
 }
 

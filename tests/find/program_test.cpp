@@ -82,18 +82,21 @@ TEST_F(Shelf, CsvAndJsonReadBackWithACatalogueFieldFirst) {
   Ran csv = run({"--csv", "--text", "fun", "shelf/WORK.DIR", "shelf/sub/OLD.CAT"});
   EXPECT_EQ(csv.status, 0);
   EXPECT_EQ(read_back("csv", csv.out),
-            "catalogue|disk|path|name|ext|size|date|time|category|comment\n"
-            "shelf/WORK.DIR|WORK|\\GAMES|GAMEONE|EXE|100000|1990-01-15|23:59:58|GAMES|a fun game\n"
+            "catalogue|disk|path|name|ext|size|date|time|category|comment|crc32|md5|sha1\n"
+            "shelf/WORK.DIR|WORK|\\GAMES|GAMEONE|EXE|100000|1990-01-15|23:59:58|GAMES|a fun "
+            "game|||\n"
             "shelf/WORK.DIR|WORK|\\GAMES|NOTES|TXT|77|1985-07-03|10:31:20|LETTERS|Letters to Fun "
-            "people\n"
-            "shelf/sub/OLD.CAT|OLDDISK|\\|GAMEV1|BAS|3000|1987-04-30|08:00:00||an old FUN game\n");
+            "people|||\n"
+            "shelf/sub/OLD.CAT|OLDDISK|\\|GAMEV1|BAS|3000|1987-04-30|08:00:00||an old FUN "
+            "game|||\n");
   Ran json = run({"--json", "--text", "fun", "shelf/WORK.DIR", "shelf/sub/OLD.CAT"});
   EXPECT_EQ(json.status, 0);
-  EXPECT_EQ(read_back("json", json.out),
-            "shelf/WORK.DIR|WORK|\\GAMES|GAMEONE|EXE|100000|1990-01-15|23:59:58|GAMES|a fun game\n"
-            "shelf/WORK.DIR|WORK|\\GAMES|NOTES|TXT|77|1985-07-03|10:31:20|LETTERS|Letters to Fun "
-            "people\n"
-            "shelf/sub/OLD.CAT|OLDDISK|\\|GAMEV1|BAS|3000|1987-04-30|08:00:00|-|an old FUN game\n");
+  EXPECT_EQ(
+      read_back("json", json.out),
+      "shelf/WORK.DIR|WORK|\\GAMES|GAMEONE|EXE|100000|1990-01-15|23:59:58|GAMES|a fun game|-|-|-\n"
+      "shelf/WORK.DIR|WORK|\\GAMES|NOTES|TXT|77|1985-07-03|10:31:20|LETTERS|Letters to Fun "
+      "people|-|-|-\n"
+      "shelf/sub/OLD.CAT|OLDDISK|\\|GAMEV1|BAS|3000|1987-04-30|08:00:00|-|an old FUN game|-|-|-\n");
 }
 
 // A catalogue whose path, comment and category hold every byte but LF (the
@@ -258,8 +261,9 @@ TEST_F(Shelf, OutputFileAndNeverACatalogue) {
   Ran r = run({"--name", "PACMAN.*", "--csv", "-o", "hits.csv", "shelf"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(dir.get("hits.csv"),
-            "catalogue,disk,path,name,ext,size,date,time,category,comment\r\n"
-            "shelf/sub/GAMES.BAK,ARCADE,\\,PACMAN,COM,47845,1991-03-01,05:00:00,GAMES,yellow\r\n");
+            "catalogue,disk,path,name,ext,size,date,time,category,comment,crc32,md5,sha1\r\n"
+            "shelf/sub/GAMES.BAK,ARCADE,\\,PACMAN,COM,47845,1991-03-01,05:00:00,GAMES,yellow,,,"
+            "\r\n");
   const std::string before = dir.get("shelf/WORK.DIR");
   Ran over = run({"-o", "shelf/WORK.DIR", "shelf"});
   EXPECT_EQ(over.status, 1);

@@ -149,6 +149,35 @@ TEST_F(SumShelf, TheChecksumCriteria) {
             dir.path("shelf/A.DIR") + "  image ONE.IMG  1474560 bytes  disk ONE\n");
 }
 
+// The records of a search that read the checksums files end in each hit's
+// three checksums, as the export's file records do: unsorted, sorted by
+// compact keys (the hits read again) and by keys held with the records;
+// an image's record too.
+TEST_F(SumShelf, TheRecordsCarryTheChecksums) {
+  const std::string cat = dir.path("shelf/A.DIR");
+  const std::string sums = "," + kHelloCrc + "," + kHelloMd5 + "," + kHelloSha1 + "\r\n";
+  const std::string hello = cat + ",ONE,\\,HELLO,TXT,6,1993-01-02,10:30:00,,";
+  const std::string copy = cat + ",TWO,\\,COPY,BIN,6,1993-01-02,10:30:00,,";
+  const std::string header =
+      "catalogue,disk,path,name,ext,size,date,time,category,comment,crc32,md5,sha1\r\n";
+  for (const std::vector<std::string>& sort :
+       {std::vector<std::string>{}, {"--sort", "-1"}, {"--sort", "-1,2,3"}}) {
+    std::vector<std::string> args = {"--md5", kHelloMd5, "--csv"};
+    args.insert(args.end(), sort.begin(), sort.end());
+    args.push_back(dir.path("shelf"));
+    Ran r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, header + hello + sums + copy + sums) << args.size();
+  }
+  Ran json = run({"--sha1", sha('a'), "--name", "OTHER.*", "--json", dir.path("shelf")});
+  EXPECT_NE(json.out.find(R"("comment":null,"crc32":null,"md5":null,"sha1":")" + sha('a') + "\"}"),
+            std::string::npos)
+      << json.out;
+  Ran image = run({"--sha1", sha('d'), "--csv", dir.path("shelf")});
+  EXPECT_EQ(image.out, header + cat + ",ONE,,ONE.IMG,,1474560,,,,,dddddddd," +
+                           std::string(32, 'd') + "," + sha('d') + "\r\n");
+}
+
 TEST_F(SumShelf, SameAsReadsTheFileAsSha1sumAndMd5sumDo) {
   std::string bytes;
   for (uint32_t i = 0; bytes.size() < 3'000'017; ++i)

@@ -158,6 +158,15 @@ TEST_F(ChecksumsAdd, ACdImageMadeByGenisoimageAndItsCueSet) {
   EXPECT_EQ(file_sums(), source_sums());
   EXPECT_EQ(images(), (std::vector<std::string>{image_line("GAME.CUE", cue),
                                                 image_line("GAME.BIN", folder.at("GAME.BIN"))}));
+  // A sheet that names its BIN twice lists it once: the checksums file
+  // tells a disk's images apart by name and size.
+  folder.file("GAME.CUE",
+              "FILE \"GAME.BIN\" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n"
+              "FILE \"GAME.BIN\" BINARY\n  TRACK 02 MODE1/2048\n    INDEX 01 00:00:00\n");
+  host = drives("A: " + cue + " checksums\n");
+  add(host->drives());
+  EXPECT_EQ(images(), (std::vector<std::string>{image_line("GAME.CUE", cue),
+                                                image_line("GAME.BIN", folder.at("GAME.BIN"))}));
 }
 
 // A gzipped diskette: the image inside first, then the file as it lies.
@@ -170,6 +179,34 @@ TEST_F(ChecksumsAdd, AContainerGivesTheImageInsideAndItself) {
   EXPECT_EQ(file_sums(), source_sums());
   EXPECT_EQ(images(), (std::vector<std::string>{image_line("disk.img", image),
                                                 image_line("disk.img.gz", image + ".gz")}));
+}
+
+// A CHD (made by chdman) also gives the SHA-1 of its data and metadata
+// that its header holds, as chdman info shows it and the collectors' lists
+// of CHDs name it: that SHA-1 alone, with the length of the disk inside,
+// after the image inside and the file as it lies; a CD and a hard disk
+// alike.
+TEST_F(ChecksumsAdd, ACompressedDiskGivesItsHeaderSha1) {
+  struct Case {
+    std::string file, name;
+  };
+  for (const Case& c : {Case{"cd.chd", "cd.chd"}, Case{"hd_zlib.chd", "hd_zlib.chd"}}) {
+    SCOPED_TRACE(c.file);
+    const std::string chd = std::string(DISKLORE_FIXTURES) + "/chd/" + c.file;
+    const std::string info = run("chdman info -i '" + chd + "'");
+    const size_t sha1_at = info.find("\nSHA1:");
+    ASSERT_NE(sha1_at, std::string::npos) << info;
+    const std::string sha1 = info.substr(info.find_first_not_of(' ', sha1_at + 6), 40);
+    std::string logical = info.substr(info.find("Logical size:") + 13);
+    logical = logical.substr(0, logical.find(" bytes"));
+    std::erase_if(logical, [](char ch) { return ch == ' ' || ch == ','; });
+    std::unique_ptr<HostDrives> host = drives("A: " + chd + " checksums\n");
+    add(host->drives());
+    const std::vector<std::string> got = images();
+    ASSERT_EQ(got.size(), 3u) << t->out();
+    EXPECT_EQ(got[1], image_line(c.name, chd));
+    EXPECT_EQ(got[2], c.name + " " + logical + "   " + sha1);
+  }
 }
 
 // A folder drive, and a ZIP in it read with "archives": its members have

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -123,6 +124,62 @@ TEST(SumEngine, AHostFile) {
   why.clear();
   EXPECT_FALSE(checksum_host_file("/tmp", &why));
   EXPECT_EQ(why, "/tmp: Is a directory");
+}
+
+size_t open_descriptors() {
+  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                           std::filesystem::directory_iterator()));
+}
+
+// Without the crypto library (one not there, or a library of another kind)
+// no run is opened, every run has none and the reason names the library;
+// a host file's descriptor is closed all the same.
+TEST(SumEngine, WithoutTheCryptoLibraryNoneAndWhy) {
+  const struct {
+    const char* soname;
+    std::string why;
+  } cases[] = {
+      {"libdisklore-no-such-crypto.so.3",
+       "the crypto library libdisklore-no-such-crypto.so.3 "
+       "cannot be used: libdisklore-no-such-crypto.so.3"},
+      {"libz.so.1", "the crypto library libz.so.1 cannot be used"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.soname);
+    int opened = 0;
+    std::string why;
+    const std::vector<Sums> got =
+        checksum_runs({[&opened] {
+                         ++opened;
+                         return std::make_unique<Bytes>("abc");
+                       },
+                       [&opened] {
+                         ++opened;
+                         return std::make_unique<Bytes>(pattern(kChunkBytes * 3, 2));
+                       }},
+                      4, &why, c.soname);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_FALSE(got[0].any());
+    EXPECT_FALSE(got[1].any());
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(why.starts_with(c.why)) << why;
+
+    char path[] = "/tmp/disklore-sum-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const size_t before = open_descriptors();
+    why.clear();
+    EXPECT_FALSE(checksum_host_file(path, &why, c.soname));
+    EXPECT_TRUE(why.starts_with(c.why)) << why;
+    EXPECT_EQ(open_descriptors(), before);
+    unlink(path);
+  }
+  // The build's own library is still there for the others.
+  std::string why;
+  EXPECT_TRUE(
+      checksum_runs({[] { return std::make_unique<Bytes>("abc"); }}, 1, &why)[0].has(Sums::kAll));
+  EXPECT_EQ(why, "");
 }
 
 }  // namespace

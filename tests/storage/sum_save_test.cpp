@@ -161,5 +161,48 @@ TEST(SumSave, AKilledSaveNeverPairsACatalogueWithAnotherOnesChecksums) {
   }
 }
 
+// A save that fails at any step (the disk full at any byte of either
+// file, a rename or removal refused) leaves every checksums file beside
+// the catalogue it was written with, whatever was on the shelf before.
+TEST(SumSave, AFailedSaveNeverPairsACatalogueWithAnotherOnesChecksums) {
+  struct Start {
+    bool makebak, bak, sums;
+  };
+  std::vector<Fault> faults;
+  for (FileOp op : {FileOp::kCreate, FileOp::kWrite, FileOp::kFlush, FileOp::kClose,
+                    FileOp::kRemove, FileOp::kRename, FileOp::kReplace})
+    for (int nth = 1; nth <= 3; ++nth) faults.push_back(Fault{op, "", nth});
+  for (size_t at : {0, 10, 100, 1000}) faults.push_back(Fault{FileOp::kWrite, "", 1, at});
+  for (const Start& start : {Start{true, true, true}, Start{true, false, true},
+                             Start{false, false, true}, Start{true, true, false}})
+    for (const Fault& fault : faults) {
+      MemoryFiles files;
+      files.put("DISKLORE.DIR", "old");
+      if (start.sums) files.put("DISKLORE.DIR.SUM", "old sums");
+      if (start.bak) {
+        files.put("DISKLORE.BAK", "older");
+        files.put("DISKLORE.BAK.SUM", "older sums");
+      }
+      Saver s(files, start.makebak ? "<ret>" : "<ret>Y");
+      s.t.ctx.settings.makebak = start.makebak ? 'Y' : 'N';
+      s.mark(9);
+      files.fail(fault);
+      putkat(s.t.ctx);
+      std::map<std::string, std::string> pairs = {{"old", "old sums"}, {"older", "older sums"}};
+      if (const auto fresh = files.get("DISKLORE.DIR"); fresh && *fresh != "old")
+        pairs[*fresh] = s.sums_text();
+      for (const char* name : {"DISKLORE.DIR", "DISKLORE.BAK"}) {
+        const auto cat = files.get(name), sums = files.get(std::string(name) + ".SUM");
+        if (!sums) continue;
+        ASSERT_TRUE(cat) << name << " op " << static_cast<int>(fault.op) << " nth " << fault.nth;
+        EXPECT_EQ(pairs.at(*cat), *sums)
+            << name << " op " << static_cast<int>(fault.op) << " nth " << fault.nth << " at "
+            << fault.at_byte.value_or(0) << " makebak " << start.makebak << " bak " << start.bak;
+      }
+      for (const std::string& n : files.names())
+        EXPECT_TRUE(n.starts_with("DISKLORE.")) << "left behind: " << n;
+    }
+}
+
 }  // namespace
 }  // namespace disklore::test

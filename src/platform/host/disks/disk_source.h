@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/files.h"
+#include "platform/sums.h"
 
 namespace disklore {
 
@@ -28,6 +29,10 @@ struct ImageFile {
   // inside a container), not a file of its own: it is not read while the
   // files are.
   bool shares_medium = false;
+  // Checksums the image states of itself without being read (a CHD's
+  // header gives the SHA-1 of its data and metadata): when any is known,
+  // these are its checksums and `open` is not called.
+  Sums stated;
 };
 
 class DiskSource {

@@ -12,6 +12,7 @@
 #include "platform/host/fat/fat_source.h"
 #include "platform/host/iso/iso_source.h"
 #include "platform/host/media/beside.h"
+#include "platform/host/media/chd.h"
 #include "platform/host/media/cue.h"
 #include "platform/host/media/file_medium.h"
 
@@ -42,9 +43,13 @@ class MediumStream : public Stream {
 
 ImageFile image_file(std::string name, std::shared_ptr<media::Medium> m) {
   const uint64_t size = m->length();
-  return ImageFile{std::move(name), size, [m = std::move(m)]() -> std::unique_ptr<Stream> {
-                     return std::make_unique<MediumStream>(m);
-                   }};
+  ImageFile f;
+  f.name = std::move(name);
+  f.size = size;
+  f.open = [m = std::move(m)]() -> std::unique_ptr<Stream> {
+    return std::make_unique<MediumStream>(m);
+  };
+  return f;
 }
 
 // The name a file of `path` goes by, with ":N" for partition N.
@@ -87,7 +92,8 @@ class ImageSource : public ForwardingSource {
       : disk_(disk), iso_(disk), fat_(make_fat_source(disk, partition)), partition_(partition) {}
 
   // The image file as it lies, and the image inside when a container
-  // wraps it; a CUE sheet with its BINs. A device is no image file.
+  // wraps it (then a CHD's header SHA-1); a CUE sheet with its BINs. A
+  // device is no image file.
   std::vector<ImageFile> image_files() override {
     const std::string& path = disk_->path();
     struct stat st;
@@ -102,7 +108,18 @@ class ImageSource : public ForwardingSource {
       out.push_back(image_file(image_name(inner_name(name), partition_), std::move(inner)));
       out.back().shares_medium = true;
     }
+    // A CHD names itself in its header, as the collectors' lists of CHDs
+    // name it: that SHA-1 alone, with the length of the disk it holds.
+    std::optional<media::ChdIdentity> chd = media::chd_identity(*file);
     out.push_back(image_file(image_name(name, partition_), std::move(file)));
+    if (chd) {
+      ImageFile stated;
+      stated.name = image_name(name, partition_);
+      stated.size = chd->length;
+      stated.stated.sha1 = chd->sha1;
+      stated.stated.known = Sums::kSha1;
+      out.push_back(std::move(stated));
+    }
     return out;
   }
 

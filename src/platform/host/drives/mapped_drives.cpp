@@ -1,5 +1,6 @@
 #include "platform/host/drives/mapped_drives.h"
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -159,11 +160,15 @@ DiskChecksums MappedDrives::disk_checksums(char drive, const std::vector<std::st
   const std::vector<ImageFile> images = medium->image_files();
   std::vector<sums::OpenRun> apart, after;
   std::vector<size_t> apart_at, after_at;
+  std::vector<Sums> image_sums(images.size());
   for (size_t i = 0; i < images.size(); ++i) {
+    if (images[i].stated.any()) {
+      image_sums[i] = images[i].stated;
+      continue;
+    }
     (images[i].shares_medium ? after : apart).push_back(image_run(images[i]));
     (images[i].shares_medium ? after_at : apart_at).push_back(i);
   }
-  std::vector<Sums> image_sums(images.size());
   std::vector<Sums> apart_sums;
   std::string apart_why;
   std::thread beside([&] { apart_sums = sums::checksum_runs(apart, 3, &apart_why); });
@@ -185,10 +190,17 @@ DiskChecksums MappedDrives::disk_checksums(char drive, const std::vector<std::st
   for (size_t k = 0; k < apart_at.size(); ++k) image_sums[apart_at[k]] = apart_sums[k];
   for (size_t k = 0; k < after_at.size(); ++k) image_sums[after_at[k]] = after_sums[k];
   if (out.why.empty()) out.why = apart_why;
-  for (size_t i = 0; i < images.size(); ++i)
-    if (image_sums[i].any())
-      out.images.push_back(
-          ImageSums{cp437_from_utf8(images[i].name), images[i].size, image_sums[i]});
+  // An image is listed once: the checksums file tells a disk's images
+  // apart by name and size, so a second of both (a CUE sheet that names
+  // one BIN twice) would be a line that no image of the disk takes.
+  for (size_t i = 0; i < images.size(); ++i) {
+    if (!image_sums[i].any()) continue;
+    ImageSums image{cp437_from_utf8(images[i].name), images[i].size, image_sums[i]};
+    if (std::none_of(out.images.begin(), out.images.end(), [&](const ImageSums& o) {
+          return o.name == image.name && o.size == image.size;
+        }))
+      out.images.push_back(std::move(image));
+  }
   return out;
 }
 

@@ -342,6 +342,19 @@ bool is_chd(Medium& file) {
   return file.read(0, head, sizeof head) && std::memcmp(head, kTag, sizeof kTag) == 0;
 }
 
+std::optional<ChdIdentity> chd_identity(Medium& file) {
+  uint8_t raw[kHeaderBytes] = {};
+  if (!is_chd(file) || !file.read(0, raw, sizeof raw)) return std::nullopt;
+  const Header h = decode_header(raw);
+  if (h.version != 5 || h.length < kHeaderBytes) return std::nullopt;
+  ChdIdentity id;
+  id.length = h.logical;
+  std::copy(raw + 0x54, raw + 0x68, id.sha1.begin());
+  if (std::all_of(id.sha1.begin(), id.sha1.end(), [](uint8_t b) { return b == 0; }))
+    return std::nullopt;
+  return id;
+}
+
 std::unique_ptr<Medium> open_chd(std::unique_ptr<Medium> file, std::string* why) {
   return open_chd(std::move(file), why, chd_libraries());
 }

@@ -38,7 +38,10 @@
 // checked against its CRC-16; a few decoded last are kept. A hunk that
 // cannot be read or fails its check is an unreadable part of the disk.
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/host/media/chd_codecs.h"
@@ -48,6 +51,16 @@ namespace disklore::media {
 
 // Whether `file` begins with "MComprHD" (a CHD of any version).
 bool is_chd(Medium& file);
+
+// What a version 5 header says of the disk it holds without a hunk read:
+// its length and the SHA-1 of its data and metadata (at 54h), by which the
+// collectors' lists name a CHD.
+struct ChdIdentity {
+  uint64_t length = 0;
+  std::array<uint8_t, 20> sha1{};
+};
+// None for another version, a header cut short, or a SHA-1 of zeros.
+std::optional<ChdIdentity> chd_identity(Medium& file);
 
 // The disk inside the CHD `file`; none, with `why` set, when it cannot be
 // read: another version, a parent needed, a codec or library missing, a

@@ -3,13 +3,14 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include <map>
+#include <memory>
 #include <mutex>
+#include <string_view>
 
 #include "platform/host/loaded/loaded_library.h"
 
 namespace disklore::sums {
-
-namespace {
 
 // The functions of the crypto library that the digests call, typed from
 // its own header.
@@ -28,40 +29,55 @@ struct Crypto {
   std::string why;
 };
 
-const Crypto& crypto() {
-  static Crypto c;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    const LoadedLibrary lib = LoadedLibrary::open(DISKLORE_SONAME_CRYPTO);
-    c.ready = lib.bind(c.ctx_new, "EVP_MD_CTX_new") && lib.bind(c.ctx_free, "EVP_MD_CTX_free") &&
-              lib.bind(c.init, "EVP_DigestInit_ex") && lib.bind(c.update, "EVP_DigestUpdate") &&
-              lib.bind(c.final, "EVP_DigestFinal_ex") && lib.bind(c.fetch, "EVP_MD_fetch");
-    if (c.ready) {
-      c.md5 = c.fetch(nullptr, "MD5", nullptr);
-      c.sha1 = c.fetch(nullptr, "SHA1", nullptr);
-      c.ready = c.md5 && c.sha1;
-    }
-    if (!c.ready)
-      c.why = std::string("the crypto library ") + DISKLORE_SONAME_CRYPTO + " cannot be used" +
-              (lib.error().empty() ? std::string() : ": " + lib.error());
-  });
-  return c;
+namespace {
+
+void open_crypto(Crypto& c, const char* soname) {
+  const LoadedLibrary lib = LoadedLibrary::open(soname);
+  c.ready = lib.bind(c.ctx_new, "EVP_MD_CTX_new") && lib.bind(c.ctx_free, "EVP_MD_CTX_free") &&
+            lib.bind(c.init, "EVP_DigestInit_ex") && lib.bind(c.update, "EVP_DigestUpdate") &&
+            lib.bind(c.final, "EVP_DigestFinal_ex") && lib.bind(c.fetch, "EVP_MD_fetch");
+  if (c.ready) {
+    c.md5 = c.fetch(nullptr, "MD5", nullptr);
+    c.sha1 = c.fetch(nullptr, "SHA1", nullptr);
+    c.ready = c.md5 && c.sha1;
+  }
+  if (!c.ready)
+    c.why = std::string("the crypto library ") + soname + " cannot be used" +
+            (lib.error().empty() ? std::string() : ": " + lib.error());
 }
 
 }  // namespace
 
-bool crypto_ready(std::string* why) {
-  const Crypto& c = crypto();
+const Crypto& crypto_library(const char* soname) {
+  static Crypto own;
+  static std::once_flag once;
+  if (!soname || std::string_view(soname) == DISKLORE_SONAME_CRYPTO) {
+    std::call_once(once, [] { open_crypto(own, DISKLORE_SONAME_CRYPTO); });
+    return own;
+  }
+  // Another name, opened once and kept for the rest of the run.
+  static std::mutex mutex;
+  static std::map<std::string, std::unique_ptr<Crypto>, std::less<>> others;
+  std::lock_guard lock(mutex);
+  std::unique_ptr<Crypto>& c = others[soname];
+  if (!c) {
+    c = std::make_unique<Crypto>();
+    open_crypto(*c, soname);
+  }
+  return *c;
+}
+
+bool crypto_ready(std::string* why, const Crypto& c) {
   if (!c.ready && why) *why = c.why;
   return c.ready;
 }
 
-Digest::Digest(SumKind kind) : kind_(kind) {
+Digest::Digest(SumKind kind, const Crypto& crypto) : kind_(kind), crypto_(crypto) {
   if (kind == SumKind::kCrc32) {
     crc_ = static_cast<uint32_t>(crc32(0L, Z_NULL, 0));
     return;
   }
-  const Crypto& c = crypto();
+  const Crypto& c = crypto_;
   if (!c.ready) return;
   EVP_MD_CTX* ctx = c.ctx_new();
   if (ctx && c.init(ctx, kind == SumKind::kMd5 ? c.md5 : c.sha1, nullptr) != 1) {
@@ -72,7 +88,7 @@ Digest::Digest(SumKind kind) : kind_(kind) {
 }
 
 Digest::~Digest() {
-  if (ctx_) crypto().ctx_free(static_cast<EVP_MD_CTX*>(ctx_));
+  if (ctx_) crypto_.ctx_free(static_cast<EVP_MD_CTX*>(ctx_));
 }
 
 void Digest::update(const uint8_t* data, size_t n) {
@@ -86,7 +102,7 @@ void Digest::update(const uint8_t* data, size_t n) {
     }
     return;
   }
-  if (ctx_) crypto().update(static_cast<EVP_MD_CTX*>(ctx_), data, n);
+  if (ctx_) crypto_.update(static_cast<EVP_MD_CTX*>(ctx_), data, n);
 }
 
 void Digest::finish(Sums* into) {
@@ -100,7 +116,7 @@ void Digest::finish(Sums* into) {
       if (!ctx_) return;
       unsigned char out[EVP_MAX_MD_SIZE];
       unsigned int len = 0;
-      if (crypto().final(static_cast<EVP_MD_CTX*>(ctx_), out, &len) != 1) return;
+      if (crypto_.final(static_cast<EVP_MD_CTX*>(ctx_), out, &len) != 1) return;
       if (kind_ == SumKind::kMd5 && len == into->md5.size()) {
         std::copy(out, out + len, into->md5.begin());
         into->known |= Sums::kMd5;

@@ -13,16 +13,22 @@
 
 namespace disklore::sums {
 
-// Whether the crypto library could be opened, once; false with the reason
-// in *why. Every Digest below needs it.
-bool crypto_ready(std::string* why);
+// The crypto library's digest functions, opened once for each soname.
+struct Crypto;
+// The library of `soname`; null: the build's own (libcrypto.so.3). Another
+// name is for a test of a library that is missing or of the wrong kind.
+const Crypto& crypto_library(const char* soname = nullptr);
+
+// Whether the crypto library could be opened and used; false with the
+// reason in *why. Every Digest of MD5 or SHA-1 needs it.
+bool crypto_ready(std::string* why, const Crypto& crypto = crypto_library());
 
 // One of the three checksums, fed its bytes in order.
 class Digest {
  public:
-  // Ready for SumKind `kind`; for MD5 and SHA-1 crypto_ready() must have
-  // been true.
-  explicit Digest(SumKind kind);
+  // Ready for SumKind `kind`; for MD5 and SHA-1 crypto_ready(crypto) must
+  // have been true.
+  explicit Digest(SumKind kind, const Crypto& crypto = crypto_library());
   ~Digest();
   Digest(const Digest&) = delete;
   Digest& operator=(const Digest&) = delete;
@@ -33,6 +39,7 @@ class Digest {
 
  private:
   SumKind kind_;
+  const Crypto& crypto_;
   uint32_t crc_ = 0;
   void* ctx_ = nullptr;  // the crypto library's digest context
 };

@@ -40,8 +40,8 @@ struct Lane {
 
 class Engine {
  public:
-  Engine(size_t runs, unsigned threads, size_t most_chunks)
-      : results_(runs), whole_(runs, false), single_(runs), most_chunks_(most_chunks) {
+  Engine(size_t runs, unsigned threads, size_t most_chunks, const Crypto& crypto)
+      : crypto_(crypto), results_(runs), whole_(runs, false), most_chunks_(most_chunks) {
     lanes_.resize(runs * 3);
     for (size_t r = 0; r < runs; ++r)
       for (size_t k = 0; k < 3; ++k) {
@@ -63,7 +63,8 @@ class Engine {
 
   // Reads run `r` whole into chunks for its three lanes.
   void feed(size_t r, Run* run) {
-    for (size_t k = 0; k < 3; ++k) lanes_[r * 3 + k].digest = std::make_unique<Digest>(kKinds[k]);
+    for (size_t k = 0; k < 3; ++k)
+      lanes_[r * 3 + k].digest = std::make_unique<Digest>(kKinds[k], crypto_);
     bool whole = false;
     if (run) {
       for (;;) {
@@ -148,23 +149,17 @@ class Engine {
       if (ready_.empty()) return;
       const size_t i = ready_.front();
       ready_.pop_front();
-      if (i & kSingle) {
-        single(i & ~kSingle, lock);
-        continue;
-      }
       Lane& l = lanes_[i];
       while (!l.queued.empty()) {
         std::shared_ptr<Chunk> chunk = std::move(l.queued.front());
         l.queued.pop_front();
         lock.unlock();
-        if (!l.digest) l.digest = std::make_unique<Digest>(l.kind);
         l.digest->update(chunk->data.get(), chunk->length);
         chunk.reset();
         lock.lock();
       }
       l.busy = false;
       if (l.ended) {
-        if (!l.digest) l.digest = std::make_unique<Digest>(l.kind);
         l.digest->finish(&results_[l.run]);
         l.digest.reset();
         l.settled = true;
@@ -175,23 +170,6 @@ class Engine {
     }
   }
 
-  // Run `r`, held in one chunk, through its three digests; its lanes are
-  // settled with it. Called and returning with the mutex held.
-  void single(size_t r, std::unique_lock<std::mutex>& lock) {
-    std::shared_ptr<Chunk> chunk = std::move(single_[r]);
-    lock.unlock();
-    Sums got;
-    for (SumKind kind : kKinds) {
-      Digest d(kind);
-      d.update(chunk->data.get(), chunk->length);
-      d.finish(&got);
-    }
-    chunk.reset();
-    results_[r] = got;  // this run's alone: no other thread touches it
-    settle(3);
-    lock.lock();
-  }
-
   // `n` more lanes are settled; the last wakes results(). The mutex is not
   // held.
   void settle(size_t n) {
@@ -200,8 +178,7 @@ class Engine {
     done_cv_.notify_all();
   }
 
-  static constexpr size_t kSingle = size_t{1} << (sizeof(size_t) * 8 - 1);
-
+  const Crypto& crypto_;
   std::mutex mutex_;       // the lanes, the tasks ready and the results
   std::mutex pool_mutex_;  // the chunks: those in flight and those to use again
   std::condition_variable ready_cv_, space_cv_, done_cv_;
@@ -209,7 +186,6 @@ class Engine {
   std::deque<size_t> ready_;
   std::vector<Sums> results_;
   std::vector<bool> whole_;
-  std::vector<std::shared_ptr<Chunk>> single_;
   std::vector<std::unique_ptr<Chunk>> spare_;
   size_t in_flight_ = 0, most_chunks_;
   std::atomic<size_t> settled_ = 0;
@@ -246,7 +222,8 @@ class HostFileRun : public Run {
 
 }  // namespace
 
-std::optional<Sums> checksum_host_file(const std::string& path, std::string* why) {
+std::optional<Sums> checksum_host_file(const std::string& path, std::string* why,
+                                       const char* crypto_soname) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     *why = path + ": " + std::strerror(errno);
@@ -259,11 +236,11 @@ std::optional<Sums> checksum_host_file(const std::string& path, std::string* why
     *why = path + ": " + std::strerror(status);
     return std::nullopt;
   }
+  // The run owns the descriptor from here, whether or not it is read.
   int error = 0;
-  const std::vector<Sums> got = checksum_runs({[fd, &error]() -> std::unique_ptr<Run> {
-                                                return std::make_unique<HostFileRun>(fd, &error);
-                                              }},
-                                              1, why);
+  auto run = std::make_shared<std::unique_ptr<Run>>(std::make_unique<HostFileRun>(fd, &error));
+  const std::vector<Sums> got =
+      checksum_runs({[run]() { return std::move(*run); }}, 1, why, crypto_soname);
   if (!why->empty()) return std::nullopt;
   if (!got[0].any()) {
     *why = path + ": " + std::strerror(error != 0 ? error : EIO);
@@ -284,14 +261,15 @@ unsigned usable_processors() {
 }
 
 std::vector<Sums> checksum_runs(const std::vector<OpenRun>& runs, unsigned threads,
-                                std::string* why) {
+                                std::string* why, const char* crypto_soname) {
   if (runs.empty()) return {};
-  if (!crypto_ready(why)) return std::vector<Sums>(runs.size());
+  const Crypto& crypto = crypto_library(crypto_soname);
+  if (!crypto_ready(why, crypto)) return std::vector<Sums>(runs.size());
   if (threads == 0) threads = usable_processors();
   // No more workers than digests to feed; the reading is this thread's.
   const size_t most_threads = runs.size() * 3;
   if (threads > most_threads) threads = static_cast<unsigned>(most_threads);
-  Engine engine(runs.size(), threads, size_t{threads} * 4 + 8);
+  Engine engine(runs.size(), threads, size_t{threads} * 4 + 8, crypto);
   for (size_t r = 0; r < runs.size(); ++r) {
     std::unique_ptr<Run> run = runs[r] ? runs[r]() : nullptr;
     engine.feed(r, run.get());

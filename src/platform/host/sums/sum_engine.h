@@ -38,15 +38,17 @@ inline constexpr size_t kChunkBytes = size_t{256} * 1024;
 
 // The three checksums of every run, in their order; a run that could not
 // be opened or read whole has none known. Without the crypto library every
-// run has none, and *why says so. `threads` 0: as many as the process may
-// run on.
+// run has none, none is opened, and *why says so. `threads` 0: as many as
+// the process may run on. `crypto_soname` null: the build's own library
+// (another for a test, digests.h).
 std::vector<Sums> checksum_runs(const std::vector<OpenRun>& runs, unsigned threads,
-                                std::string* why);
+                                std::string* why, const char* crypto_soname = nullptr);
 
 // The three checksums of the host file at `path`, read whole (a local
 // file to look for on the shelf); none, with the reason in *why, when it
 // cannot be opened or read, or the crypto library is missing.
-std::optional<Sums> checksum_host_file(const std::string& path, std::string* why);
+std::optional<Sums> checksum_host_file(const std::string& path, std::string* why,
+                                       const char* crypto_soname = nullptr);
 
 // The processors this process may run on (its affinity), at least 1.
 unsigned usable_processors();
