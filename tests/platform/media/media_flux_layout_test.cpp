@@ -3,7 +3,8 @@
 // its first track alone: a diskette whose track 0 never syncs, lacks a
 // sector, holds sectors of another size, or whose second side is empty at
 // cylinder 0 reads with that track's sectors unreadable and every other
-// sector at its own offset, as its bytes. And opening decodes no more
+// sector at its own offset, as its bytes; a track that holds another's
+// sectors has none of its own. And opening decodes no more
 // tracks than the layout needs: the disk's last track once, shared with
 // the look at its last bytes.
 
@@ -153,6 +154,33 @@ TEST(FluxLayout, ADamagedFirstCylinderInAnImageOfCellsAndOneOfFlux) {
       EXPECT_EQ(u.disk->length(), raw().size());
       EXPECT_EQ(compare(*u.disk, raw(), 512), (Comparison{720 - d.unreadable, d.unreadable, 0}));
     }
+}
+
+// Tracks that hold another track's sectors: their sectors name another
+// cylinder or head, and read as none of this track's.
+TEST(FluxLayout, ATrackHoldingAnothersSectorsIsUnreadable) {
+  const Damage cases[] = {
+      {"the second side of cylinder 5 a copy of its first",
+       [](Tracks& t) { t.tracks[5 * 2 + 1] = t.tracks[5 * 2]; }, 9},
+      {"cylinder 6 read from cylinder 7 (the drive stepped past)",
+       [](Tracks& t) { t.tracks[6 * 2] = t.tracks[7 * 2]; }, 9},
+      {"the last cylinder read from the one before",
+       [](Tracks& t) {
+         t.tracks[39 * 2] = t.tracks[38 * 2];
+         t.tracks[39 * 2 + 1] = t.tracks[38 * 2 + 1];
+       },
+       18},
+  };
+  for (const Damage& d : cases) {
+    SCOPED_TRACE(d.name);
+    Tracks t = tracks();
+    d.apply(t);
+    Unpacked u = unpack(make_memory_medium(fluxtest::to_hfe(t, 1)));
+    EXPECT_EQ(u.containers, 1) << u.why;
+    if (u.containers != 1) continue;
+    EXPECT_EQ(u.disk->length(), raw().size());
+    EXPECT_EQ(compare(*u.disk, raw(), 512), (Comparison{720 - d.unreadable, d.unreadable, 0}));
+  }
 }
 
 // A diskette with no sector on any track is refused with a reason.

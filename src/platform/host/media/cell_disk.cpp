@@ -210,16 +210,21 @@ class CellDisk : public Medium {
 
  private:
   // The good sector of `slot`; none when its track lacks it or it did not
-  // read.
+  // read. Its ID must name the cylinder and head it is read for, as a
+  // PC's controller requires: a track that holds another's sectors (the
+  // other side's copied, a cylinder the drive stepped past) has none of
+  // this one's.
   const TrackSector* sector(uint64_t slot) {
     const auto track = static_cast<size_t>(slot / grid_.spt);
     const auto place = static_cast<int>(slot % grid_.spt);
+    const auto cylinder = static_cast<uint32_t>(track / grid_.heads);
+    const auto head = static_cast<uint32_t>(track % grid_.heads);
     std::optional<Sectors>& t = tracks_[track];
-    if (!t)
-      t = decode(*source_, static_cast<uint32_t>(track / grid_.heads) * grid_.step,
-                 static_cast<uint32_t>(track % grid_.heads));
+    if (!t) t = decode(*source_, cylinder * grid_.step, head);
     for (const TrackSector& s : *t)
-      if (s.good && s.size_code == grid_.size_code && grid_.index[s.id] == place) return &s;
+      if (s.good && s.size_code == grid_.size_code && grid_.index[s.id] == place &&
+          s.cylinder == cylinder && s.head == head)
+        return &s;
     return nullptr;
   }
 

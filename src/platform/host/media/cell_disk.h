@@ -14,9 +14,10 @@
 // sector on either side. A 40-track diskette dumped in an 80-track drive
 // (every other track empty or a copy of the one before, track 2 naming
 // cylinder 1) has the cylinders of every second track. A sector is found
-// on its physical track by its ID; one the track lacks, or whose ID names
-// another size, or whose data CRC fails, is unreadable: reads that touch
-// it fail while the rest of the disk reads.
+// on its physical track by its ID, which must name its cylinder and head;
+// one the track lacks, or whose ID names another size, cylinder or head
+// (a track holding a copy of another's), or whose data CRC fails, is
+// unreadable: reads that touch it fail while the rest of the disk reads.
 
 #include <cstddef>
 #include <cstdint>
