@@ -118,19 +118,25 @@ const std::vector<Damage>& damages() {
   return all;
 }
 
+// Also as a 40-track diskette dumped in an 80-track drive; and opening and
+// reading the whole disk decode each track once.
 TEST(FluxLayout, ADamagedFirstCylinderLeavesItsSectorsUnreadableAndTheRestInPlace) {
-  for (const Damage& d : damages()) {
-    SCOPED_TRACE(d.name);
-    Tracks t = tracks();
-    d.apply(t);
-    Decodes decodes;
-    std::string why;
-    auto disk = open_cell_disk(std::make_unique<CountedTracks>(std::move(t), decodes), &why);
-    EXPECT_TRUE(disk) << why;
-    if (!disk) continue;
-    EXPECT_EQ(disk->length(), raw().size());
-    EXPECT_EQ(compare(*disk, raw(), 512), (Comparison{720 - d.unreadable, d.unreadable, 0}));
-  }
+  Format stepped = fluxtest::format_for(raw().size());
+  stepped.double_step = true;
+  for (const Format& format : {fluxtest::format_for(raw().size()), stepped})
+    for (const Damage& d : damages()) {
+      SCOPED_TRACE(std::string(d.name) + (format.double_step ? ", double stepped" : ""));
+      Tracks t = fluxtest::encode(raw(), format);
+      d.apply(t);
+      Decodes decodes;
+      std::string why;
+      auto disk = open_cell_disk(std::make_unique<CountedTracks>(std::move(t), decodes), &why);
+      EXPECT_TRUE(disk) << why;
+      if (!disk) continue;
+      EXPECT_EQ(disk->length(), raw().size());
+      EXPECT_EQ(compare(*disk, raw(), 512), (Comparison{720 - d.unreadable, d.unreadable, 0}));
+      for (const auto& [track, n] : decodes) EXPECT_EQ(n, 1) << track.first << "/" << track.second;
+    }
 }
 
 // The same through a form of bit cells and one of flux, found by content.

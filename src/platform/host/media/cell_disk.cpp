@@ -41,8 +41,9 @@ Sectors decode(SectorSource& source, uint32_t cylinder, uint32_t head) {
 }
 
 // The tracks decoded while the geometry is learnt, kept for the reads that
-// follow (the first tracks hold the boot sector and the directory): each
-// given once more, then let go, so that opening decodes nothing twice.
+// follow (the first tracks hold the boot sector and the directory): given
+// as often as opening asks, then once more to a read, then let go, so
+// that nothing is decoded twice.
 class Opening : public SectorSource {
  public:
   explicit Opening(std::unique_ptr<SectorSource> source) : source_(std::move(source)) {}
@@ -53,6 +54,7 @@ class Opening : public SectorSource {
   Sectors sectors(uint32_t cylinder, uint32_t head) override {
     for (auto it = kept_.begin(); it != kept_.end(); ++it)
       if (it->cylinder == cylinder && it->head == head) {
+        if (opening_) return it->sectors;
         Sectors out = std::move(it->sectors);
         kept_.erase(it);
         return out;
@@ -127,7 +129,8 @@ constexpr uint32_t kMostLayoutTracks = 8;
 // Votes by which the layout taken leads any other.
 constexpr uint32_t kLayoutLead = 2;
 
-// The layout most of the first tracks agree on, and whether the second
+// The layout most of the first cylinders' tracks agree on (each cylinder
+// at every `step`th track), and whether the second
 // side holds sectors: a damaged track (one that never syncs, lacks a
 // sector, holds sectors of another size, or an empty side) is outvoted by
 // the tracks after it, so that its sectors are unreadable rather than the
@@ -135,7 +138,8 @@ constexpr uint32_t kLayoutLead = 2;
 // leads by two and the second side has held sectors or been empty twice:
 // on an undamaged diskette, the two sides of cylinder 0. False when none
 // of them holds a sector.
-bool learn_layout(SectorSource& source, uint32_t heads, Layout& layout, bool& two_sides) {
+bool learn_layout(SectorSource& source, uint32_t heads, uint32_t step, Layout& layout,
+                  bool& two_sides) {
   struct Vote {
     Layout layout;
     uint32_t count;
@@ -143,9 +147,10 @@ bool learn_layout(SectorSource& source, uint32_t heads, Layout& layout, bool& tw
   std::vector<Vote> votes;  // the leader first
   uint32_t second_empty = 0;
   two_sides = false;
-  const uint32_t tracks = std::min(source.cylinders() * heads, kMostLayoutTracks);
+  const uint32_t cylinders = (source.cylinders() + step - 1) / step;
+  const uint32_t tracks = std::min(cylinders * heads, kMostLayoutTracks);
   for (uint32_t t = 0; t < tracks; ++t) {
-    const Sectors s = decode(source, t / heads, t % heads);
+    const Sectors s = decode(source, t / heads * step, t % heads);
     if (t % heads == 1) {
       two_sides = two_sides || !s.empty();
       second_empty += s.empty() ? 1 : 0;
@@ -251,18 +256,18 @@ std::unique_ptr<Medium> open_sector_disk(std::unique_ptr<SectorSource> given, st
     return fail("the image holds no track");
   auto source = std::make_unique<Opening>(std::move(given));
   const uint32_t heads = std::min<uint32_t>(source->heads(), 2);
+  Grid g;
+  g.step = double_stepped(*source) ? 2 : 1;
   Layout layout;
   bool two_sides = false;
-  if (!learn_layout(*source, heads, layout, two_sides))
+  if (!learn_layout(*source, heads, g.step, layout, two_sides))
     return fail("the first tracks of the image hold no sector");
-  Grid g;
   g.size_code = layout.size_code;
   g.index.fill(-1);
   for (size_t id = 0; id < layout.ids.size(); ++id)
     if (layout.ids[id]) g.index[id] = static_cast<int>(g.spt++);
   source->expect(g.spt);
   g.heads = two_sides ? 2 : 1;
-  g.step = double_stepped(*source) ? 2 : 1;
   g.cylinders = (source->cylinders() + g.step - 1) / g.step;
   while (g.cylinders > 1 && !holds_sectors(*source, (g.cylinders - 1) * g.step, g.heads))
     --g.cylinders;
