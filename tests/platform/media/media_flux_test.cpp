@@ -142,7 +142,14 @@ TEST(MameFloppyImages, DamageIsBoundedAndNeverMadeUp) {
          for (size_t k = 0; k < 64; ++k) b[at + k] = char(k * 37 + 11);
        },
        true, 9},
-      {"first track gone", [](std::string& b) { put_le(b, kTable, 0xFFFFFFF0, 4); }, false, 0},
+      // The layout comes from the tracks after it.
+      {"first track gone", [](std::string& b) { put_le(b, kTable, 0xFFFFFFF0, 4); }, true, 9},
+      {"every track gone",
+       [](std::string& b) {
+         const uint64_t tracks = mediatest::get_le(b, 16, 4) * mediatest::get_le(b, 20, 4);
+         for (size_t t = 0; t < tracks; ++t) put_le(b, kTable + t * kEntry, 0xFFFFFFF0, 4);
+       },
+       false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

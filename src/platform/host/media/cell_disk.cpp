@@ -41,8 +41,9 @@ Sectors decode(SectorSource& source, uint32_t cylinder, uint32_t head) {
 }
 
 // The tracks decoded while the geometry is learnt, kept for the reads that
-// follow (the first tracks hold the boot sector and the directory): each
-// given once more, then let go, so that opening decodes nothing twice.
+// follow (the first tracks hold the boot sector and the directory): given
+// as often as opening asks, then once more to a read, then let go, so
+// that nothing is decoded twice.
 class Opening : public SectorSource {
  public:
   explicit Opening(std::unique_ptr<SectorSource> source) : source_(std::move(source)) {}
@@ -53,6 +54,7 @@ class Opening : public SectorSource {
   Sectors sectors(uint32_t cylinder, uint32_t head) override {
     for (auto it = kept_.begin(); it != kept_.end(); ++it)
       if (it->cylinder == cylinder && it->head == head) {
+        if (opening_) return it->sectors;
         Sectors out = std::move(it->sectors);
         kept_.erase(it);
         return out;
@@ -103,6 +105,86 @@ struct Grid {
   uint32_t step = 1;  // 2: a 40-track diskette in an 80-track dump
 };
 
+// What a track tells of the disk's layout: the size most of its sectors
+// have, and the IDs of those.
+struct Layout {
+  uint8_t size_code = 0;
+  std::array<bool, 256> ids{};
+  bool operator==(const Layout&) const = default;
+};
+
+Layout layout_of(const Sectors& track) {
+  std::array<uint32_t, 256> by_size{};
+  for (const TrackSector& s : track) ++by_size[s.size_code];
+  Layout l;
+  for (const TrackSector& s : track)
+    if (by_size[s.size_code] > by_size[l.size_code]) l.size_code = s.size_code;
+  for (const TrackSector& s : track)
+    if (s.size_code == l.size_code) l.ids[s.id] = true;
+  return l;
+}
+
+// Tracks looked at for the layout at most: those of the first cylinders.
+constexpr uint32_t kMostLayoutTracks = 8;
+// Votes by which the layout taken leads any other.
+constexpr uint32_t kLayoutLead = 2;
+
+// The layout most of the first cylinders' tracks agree on (each cylinder
+// at every `step`th track), and whether the second
+// side holds sectors: a damaged track (one that never syncs, lacks a
+// sector, holds sectors of another size, or an empty side) is outvoted by
+// the tracks after it, so that its sectors are unreadable rather than the
+// rest at other offsets. Tracks are decoded in order only until one layout
+// leads by two and the second side has held sectors or been empty twice:
+// on an undamaged diskette, the two sides of cylinder 0. False when none
+// of them holds a sector.
+bool learn_layout(SectorSource& source, uint32_t heads, uint32_t step, Layout& layout,
+                  bool& two_sides) {
+  struct Vote {
+    Layout layout;
+    uint32_t count;
+  };
+  std::vector<Vote> votes;  // the leader first
+  uint32_t second_empty = 0;
+  two_sides = false;
+  const uint32_t cylinders = (source.cylinders() + step - 1) / step;
+  const uint32_t tracks = std::min(cylinders * heads, kMostLayoutTracks);
+  for (uint32_t t = 0; t < tracks; ++t) {
+    const Sectors s = decode(source, t / heads * step, t % heads);
+    if (t % heads == 1) {
+      two_sides = two_sides || !s.empty();
+      second_empty += s.empty() ? 1 : 0;
+    }
+    if (!s.empty()) {
+      const Layout l = layout_of(s);
+      auto v =
+          std::find_if(votes.begin(), votes.end(), [&](const Vote& o) { return o.layout == l; });
+      if (v == votes.end())
+        votes.push_back({l, 1});
+      else
+        ++v->count;
+      // Of those tied, the first met leads.
+      std::stable_sort(votes.begin(), votes.end(),
+                       [](const Vote& a, const Vote& b) { return a.count > b.count; });
+    }
+    const bool sides_known = heads == 1 || two_sides || second_empty >= 2;
+    const uint32_t runner_up = votes.size() > 1 ? votes[1].count : 0;
+    if (sides_known && !votes.empty() && votes[0].count >= runner_up + kLayoutLead) break;
+  }
+  if (votes.empty()) return false;
+  layout = votes[0].layout;
+  return true;
+}
+
+// Whether the physical track `cylinder` holds a sector on either side: its
+// last side first, the track the disk's last bytes lie on, which unpacking
+// looks at next (and is given it as kept).
+bool holds_sectors(SectorSource& source, uint32_t cylinder, uint32_t heads) {
+  for (uint32_t h = heads; h-- > 0;)
+    if (!decode(source, cylinder, h).empty()) return true;
+  return false;
+}
+
 class CellDisk : public Medium {
  public:
   CellDisk(std::unique_ptr<SectorSource> source, const Grid& grid)
@@ -133,16 +215,21 @@ class CellDisk : public Medium {
 
  private:
   // The good sector of `slot`; none when its track lacks it or it did not
-  // read.
+  // read. Its ID must name the cylinder and head it is read for, as a
+  // PC's controller requires: a track that holds another's sectors (the
+  // other side's copied, a cylinder the drive stepped past) has none of
+  // this one's.
   const TrackSector* sector(uint64_t slot) {
     const auto track = static_cast<size_t>(slot / grid_.spt);
     const auto place = static_cast<int>(slot % grid_.spt);
+    const auto cylinder = static_cast<uint32_t>(track / grid_.heads);
+    const auto head = static_cast<uint32_t>(track % grid_.heads);
     std::optional<Sectors>& t = tracks_[track];
-    if (!t)
-      t = decode(*source_, static_cast<uint32_t>(track / grid_.heads) * grid_.step,
-                 static_cast<uint32_t>(track % grid_.heads));
+    if (!t) t = decode(*source_, cylinder * grid_.step, head);
     for (const TrackSector& s : *t)
-      if (s.good && s.size_code == grid_.size_code && grid_.index[s.id] == place) return &s;
+      if (s.good && s.size_code == grid_.size_code && grid_.index[s.id] == place &&
+          s.cylinder == cylinder && s.head == head)
+        return &s;
     return nullptr;
   }
 
@@ -168,21 +255,22 @@ std::unique_ptr<Medium> open_sector_disk(std::unique_ptr<SectorSource> given, st
   if (!given || given->cylinders() == 0 || given->heads() == 0)
     return fail("the image holds no track");
   auto source = std::make_unique<Opening>(std::move(given));
-  const Sectors first = decode(*source, 0, 0);
-  if (first.empty()) return fail("the first track of the image holds no sector");
+  const uint32_t heads = std::min<uint32_t>(source->heads(), 2);
   Grid g;
-  g.size_code = first.front().size_code;
-  g.index.fill(-1);
-  for (const TrackSector& s : first)
-    if (s.size_code == g.size_code) g.index[s.id] = 0;
-  for (int& place : g.index)
-    if (place == 0) place = static_cast<int>(g.spt++);
-  source->expect(g.spt);
-  g.heads = std::min<uint32_t>(source->heads(), 2);
-  if (g.heads == 2 && decode(*source, 0, 1).empty()) g.heads = 1;
   g.step = double_stepped(*source) ? 2 : 1;
+  Layout layout;
+  bool two_sides = false;
+  if (!learn_layout(*source, heads, g.step, layout, two_sides))
+    return fail("the first tracks of the image hold no sector");
+  g.size_code = layout.size_code;
+  g.index.fill(-1);
+  for (size_t id = 0; id < layout.ids.size(); ++id)
+    if (layout.ids[id]) g.index[id] = static_cast<int>(g.spt++);
+  source->expect(g.spt);
+  g.heads = two_sides ? 2 : 1;
   g.cylinders = (source->cylinders() + g.step - 1) / g.step;
-  while (g.cylinders > 1 && decode(*source, (g.cylinders - 1) * g.step, 0).empty()) --g.cylinders;
+  while (g.cylinders > 1 && !holds_sectors(*source, (g.cylinders - 1) * g.step, g.heads))
+    --g.cylinders;
   const uint64_t length = uint64_t{g.cylinders} * g.heads * g.spt * (128u << g.size_code);
   if (length > kMaxDisk) return fail("the image claims a disk larger than a diskette");
   source->opened();

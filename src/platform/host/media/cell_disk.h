@@ -5,14 +5,18 @@
 // tracks are decoded as IBM PC MFM or FM tracks when a read first touches
 // them, and their sectors kept.
 //
-// The raw image has the geometry of the first track (cylinder 0, head 0):
-// the size of its first sector, and its sector IDs in ascending order; the
-// heads are those the image records (one when the second side's first
-// track holds no sector), the cylinders those up to the last whose first
-// side holds a sector. A 40-track diskette dumped in an 80-track drive
+// The raw image has the layout most of the first tracks agree on (the size
+// most of a track's sectors have, and their IDs in ascending order), so
+// that a damaged track 0 (one that never syncs, lacks a sector or holds
+// sectors of another size) is outvoted rather than taken; the heads are
+// those the image records (one when the second side holds no sector on
+// the tracks looked at), the cylinders those up to the last that holds a
+// sector on either side. A 40-track diskette dumped in an 80-track drive
 // (every other track empty or a copy of the one before, track 2 naming
-// cylinder 1) has the cylinders of every second track. A sector is found on its physical track by
-// its ID; one the track lacks, or whose ID names another size, or whose data CRC fails, is
+// cylinder 1) has the cylinders of every second track. A sector is found
+// on its physical track by its ID, which must name its cylinder and head;
+// one the track lacks, or whose ID names another size, cylinder or head
+// (a track holding a copy of another's), or whose data CRC fails, is
 // unreadable: reads that touch it fail while the rest of the disk reads.
 
 #include <cstddef>
@@ -54,14 +58,14 @@ class SectorSource {
   // image does not hold the track or it cannot be read.
   virtual std::vector<TrackSector> sectors(uint32_t cylinder, uint32_t head) = 0;
 
-  // The number of sectors a track holds, as the first track tells: a
+  // The number of sectors a track holds, as the first tracks tell: a
   // source that reads a track over several revolutions may stop at the
   // first revolution that gives them all.
   virtual void expect(uint32_t /*sectors*/) {}
 };
 
 // The diskette whose tracks `source` gives; none, with `why` set to a short
-// reason, when its first track holds no sector.
+// reason, when none of its first tracks holds a sector.
 std::unique_ptr<Medium> open_cell_disk(std::unique_ptr<TrackSource> source, std::string* why);
 
 // The same, for an image that keeps sectors: the same geometry, and a
