@@ -1,10 +1,10 @@
 #include "diff/catalogue_diff.h"
 
+#include "diff/file_pairing.h"
+
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <map>
-#include <optional>
 #include <string>
 #include <tuple>
 
@@ -131,120 +131,26 @@ struct Keyed {
   int32_t group;
   std::string_view path, name, ext;
   uint32_t file;
-  auto key() const { return std::tie(group, path, name, ext); }
 };
 
-// A file's key as one number, made of its disk's place in the report, its
-// path, name and extension: files of one key have one number, and files of
-// one number are told apart by the key itself.
-class KeyHash {
- public:
-  KeyHash(const LoadedTables& t, const std::vector<int32_t>& group_of_disk)
-      : t_(t), group_(group_of_disk), paths_(t.paths.size()) {
-    for (size_t k = 0; k < t.paths.size(); ++k) {
-      uint64_t h = 0xcbf29ce484222325ull;
-      for (unsigned char c : diff_path(t, static_cast<uint16_t>(k))) h = (h ^ c) * 0x100000001b3ull;
-      paths_[k] = h * 0x9E3779B97F4A7C15ull;
-    }
-  }
-  // None for a file of a disk not on both sides.
-  std::optional<uint64_t> operator()(uint32_t f) const {
-    const FileRec& r = *t_.files[f];
-    const int32_t g = group_[r.disk];
-    if (g < 0) return std::nullopt;
-    // The name and extension as numbers, each up to its NUL.
-    uint64_t name = 0, ext = 0;
-    const std::string_view n = r.name_sv(), e = r.ext_sv();
-    std::memcpy(&name, n.data(), n.size());
-    std::memcpy(&ext, e.data(), e.size());
-    uint64_t h = (name ^ paths_[r.subdir]) * 0x9E3779B97F4A7C15ull;
-    h = (h ^ (h >> 29) ^ ext ^ (static_cast<uint64_t>(g) << 32)) * 0xBF58476D1CE4E5B9ull;
-    return h ^ (h >> 31);
-  }
-  bool on_both_sides(uint32_t f) const { return group_[t_.files[f]->disk] >= 0; }
-  Keyed keyed(uint32_t f) const {
-    const FileRec& r = *t_.files[f];
-    return {group_[r.disk], diff_path(t_, r.subdir), r.name_sv(), r.ext_sv(), f};
-  }
-
- private:
-  const LoadedTables& t_;
-  const std::vector<int32_t>& group_;
-  std::vector<uint64_t> paths_;
-};
-
-// The files of the new side by their keys, in a table of open addressing:
-// each key once, its files in record order behind it, so that an old file
-// finds the first new file of its key not yet taken in a step or two, and
-// a diff of two full catalogues costs little more than reading them.
-class KeyTable {
- public:
-  KeyTable(const KeyHash& hash, size_t files) : hash_(hash), next_(files, kNone), taken_(files) {
-    size_t n = 16;
-    while (n < 2 * files) n *= 2;
-    slots_.assign(n, Slot{});
-    mask_ = n - 1;
-  }
-  void add(uint32_t f, uint64_t h) {
-    Slot& s = find(h, hash_.keyed(f));
-    if (s.tail == kNone) {
-      s = Slot{h, f, f};
-    } else {
-      next_[s.tail] = f;
-      s.tail = f;
-    }
-  }
-  // The first file not yet taken of the key of `k` (of the other side),
-  // now taken; none when there is none.
-  std::optional<uint32_t> take(const Keyed& k, uint64_t h) {
-    Slot& s = find(h, k);
-    const uint32_t f = s.head;  // those before it are taken
-    if (f == kNone) return std::nullopt;
-    taken_[f] = true;
-    s.head = next_[f];
-    return f;
-  }
-  bool taken(uint32_t f) const { return taken_[f]; }
-
- private:
-  static constexpr uint32_t kNone = UINT32_MAX;
-  struct Slot {
-    uint64_t hash = 0;
-    uint32_t head = kNone, tail = kNone;
-  };
-  // The slot of the key: its own, or the empty one where it would go.
-  Slot& find(uint64_t h, const Keyed& k) {
-    for (size_t i = h & mask_;; i = (i + 1) & mask_) {
-      Slot& s = slots_[i];
-      if (s.tail == kNone) return s;
-      if (s.hash == h && hash_.keyed(s.tail).key() == k.key()) return s;
-    }
-  }
-  const KeyHash& hash_;
-  std::vector<Slot> slots_;
-  size_t mask_ = 0;
-  std::vector<uint32_t> next_;
-  std::vector<bool> taken_;
-};
+Keyed keyed(const LoadedTables& t, int32_t group, uint32_t f) {
+  const FileRec& r = *t.files[f];
+  return {group, diff_path(t, r.subdir), r.name_sv(), r.ext_sv(), f};
+}
 
 }  // namespace
 
-// The new side's files keyed by their own disks' numbers; the old side's
-// are looked up by the numbers of the disks they are paired with.
+DiskFiles::DiskFiles(const LoadedTables& t) : start_(t.disks.size() + 1), files_(t.files.size()) {
+  for (const auto& f : t.files) ++start_[f->disk + 1];
+  for (size_t d = 1; d < start_.size(); ++d) start_[d] += start_[d - 1];
+  std::vector<uint32_t> next(start_.begin(), start_.end() - 1);
+  for (uint32_t f = 0; f < t.files.size(); ++f) files_[next[t.files[f]->disk]++] = f;
+}
+
+// The new side's files by disk.
 struct FileIndex::Table {
-  explicit Table(const LoadedTables& t)
-      : own(identity(t.disks.size())), hash(t, own), keys(hash, t.files.size()) {
-    for (uint32_t f = 0; f < t.files.size(); ++f)
-      if (const std::optional<uint64_t> h = hash(f)) keys.add(f, *h);
-  }
-  static std::vector<int32_t> identity(size_t n) {
-    std::vector<int32_t> v(n);
-    for (size_t i = 0; i < n; ++i) v[i] = static_cast<int32_t>(i);
-    return v;
-  }
-  std::vector<int32_t> own;
-  KeyHash hash;
-  KeyTable keys;
+  explicit Table(const LoadedTables& t) : files(t) {}
+  DiskFiles files;
 };
 
 FileIndex::FileIndex(const LoadedTables& after) : table(std::make_unique<Table>(after)) {}
@@ -362,28 +268,27 @@ class Differ {
     if (text != 0) file_change(ChangeKind::kCommented, n, of, nf, text);
   }
 
-  // The old side's files keyed by the numbers of the new disks they are
-  // paired with, looked up in the index of the new side's.
+  // The files of each pair of disks paired by key, walked in record order;
+  // the changes of the files matched first, then the moves, removals and
+  // additions of the rest.
   void files() {
-    std::vector<int32_t> partner(a_.disks.size(), -1);
+    const DiskFiles olds(a_);
+    const DiskFiles& news = index_.table->files;
+    FilePairs pairs;
     for (size_t d = 0; d < a_.disks.size(); ++d)
-      if (group_a_[d] >= 0) partner[d] = pair_of_[d];
-    const KeyHash ha(a_, partner);
-    const KeyHash& hb = index_.table->hash;
-    KeyTable& table = index_.table->keys;
-    std::vector<Keyed> gone, come;
-    for (uint32_t f = 0; f < a_.files.size(); ++f) {
-      const std::optional<uint64_t> h = ha(f);
-      if (!h) continue;
-      const Keyed k = ha.keyed(f);
-      if (const std::optional<uint32_t> g = table.take(k, *h))
-        matched(k, hb.keyed(*g));
-      else
-        gone.push_back(k);
-    }
-    for (uint32_t f = 0; f < b_.files.size(); ++f)
-      if (!table.taken(f) && group_b_[b_.files[f]->disk] >= 0) come.push_back(hb.keyed(f));
-    moves(gone, come);
+      if (group_a_[d] >= 0) {
+        const int32_t n = pair_of_[d];
+        const size_t gone_from = pairs.old_left.size(), come_from = pairs.new_left.size();
+        const size_t matched_from = pairs.matched.size();
+        pair_files(a_, olds.of(d), b_, news.of(n), pairs);
+        for (size_t k = matched_from; k < pairs.matched.size(); ++k)
+          matched(keyed(a_, n, pairs.matched[k].first), keyed(b_, n, pairs.matched[k].second));
+        for (size_t k = gone_from; k < pairs.old_left.size(); ++k)
+          gone_.push_back(keyed(a_, n, pairs.old_left[k]));
+        for (size_t k = come_from; k < pairs.new_left.size(); ++k)
+          come_.push_back(keyed(b_, n, pairs.new_left[k]));
+      }
+    moves(gone_, come_);
   }
 
   void moves(const std::vector<Keyed>& gone, const std::vector<Keyed>& come) {
@@ -444,6 +349,7 @@ class Differ {
   std::vector<int32_t> group_a_, group_b_;  // each disk's place in the report; -1 unmatched
   std::vector<int32_t> pair_of_;            // each old disk's new one; -1 none
   std::vector<Placed> out_;
+  std::vector<Keyed> gone_, come_;  // the files left unmatched
 };
 
 }  // namespace

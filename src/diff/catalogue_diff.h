@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -71,8 +72,20 @@ struct Change {
   uint16_t differs = 0;  // DiffField bits
 };
 
-// The files of the new side by disk, path, name and extension, which can be
-// made while the old side is still being read; one diff uses it up.
+// The files of each disk of one side, in record order.
+class DiskFiles {
+ public:
+  explicit DiskFiles(const LoadedTables& t);
+  std::span<const uint32_t> of(size_t disk) const {
+    return std::span<const uint32_t>(files_).subspan(start_[disk], start_[disk + 1] - start_[disk]);
+  }
+
+ private:
+  std::vector<uint32_t> start_, files_;
+};
+
+// The files of the new side by disk, which can be made while the old side
+// is still being read.
 class FileIndex {
  public:
   explicit FileIndex(const LoadedTables& after);
