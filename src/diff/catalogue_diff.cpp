@@ -251,9 +251,10 @@ class Differ {
         {group, true, at.path, at.name, at.ext, {kind, od, nd, old_file, new_file, differs}});
   }
 
-  void matched(const Keyed& o, const Keyed& n) {
-    const FileRec& x = *a_.files[o.file];
-    const FileRec& y = *b_.files[n.file];
+  // Files `o` and `n` paired on the disks of report place `group`.
+  void matched(int32_t group, uint32_t o, uint32_t n) {
+    const FileRec& x = *a_.files[o];
+    const FileRec& y = *b_.files[n];
     uint16_t stamp = 0, text = 0;
     if (x.size != y.size) stamp |= kDiffSize;
     if (x.date != y.date) stamp |= kDiffDate;
@@ -263,9 +264,11 @@ class Differ {
     if (sx && sy && sx->sha1 != sy->sha1) stamp |= kDiffSha1;
     if (!same_text(x.comment, y.comment)) text |= kDiffComment;
     if (!same_text(x.category, y.category)) text |= kDiffCategory;
-    const auto of = static_cast<int32_t>(o.file), nf = static_cast<int32_t>(n.file);
-    if (stamp != 0) file_change(ChangeKind::kChanged, n, of, nf, stamp);
-    if (text != 0) file_change(ChangeKind::kCommented, n, of, nf, text);
+    if (stamp == 0 && text == 0) return;
+    const Keyed at = keyed(b_, group, n);
+    const auto of = static_cast<int32_t>(o), nf = static_cast<int32_t>(n);
+    if (stamp != 0) file_change(ChangeKind::kChanged, at, of, nf, stamp);
+    if (text != 0) file_change(ChangeKind::kCommented, at, of, nf, text);
   }
 
   // The files of each pair of disks paired by key, walked in record order;
@@ -282,7 +285,7 @@ class Differ {
         const size_t matched_from = pairs.matched.size();
         pair_files(a_, olds.of(d), b_, news.of(n), pairs);
         for (size_t k = matched_from; k < pairs.matched.size(); ++k)
-          matched(keyed(a_, n, pairs.matched[k].first), keyed(b_, n, pairs.matched[k].second));
+          matched(n, pairs.matched[k].first, pairs.matched[k].second);
         for (size_t k = gone_from; k < pairs.old_left.size(); ++k)
           gone_.push_back(keyed(a_, n, pairs.old_left[k]));
         for (size_t k = come_from; k < pairs.new_left.size(); ++k)

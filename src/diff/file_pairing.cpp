@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 #include <tuple>
 
@@ -25,19 +26,13 @@ bool same_chars(const std::array<char, N>& x, const std::array<char, N>& y) {
 }
 
 // A file's name and extension as a bit of a filter of 1024, the same on
-// both sides for the same texts.
+// both sides for the same texts: of the first two characters of the name
+// and the first of the extension.
 unsigned filter_bit(const FileRec& r) {
-  uint32_t h = 2166136261u;
-  for (char c : r.name) {
-    if (c == '\0') break;
-    h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-  }
-  h = (h ^ 0xffu) * 16777619u;
-  for (char c : r.ext) {
-    if (c == '\0') break;
-    h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-  }
-  return h >> 22;
+  const auto c0 = static_cast<unsigned char>(r.name[0]);
+  const auto c1 = c0 == 0 ? 0u : static_cast<unsigned char>(r.name[1]);
+  const auto e0 = static_cast<unsigned char>(r.ext[0]);
+  return (c0 * 37u + c1 * 5u + e0) & 1023u;
 }
 
 // Whether a file of the old side and one of the new have one key; the
@@ -49,10 +44,21 @@ class SameKey {
   bool operator()(uint32_t o, uint32_t n) {
     const FileRec& x = *a_.files[o];
     const FileRec& y = *b_.files[n];
-    return same_chars(x.name, y.name) && same_chars(x.ext, y.ext) && same_path(x.subdir, y.subdir);
+    return (same_arrays(x, y) || (same_chars(x.name, y.name) && same_chars(x.ext, y.ext))) &&
+           same_path(x.subdir, y.subdir);
   }
 
  private:
+  // Most often the names and extensions are the same whole, NULs and all.
+  static bool same_arrays(const FileRec& x, const FileRec& y) {
+    uint64_t p = 0, q = 0;
+    uint32_t e = 0, f = 0;
+    std::memcpy(&p, x.name.data(), sizeof p);
+    std::memcpy(&q, y.name.data(), sizeof q);
+    std::memcpy(&e, x.ext.data(), sizeof e);
+    std::memcpy(&f, y.ext.data(), sizeof f);
+    return p == q && e == f && x.name[8] == y.name[8];
+  }
   bool same_path(uint16_t s, uint16_t t) {
     if (s != last_a_ || t != last_b_ || !known_) {
       last_a_ = s, last_b_ = t, known_ = true;
@@ -140,8 +146,11 @@ class Walk {
 
  private:
   // Sets aside the files before the nearest one ahead on either side that
-  // has the key of the other side's head; false when none is near.
+  // has the key of the other side's head; false when none is near, or when
+  // the files after both heads pair (a file changed its key in place).
   bool look_ahead(size_t& i, size_t& j) {
+    if (i + 1 < olds_.size() && j + 1 < news_.size() && same_(olds_[i + 1], news_[j + 1]))
+      return false;
     for (size_t d = 1; d <= kLookAhead; ++d) {
       if (j + d < news_.size() && same_(olds_[i], news_[j + d])) {
         for (const size_t end = j + d; j < end;) set_aside_new(news_[j++]);
