@@ -147,14 +147,6 @@ DiskFiles::DiskFiles(const LoadedTables& t) : start_(t.disks.size() + 1), files_
   for (uint32_t f = 0; f < t.files.size(); ++f) files_[next[t.files[f]->disk]++] = f;
 }
 
-// The new side's files by disk.
-struct FileIndex::Table {
-  explicit Table(const LoadedTables& t) : files(t) {}
-  DiskFiles files;
-};
-
-FileIndex::FileIndex(const LoadedTables& after) : table(std::make_unique<Table>(after)) {}
-FileIndex::~FileIndex() = default;
 
 namespace {
 
@@ -185,10 +177,12 @@ Stamped stamped(const LoadedTables& t, const SumTable* sums, int32_t group, uint
 
 class Differ {
  public:
-  Differ(const LoadedTables& a, const LoadedTables& b, FileIndex& index, const DiffSums* sums)
+  Differ(const LoadedTables& a, const LoadedTables& b, const DiskFiles& files_a,
+         const DiskFiles& files_b, const DiffSums* sums)
       : a_(a),
         b_(b),
-        index_(index),
+        files_a_(files_a),
+        files_b_(files_b),
         sums_a_(sums ? &sums->before : nullptr),
         sums_b_(sums ? &sums->after : nullptr) {}
 
@@ -275,15 +269,14 @@ class Differ {
   // the changes of the files matched first, then the moves, removals and
   // additions of the rest.
   void files() {
-    const DiskFiles olds(a_);
-    const DiskFiles& news = index_.table->files;
     FilePairs pairs;
+    pairs.matched.reserve(std::min(a_.files.size(), b_.files.size()));
     for (size_t d = 0; d < a_.disks.size(); ++d)
       if (group_a_[d] >= 0) {
         const int32_t n = pair_of_[d];
         const size_t gone_from = pairs.old_left.size(), come_from = pairs.new_left.size();
         const size_t matched_from = pairs.matched.size();
-        pair_files(a_, olds.of(d), b_, news.of(n), pairs);
+        pair_files(a_, files_a_.of(d), b_, files_b_.of(n), pairs);
         for (size_t k = matched_from; k < pairs.matched.size(); ++k)
           matched(n, pairs.matched[k].first, pairs.matched[k].second);
         for (size_t k = gone_from; k < pairs.old_left.size(); ++k)
@@ -346,7 +339,8 @@ class Differ {
 
   const LoadedTables& a_;
   const LoadedTables& b_;
-  FileIndex& index_;
+  const DiskFiles& files_a_;
+  const DiskFiles& files_b_;
   const SumTable* sums_a_;  // none without checksums
   const SumTable* sums_b_;
   std::vector<int32_t> group_a_, group_b_;  // each disk's place in the report; -1 unmatched
@@ -358,14 +352,14 @@ class Differ {
 }  // namespace
 
 std::vector<Change> diff_catalogues(const LoadedTables& before, const LoadedTables& after,
-                                    FileIndex& index, const DiffSums* sums) {
-  return Differ(before, after, index, sums).run();
+                                    const DiskFiles& before_files, const DiskFiles& after_files,
+                                    const DiffSums* sums) {
+  return Differ(before, after, before_files, after_files, sums).run();
 }
 
 std::vector<Change> diff_catalogues(const LoadedTables& before, const LoadedTables& after,
                                     const DiffSums* sums) {
-  FileIndex index(after);
-  return diff_catalogues(before, after, index, sums);
+  return diff_catalogues(before, after, DiskFiles(before), DiskFiles(after), sums);
 }
 
 std::vector<size_t> count_changes(const std::vector<Change>& changes) {

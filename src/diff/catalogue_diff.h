@@ -72,7 +72,8 @@ struct Change {
   uint16_t differs = 0;  // DiffField bits
 };
 
-// The files of each disk of one side, in record order.
+// The files of each disk of one side, in record order, which can be made
+// while the other side is still being read.
 class DiskFiles {
  public:
   explicit DiskFiles(const LoadedTables& t);
@@ -84,22 +85,11 @@ class DiskFiles {
   std::vector<uint32_t> start_, files_;
 };
 
-// The files of the new side by disk, which can be made while the old side
-// is still being read.
-class FileIndex {
- public:
-  explicit FileIndex(const LoadedTables& after);
-  ~FileIndex();
-  FileIndex(const FileIndex&) = delete;
-  FileIndex& operator=(const FileIndex&) = delete;
-  struct Table;
-  std::unique_ptr<Table> table;
-};
-
 // The changes from `before` to `after`, in the order of the report: disk by
 // disk in the old side's order (then the disks added, in the new side's
 // order), each disk's own change first, then its files' by path, name and
-// extension. `index` is the index of `after`.
+// extension. `before_files` and `after_files` are the two sides' files by
+// disk.
 // The checksums of the two sides' records (database/checksums.h).
 struct DiffSums {
   const SumTable& before;
@@ -107,7 +97,8 @@ struct DiffSums {
 };
 
 std::vector<Change> diff_catalogues(const LoadedTables& before, const LoadedTables& after,
-                                    FileIndex& index, const DiffSums* sums = nullptr);
+                                    const DiskFiles& before_files, const DiskFiles& after_files,
+                                    const DiffSums* sums = nullptr);
 std::vector<Change> diff_catalogues(const LoadedTables& before, const LoadedTables& after,
                                     const DiffSums* sums = nullptr);
 
