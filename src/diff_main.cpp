@@ -172,7 +172,8 @@ int run(const DiffOptions& o, LoadResult& before, LoadResult& after) {
   }
   const DiffSums sums{sums_before, sums_after};
   const DiffSides sides{before.tables, after.tables, o.sums ? &sums : nullptr};
-  std::vector<Change> changes = diff_catalogues(before.tables, after.tables, *files_before, *files_after, sides.sums);
+  std::vector<Change> changes =
+      diff_catalogues(before.tables, after.tables, *files_before, *files_after, sides.sums);
   if (o.disk) changes = changes_of_disks(changes, sides, *o.disk);
   if (const int status = write_out(sides, changes, o); status != 0) return status;
   say(diff_summary(changes));

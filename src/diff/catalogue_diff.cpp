@@ -147,7 +147,6 @@ DiskFiles::DiskFiles(const LoadedTables& t) : start_(t.disks.size() + 1), files_
   for (uint32_t f = 0; f < t.files.size(); ++f) files_[next[t.files[f]->disk]++] = f;
 }
 
-
 namespace {
 
 // What a file left unmatched is, for finding where it moved: with

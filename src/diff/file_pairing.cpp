@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <tuple>
@@ -25,14 +26,24 @@ bool same_chars(const std::array<char, N>& x, const std::array<char, N>& y) {
   return true;
 }
 
+// The first `n` bytes of `chars` up to a NUL as a word, the bytes from
+// the NUL on cleared: the same for the same text whatever follows it.
+template <size_t N>
+uint64_t text_word(const std::array<char, N>& chars, size_t n) {
+  uint64_t w = 0;
+  std::memcpy(&w, chars.data(), n);
+  if (n < 8) w |= ~uint64_t{0} << (8 * n) & 0x0101010101010101ull;  // no NUL past n
+  const uint64_t zeros = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
+  if (zeros == 0) return w;
+  const int first = std::countr_zero(zeros) & ~7;  // the NUL's first bit
+  return w & ((uint64_t{1} << first) - 1);
+}
+
 // A file's name and extension as a bit of a filter of 1024, the same on
-// both sides for the same texts: of the first two characters of the name
-// and the first of the extension.
+// both sides for the same texts (of the name's first eight characters).
 unsigned filter_bit(const FileRec& r) {
-  const auto c0 = static_cast<unsigned char>(r.name[0]);
-  const auto c1 = c0 == 0 ? 0u : static_cast<unsigned char>(r.name[1]);
-  const auto e0 = static_cast<unsigned char>(r.ext[0]);
-  return (c0 * 37u + c1 * 5u + e0) & 1023u;
+  const uint64_t h = (text_word(r.name, 8) * 0x9E3779B97F4A7C15ull) ^ text_word(r.ext, 3);
+  return static_cast<unsigned>((h * 0xBF58476D1CE4E5B9ull) >> 54);
 }
 
 // Whether a file of the old side and one of the new have one key; the
