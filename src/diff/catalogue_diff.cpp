@@ -6,6 +6,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <thread>
 #include <tuple>
 
 namespace disklore {
@@ -189,7 +190,18 @@ class Differ {
     DiskPairs p = pair_by_name(a_, b_);
     const std::vector<std::pair<int32_t, int32_t>> renamed = pair_renamed(a_, b_, p);
     disks(p, renamed);
-    files();
+    // The files of the disks from `split` on are compared on a core of
+    // their own: the disks' changes are apart, as their moves are.
+    const size_t split = half_of_files();
+    if (split < a_.disks.size()) {
+      std::vector<Placed> beside;
+      std::thread second([&] { files(split, a_.disks.size(), beside); });
+      files(0, split, out_);
+      second.join();
+      out_.insert(out_.end(), beside.begin(), beside.end());
+    } else {
+      files(0, a_.disks.size(), out_);
+    }
     std::stable_sort(out_.begin(), out_.end(), [](const Placed& x, const Placed& y) {
       return std::tie(x.group, x.file_level, x.path, x.name, x.ext) <
              std::tie(y.group, y.file_level, y.path, y.name, y.ext);
@@ -235,17 +247,17 @@ class Differ {
                     {ChangeKind::kDiskAdded, -1, static_cast<int32_t>(d), -1, -1, 0});
   }
 
-  void file_change(ChangeKind kind, const Keyed& at, int32_t old_file, int32_t new_file,
-                   uint16_t differs) {
+  void file_change(std::vector<Placed>& out, ChangeKind kind, const Keyed& at, int32_t old_file,
+                   int32_t new_file, uint16_t differs) const {
     const int32_t od = old_file < 0 ? -1 : a_.files[old_file]->disk;
     const int32_t nd = new_file < 0 ? -1 : b_.files[new_file]->disk;
     const int32_t group = nd >= 0 ? group_b_[nd] : group_a_[od];
-    out_.push_back(
+    out.push_back(
         {group, true, at.path, at.name, at.ext, {kind, od, nd, old_file, new_file, differs}});
   }
 
   // Files `o` and `n` paired on the disks of report place `group`.
-  void matched(int32_t group, uint32_t o, uint32_t n) {
+  void matched(std::vector<Placed>& out, int32_t group, uint32_t o, uint32_t n) const {
     const FileRec& x = *a_.files[o];
     const FileRec& y = *b_.files[n];
     uint16_t stamp = 0, text = 0;
@@ -260,33 +272,50 @@ class Differ {
     if (stamp == 0 && text == 0) return;
     const Keyed at = keyed(b_, group, n);
     const auto of = static_cast<int32_t>(o), nf = static_cast<int32_t>(n);
-    if (stamp != 0) file_change(ChangeKind::kChanged, at, of, nf, stamp);
-    if (text != 0) file_change(ChangeKind::kCommented, at, of, nf, text);
+    if (stamp != 0) file_change(out, ChangeKind::kChanged, at, of, nf, stamp);
+    if (text != 0) file_change(out, ChangeKind::kCommented, at, of, nf, text);
   }
 
-  // The files of each pair of disks paired by key, walked in record order;
-  // the changes of the files matched first, then the moves, removals and
-  // additions of the rest.
-  void files() {
-    FilePairs pairs;
-    pairs.matched.reserve(std::min(a_.files.size(), b_.files.size()));
+  // The old disk from which on the paired disks hold half of the old
+  // side's files paired; none when they are too few to share.
+  size_t half_of_files() const {
+    constexpr size_t kShared = 8192;
+    size_t paired = 0;
     for (size_t d = 0; d < a_.disks.size(); ++d)
+      if (group_a_[d] >= 0) paired += files_a_.of(d).size();
+    if (paired < kShared) return a_.disks.size();
+    size_t before = 0;
+    for (size_t d = 0; d < a_.disks.size(); ++d) {
+      if (before >= paired / 2) return d;
+      if (group_a_[d] >= 0) before += files_a_.of(d).size();
+    }
+    return a_.disks.size();
+  }
+
+  // The files of the old disks from `from` to `to` and their pairs,
+  // paired by key, walked in record order, into `out`: the changes of the
+  // files matched first, then the moves, removals and additions of the rest.
+  void files(size_t from, size_t to, std::vector<Placed>& out) const {
+    FilePairs pairs;
+    std::vector<Keyed> gone, come;
+    for (size_t d = from; d < to; ++d)
       if (group_a_[d] >= 0) {
         const int32_t n = pair_of_[d];
         const size_t gone_from = pairs.old_left.size(), come_from = pairs.new_left.size();
         const size_t matched_from = pairs.matched.size();
         pair_files(a_, files_a_.of(d), b_, files_b_.of(n), pairs);
         for (size_t k = matched_from; k < pairs.matched.size(); ++k)
-          matched(n, pairs.matched[k].first, pairs.matched[k].second);
+          matched(out, n, pairs.matched[k].first, pairs.matched[k].second);
         for (size_t k = gone_from; k < pairs.old_left.size(); ++k)
-          gone_.push_back(keyed(a_, n, pairs.old_left[k]));
+          gone.push_back(keyed(a_, n, pairs.old_left[k]));
         for (size_t k = come_from; k < pairs.new_left.size(); ++k)
-          come_.push_back(keyed(b_, n, pairs.new_left[k]));
+          come.push_back(keyed(b_, n, pairs.new_left[k]));
       }
-    moves(gone_, come_);
+    moves(out, gone, come);
   }
 
-  void moves(const std::vector<Keyed>& gone, const std::vector<Keyed>& come) {
+  void moves(std::vector<Placed>& out, const std::vector<Keyed>& gone,
+             const std::vector<Keyed>& come) const {
     auto stamps = [](const LoadedTables& t, const SumTable* sums, const std::vector<Keyed>& k) {
       std::vector<std::pair<Stamped, size_t>> s;
       s.reserve(k.size());
@@ -313,27 +342,27 @@ class Differ {
       while (je < sb.size() && sb[je].first.key() == sb[j].first.key()) ++je;
       if (ie - i == 1 && je - j == 1) {
         moved_a[sa[i].second] = moved_b[sb[j].second] = true;
-        moved(gone[sa[i].second], come[sb[j].second]);
+        moved(out, gone[sa[i].second], come[sb[j].second]);
       }
       i = ie, j = je;
     }
     for (size_t k = 0; k < gone.size(); ++k)
       if (!moved_a[k])
-        file_change(ChangeKind::kRemoved, gone[k], static_cast<int32_t>(gone[k].file), -1, 0);
+        file_change(out, ChangeKind::kRemoved, gone[k], static_cast<int32_t>(gone[k].file), -1, 0);
     for (size_t k = 0; k < come.size(); ++k)
       if (!moved_b[k])
-        file_change(ChangeKind::kAdded, come[k], -1, static_cast<int32_t>(come[k].file), 0);
+        file_change(out, ChangeKind::kAdded, come[k], -1, static_cast<int32_t>(come[k].file), 0);
   }
 
-  void moved(const Keyed& o, const Keyed& n) {
+  void moved(std::vector<Placed>& out, const Keyed& o, const Keyed& n) const {
     const FileRec& x = *a_.files[o.file];
     const FileRec& y = *b_.files[n.file];
     uint16_t text = 0;
     if (!same_text(x.comment, y.comment)) text |= kDiffComment;
     if (!same_text(x.category, y.category)) text |= kDiffCategory;
     const auto of = static_cast<int32_t>(o.file), nf = static_cast<int32_t>(n.file);
-    file_change(ChangeKind::kMoved, n, of, nf, 0);
-    if (text != 0) file_change(ChangeKind::kCommented, n, of, nf, text);
+    file_change(out, ChangeKind::kMoved, n, of, nf, 0);
+    if (text != 0) file_change(out, ChangeKind::kCommented, n, of, nf, text);
   }
 
   const LoadedTables& a_;
@@ -345,7 +374,6 @@ class Differ {
   std::vector<int32_t> group_a_, group_b_;  // each disk's place in the report; -1 unmatched
   std::vector<int32_t> pair_of_;            // each old disk's new one; -1 none
   std::vector<Placed> out_;
-  std::vector<Keyed> gone_, come_;  // the files left unmatched
 };
 
 }  // namespace
