@@ -13,6 +13,7 @@
 
 #include "diff/catalogue_diff.h"
 #include "diff/diff_fixture.h"
+#include "diff/diff_report.h"
 #include "diff/file_pairing.h"
 
 namespace disklore::test {
@@ -172,6 +173,46 @@ TEST(FilePairing, MixedOrdersPairAsTheRuleSays) {
     EXPECT_EQ(sorted(got.matched), want.matched);
     EXPECT_EQ(got.old_left, want.old_left);
     EXPECT_EQ(got.new_left, want.new_left);
+  }
+}
+
+}  // namespace
+}  // namespace disklore::test
+
+namespace disklore::test {
+namespace {
+
+// Catalogues large enough that the disks' files are compared on two
+// cores: each disk's changes found once, in the order of the disks.
+TEST(FilePairing, LargeCataloguesGiveEachDisksChangesInOrder) {
+  DCatalogue before, after;
+  for (int d = 0; d < 4; ++d) {
+    DDisk disk{"DISK" + std::to_string(d), {}};
+    for (int i = 0; i < 2500; ++i)
+      disk.files.push_back(f(i % 2 == 0 ? "\\" : "\\SUB", "F" + std::to_string(i)));
+    before.push_back(disk);
+    disk.files[10].size += 1;                                    // changed
+    disk.files[20].path = "\\OTHER";                             // moved
+    disk.files.erase(disk.files.begin() + 30);                   // removed
+    disk.files.push_back(f("\\", "ADDED"));                      // added
+    disk.files.insert(disk.files.begin() + 40, f("\\", "F40"));  // F40 in the root twice
+    after.push_back(disk);
+  }
+  CoreMeter core(CoreMeter::kUnlimited);
+  const LoadResult a = load_bytes(catalogue_bytes(before), core);
+  const LoadResult b = load_bytes(catalogue_bytes(after), core);
+  ASSERT_EQ(a.outcome, LoadOutcome::kComplete);
+  ASSERT_EQ(b.outcome, LoadOutcome::kComplete);
+  const std::vector<Change> changes = diff_catalogues(a.tables, b.tables);
+  EXPECT_EQ(
+      diff_summary(changes),
+      "disks: 0 added, 0 removed, 0 renamed, 4 changed; files: 8 added, 4 removed, 4 changed, "
+      "0 commented, 4 moved");
+  ASSERT_EQ(changes.size(), 24u);  // each disk changed its counts too
+  for (size_t k = 0; k < changes.size(); ++k) {
+    const Change& c = changes[k];
+    const int32_t disk = c.new_disk >= 0 ? c.new_disk : c.old_disk;
+    EXPECT_EQ(disk, static_cast<int32_t>(k / 6)) << k;
   }
 }
 
