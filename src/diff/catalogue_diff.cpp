@@ -297,6 +297,9 @@ class Differ {
   // files matched first, then the moves, removals and additions of the rest.
   void files(size_t from, size_t to, std::vector<Placed>& out) const {
     FilePairs pairs;
+    size_t files = 0;
+    for (size_t d = from; d < to; ++d) files += files_a_.of(d).size();
+    pairs.matched.reserve(files);
     std::vector<Keyed> gone, come;
     for (size_t d = from; d < to; ++d)
       if (group_a_[d] >= 0) {

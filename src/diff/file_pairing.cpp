@@ -26,23 +26,23 @@ bool same_chars(const std::array<char, N>& x, const std::array<char, N>& y) {
   return true;
 }
 
-// The first `n` bytes of `chars` up to a NUL as a word, the bytes from
-// the NUL on cleared: the same for the same text whatever follows it.
-template <size_t N>
-uint64_t text_word(const std::array<char, N>& chars, size_t n) {
-  uint64_t w = 0;
-  std::memcpy(&w, chars.data(), n);
-  if (n < 8) w |= ~uint64_t{0} << (8 * n) & 0x0101010101010101ull;  // no NUL past n
+// A word of text bytes with the bytes from its first NUL on cleared: the
+// same for the same text whatever follows the NUL.
+inline uint64_t up_to_nul(uint64_t w) {
   const uint64_t zeros = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
   if (zeros == 0) return w;
-  const int first = std::countr_zero(zeros) & ~7;  // the NUL's first bit
-  return w & ((uint64_t{1} << first) - 1);
+  return w & ((uint64_t{1} << (std::countr_zero(zeros) & ~7)) - 1);
 }
 
 // A file's name and extension as a bit of a filter of 1024, the same on
 // both sides for the same texts (of the name's first eight characters).
-unsigned filter_bit(const FileRec& r) {
-  const uint64_t h = (text_word(r.name, 8) * 0x9E3779B97F4A7C15ull) ^ text_word(r.ext, 3);
+inline unsigned filter_bit(const FileRec& r) {
+  uint64_t name = 0;
+  uint32_t ext = 0;
+  std::memcpy(&name, r.name.data(), sizeof name);
+  std::memcpy(&ext, r.ext.data(), 3);
+  const uint64_t h =
+      (up_to_nul(name) * 0x9E3779B97F4A7C15ull) ^ up_to_nul(ext | 0x0101010101000000ull);
   return static_cast<unsigned>((h * 0xBF58476D1CE4E5B9ull) >> 54);
 }
 
