@@ -24,7 +24,6 @@
 // differences.
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -85,16 +84,17 @@ class DiskFiles {
   std::vector<uint32_t> start_, files_;
 };
 
-// The changes from `before` to `after`, in the order of the report: disk by
-// disk in the old side's order (then the disks added, in the new side's
-// order), each disk's own change first, then its files' by path, name and
-// extension. `before_files` and `after_files` are the two sides' files by
-// disk.
 // The checksums of the two sides' records (database/checksums.h).
 struct DiffSums {
   const SumTable& before;
   const SumTable& after;
 };
+
+// The changes from `before` to `after`, in the order of the report: disk by
+// disk in the old side's order (then the disks added, in the new side's
+// order), each disk's own change first, then its files' by path, name and
+// extension. `before_files` and `after_files` are the two sides' files by
+// disk. A large catalogue's disks are compared on two cores.
 
 std::vector<Change> diff_catalogues(const LoadedTables& before, const LoadedTables& after,
                                     const DiskFiles& before_files, const DiskFiles& after_files,
