@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -146,15 +147,19 @@ int run(const DiffOptions& o, LoadResult& before, LoadResult& after) {
   CoreMeter core_before(CoreMeter::kUnlimited), core_after(CoreMeter::kUnlimited);
   std::string why_before, why_after;
   // Each side's files are put in order by disk as soon as it is read.
+  // The caller waits for `done`, not for the thread's end: nothing of
+  // this frame is touched after it.
   bool read_after = false;
+  std::atomic<bool> done = false;
   std::optional<DiskFiles> files_after, files_before;
-  std::thread reading([&] {
+  std::thread([&] {
     read_after = load(o.after, core_after, after, &why_after);
     if (read_after) files_after.emplace(after.tables);
-  });
+    done.store(true, std::memory_order_release);
+  }).detach();
   const bool read_before = load(o.before, core_before, before, &why_before);
   if (read_before) files_before.emplace(before.tables);
-  reading.join();
+  while (!done.load(std::memory_order_acquire)) std::this_thread::yield();
   if (!read_before) return fail(why_before);
   if (!read_after) return fail(why_after);
   // With --sums, a checksums file missing stops the diff; a damaged one

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <map>
 #include <string>
 #include <thread>
@@ -191,21 +192,32 @@ class Differ {
     const std::vector<std::pair<int32_t, int32_t>> renamed = pair_renamed(a_, b_, p);
     disks(p, renamed);
     // The files of the disks from `split` on are compared on a core of
-    // their own: the disks' changes are apart, as their moves are.
-    const size_t split = half_of_files();
+    // their own: the disks' changes are apart, as their moves are. Each
+    // part is put in order where it was made, and the parts merged.
+    const size_t split = share_of_files();
+    in_order(out_);
+    const auto disk_level = static_cast<std::ptrdiff_t>(out_.size());
     if (split < a_.disks.size()) {
       std::vector<Placed> beside;
-      std::thread second([&] { files(split, a_.disks.size(), beside); });
+      std::atomic<bool> done = false;
+      // The caller waits for `done`, not for the thread's end; nothing of
+      // this frame is touched after it.
+      std::thread([&] {
+        files(split, a_.disks.size(), beside);
+        in_order(beside);
+        done.store(true, std::memory_order_release);
+      }).detach();
       files(0, split, out_);
-      second.join();
+      in_order(out_.begin() + disk_level, out_.end());
+      while (!done.load(std::memory_order_acquire)) std::this_thread::yield();
+      const auto second = static_cast<std::ptrdiff_t>(out_.size());
       out_.insert(out_.end(), beside.begin(), beside.end());
+      std::inplace_merge(out_.begin() + disk_level, out_.begin() + second, out_.end(), before);
     } else {
       files(0, a_.disks.size(), out_);
+      in_order(out_.begin() + disk_level, out_.end());
     }
-    std::stable_sort(out_.begin(), out_.end(), [](const Placed& x, const Placed& y) {
-      return std::tie(x.group, x.file_level, x.path, x.name, x.ext) <
-             std::tie(y.group, y.file_level, y.path, y.name, y.ext);
-    });
+    std::inplace_merge(out_.begin(), out_.begin() + disk_level, out_.end(), before);
     std::vector<Change> changes;
     changes.reserve(out_.size());
     for (const Placed& c : out_) changes.push_back(c.change);
@@ -219,6 +231,14 @@ class Differ {
     std::string_view path, name, ext;
     Change change;
   };
+  static bool before(const Placed& x, const Placed& y) {
+    return std::tie(x.group, x.file_level, x.path, x.name, x.ext) <
+           std::tie(y.group, y.file_level, y.path, y.name, y.ext);
+  }
+  static void in_order(std::vector<Placed>::iterator from, std::vector<Placed>::iterator to) {
+    std::stable_sort(from, to, before);
+  }
+  static void in_order(std::vector<Placed>& v) { in_order(v.begin(), v.end()); }
 
   void disk_change(int32_t group, Change c) { out_.push_back({group, false, {}, {}, {}, c}); }
 
@@ -276,18 +296,19 @@ class Differ {
     if (text != 0) file_change(out, ChangeKind::kCommented, at, of, nf, text);
   }
 
-  // The old disk from which on the paired disks hold half of the old
-  // side's files paired; none when they are too few to share.
-  size_t half_of_files() const {
+  // The old disk from which on the paired disks hold the second core's
+  // share of the old side's files paired, a little under half as that core
+  // starts later; none when they are too few to share.
+  size_t share_of_files() const {
     constexpr size_t kShared = 8192;
     size_t paired = 0;
     for (size_t d = 0; d < a_.disks.size(); ++d)
       if (group_a_[d] >= 0) paired += files_a_.of(d).size();
     if (paired < kShared) return a_.disks.size();
-    size_t before = 0;
+    size_t counted = 0;
     for (size_t d = 0; d < a_.disks.size(); ++d) {
-      if (before >= paired / 2) return d;
-      if (group_a_[d] >= 0) before += files_a_.of(d).size();
+      if (counted >= paired * 11 / 20) return d;
+      if (group_a_[d] >= 0) counted += files_a_.of(d).size();
     }
     return a_.disks.size();
   }
