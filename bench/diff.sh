@@ -2,7 +2,8 @@
 # disklore-diff against the G command, whole processes side by side in one
 # run: start, G of a full catalogue (16,379 files), quit; against the diff
 # of that catalogue and the same with one file in twenty changed, moved or
-# renamed (bench/make_diff_pair). Each process is clocked from its fork to
+# renamed (bench/make_diff_pair), which pairs most files by walking both
+# sides in catalogue order. Each process is clocked from its fork to
 # its exit, the two taken in turn, round after round, and compared by
 # their medians; the instructions of one run of each (callgrind) beside.
 # Then the diff's peak memory above its own start on two empty catalogues.
@@ -62,7 +63,8 @@ if can_count diff "$diff_prog"; then
   figures="$figures; instructions $diff_i vs $load_i"
 fi
 record "diff of two full catalogues vs start, G, Q" "$figures" \
-  "$(ratio "$diff_us" "$load_us")" "<= 1.5"
+  "$(ratio "$diff_us" "$load_us")" "<= 1.5" \
+  "the second catalogue's reading and the report's writing stay on the path; near the goal the machine's load decides"
 
 if [ -x /usr/bin/time ]; then
   peak_kb() { /usr/bin/time -f %M "$diff_prog" "$@" 2>&1 >/dev/null | tail -1; }

@@ -6,10 +6,12 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -144,15 +146,20 @@ int run(const DiffOptions& o, LoadResult& before, LoadResult& after) {
   // The two sides are read at once, each on a core of its own.
   CoreMeter core_before(CoreMeter::kUnlimited), core_after(CoreMeter::kUnlimited);
   std::string why_before, why_after;
-  // The new side's files are indexed as soon as it is read.
+  // Each side's files are put in order by disk as soon as it is read.
+  // The caller waits for `done`, not for the thread's end: nothing of
+  // this frame is touched after it.
   bool read_after = false;
-  std::unique_ptr<FileIndex> index;
-  std::thread reading([&] {
+  std::atomic<bool> done = false;
+  std::optional<DiskFiles> files_after, files_before;
+  std::thread([&] {
     read_after = load(o.after, core_after, after, &why_after);
-    if (read_after) index = std::make_unique<FileIndex>(after.tables);
-  });
+    if (read_after) files_after.emplace(after.tables);
+    done.store(true, std::memory_order_release);
+  }).detach();
   const bool read_before = load(o.before, core_before, before, &why_before);
-  reading.join();
+  if (read_before) files_before.emplace(before.tables);
+  while (!done.load(std::memory_order_acquire)) std::this_thread::yield();
   if (!read_before) return fail(why_before);
   if (!read_after) return fail(why_after);
   // With --sums, a checksums file missing stops the diff; a damaged one
@@ -170,7 +177,8 @@ int run(const DiffOptions& o, LoadResult& before, LoadResult& after) {
   }
   const DiffSums sums{sums_before, sums_after};
   const DiffSides sides{before.tables, after.tables, o.sums ? &sums : nullptr};
-  std::vector<Change> changes = diff_catalogues(before.tables, after.tables, *index, sides.sums);
+  std::vector<Change> changes =
+      diff_catalogues(before.tables, after.tables, *files_before, *files_after, sides.sums);
   if (o.disk) changes = changes_of_disks(changes, sides, *o.disk);
   if (const int status = write_out(sides, changes, o); status != 0) return status;
   say(diff_summary(changes));

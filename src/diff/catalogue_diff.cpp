@@ -1,11 +1,13 @@
 #include "diff/catalogue_diff.h"
 
+#include "diff/file_pairing.h"
+
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <atomic>
 #include <map>
-#include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 
 namespace disklore {
@@ -131,124 +133,21 @@ struct Keyed {
   int32_t group;
   std::string_view path, name, ext;
   uint32_t file;
-  auto key() const { return std::tie(group, path, name, ext); }
 };
 
-// A file's key as one number, made of its disk's place in the report, its
-// path, name and extension: files of one key have one number, and files of
-// one number are told apart by the key itself.
-class KeyHash {
- public:
-  KeyHash(const LoadedTables& t, const std::vector<int32_t>& group_of_disk)
-      : t_(t), group_(group_of_disk), paths_(t.paths.size()) {
-    for (size_t k = 0; k < t.paths.size(); ++k) {
-      uint64_t h = 0xcbf29ce484222325ull;
-      for (unsigned char c : diff_path(t, static_cast<uint16_t>(k))) h = (h ^ c) * 0x100000001b3ull;
-      paths_[k] = h * 0x9E3779B97F4A7C15ull;
-    }
-  }
-  // None for a file of a disk not on both sides.
-  std::optional<uint64_t> operator()(uint32_t f) const {
-    const FileRec& r = *t_.files[f];
-    const int32_t g = group_[r.disk];
-    if (g < 0) return std::nullopt;
-    // The name and extension as numbers, each up to its NUL.
-    uint64_t name = 0, ext = 0;
-    const std::string_view n = r.name_sv(), e = r.ext_sv();
-    std::memcpy(&name, n.data(), n.size());
-    std::memcpy(&ext, e.data(), e.size());
-    uint64_t h = (name ^ paths_[r.subdir]) * 0x9E3779B97F4A7C15ull;
-    h = (h ^ (h >> 29) ^ ext ^ (static_cast<uint64_t>(g) << 32)) * 0xBF58476D1CE4E5B9ull;
-    return h ^ (h >> 31);
-  }
-  bool on_both_sides(uint32_t f) const { return group_[t_.files[f]->disk] >= 0; }
-  Keyed keyed(uint32_t f) const {
-    const FileRec& r = *t_.files[f];
-    return {group_[r.disk], diff_path(t_, r.subdir), r.name_sv(), r.ext_sv(), f};
-  }
-
- private:
-  const LoadedTables& t_;
-  const std::vector<int32_t>& group_;
-  std::vector<uint64_t> paths_;
-};
-
-// The files of the new side by their keys, in a table of open addressing:
-// each key once, its files in record order behind it, so that an old file
-// finds the first new file of its key not yet taken in a step or two, and
-// a diff of two full catalogues costs little more than reading them.
-class KeyTable {
- public:
-  KeyTable(const KeyHash& hash, size_t files) : hash_(hash), next_(files, kNone), taken_(files) {
-    size_t n = 16;
-    while (n < 2 * files) n *= 2;
-    slots_.assign(n, Slot{});
-    mask_ = n - 1;
-  }
-  void add(uint32_t f, uint64_t h) {
-    Slot& s = find(h, hash_.keyed(f));
-    if (s.tail == kNone) {
-      s = Slot{h, f, f};
-    } else {
-      next_[s.tail] = f;
-      s.tail = f;
-    }
-  }
-  // The first file not yet taken of the key of `k` (of the other side),
-  // now taken; none when there is none.
-  std::optional<uint32_t> take(const Keyed& k, uint64_t h) {
-    Slot& s = find(h, k);
-    const uint32_t f = s.head;  // those before it are taken
-    if (f == kNone) return std::nullopt;
-    taken_[f] = true;
-    s.head = next_[f];
-    return f;
-  }
-  bool taken(uint32_t f) const { return taken_[f]; }
-
- private:
-  static constexpr uint32_t kNone = UINT32_MAX;
-  struct Slot {
-    uint64_t hash = 0;
-    uint32_t head = kNone, tail = kNone;
-  };
-  // The slot of the key: its own, or the empty one where it would go.
-  Slot& find(uint64_t h, const Keyed& k) {
-    for (size_t i = h & mask_;; i = (i + 1) & mask_) {
-      Slot& s = slots_[i];
-      if (s.tail == kNone) return s;
-      if (s.hash == h && hash_.keyed(s.tail).key() == k.key()) return s;
-    }
-  }
-  const KeyHash& hash_;
-  std::vector<Slot> slots_;
-  size_t mask_ = 0;
-  std::vector<uint32_t> next_;
-  std::vector<bool> taken_;
-};
+Keyed keyed(const LoadedTables& t, int32_t group, uint32_t f) {
+  const FileRec& r = *t.files[f];
+  return {group, diff_path(t, r.subdir), r.name_sv(), r.ext_sv(), f};
+}
 
 }  // namespace
 
-// The new side's files keyed by their own disks' numbers; the old side's
-// are looked up by the numbers of the disks they are paired with.
-struct FileIndex::Table {
-  explicit Table(const LoadedTables& t)
-      : own(identity(t.disks.size())), hash(t, own), keys(hash, t.files.size()) {
-    for (uint32_t f = 0; f < t.files.size(); ++f)
-      if (const std::optional<uint64_t> h = hash(f)) keys.add(f, *h);
-  }
-  static std::vector<int32_t> identity(size_t n) {
-    std::vector<int32_t> v(n);
-    for (size_t i = 0; i < n; ++i) v[i] = static_cast<int32_t>(i);
-    return v;
-  }
-  std::vector<int32_t> own;
-  KeyHash hash;
-  KeyTable keys;
-};
-
-FileIndex::FileIndex(const LoadedTables& after) : table(std::make_unique<Table>(after)) {}
-FileIndex::~FileIndex() = default;
+DiskFiles::DiskFiles(const LoadedTables& t) : start_(t.disks.size() + 1), files_(t.files.size()) {
+  for (const auto& f : t.files) ++start_[f->disk + 1];
+  for (size_t d = 1; d < start_.size(); ++d) start_[d] += start_[d - 1];
+  std::vector<uint32_t> next(start_.begin(), start_.end() - 1);
+  for (uint32_t f = 0; f < t.files.size(); ++f) files_[next[t.files[f]->disk]++] = f;
+}
 
 namespace {
 
@@ -279,10 +178,12 @@ Stamped stamped(const LoadedTables& t, const SumTable* sums, int32_t group, uint
 
 class Differ {
  public:
-  Differ(const LoadedTables& a, const LoadedTables& b, FileIndex& index, const DiffSums* sums)
+  Differ(const LoadedTables& a, const LoadedTables& b, const DiskFiles& files_a,
+         const DiskFiles& files_b, const DiffSums* sums)
       : a_(a),
         b_(b),
-        index_(index),
+        files_a_(files_a),
+        files_b_(files_b),
         sums_a_(sums ? &sums->before : nullptr),
         sums_b_(sums ? &sums->after : nullptr) {}
 
@@ -290,11 +191,33 @@ class Differ {
     DiskPairs p = pair_by_name(a_, b_);
     const std::vector<std::pair<int32_t, int32_t>> renamed = pair_renamed(a_, b_, p);
     disks(p, renamed);
-    files();
-    std::stable_sort(out_.begin(), out_.end(), [](const Placed& x, const Placed& y) {
-      return std::tie(x.group, x.file_level, x.path, x.name, x.ext) <
-             std::tie(y.group, y.file_level, y.path, y.name, y.ext);
-    });
+    // The files of the disks from `split` on are compared on a core of
+    // their own: the disks' changes are apart, as their moves are. Each
+    // part is put in order where it was made, and the parts merged.
+    const size_t split = share_of_files();
+    in_order(out_);
+    const auto disk_level = static_cast<std::ptrdiff_t>(out_.size());
+    if (split < a_.disks.size()) {
+      std::vector<Placed> beside;
+      std::atomic<bool> done = false;
+      // The caller waits for `done`, not for the thread's end; nothing of
+      // this frame is touched after it.
+      std::thread([&] {
+        files(split, a_.disks.size(), beside);
+        in_order(beside);
+        done.store(true, std::memory_order_release);
+      }).detach();
+      files(0, split, out_);
+      in_order(out_.begin() + disk_level, out_.end());
+      while (!done.load(std::memory_order_acquire)) std::this_thread::yield();
+      const auto second = static_cast<std::ptrdiff_t>(out_.size());
+      out_.insert(out_.end(), beside.begin(), beside.end());
+      std::inplace_merge(out_.begin() + disk_level, out_.begin() + second, out_.end(), before);
+    } else {
+      files(0, a_.disks.size(), out_);
+      in_order(out_.begin() + disk_level, out_.end());
+    }
+    std::inplace_merge(out_.begin(), out_.begin() + disk_level, out_.end(), before);
     std::vector<Change> changes;
     changes.reserve(out_.size());
     for (const Placed& c : out_) changes.push_back(c.change);
@@ -308,6 +231,14 @@ class Differ {
     std::string_view path, name, ext;
     Change change;
   };
+  static bool before(const Placed& x, const Placed& y) {
+    return std::tie(x.group, x.file_level, x.path, x.name, x.ext) <
+           std::tie(y.group, y.file_level, y.path, y.name, y.ext);
+  }
+  static void in_order(std::vector<Placed>::iterator from, std::vector<Placed>::iterator to) {
+    std::stable_sort(from, to, before);
+  }
+  static void in_order(std::vector<Placed>& v) { in_order(v.begin(), v.end()); }
 
   void disk_change(int32_t group, Change c) { out_.push_back({group, false, {}, {}, {}, c}); }
 
@@ -336,18 +267,19 @@ class Differ {
                     {ChangeKind::kDiskAdded, -1, static_cast<int32_t>(d), -1, -1, 0});
   }
 
-  void file_change(ChangeKind kind, const Keyed& at, int32_t old_file, int32_t new_file,
-                   uint16_t differs) {
+  void file_change(std::vector<Placed>& out, ChangeKind kind, const Keyed& at, int32_t old_file,
+                   int32_t new_file, uint16_t differs) const {
     const int32_t od = old_file < 0 ? -1 : a_.files[old_file]->disk;
     const int32_t nd = new_file < 0 ? -1 : b_.files[new_file]->disk;
     const int32_t group = nd >= 0 ? group_b_[nd] : group_a_[od];
-    out_.push_back(
+    out.push_back(
         {group, true, at.path, at.name, at.ext, {kind, od, nd, old_file, new_file, differs}});
   }
 
-  void matched(const Keyed& o, const Keyed& n) {
-    const FileRec& x = *a_.files[o.file];
-    const FileRec& y = *b_.files[n.file];
+  // Files `o` and `n` paired on the disks of report place `group`.
+  void matched(std::vector<Placed>& out, int32_t group, uint32_t o, uint32_t n) const {
+    const FileRec& x = *a_.files[o];
+    const FileRec& y = *b_.files[n];
     uint16_t stamp = 0, text = 0;
     if (x.size != y.size) stamp |= kDiffSize;
     if (x.date != y.date) stamp |= kDiffDate;
@@ -357,36 +289,57 @@ class Differ {
     if (sx && sy && sx->sha1 != sy->sha1) stamp |= kDiffSha1;
     if (!same_text(x.comment, y.comment)) text |= kDiffComment;
     if (!same_text(x.category, y.category)) text |= kDiffCategory;
-    const auto of = static_cast<int32_t>(o.file), nf = static_cast<int32_t>(n.file);
-    if (stamp != 0) file_change(ChangeKind::kChanged, n, of, nf, stamp);
-    if (text != 0) file_change(ChangeKind::kCommented, n, of, nf, text);
+    if (stamp == 0 && text == 0) return;
+    const Keyed at = keyed(b_, group, n);
+    const auto of = static_cast<int32_t>(o), nf = static_cast<int32_t>(n);
+    if (stamp != 0) file_change(out, ChangeKind::kChanged, at, of, nf, stamp);
+    if (text != 0) file_change(out, ChangeKind::kCommented, at, of, nf, text);
   }
 
-  // The old side's files keyed by the numbers of the new disks they are
-  // paired with, looked up in the index of the new side's.
-  void files() {
-    std::vector<int32_t> partner(a_.disks.size(), -1);
+  // The old disk from which on the paired disks hold the second core's
+  // share of the old side's files paired, a little under half as that core
+  // starts later; none when they are too few to share.
+  size_t share_of_files() const {
+    constexpr size_t kShared = 8192;
+    size_t paired = 0;
     for (size_t d = 0; d < a_.disks.size(); ++d)
-      if (group_a_[d] >= 0) partner[d] = pair_of_[d];
-    const KeyHash ha(a_, partner);
-    const KeyHash& hb = index_.table->hash;
-    KeyTable& table = index_.table->keys;
-    std::vector<Keyed> gone, come;
-    for (uint32_t f = 0; f < a_.files.size(); ++f) {
-      const std::optional<uint64_t> h = ha(f);
-      if (!h) continue;
-      const Keyed k = ha.keyed(f);
-      if (const std::optional<uint32_t> g = table.take(k, *h))
-        matched(k, hb.keyed(*g));
-      else
-        gone.push_back(k);
+      if (group_a_[d] >= 0) paired += files_a_.of(d).size();
+    if (paired < kShared) return a_.disks.size();
+    size_t counted = 0;
+    for (size_t d = 0; d < a_.disks.size(); ++d) {
+      if (counted >= paired * 11 / 20) return d;
+      if (group_a_[d] >= 0) counted += files_a_.of(d).size();
     }
-    for (uint32_t f = 0; f < b_.files.size(); ++f)
-      if (!table.taken(f) && group_b_[b_.files[f]->disk] >= 0) come.push_back(hb.keyed(f));
-    moves(gone, come);
+    return a_.disks.size();
   }
 
-  void moves(const std::vector<Keyed>& gone, const std::vector<Keyed>& come) {
+  // The files of the old disks from `from` to `to` and their pairs,
+  // paired by key, walked in record order, into `out`: the changes of the
+  // files matched first, then the moves, removals and additions of the rest.
+  void files(size_t from, size_t to, std::vector<Placed>& out) const {
+    FilePairs pairs;
+    size_t files = 0;
+    for (size_t d = from; d < to; ++d) files += files_a_.of(d).size();
+    pairs.matched.reserve(files);
+    std::vector<Keyed> gone, come;
+    for (size_t d = from; d < to; ++d)
+      if (group_a_[d] >= 0) {
+        const int32_t n = pair_of_[d];
+        const size_t gone_from = pairs.old_left.size(), come_from = pairs.new_left.size();
+        const size_t matched_from = pairs.matched.size();
+        pair_files(a_, files_a_.of(d), b_, files_b_.of(n), pairs);
+        for (size_t k = matched_from; k < pairs.matched.size(); ++k)
+          matched(out, n, pairs.matched[k].first, pairs.matched[k].second);
+        for (size_t k = gone_from; k < pairs.old_left.size(); ++k)
+          gone.push_back(keyed(a_, n, pairs.old_left[k]));
+        for (size_t k = come_from; k < pairs.new_left.size(); ++k)
+          come.push_back(keyed(b_, n, pairs.new_left[k]));
+      }
+    moves(out, gone, come);
+  }
+
+  void moves(std::vector<Placed>& out, const std::vector<Keyed>& gone,
+             const std::vector<Keyed>& come) const {
     auto stamps = [](const LoadedTables& t, const SumTable* sums, const std::vector<Keyed>& k) {
       std::vector<std::pair<Stamped, size_t>> s;
       s.reserve(k.size());
@@ -413,32 +366,33 @@ class Differ {
       while (je < sb.size() && sb[je].first.key() == sb[j].first.key()) ++je;
       if (ie - i == 1 && je - j == 1) {
         moved_a[sa[i].second] = moved_b[sb[j].second] = true;
-        moved(gone[sa[i].second], come[sb[j].second]);
+        moved(out, gone[sa[i].second], come[sb[j].second]);
       }
       i = ie, j = je;
     }
     for (size_t k = 0; k < gone.size(); ++k)
       if (!moved_a[k])
-        file_change(ChangeKind::kRemoved, gone[k], static_cast<int32_t>(gone[k].file), -1, 0);
+        file_change(out, ChangeKind::kRemoved, gone[k], static_cast<int32_t>(gone[k].file), -1, 0);
     for (size_t k = 0; k < come.size(); ++k)
       if (!moved_b[k])
-        file_change(ChangeKind::kAdded, come[k], -1, static_cast<int32_t>(come[k].file), 0);
+        file_change(out, ChangeKind::kAdded, come[k], -1, static_cast<int32_t>(come[k].file), 0);
   }
 
-  void moved(const Keyed& o, const Keyed& n) {
+  void moved(std::vector<Placed>& out, const Keyed& o, const Keyed& n) const {
     const FileRec& x = *a_.files[o.file];
     const FileRec& y = *b_.files[n.file];
     uint16_t text = 0;
     if (!same_text(x.comment, y.comment)) text |= kDiffComment;
     if (!same_text(x.category, y.category)) text |= kDiffCategory;
     const auto of = static_cast<int32_t>(o.file), nf = static_cast<int32_t>(n.file);
-    file_change(ChangeKind::kMoved, n, of, nf, 0);
-    if (text != 0) file_change(ChangeKind::kCommented, n, of, nf, text);
+    file_change(out, ChangeKind::kMoved, n, of, nf, 0);
+    if (text != 0) file_change(out, ChangeKind::kCommented, n, of, nf, text);
   }
 
   const LoadedTables& a_;
   const LoadedTables& b_;
-  FileIndex& index_;
+  const DiskFiles& files_a_;
+  const DiskFiles& files_b_;
   const SumTable* sums_a_;  // none without checksums
   const SumTable* sums_b_;
   std::vector<int32_t> group_a_, group_b_;  // each disk's place in the report; -1 unmatched
@@ -449,14 +403,14 @@ class Differ {
 }  // namespace
 
 std::vector<Change> diff_catalogues(const LoadedTables& before, const LoadedTables& after,
-                                    FileIndex& index, const DiffSums* sums) {
-  return Differ(before, after, index, sums).run();
+                                    const DiskFiles& before_files, const DiskFiles& after_files,
+                                    const DiffSums* sums) {
+  return Differ(before, after, before_files, after_files, sums).run();
 }
 
 std::vector<Change> diff_catalogues(const LoadedTables& before, const LoadedTables& after,
                                     const DiffSums* sums) {
-  FileIndex index(after);
-  return diff_catalogues(before, after, index, sums);
+  return diff_catalogues(before, after, DiskFiles(before), DiskFiles(after), sums);
 }
 
 std::vector<size_t> count_changes(const std::vector<Change>& changes) {

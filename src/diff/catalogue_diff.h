@@ -24,7 +24,7 @@
 // differences.
 
 #include <cstdint>
-#include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -71,30 +71,34 @@ struct Change {
   uint16_t differs = 0;  // DiffField bits
 };
 
-// The files of the new side by disk, path, name and extension, which can be
-// made while the old side is still being read; one diff uses it up.
-class FileIndex {
+// The files of each disk of one side, in record order, which can be made
+// while the other side is still being read.
+class DiskFiles {
  public:
-  explicit FileIndex(const LoadedTables& after);
-  ~FileIndex();
-  FileIndex(const FileIndex&) = delete;
-  FileIndex& operator=(const FileIndex&) = delete;
-  struct Table;
-  std::unique_ptr<Table> table;
+  explicit DiskFiles(const LoadedTables& t);
+  std::span<const uint32_t> of(size_t disk) const {
+    return std::span<const uint32_t>(files_).subspan(start_[disk], start_[disk + 1] - start_[disk]);
+  }
+
+ private:
+  std::vector<uint32_t> start_, files_;
 };
 
-// The changes from `before` to `after`, in the order of the report: disk by
-// disk in the old side's order (then the disks added, in the new side's
-// order), each disk's own change first, then its files' by path, name and
-// extension. `index` is the index of `after`.
 // The checksums of the two sides' records (database/checksums.h).
 struct DiffSums {
   const SumTable& before;
   const SumTable& after;
 };
 
+// The changes from `before` to `after`, in the order of the report: disk by
+// disk in the old side's order (then the disks added, in the new side's
+// order), each disk's own change first, then its files' by path, name and
+// extension. `before_files` and `after_files` are the two sides' files by
+// disk. A large catalogue's disks are compared on two cores.
+
 std::vector<Change> diff_catalogues(const LoadedTables& before, const LoadedTables& after,
-                                    FileIndex& index, const DiffSums* sums = nullptr);
+                                    const DiskFiles& before_files, const DiskFiles& after_files,
+                                    const DiffSums* sums = nullptr);
 std::vector<Change> diff_catalogues(const LoadedTables& before, const LoadedTables& after,
                                     const DiffSums* sums = nullptr);
 

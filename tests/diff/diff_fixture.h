@@ -33,7 +33,9 @@ using DCatalogue = std::vector<DDisk>;
 // The database file of `c`.
 inline std::string catalogue_bytes(const DCatalogue& c) {
   TestPlatform t;
-  t.make_tables();
+  size_t files = 0;
+  for (const DDisk& d : c) files += d.files.size();
+  t.make_tables(static_cast<uint16_t>(std::max<size_t>(files, 3000)));
   std::vector<std::vector<std::string>> paths(c.size());
   for (size_t d = 0; d < c.size(); ++d)
     for (const DFile& f : c[d].files)
