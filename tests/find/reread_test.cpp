@@ -1,5 +1,6 @@
-// A sort by keys that numbers hold keeps no record of its hits: it reads
-// each catalogue again for their output. A catalogue replaced between the
+// A sort keeps no record of its hits, whatever its keys (texts among them
+// held as their ranks on the shelf): it reads each catalogue again for
+// their output. A catalogue replaced between the
 // two readings is complained of and none of its hits written, rather than
 // other files written in their place.
 
@@ -64,6 +65,13 @@ class ChangingFiles : public CatalogueFiles {
   int opened_ = 0;
 };
 
+// WORK with the categories of its first two files swapped: texts the shelf
+// has, each now on the other file.
+void build_work_swapped(Context& ctx) {
+  build_work(ctx);
+  std::swap(ctx.db.file(0).category, ctx.db.file(1).category);
+}
+
 struct Found {
   std::string text;
   std::vector<std::string> complaints;
@@ -99,33 +107,38 @@ std::vector<std::string> catalogues_of(const std::string& text) {
 }
 
 TEST(FindReread, ACatalogueReplacedBetweenTheReadingsIsComplainedOf) {
-  const std::vector<std::string> args = {"--csv", "--sort", "1"};
-  const Found same = find(catalogue_bytes(build_work), args);
-  EXPECT_TRUE(same.read);
-  EXPECT_TRUE(same.complaints.empty());
-  ASSERT_EQ(catalogues_of(same.text).size(), 9u) << same.text;
-
   struct Case {
     const char* what;
     std::string later;
+    bool by_category;  // found only by a sort by the category
   };
   const Case cases[] = {
-      {"another catalogue, fewer files", catalogue_bytes(build_games)},
-      {"as many files, one renamed", catalogue_bytes(build_work_renamed)},
+      {"another catalogue, fewer files", catalogue_bytes(build_games), false},
+      {"as many files, one renamed", catalogue_bytes(build_work_renamed), false},
+      {"two categories swapped", catalogue_bytes(build_work_swapped), true},
   };
-  for (const Case& c : cases) {
-    const Found f = find(c.later, args);
-    EXPECT_FALSE(f.read) << c.what;
-    EXPECT_EQ(f.complaints, std::vector<std::string>{"A.DIR: changed while it was searched"})
-        << c.what;
-    EXPECT_EQ(catalogues_of(f.text), std::vector<std::string>(3, "B.DIR")) << c.what;
-    // B's hits are written as they were, in their order.
-    std::string b_lines;
-    for (size_t at = same.text.find('\n') + 1; at < same.text.size();
-         at = same.text.find('\n', at) + 1)
-      if (same.text.compare(at, 6, "B.DIR,") == 0)
-        b_lines += same.text.substr(at, same.text.find('\n', at) + 1 - at);
-    EXPECT_EQ(f.text.substr(f.text.find('\n') + 1), b_lines) << c.what;
+  for (const char* keys : {"1", "-7,1", "4,8,3,-2,1"}) {
+    const std::vector<std::string> args = {"--csv", "--sort", keys};
+    const bool by_category = std::string(keys) == "-7,1";
+    const Found same = find(catalogue_bytes(build_work), args);
+    EXPECT_TRUE(same.read) << keys;
+    EXPECT_TRUE(same.complaints.empty()) << keys;
+    ASSERT_EQ(catalogues_of(same.text).size(), 9u) << same.text;
+    for (const Case& c : cases) {
+      if (c.by_category && !by_category) continue;
+      const Found f = find(c.later, args);
+      EXPECT_FALSE(f.read) << c.what << ", " << keys;
+      EXPECT_EQ(f.complaints, std::vector<std::string>{"A.DIR: changed while it was searched"})
+          << c.what << ", " << keys;
+      EXPECT_EQ(catalogues_of(f.text), std::vector<std::string>(3, "B.DIR")) << c.what;
+      // B's hits are written as they were, in their order.
+      std::string b_lines;
+      for (size_t at = same.text.find('\n') + 1; at < same.text.size();
+           at = same.text.find('\n', at) + 1)
+        if (same.text.compare(at, 6, "B.DIR,") == 0)
+          b_lines += same.text.substr(at, same.text.find('\n', at) + 1 - at);
+      EXPECT_EQ(f.text.substr(f.text.find('\n') + 1), b_lines) << c.what << ", " << keys;
+    }
   }
 }
 
