@@ -152,15 +152,27 @@ CopyKey CopyNames::key(uint32_t n) const {
 namespace {
 
 // What the grouping reads of a copy, of either form.
-uint32_t sha1_of(const KeyedCopy& c) { return c.key.sha1; }
-uint32_t sha1_of(const ShelfCopy& /*c*/) { return 0; }
-uint32_t sha1_of(const SummedShelfCopy& c) { return c.sha1; }
+uint32_t sha1_of(const KeyedCopy& c) {
+  return c.key.sha1;
+}
+uint32_t sha1_of(const ShelfCopy& /*c*/) {
+  return 0;
+}
+uint32_t sha1_of(const SummedShelfCopy& c) {
+  return c.sha1;
+}
 
-uint32_t size_of(const KeyedCopy& c) { return c.key.size; }
-uint32_t size_of(const ShelfCopy& c) { return c.size; }
+uint32_t size_of(const KeyedCopy& c) {
+  return c.key.size;
+}
+uint32_t size_of(const ShelfCopy& c) {
+  return c.size;
+}
 
 // Before in the order the copies were handed in.
-bool handed_before(const KeyedCopy& a, const KeyedCopy& b) { return a.order < b.order; }
+bool handed_before(const KeyedCopy& a, const KeyedCopy& b) {
+  return a.order < b.order;
+}
 bool handed_before(const ShelfCopy& a, const ShelfCopy& b) {
   return a.catalogue != b.catalogue ? a.catalogue < b.catalogue : a.index < b.index;
 }
@@ -231,7 +243,7 @@ void groups_of_run(Copies& copies, size_t begin, size_t end, std::vector<CopyGro
       for (size_t i = b; i < e; ++i) grouped[i - begin] = true;
   }
   std::vector<typename Copies::value_type> run(copies.begin() + static_cast<std::ptrdiff_t>(begin),
-                             copies.begin() + static_cast<std::ptrdiff_t>(end));
+                                               copies.begin() + static_cast<std::ptrdiff_t>(end));
   size_t at = begin;
   for (size_t i = 0; i < run.size(); ++i)
     if (grouped[i]) copies[at++] = run[i];
@@ -268,8 +280,7 @@ std::vector<CopyGroup> groups_of(Copies& copies, CopyGrouping how) {
     std::sort(copies.begin(), copies.end(),
               [](const auto& a, const auto& b) { return key_before(a, b); });
     for (size_t begin = 0, end; begin < copies.size(); begin = end) {
-      for (end = begin + 1; end < copies.size() && same_name(copies[end], copies[begin]);)
-        ++end;
+      for (end = begin + 1; end < copies.size() && same_name(copies[end], copies[begin]);) ++end;
       groups_of_run(copies, begin, end, groups);
     }
   }

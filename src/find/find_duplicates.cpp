@@ -181,9 +181,9 @@ void Duplicates::report_of(std::deque<Copy>& held, FindFormat format, bool shown
       for (size_t i = g.begin; i < g.end; ++i) {
         const Copy& c = held[i];
         line.text.clear();
-        write_file_line(writer,
-                        FileLineText{key_name(key_of(c)), key_ext(key_of(c)), disk_of(c), path_of(c)},
-                        c.size, stamp_of(c.stamp));
+        write_file_line(
+            writer, FileLineText{key_name(key_of(c)), key_ext(key_of(c)), disk_of(c), path_of(c)},
+            c.size, stamp_of(c.stamp));
         out +=
             shown ? screen_host_text(catalogues_[c.catalogue], charset) : catalogues_[c.catalogue];
         out += "  " + line.text + "\n";

@@ -218,8 +218,8 @@ class HitScan : public FileVisitor {
 
 // What one worker made of one input.
 struct Searched {
-  std::string text;                // the hits, as written (no sort, no duplicates)
-  std::string complaint;           // why it could not be read; empty when it was
+  std::string text;       // the hits, as written (no sort, no duplicates)
+  std::string complaint;  // why it could not be read; empty when it was
   // Sorted: each hit's keys as words (find_sort.h), its texts by their
   // number in `texts`, and its file's number.
   std::vector<uint32_t> words;
@@ -473,8 +473,8 @@ struct Reread {
   uint32_t catalogue = 0;
   std::vector<uint16_t> want;   // its files, in their order
   std::vector<uint32_t> words;  // the keys of each, one after another
-  std::string text;            // the hits as written, one after another
-  std::vector<uint32_t> ends;  // where each hit's ends in `text`
+  std::string text;             // the hits as written, one after another
+  std::vector<uint32_t> ends;   // where each hit's ends in `text`
   std::string complaint;
 };
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,10 +41,10 @@ void build(Context& ctx, int which) {
     const uint32_t size = k % 5 == 0 ? 0x80000000u + k % 3 : 100u + k % 4;
     const auto disk = static_cast<uint16_t>(k / 3 % 2);
     const auto subdir = static_cast<uint16_t>(k % 7 % 3 == 0 ? 0 : 1 + disk);
-    add_file(ctx, {kNames[k % 8], kExts[k / 8 % 4],
-                   static_cast<uint16_t>(pack_date(1990, 1, 1) + k % 3),
-                   pack_time(12, 0, static_cast<int>(k % 2) * 2), size, disk, subdir,
-                   kTexts[k % 9], kTexts[k / 2 % 9]});
+    add_file(ctx,
+             {kNames[k % 8], kExts[k / 8 % 4], static_cast<uint16_t>(pack_date(1990, 1, 1) + k % 3),
+              pack_time(12, 0, static_cast<int>(k % 2) * 2), size, disk, subdir, kTexts[k % 9],
+              kTexts[k / 2 % 9]});
   }
 }
 
@@ -81,13 +82,13 @@ TEST(FindKeyedSort, GivesTheOrderOfTheRecordsSortWhateverTheKeys) {
   std::vector<FoundFile> all;
   for (uint16_t f = 0; f < kFiles; ++f) all.push_back({&a.ctx.db, &a.ctx.db.file(f), 0, f, {}});
   for (uint16_t f = 0; f < kFiles; ++f) all.push_back({&b.ctx.db, &b.ctx.db.file(f), 1, f, {}});
-  for (const char* list :
-       {"1",     "-1",      "2",      "-2",       "5",       "-5",
-        "6",     "-6",      "1,5",    "-5,1",     "1,-6",    "2,1",
-        "-2,-5", "6,2",     "5,-6",   "-6,5",     "3",       "-3",
-        "4",     "-4",      "7",      "-7",       "8",       "-8",
-        "3,4",   "-4,3",    "7,8",    "8,-7,1",   "-8,1",    "1,1",
-        "1,2,5", "4,-3,-1", "7,6,-5", "2,1,3,4,5,6,7,8",     "-8,-7,-6,-5,-4,-3,-2,-1"}) {
+  // Each key alone either way, two keys, texts among them, more keys than
+  // two, a key twice, every key.
+  std::istringstream lists(
+      "1 -1 2 -2 5 -5 6 -6 1,5 -5,1 1,-6 2,1 -2,-5 6,2 5,-6 -6,5 3 -3 4 "
+      "-4 7 -7 8 -8 3,4 -4,3 7,8 8,-7,1 -8,1 1,1 1,2,5 4,-3,-1 7,6,-5 "
+      "2,1,3,4,5,6,7,8 -8,-7,-6,-5,-4,-3,-2,-1");
+  for (std::string list; lists >> list;) {
     SortKeys keys;
     ASSERT_FALSE(take_sort_keys(read_option_list(list), keys).has_value());
     ASSERT_LE(sort_words(keys), kMostSortWords) << list;
@@ -108,8 +109,8 @@ TEST(FindKeyedSort, GivesTheOrderOfTheRecordsSortWhateverTheKeys) {
 // 80h and more before the end of a text.
 TEST(FindKeyedSort, TextsRankInTheOrderOfTheirBytes) {
   SortTexts t;
-  const uint32_t b = t.number("B"), a82 = t.number("A\x82"), a = t.number("A"),
-                 ab = t.number("AB"), empty = t.number("");
+  const uint32_t b = t.number("B"), a82 = t.number("A\x82"), a = t.number("A"), ab = t.number("AB"),
+                 empty = t.number("");
   EXPECT_EQ(t.number("A"), a);
   const std::vector<uint32_t> r = t.ranks();
   ASSERT_EQ(r.size(), 5u);
