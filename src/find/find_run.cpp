@@ -240,11 +240,13 @@ class Search {
   // Reads input `i` with the worker's own meter and writer.
   Searched one(size_t i, CoreMeter& core, HitWriter& writer) const;
   // Reads input `i` again for the hits of files `want` of the sort (in the
-  // order of its files), their keys' `words` one after another, into `db`:
-  // the hits, or a complaint when the catalogue no longer gives them, as it
-  // does once it has changed.
+  // order of its files), the words they hold one after another in `words`,
+  // into `db`: the hits and every word of their keys into `all`, or a
+  // complaint when the catalogue no longer gives them, as it does once it
+  // has changed.
   std::string again(size_t i, const std::vector<uint16_t>& want, const std::vector<uint32_t>& words,
-                    CoreMeter& core, Database& db, std::vector<Hit>& hits) const;
+                    CoreMeter& core, Database& db, std::vector<Hit>& hits,
+                    std::vector<uint32_t>& all) const;
   // The rank of each text the sort's keys met on the shelf.
   void use_ranks(const std::unordered_map<std::string_view, uint32_t>* ranks) { ranks_ = ranks; }
 
@@ -332,7 +334,7 @@ Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
     return r;
   }
   const bool sorting = sorted(o) && !o.duplicates;
-  const unsigned words = sort_words(o.sort);
+  const unsigned words = std::min(sort_words(o.sort), kHeldSortWords);
   writer.catalogue(in.path, *db);
   SortTexts texts;
   auto text = [&](std::string_view t) { return texts.number(t); };
@@ -345,7 +347,10 @@ Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
     if (o.duplicates) {
       r.copies.add(*db, h.file, h.sums);
     } else if (sorting) {
-      hit_words(o.sort, *db, db->file(h.file), text, &r.words[r.indexes.size() * words]);
+      // Every key's texts numbered, the held words kept.
+      std::array<uint32_t, kMostSortWords> all{};
+      hit_words(o.sort, *db, db->file(h.file), text, all.data());
+      std::copy_n(all.begin(), words, &r.words[r.indexes.size() * words]);
       r.indexes.push_back(h.index);
     } else {
       writer.hit(r.text, h.file, h.stamp);
@@ -371,7 +376,7 @@ void Search::match(size_t i, const Database& db, const std::vector<Hit>& hits,
 
 std::string Search::again(size_t i, const std::vector<uint16_t>& want,
                           const std::vector<uint32_t>& words, CoreMeter& core, Database& db,
-                          std::vector<Hit>& hits) const {
+                          std::vector<Hit>& hits, std::vector<uint32_t>& all) const {
   HitScan scan(s_, core, db, &want);
   read_sums(i, scan);
   bool skipped = false;
@@ -380,7 +385,7 @@ std::string Search::again(size_t i, const std::vector<uint16_t>& want,
   std::string changed = inputs_[i].path + ": changed while it was searched";
   if (skipped || scan.hits.size() != want.size()) return changed;
   const SortKeys& keys = s_.options.sort;
-  const unsigned n = sort_words(keys);
+  const unsigned n = sort_words(keys), held = std::min(n, kHeldSortWords);
   bool unknown = false;  // a text the shelf had not
   auto rank = [&](std::string_view t) -> uint32_t {
     const auto at = ranks_->find(t);
@@ -392,9 +397,11 @@ std::string Search::again(size_t i, const std::vector<uint16_t>& want,
   for (size_t k = 0; k < want.size(); ++k) {
     const Hit& h = scan.hits[k];
     hit_words(keys, db, db.file(h.file), rank, got.data());
-    direct_words(keys, got.data());
-    if (h.index != want[k] || unknown || !std::equal(got.begin(), got.begin() + n, &words[k * n]))
+    direct_words(keys, got.data(), n);
+    if (h.index != want[k] || unknown ||
+        !std::equal(got.begin(), got.begin() + held, &words[k * held]))
       return changed;
+    all.insert(all.end(), got.begin(), got.begin() + n);
   }
   hits = std::move(scan.hits);
   return {};
@@ -473,6 +480,7 @@ struct Reread {
   uint32_t catalogue = 0;
   std::vector<uint16_t> want;   // its files, in their order
   std::vector<uint32_t> words;  // the keys of each, one after another
+  std::vector<uint32_t> all;    // every word of each one's keys, read again
   std::string text;             // the hits as written, one after another
   std::vector<uint32_t> ends;   // where each hit's ends in `text`
   std::string complaint;
@@ -508,8 +516,13 @@ void write_keyed(const KeyedRun& run, std::deque<KeyedHit<W>>& order) {
   const auto& write = run.write;
   std::vector<bool> failed(inputs.size(), false);
   std::string text;
-  for (size_t from = 0; from < order.size(); from += kRereadPart) {
-    const size_t to = std::min(order.size(), from + kRereadPart);
+  // By keys of more words than a hit holds, a part ends where the held
+  // words change, and the rest of the words, read again, order it.
+  const unsigned n = sort_words(s.options.sort);
+  const bool wide = n > W;
+  for (size_t from = 0, to; from < order.size(); from = to) {
+    to = std::min(order.size(), from + kRereadPart);
+    while (wide && to < order.size() && order[to].key == order[to - 1].key) ++to;
     // The part's hits by catalogue and file; each one's place in its
     // catalogue's list.
     std::vector<uint32_t> by_file(to - from);
@@ -544,7 +557,7 @@ void write_keyed(const KeyedRun& run, std::deque<KeyedHit<W>>& order) {
           if (failed[c]) continue;
           Database db;
           std::vector<Hit> hits;
-          rd.complaint = run.search.again(c, rd.want, rd.words, *cores[t], db, hits);
+          rd.complaint = run.search.again(c, rd.want, rd.words, *cores[t], db, hits, rd.all);
           if (!rd.complaint.empty()) continue;
           lines.catalogue(inputs[c].path, db);
           rd.ends.reserve(hits.size());
@@ -562,7 +575,19 @@ void write_keyed(const KeyedRun& run, std::deque<KeyedHit<W>>& order) {
       run.outcome.inputs_read = false;
       failed[c] = true;
     }
-    for (size_t k = 0; k < to - from; ++k) {
+    std::vector<uint32_t> written;
+    written.reserve(to - from);
+    for (uint32_t k = 0; k < to - from; ++k)
+      if (!failed[reads[read_of[k]].catalogue]) written.push_back(k);
+    if (wide)
+      std::stable_sort(written.begin(), written.end(), [&](uint32_t a, uint32_t b) {
+        const Reread& x = reads[read_of[a]];
+        const Reread& y = reads[read_of[b]];
+        const uint32_t* p = &x.all[size_t{slot[a]} * n];
+        const uint32_t* q = &y.all[size_t{slot[b]} * n];
+        return std::lexicographical_compare(p, p + n, q, q + n);
+      });
+    for (const uint32_t k : written) {
       const Reread& rd = reads[read_of[k]];
       if (failed[rd.catalogue]) continue;
       const uint32_t begin = slot[k] == 0 ? 0 : rd.ends[slot[k] - 1];
@@ -593,7 +618,7 @@ void sort_keyed(const KeyedRun& run, std::deque<uint32_t>& flat,
       flat.pop_front();
       h.key[w] = texts[w] && v != 0 ? ranks[v - 1] : v;
     }
-    direct_words(keys, h.key.data());
+    direct_words(keys, h.key.data(), W);
     h.catalogue = flat.front();
     flat.pop_front();
     h.index = static_cast<uint16_t>(flat.front());
@@ -661,7 +686,7 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
   // as they grow.
   std::deque<uint32_t> keyed;
   SortTexts shelf_texts;
-  const unsigned words = sort_words(o.sort);
+  const unsigned words = std::min(sort_words(o.sort), kHeldSortWords);
   const std::vector<bool> text_word = text_words(o.sort);
   // The duplicates wait for every input: a backup is left out once its own
   // catalogue is known to be among them. Each input's copies are taken as

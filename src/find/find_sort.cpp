@@ -121,11 +121,12 @@ void hit_words(const SortKeys& keys, const Database& db, const FileRec& f,
   }
 }
 
-void direct_words(const SortKeys& keys, uint32_t* words) {
+void direct_words(const SortKeys& keys, uint32_t* words, unsigned n) {
+  unsigned at = 0;
   for (uint16_t k = 0; k < keys.count && k < kMaxSortKeys; ++k) {
-    const int n = keys.key[k] == 1 ? 2 : 1;
-    for (int w = 0; w < n; ++w, ++words)
-      if (keys.dir[k] < 0) *words = ~*words;
+    const unsigned of_key = keys.key[k] == 1 ? 2 : 1;
+    for (unsigned w = 0; w < of_key && at < n; ++w, ++at)
+      if (keys.dir[k] < 0) words[at] = ~words[at];
   }
 }
 

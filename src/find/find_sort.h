@@ -50,6 +50,10 @@ bool keyed_before(const KeyedHit<W>& a, const KeyedHit<W>& b) {
 // The words a hit's keys take: two for a name, one for any other key.
 unsigned sort_words(const SortKeys& keys);
 constexpr unsigned kMostSortWords = kMaxSortKeys + 1;
+// The most words a hit holds while the shelf is sorted (20 bytes a hit):
+// by keys of more words, the hits equal by these are put in order by the
+// rest as their records are read again for the output.
+constexpr unsigned kHeldSortWords = 3;
 
 // The texts the keys compare (disk names, paths, categories, comments),
 // each held once and numbered from 1 as met; ranked, each number's rank
@@ -74,7 +78,7 @@ void hit_words(const SortKeys& keys, const Database& db, const FileRec& f,
 // Which of the words hold a text's number.
 std::vector<bool> text_words(const SortKeys& keys);
 // Turns the words of each key sorted in decreasing order, so that every
-// word sorts increasing.
-void direct_words(const SortKeys& keys, uint32_t* words);
+// word sorts increasing: the first `n` words.
+void direct_words(const SortKeys& keys, uint32_t* words, unsigned n);
 
 }  // namespace disklore

@@ -68,7 +68,7 @@ std::vector<Hit> keyed(const std::vector<FoundFile>& all, const SortKeys& keys) 
   for (Hit& h : hits) {
     for (size_t w = 0; w < text.size(); ++w)
       if (text[w] && h.key[w] != 0) h.key[w] = ranks[h.key[w] - 1];
-    direct_words(keys, h.key.data());
+    direct_words(keys, h.key.data(), kMostSortWords);
   }
   return hits;
 }

@@ -117,7 +117,7 @@ TEST(FindReread, ACatalogueReplacedBetweenTheReadingsIsComplainedOf) {
       {"as many files, one renamed", catalogue_bytes(build_work_renamed), false},
       {"two categories swapped", catalogue_bytes(build_work_swapped), true},
   };
-  for (const char* keys : {"1", "-7,1", "4,8,3,-2,1"}) {
+  for (const char* keys : {"1", "-7,1", "1,4,8,3,-2"}) {
     const std::vector<std::string> args = {"--csv", "--sort", keys};
     const bool by_category = std::string(keys) == "-7,1";
     const Found same = find(catalogue_bytes(build_work), args);
