@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "find/find_run.h"
+#include "find/find_sort.h"
 #include "find/shelf.h"
+#include "reports/option_list.h"
+#include "reports/sorting.h"
 
 namespace disklore::test {
 namespace {
@@ -139,6 +142,46 @@ TEST(FindReread, ACatalogueReplacedBetweenTheReadingsIsComplainedOf) {
           b_lines += same.text.substr(at, same.text.find('\n', at) + 1 - at);
       EXPECT_EQ(f.text.substr(f.text.find('\n') + 1), b_lines) << c.what << ", " << keys;
     }
+  }
+}
+
+// By keys of more words than a hit holds, the hits equal by the words
+// held are put in order by the rest as they are read again: the order of
+// the records' sort.
+TEST(FindReread, KeysBeyondTheHeldWordsOrderTheHitsAsTheRecordsSort) {
+  TestPlatform a, b;
+  a.make_tables();
+  b.make_tables();
+  build_work(a.ctx);
+  build_games(b.ctx);
+  std::vector<FoundFile> all;
+  for (uint16_t f = 0; f < a.ctx.db.nf; ++f)
+    all.push_back({&a.ctx.db, &a.ctx.db.file(f), 0, f, {}});
+  for (uint16_t f = 0; f < b.ctx.db.nf; ++f)
+    all.push_back({&b.ctx.db, &b.ctx.db.file(f), 1, f, {}});
+  for (const char* typed :
+       {"5,6,2,-1", "6,-5,2,-1,4", "2,4,8,3", "-4,-3,-8,-7,6,5", "2,1,3,4,5,6,7,8"}) {
+    SortKeys keys;
+    ASSERT_FALSE(take_sort_keys(read_option_list(typed), keys).has_value());
+    ASSERT_GT(sort_words(keys), kHeldSortWords) << typed;
+    std::vector<FoundFile> sorted = all;
+    sort_found(sorted, keys);
+    std::string expected;
+    for (const FoundFile& f : sorted)
+      expected += std::string(f.catalogue == 0 ? "A.DIR," : "B.DIR,") +
+                  std::string(f.file->name.data()) + "." + f.file->ext.data() + " ";
+    const Found got = find(catalogue_bytes(build_work), {"--csv", "--sort", typed});
+    EXPECT_TRUE(got.complaints.empty()) << typed;
+    std::string order;
+    for (size_t at = got.text.find('\n') + 1; at < got.text.size();
+         at = got.text.find('\n', at) + 1) {
+      // catalogue, disk, path, name, extension
+      std::vector<std::string> field;
+      for (size_t f = at; field.size() < 5; f = got.text.find(',', f) + 1)
+        field.push_back(got.text.substr(f, got.text.find(',', f) - f));
+      order += field[0] + "," + field[3] + "." + field[4] + " ";
+    }
+    EXPECT_EQ(order, expected) << typed;
   }
 }
 
