@@ -124,12 +124,8 @@ if [ -x /usr/bin/time ]; then
   for what in "--sort 1" "--sort 7" "--sort 8,-4,3" "--sort 2,1,3,4,5,6,7,8" "--duplicates"; do
     # shellcheck disable=SC2086 # the options and their arguments, several words
     peak_of $what "$shelf"
-    why=
-    case $what in
-      *,*,*,*,*) why="every key: 9 words a hit (44 bytes) for 16.4 million hits, held as they come" ;;
-    esac
     record "find $what (every file a hit) peak memory vs 512 MB" "${peak_kb} kB, ${peak_s} ms" \
-      "$(ratio "$peak_kb" 524288)" "<= 1" "$why"
+      "$(ratio "$peak_kb" 524288)" "<= 1"
   done
   # The same shelf with its checksums files (every tenth file of other
   # bytes on each catalogue): the duplicates split by SHA-1 and grouped by
