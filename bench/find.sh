@@ -11,8 +11,9 @@
 # on all cores and at most 1.5 times on one; `--text WORD` at most twice
 # `rg -c -a -i WORD` on all cores; the search for GAME*.* at most 1 second;
 # its peak memory at most 64 MB above the find's own start on an empty
-# folder; `--sort 1` and `--duplicates`, every file a hit, at most 512 MB
-# each, and with the checksums files beside the catalogues at most 768 MB.
+# folder; `--sort` (by a name, by a text, by texts and more than two keys,
+# by every key) and `--duplicates`, every file a hit, at most 512 MB each,
+# and with the checksums files beside the catalogues at most 768 MB.
 #   sh bench/find.sh BUILD_DIR        (SHELF=100 sh bench/find.sh ... for a quick run)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -105,12 +106,26 @@ if [ -x /usr/bin/time ]; then
   record "find memory above an empty start vs 64 MB" "${above} kB (${shelf_kb} kB vs ${start_kb} kB)" \
     "$(ratio "$above" 65536)" "<= 1"
   # Every file of the shelf a hit: the sort and the duplicates hold each
-  # hit's keys alone, never its record.
-  for what in "--sort 1" "--duplicates"; do
-    # shellcheck disable=SC2086 # the option and its argument, two words
-    kb=$(/usr/bin/time -f %M "$find_prog" $what "$shelf" 2>&1 >/dev/null | tail -1)
-    record "find $what (every file a hit) peak memory vs 512 MB" "${kb} kB" \
-      "$(ratio "$kb" 524288)" "<= 1"
+  # hit's keys alone, never its record; texts as ranks in a table of the
+  # shelf's. Whole process, the median of MEM_RUNS runs (3 by default) of
+  # the peak and of the time, the output into a pipe.
+  mem_runs=${MEM_RUNS:-3}
+  peak_of() {
+    log=$(mktemp /tmp/disklore-peak-XXXXXX)
+    i=0
+    while [ $i -lt "$mem_runs" ]; do
+      /usr/bin/time -a -o "$log" -f "%M %e" "$find_prog" "$@" | cat >/dev/null
+      i=$((i + 1))
+    done
+    peak_kb=$(cut -d' ' -f1 "$log" | median)
+    peak_s=$(cut -d' ' -f2 "$log" | awk '{ printf "%d\n", $1 * 1000 }' | median)
+    rm -f "$log"
+  }
+  for what in "--sort 1" "--sort 7" "--sort 8,-4,3" "--sort 2,1,3,4,5,6,7,8" "--duplicates"; do
+    # shellcheck disable=SC2086 # the options and their arguments, several words
+    peak_of $what "$shelf"
+    record "find $what (every file a hit) peak memory vs 512 MB" "${peak_kb} kB, ${peak_s} ms" \
+      "$(ratio "$peak_kb" 524288)" "<= 1"
   done
   # The same shelf with its checksums files (every tenth file of other
   # bytes on each catalogue): the duplicates split by SHA-1 and grouped by
@@ -124,9 +139,9 @@ if [ -x /usr/bin/time ]; then
   fi
   for what in "--duplicates" "--duplicates --by-content"; do
     # shellcheck disable=SC2086 # the options, one or two words
-    kb=$(/usr/bin/time -f %M "$find_prog" $what "$sums_shelf" 2>&1 >/dev/null | tail -1)
-    record "find $what with checksums peak memory vs 768 MB" "${kb} kB" \
-      "$(ratio "$kb" 786432)" "<= 1"
+    peak_of $what "$sums_shelf"
+    record "find $what with checksums peak memory vs 768 MB" "${peak_kb} kB, ${peak_s} ms" \
+      "$(ratio "$peak_kb" 786432)" "<= 1"
   done
 else
   echo "find: GNU time (/usr/bin/time, Debian package time) not installed, no memory figures"

@@ -30,7 +30,8 @@ bool append_unpacked(std::string& s, uint32_t v, size_t n) {
   return true;
 }
 
-bool same_disk(const KeyedCopy& a, const KeyedCopy& b) {
+template <class Copy>
+bool same_disk(const Copy& a, const Copy& b) {
   return a.catalogue == b.catalogue && a.disk == b.disk;
 }
 
@@ -92,12 +93,116 @@ void Sha1Numbers::grow() {
 
 namespace {
 
-bool same_name(const CopyKey& a, const CopyKey& b) {
-  return a.name == b.name && a.ext == b.ext && a.size == b.size && a.stamp == b.stamp;
+uint64_t name_hash(const std::array<uint32_t, 3>& n) {
+  uint64_t h = (uint64_t{n[0]} << 32 | n[1]) * 0x9E3779B97F4A7C15ULL ^ n[2];
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ULL;
+  return h ^ h >> 32;
 }
 
-int64_t wasted_by(const KeyedCopy& first, size_t copies) {
-  return int64_t{first.key.size} * static_cast<int64_t>(copies - 1);
+}  // namespace
+
+uint32_t CopyNames::number(const CopyKey& k) {
+  const Name n{k.name[0], k.name[1], k.ext};
+  if (2 * (names_.size() + 1) > slots_.size()) grow();
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = name_hash(n) & mask;; i = (i + 1) & mask) {
+    if (slots_[i] == 0) {
+      names_.push_back(n);
+      slots_[i] = static_cast<uint32_t>(names_.size());
+      return slots_[i] - 1;
+    }
+    if (names_[slots_[i] - 1] == n) return slots_[i] - 1;
+  }
+}
+
+void CopyNames::grow() {
+  slots_.assign(std::max<size_t>(64, 2 * slots_.size()), 0);
+  const size_t mask = slots_.size() - 1;
+  for (size_t n = 0; n < names_.size(); ++n) {
+    size_t i = name_hash(names_[n]) & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = static_cast<uint32_t>(n + 1);
+  }
+}
+
+std::vector<uint32_t> CopyNames::rank() {
+  std::vector<uint32_t>().swap(slots_);
+  std::vector<uint32_t> by_rank(names_.size());
+  for (uint32_t n = 0; n < by_rank.size(); ++n) by_rank[n] = n;
+  std::sort(by_rank.begin(), by_rank.end(),
+            [&](uint32_t a, uint32_t b) { return names_[a] < names_[b]; });
+  std::vector<uint32_t> ranks(names_.size());
+  std::vector<Name> sorted(names_.size());
+  for (uint32_t r = 0; r < by_rank.size(); ++r) {
+    ranks[by_rank[r]] = r;
+    sorted[r] = names_[by_rank[r]];
+  }
+  names_ = std::move(sorted);
+  return ranks;
+}
+
+CopyKey CopyNames::key(uint32_t n) const {
+  CopyKey k;
+  k.name = {names_[n][0], names_[n][1]};
+  k.ext = names_[n][2];
+  return k;
+}
+
+namespace {
+
+// What the grouping reads of a copy, of either form.
+uint32_t sha1_of(const KeyedCopy& c) {
+  return c.key.sha1;
+}
+uint32_t sha1_of(const ShelfCopy& /*c*/) {
+  return 0;
+}
+uint32_t sha1_of(const SummedShelfCopy& c) {
+  return c.sha1;
+}
+
+uint32_t size_of(const KeyedCopy& c) {
+  return c.key.size;
+}
+uint32_t size_of(const ShelfCopy& c) {
+  return c.size;
+}
+
+// Before in the order the copies were handed in.
+bool handed_before(const KeyedCopy& a, const KeyedCopy& b) {
+  return a.order < b.order;
+}
+bool handed_before(const ShelfCopy& a, const ShelfCopy& b) {
+  return a.catalogue != b.catalogue ? a.catalogue < b.catalogue : a.index < b.index;
+}
+
+// The same name, extension, size, date and time.
+bool same_name(const KeyedCopy& a, const KeyedCopy& b) {
+  return a.key.name == b.key.name && a.key.ext == b.key.ext && a.key.size == b.key.size &&
+         a.key.stamp == b.key.stamp;
+}
+bool same_name(const ShelfCopy& a, const ShelfCopy& b) {
+  return a.name == b.name && a.size == b.size && a.stamp == b.stamp;
+}
+
+// By key, then as handed in.
+bool key_before(const KeyedCopy& a, const KeyedCopy& b) {
+  if (const auto c = a.key <=> b.key; c != 0) return c < 0;
+  return a.order < b.order;
+}
+template <class Shelf>
+bool key_before(const Shelf& a, const Shelf& b) {
+  if (a.name != b.name) return a.name < b.name;
+  if (a.size != b.size) return a.size < b.size;
+  if (a.stamp != b.stamp) return a.stamp < b.stamp;
+  if (sha1_of(a) != sha1_of(b)) return sha1_of(a) < sha1_of(b);
+  return handed_before(a, b);
+}
+
+template <class Copy>
+int64_t wasted_by(const Copy& first, size_t copies) {
+  return int64_t{size_of(first)} * static_cast<int64_t>(copies - 1);
 }
 
 template <class Copies>
@@ -114,16 +219,16 @@ template <class Copies>
 void groups_of_run(Copies& copies, size_t begin, size_t end, std::vector<CopyGroup>& groups) {
   const size_t known = [&] {
     size_t k = begin;
-    while (k < end && copies[k].key.sha1 == 0) ++k;
+    while (k < end && sha1_of(copies[k]) == 0) ++k;
     return k;
   }();
-  const bool one_sha1 = known == end || copies[known].key.sha1 == copies[end - 1].key.sha1;
+  const bool one_sha1 = known == end || sha1_of(copies[known]) == sha1_of(copies[end - 1]);
   if (one_sha1) {
     // Copies with the SHA-1 and without it, in the order they came.
     if (known != begin && known != end)
       std::sort(copies.begin() + static_cast<std::ptrdiff_t>(begin),
                 copies.begin() + static_cast<std::ptrdiff_t>(end),
-                [](const KeyedCopy& x, const KeyedCopy& y) { return x.order < y.order; });
+                [](const auto& x, const auto& y) { return handed_before(x, y); });
     if (on_other_disks(copies, begin, end))
       groups.push_back(
           CopyGroup{begin, end, wasted_by(copies[begin], end - begin), known == begin});
@@ -133,12 +238,12 @@ void groups_of_run(Copies& copies, size_t begin, size_t end, std::vector<CopyGro
   // their order within the run.
   std::vector<bool> grouped(end - begin, false);
   for (size_t b = known, e; b < end; b = e) {
-    for (e = b + 1; e < end && copies[e].key.sha1 == copies[b].key.sha1;) ++e;
+    for (e = b + 1; e < end && sha1_of(copies[e]) == sha1_of(copies[b]);) ++e;
     if (on_other_disks(copies, b, e))
       for (size_t i = b; i < e; ++i) grouped[i - begin] = true;
   }
-  std::vector<KeyedCopy> run(copies.begin() + static_cast<std::ptrdiff_t>(begin),
-                             copies.begin() + static_cast<std::ptrdiff_t>(end));
+  std::vector<typename Copies::value_type> run(copies.begin() + static_cast<std::ptrdiff_t>(begin),
+                                               copies.begin() + static_cast<std::ptrdiff_t>(end));
   size_t at = begin;
   for (size_t i = 0; i < run.size(); ++i)
     if (grouped[i]) copies[at++] = run[i];
@@ -148,9 +253,9 @@ void groups_of_run(Copies& copies, size_t begin, size_t end, std::vector<CopyGro
   // The copies apart in the order they were handed in, SHA-1 or none.
   std::sort(copies.begin() + static_cast<std::ptrdiff_t>(apart),
             copies.begin() + static_cast<std::ptrdiff_t>(end),
-            [](const KeyedCopy& x, const KeyedCopy& y) { return x.order < y.order; });
+            [](const auto& x, const auto& y) { return handed_before(x, y); });
   for (size_t b = begin, e; b < apart; b = e) {
-    for (e = b + 1; e < apart && copies[e].key.sha1 == copies[b].key.sha1;) ++e;
+    for (e = b + 1; e < apart && sha1_of(copies[e]) == sha1_of(copies[b]);) ++e;
     groups.push_back(CopyGroup{b, e, wasted_by(copies[b], e - b), true});
   }
   if (apart < end && on_other_disks(copies, begin, end))
@@ -161,24 +266,21 @@ template <class Copies>
 std::vector<CopyGroup> groups_of(Copies& copies, CopyGrouping how) {
   std::vector<CopyGroup> groups;
   if (how == CopyGrouping::kByContent) {
-    std::sort(copies.begin(), copies.end(), [](const KeyedCopy& a, const KeyedCopy& b) {
-      if (a.key.sha1 != b.key.sha1) return a.key.sha1 < b.key.sha1;
-      return a.order < b.order;
+    std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) {
+      if (sha1_of(a) != sha1_of(b)) return sha1_of(a) < sha1_of(b);
+      return handed_before(a, b);
     });
     for (size_t begin = 0, end; begin < copies.size(); begin = end) {
-      for (end = begin + 1; end < copies.size() && copies[end].key.sha1 == copies[begin].key.sha1;)
+      for (end = begin + 1; end < copies.size() && sha1_of(copies[end]) == sha1_of(copies[begin]);)
         ++end;
-      if (copies[begin].key.sha1 != 0 && on_other_disks(copies, begin, end))
+      if (sha1_of(copies[begin]) != 0 && on_other_disks(copies, begin, end))
         groups.push_back(CopyGroup{begin, end, wasted_by(copies[begin], end - begin), true});
     }
   } else {
-    std::sort(copies.begin(), copies.end(), [](const KeyedCopy& a, const KeyedCopy& b) {
-      if (const auto c = a.key <=> b.key; c != 0) return c < 0;
-      return a.order < b.order;
-    });
+    std::sort(copies.begin(), copies.end(),
+              [](const auto& a, const auto& b) { return key_before(a, b); });
     for (size_t begin = 0, end; begin < copies.size(); begin = end) {
-      for (end = begin + 1; end < copies.size() && same_name(copies[end].key, copies[begin].key);)
-        ++end;
+      for (end = begin + 1; end < copies.size() && same_name(copies[end], copies[begin]);) ++end;
       groups_of_run(copies, begin, end, groups);
     }
   }
@@ -194,6 +296,14 @@ std::vector<CopyGroup> group_copies(std::vector<KeyedCopy>& copies, CopyGrouping
 }
 
 std::vector<CopyGroup> group_copies(std::deque<KeyedCopy>& copies, CopyGrouping how) {
+  return groups_of(copies, how);
+}
+
+std::vector<CopyGroup> group_copies(std::deque<ShelfCopy>& copies, CopyGrouping how) {
+  return groups_of(copies, how);
+}
+
+std::vector<CopyGroup> group_copies(std::deque<SummedShelfCopy>& copies, CopyGrouping how) {
   return groups_of(copies, how);
 }
 

@@ -73,6 +73,49 @@ struct CopyGroup {
   bool apart = false;
 };
 
+// A copy as the find holds a shelf's, every field packed: its name and
+// extension as their number in the shelf's table of names (CopyNames),
+// made their rank before the grouping; its place as its catalogue and its
+// number among that catalogue's copies, which orders the copies as they
+// were handed in. 22 bytes, where a KeyedCopy takes 36: a shelf holds
+// millions.
+#pragma pack(push, 2)
+struct ShelfCopy {
+  uint32_t name = 0;
+  uint32_t size = 0;
+  uint32_t stamp = 0;  // date, then time
+  uint32_t catalogue = 0;
+  uint16_t index = 0;
+  uint16_t disk = 0;
+  uint16_t subdir = 0;
+};
+// The same with the SHA-1's number (CopyKey::sha1), held only once a
+// catalogue of the shelf has checksums: 26 bytes.
+struct SummedShelfCopy : ShelfCopy {
+  uint32_t sha1 = 0;
+};
+#pragma pack(pop)
+
+// The names and extensions of a shelf's copies, each held once, numbered
+// from 0 as they are met; once every copy is in, ranked in the order of
+// their bytes, the order CopyKey gives them.
+class CopyNames {
+ public:
+  uint32_t number(const CopyKey& k);  // of k's name and extension
+  // The rank of each number, by number; from then on the table is in rank
+  // order and takes no further names.
+  std::vector<uint32_t> rank();
+  // A key of the name and extension of rank (or number) `n`.
+  CopyKey key(uint32_t n) const;
+  size_t size() const { return names_.size(); }
+
+ private:
+  using Name = std::array<uint32_t, 3>;  // name, then extension, as in CopyKey
+  void grow();
+  std::vector<Name> names_;
+  std::vector<uint32_t> slots_;  // 0 empty, else a number + 1
+};
+
 // How copies are grouped:
 // - by key: the files of one name, extension, size, date and time. Where
 //   the files of such a run have one SHA-1 or none (files without
@@ -93,6 +136,13 @@ std::vector<CopyGroup> group_copies(std::vector<KeyedCopy>& copies,
 // The same over copies held in blocks, as the find holds a shelf's: they
 // grow without ever being copied whole.
 std::vector<CopyGroup> group_copies(std::deque<KeyedCopy>& copies,
+                                    CopyGrouping how = CopyGrouping::kByKey);
+// The same over a shelf's packed copies, their names ranked: the same
+// groups in the same order as KeyedCopy gives, `index` in place of
+// `order`.
+std::vector<CopyGroup> group_copies(std::deque<ShelfCopy>& copies,
+                                    CopyGrouping how = CopyGrouping::kByKey);
+std::vector<CopyGroup> group_copies(std::deque<SummedShelfCopy>& copies,
                                     CopyGrouping how = CopyGrouping::kByKey);
 
 }  // namespace disklore

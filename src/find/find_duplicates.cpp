@@ -52,13 +52,29 @@ void CatalogueCopies::keep_places(const Database& db) {
 
 void Duplicates::add(const std::string& catalogue, CatalogueCopies c) {
   const auto n = static_cast<uint32_t>(catalogues_.size());
+  if (!c.sha1s.empty() && !summed_) take_sums();
   for (const auto& [at, sha1] : c.sha1s) c.copies[at].key.sha1 = sha1s_.number(sha1);
   std::vector<std::pair<uint32_t, std::array<uint8_t, 20>>>().swap(c.sha1s);
-  for (KeyedCopy& copy : c.copies) {
+  // A catalogue's copies are fewer than its files, which 16 bits number.
+  for (size_t at = 0; at < c.copies.size(); ++at) {
+    const KeyedCopy& copy = c.copies[at];
     if (by_content_ && copy.key.sha1 == 0) continue;
-    copy.catalogue = n;
-    copy.order = static_cast<uint32_t>(copies_.size());
-    copies_.push_back(copy);
+    ShelfCopy s;
+    s.name = file_names_.number(copy.key);
+    s.size = copy.key.size;
+    s.stamp = copy.key.stamp;
+    s.catalogue = n;
+    s.index = static_cast<uint16_t>(at);
+    s.disk = copy.disk;
+    s.subdir = copy.subdir;
+    if (summed_) {
+      SummedShelfCopy with;
+      static_cast<ShelfCopy&>(with) = s;
+      with.sha1 = copy.key.sha1;
+      summed_copies_.push_back(with);
+    } else {
+      copies_.push_back(s);
+    }
   }
   // Let go, capacity and all (an assignment of {} would keep it).
   std::vector<KeyedCopy>().swap(c.copies);
@@ -71,6 +87,18 @@ void Duplicates::add(const std::string& catalogue, CatalogueCopies c) {
   places_.push_back(std::move(p));
 }
 
+void Duplicates::take_sums() {
+  summed_ = true;
+  // Front to back, so that each block is let go as its copies move.
+  while (!copies_.empty()) {
+    SummedShelfCopy with;
+    static_cast<ShelfCopy&>(with) = copies_.front();
+    summed_copies_.push_back(with);
+    copies_.pop_front();
+  }
+  std::deque<ShelfCopy>().swap(copies_);
+}
+
 uint32_t Duplicates::name_number(std::string&& name) {
   const auto [at, added] = numbers_.try_emplace(name, static_cast<uint32_t>(names_.size()));
   if (added) names_.push_back(std::move(name));
@@ -78,15 +106,31 @@ uint32_t Duplicates::name_number(std::string&& name) {
 }
 
 void Duplicates::leave_out(const std::vector<bool>& inputs) {
-  std::erase_if(copies_, [&](const KeyedCopy& c) {
+  auto left_out = [&](const ShelfCopy& c) {
     return c.catalogue < inputs.size() && inputs[c.catalogue];
-  });
+  };
+  std::erase_if(copies_, left_out);
+  std::erase_if(summed_copies_, left_out);
 }
 
 void Duplicates::report(FindFormat format, bool shown, ScreenCharset charset,
                         const std::function<void(const std::string&)>& write) {
+  if (summed_)
+    report_of(summed_copies_, format, shown, charset, write);
+  else
+    report_of(copies_, format, shown, charset, write);
+}
+
+template <class Copy>
+void Duplicates::report_of(std::deque<Copy>& held, FindFormat format, bool shown,
+                           ScreenCharset charset,
+                           const std::function<void(const std::string&)>& write) {
+  // The names by rank, so that the copies sort in the order of their bytes.
+  const std::vector<uint32_t> ranks = file_names_.rank();
+  for (Copy& c : held) c.name = ranks[c.name];
   const std::vector<CopyGroup> groups =
-      group_copies(copies_, by_content_ ? CopyGrouping::kByContent : CopyGrouping::kByKey);
+      group_copies(held, by_content_ ? CopyGrouping::kByContent : CopyGrouping::kByKey);
+  auto key_of = [&](const Copy& c) { return file_names_.key(c.name); };
 
   const ExportFormat ef = format == FindFormat::kJson ? ExportFormat::kJson : ExportFormat::kCsv;
   std::string out;
@@ -99,7 +143,7 @@ void Duplicates::report(FindFormat format, bool shown, ScreenCharset charset,
   RecordBuilder place(ExportFormat::kJson, places);
   StringStream line(shown, charset);
   TextWriter writer(line);
-  auto catalogue_field = [&](const KeyedCopy& c) {
+  auto catalogue_field = [&](const Copy& c) {
     std::string f;
     if (ef == ExportFormat::kCsv)
       append_csv_host_field(f, catalogues_[c.catalogue]);
@@ -107,20 +151,20 @@ void Duplicates::report(FindFormat format, bool shown, ScreenCharset charset,
       append_json_host_string(f, catalogues_[c.catalogue]);
     return f;
   };
-  auto field_path = [&](const KeyedCopy& c) -> std::string_view {
+  auto field_path = [&](const Copy& c) -> std::string_view {
     return c.subdir == 0 ? std::string_view("\\") : std::string_view(path_of(c));
   };
   for (size_t n = 0; n < groups.size(); ++n) {
     const CopyGroup& g = groups[n];
-    const KeyedCopy& first = copies_[g.begin];
-    const std::string name = key_name(first.key), ext = key_ext(first.key);
-    const auto date = static_cast<uint16_t>(first.key.stamp >> 16);
-    const auto time = static_cast<uint16_t>(first.key.stamp);
+    const Copy& first = held[g.begin];
+    const std::string name = key_name(key_of(first)), ext = key_ext(key_of(first));
+    const auto date = static_cast<uint16_t>(first.stamp >> 16);
+    const auto time = static_cast<uint16_t>(first.stamp);
     const auto copies = static_cast<int64_t>(g.end - g.begin);
-    auto group_fields = [&](RecordBuilder& b, const KeyedCopy& one) {
-      b.text("name", &one == &first ? name : key_name(one.key));
-      b.text("ext", &one == &first ? ext : key_ext(one.key));
-      b.number("size", first.key.size);
+    auto group_fields = [&](RecordBuilder& b, const Copy& one) {
+      b.text("name", &one == &first ? name : key_name(key_of(one)));
+      b.text("ext", &one == &first ? ext : key_ext(key_of(one)));
+      b.number("size", first.size);
       b.plain("date", view(iso_date(date)));
       b.plain("time", view(iso_time(time)));
       b.number("copies", copies);
@@ -135,18 +179,18 @@ void Duplicates::report(FindFormat format, bool shown, ScreenCharset charset,
                (g.same_bytes ? " copies of the same bytes, " : " copies, ") +
                std::to_string(g.wasted) + " bytes in the copies but one\n";
       for (size_t i = g.begin; i < g.end; ++i) {
-        const KeyedCopy& c = copies_[i];
+        const Copy& c = held[i];
         line.text.clear();
-        write_file_line(writer,
-                        FileLineText{key_name(c.key), key_ext(c.key), disk_of(c), path_of(c)},
-                        c.key.size, stamp_of(c.key.stamp));
+        write_file_line(
+            writer, FileLineText{key_name(key_of(c)), key_ext(key_of(c)), disk_of(c), path_of(c)},
+            c.size, stamp_of(c.stamp));
         out +=
             shown ? screen_host_text(catalogues_[c.catalogue], charset) : catalogues_[c.catalogue];
         out += "  " + line.text + "\n";
       }
     } else if (format == FindFormat::kCsv) {
       for (size_t i = g.begin; i < g.end; ++i) {
-        const KeyedCopy& c = copies_[i];
+        const Copy& c = held[i];
         r.begin();
         r.number("group", static_cast<int64_t>(n + 1));
         group_fields(r, c);
@@ -158,15 +202,15 @@ void Duplicates::report(FindFormat format, bool shown, ScreenCharset charset,
     } else {
       places.assign(1, '[');
       for (size_t i = g.begin; i < g.end; ++i) {
-        const KeyedCopy& c = copies_[i];
+        const Copy& c = held[i];
         if (i > g.begin) places.push_back(',');
         place.begin();
         place.raw("catalogue", catalogue_field(c));
         place.text("disk", trimmed(disk_of(c)));
         place.text("path", field_path(c));
         if (by_content_) {
-          place.text("name", key_name(c.key));
-          place.text("ext", key_ext(c.key));
+          place.text("name", key_name(key_of(c)));
+          place.text("ext", key_ext(key_of(c)));
         }
         places.push_back('}');
       }

@@ -36,7 +36,7 @@ class Duplicates {
  public:
   // `by_content`: the files of one SHA-1 whatever their names
   // (copy_groups.h); the copies without one are let go as they come.
-  explicit Duplicates(bool by_content = false) : by_content_(by_content) {}
+  explicit Duplicates(bool by_content = false) : by_content_(by_content), summed_(by_content) {}
   // Each input in turn, read or not: its copies are taken and let go from
   // `c`, which keeps its places.
   void add(const std::string& catalogue, CatalogueCopies c);
@@ -57,19 +57,31 @@ class Duplicates {
     std::vector<uint32_t> disks, paths;
   };
   uint32_t name_number(std::string&& name);
-  const std::string& disk_of(const KeyedCopy& c) const {
+  template <class Copy>
+  const std::string& disk_of(const Copy& c) const {
     return names_[places_[c.catalogue].disks[c.disk]];
   }
-  const std::string& path_of(const KeyedCopy& c) const {
+  template <class Copy>
+  const std::string& path_of(const Copy& c) const {
     return names_[places_[c.catalogue].paths[c.subdir]];
   }
+  // The copies held so far go to the form with a SHA-1, block by block.
+  void take_sums();
+  template <class Copy>
+  void report_of(std::deque<Copy>& copies, FindFormat format, bool shown, ScreenCharset charset,
+                 const std::function<void(const std::string&)>& write);
   bool by_content_;
   Sha1Numbers sha1s_;
+  CopyNames file_names_;
   std::vector<std::string> catalogues_;
   std::vector<Places> places_;
   std::vector<std::string> names_;
   std::unordered_map<std::string, uint32_t> numbers_;  // of names_
-  std::deque<KeyedCopy> copies_;                       // in blocks: never copied whole as they grow
+  // The shelf's copies, in blocks (never copied whole as they grow):
+  // without a SHA-1 until a catalogue gives one, then with.
+  bool summed_;
+  std::deque<ShelfCopy> copies_;
+  std::deque<SummedShelfCopy> summed_copies_;
 };
 
 }  // namespace disklore

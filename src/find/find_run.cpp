@@ -7,6 +7,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include "database/arena.h"
@@ -219,13 +220,13 @@ class HitScan : public FileVisitor {
 
 // What one worker made of one input.
 struct Searched {
-  std::string text;                // the hits, as written (no sort, no duplicates)
-  std::string complaint;           // why it could not be read; empty when it was
-  std::unique_ptr<Database> kept;  // the catalogue, while its hits wait for the sort
-  std::vector<uint16_t> hits;
-  std::vector<FileStamp> stamps;
-  std::vector<Sums> hit_sums;            // of the hits, when the checksums file was read
-  std::vector<KeyedHit> keyed;           // the hits, for a sort by keys that numbers hold
+  std::string text;       // the hits, as written (no sort, no duplicates)
+  std::string complaint;  // why it could not be read; empty when it was
+  // Sorted: each hit's keys as words (find_sort.h), its texts by their
+  // number in `texts`, and its file's number.
+  std::vector<uint32_t> words;
+  std::vector<uint16_t> indexes;
+  std::vector<std::string> texts;
   CatalogueCopies copies;                // the selected files, for the duplicates
   DatMatches dat;                        // against the DATs of --dat
   std::vector<std::string> notices;      // the lines of its .SUM the DAT matching dropped
@@ -240,12 +241,16 @@ class Search {
 
   // Reads input `i` with the worker's own meter and writer.
   Searched one(size_t i, CoreMeter& core, HitWriter& writer) const;
-  // Reads input `i` again for the hits `want` of a sort by compact keys
-  // (in the order of its files), into `db`: the hits, or a complaint when
-  // the catalogue no longer gives them, as it does once it has changed.
-  // The hits' checksums are held by `sums`.
-  std::string again(size_t i, const std::vector<KeyedHit>& want, CoreMeter& core, Database& db,
-                    std::vector<Hit>& hits, std::unique_ptr<CatalogueSums>& sums) const;
+  // Reads input `i` again for the hits of files `want` of the sort (in the
+  // order of its files), the words they hold one after another in `words`,
+  // into `db`: the hits and every word of their keys into `all`, or a
+  // complaint when the catalogue no longer gives them, as it does once it
+  // has changed. The hits' checksums are held by `sums`.
+  std::string again(size_t i, const std::vector<uint16_t>& want, const std::vector<uint32_t>& words,
+                    CoreMeter& core, Database& db, std::vector<Hit>& hits,
+                    std::vector<uint32_t>& all, std::unique_ptr<CatalogueSums>& sums) const;
+  // The rank of each text the sort's keys met on the shelf.
+  void use_ranks(const std::unordered_map<std::string_view, uint32_t>* ranks) { ranks_ = ranks; }
 
  private:
   // Matches the hits of input `i` (in `db`) and its disks' images against
@@ -260,6 +265,7 @@ class Search {
   void read_sums(size_t i, HitScan& scan) const;
   const FindSetup& s_;
   const std::vector<FindInput>& inputs_;
+  const std::unordered_map<std::string_view, uint32_t>* ranks_ = nullptr;
 };
 
 void Search::read_sums(size_t i, HitScan& scan) const {
@@ -330,25 +336,30 @@ Searched Search::one(size_t i, CoreMeter& core, HitWriter& writer) const {
     return r;
   }
   const bool sorting = sorted(o) && !o.duplicates;
-  const bool compact = sorting && keys_compact(o.sort);
+  const unsigned words = std::min(sort_words(o.sort), kHeldSortWords);
   writer.catalogue(in.path, *db);
-  if (compact) r.keyed.reserve(scan.hits.size());
+  SortTexts texts;
+  auto text = [&](std::string_view t) { return texts.number(t); };
+  if (sorting) {
+    r.words.resize(scan.hits.size() * words);
+    r.indexes.reserve(scan.hits.size());
+  }
   if (o.duplicates) r.copies.copies.reserve(scan.hits.size());
   for (const Hit& h : scan.hits) {
     if (o.duplicates) {
       r.copies.add(*db, h.file, h.sums);
-    } else if (compact) {
-      r.keyed.push_back(keyed_hit(o.sort, db->file(h.file), static_cast<uint32_t>(i), h.index));
     } else if (sorting) {
-      r.hits.push_back(h.file);
-      r.stamps.push_back(h.stamp);
-      if (scan.sums()) r.hit_sums.push_back(h.sums ? *h.sums : Sums{});
+      // Every key's texts numbered, the held words kept.
+      std::array<uint32_t, kMostSortWords> all{};
+      hit_words(o.sort, *db, db->file(h.file), text, all.data());
+      std::copy_n(all.begin(), words, &r.words[r.indexes.size() * words]);
+      r.indexes.push_back(h.index);
     } else {
       writer.hit(r.text, h.file, h.stamp, h.sums);
     }
   }
   if (o.duplicates) r.copies.keep_places(*db);
-  if (!r.hits.empty()) r.kept = std::move(db);
+  r.texts = texts.texts();
   return r;
 }
 
@@ -365,23 +376,35 @@ void Search::match(size_t i, const Database& db, const std::vector<Hit>& hits,
   matcher.finish();
 }
 
-std::string Search::again(size_t i, const std::vector<KeyedHit>& want, CoreMeter& core,
-                          Database& db, std::vector<Hit>& hits,
+std::string Search::again(size_t i, const std::vector<uint16_t>& want,
+                          const std::vector<uint32_t>& words, CoreMeter& core, Database& db,
+                          std::vector<Hit>& hits, std::vector<uint32_t>& all,
                           std::unique_ptr<CatalogueSums>& sums) const {
-  std::vector<uint16_t> only;
-  only.reserve(want.size());
-  for (const KeyedHit& h : want) only.push_back(h.index);
-  HitScan scan(s_, core, db, &only);
+  HitScan scan(s_, core, db, &want);
   read_sums(i, scan);
   bool skipped = false;
   std::string why = this->scan(i, core, scan, skipped);
   if (!why.empty()) return why;
   std::string changed = inputs_[i].path + ": changed while it was searched";
   if (skipped || scan.hits.size() != want.size()) return changed;
+  const SortKeys& keys = s_.options.sort;
+  const unsigned n = sort_words(keys), held = std::min(n, kHeldSortWords);
+  bool unknown = false;  // a text the shelf had not
+  auto rank = [&](std::string_view t) -> uint32_t {
+    const auto at = ranks_->find(t);
+    if (at != ranks_->end()) return at->second;
+    unknown = true;
+    return 0;
+  };
+  std::array<uint32_t, kMostSortWords> got{};
   for (size_t k = 0; k < want.size(); ++k) {
     const Hit& h = scan.hits[k];
-    if (keyed_hit(s_.options.sort, db.file(h.file), want[k].catalogue, h.index) != want[k])
+    hit_words(keys, db, db.file(h.file), rank, got.data());
+    direct_words(keys, got.data(), n);
+    if (h.index != want[k] || unknown ||
+        !std::equal(got.begin(), got.begin() + held, &words[k * held]))
       return changed;
+    all.insert(all.end(), got.begin(), got.begin() + n);
   }
   hits = std::move(scan.hits);
   sums = scan.release_sums();
@@ -458,9 +481,12 @@ void write_duplicates(const std::vector<FindInput>& inputs, Duplicates& duplicat
 // Its hits are written as soon as it is read, and its records let go:
 // the part holds their lines alone.
 struct Reread {
-  std::vector<KeyedHit> want;  // in the order of its files
-  std::string text;            // the hits as written, one after another
-  std::vector<uint32_t> ends;  // where each hit's ends in `text`
+  uint32_t catalogue = 0;
+  std::vector<uint16_t> want;   // its files, in their order
+  std::vector<uint32_t> words;  // the keys of each, one after another
+  std::vector<uint32_t> all;    // every word of each one's keys, read again
+  std::string text;             // the hits as written, one after another
+  std::vector<uint32_t> ends;   // where each hit's ends in `text`
   std::string complaint;
 };
 
@@ -475,31 +501,53 @@ constexpr size_t kRereadPart = size_t{1} << 18;
 // catalogues it takes are read again on `cores.size()` threads, then its
 // hits written in order. A catalogue that fails is complained of once and
 // its hits left out from then on.
-void write_keyed(const FindSetup& s, const std::vector<FindInput>& inputs, const Search& search,
-                 std::vector<std::unique_ptr<CoreMeter>>& cores, std::deque<KeyedHit>& order,
-                 const std::function<void(const std::string&)>& write,
-                 const std::function<void(const std::string&)>& complain, FindOutcome& outcome) {
+// What the writing of a sorted shelf takes.
+struct KeyedRun {
+  const FindSetup& s;
+  const std::vector<FindInput>& inputs;
+  const Search& search;
+  std::vector<std::unique_ptr<CoreMeter>>& cores;
+  const std::function<void(const std::string&)>& write;
+  const std::function<void(const std::string&)>& complain;
+  FindOutcome& outcome;
+};
+
+template <unsigned W>
+void write_keyed(const KeyedRun& run, std::deque<KeyedHit<W>>& order) {
+  const FindSetup& s = run.s;
+  const std::vector<FindInput>& inputs = run.inputs;
+  auto& cores = run.cores;
+  const auto& write = run.write;
   std::vector<bool> failed(inputs.size(), false);
   std::string text;
-  for (size_t from = 0; from < order.size(); from += kRereadPart) {
-    const size_t to = std::min(order.size(), from + kRereadPart);
+  // By keys of more words than a hit holds, a part ends where the held
+  // words change, and the rest of the words, read again, order it.
+  const unsigned n = sort_words(s.options.sort);
+  const bool wide = n > W;
+  for (size_t from = 0, to; from < order.size(); from = to) {
+    to = std::min(order.size(), from + kRereadPart);
+    while (wide && to < order.size() && order[to].key == order[to - 1].key) ++to;
     // The part's hits by catalogue and file; each one's place in its
     // catalogue's list.
     std::vector<uint32_t> by_file(to - from);
     for (size_t k = 0; k < by_file.size(); ++k) by_file[k] = static_cast<uint32_t>(k);
     std::sort(by_file.begin(), by_file.end(), [&](uint32_t a, uint32_t b) {
-      const KeyedHit& x = order[from + a];
-      const KeyedHit& y = order[from + b];
+      const KeyedHit<W>& x = order[from + a];
+      const KeyedHit<W>& y = order[from + b];
       return x.catalogue != y.catalogue ? x.catalogue < y.catalogue : x.index < y.index;
     });
     std::vector<Reread> reads;
     std::vector<uint32_t> read_of(to - from), slot(to - from);
     for (uint32_t k : by_file) {
-      const KeyedHit& h = order[from + k];
-      if (reads.empty() || reads.back().want.front().catalogue != h.catalogue) reads.emplace_back();
+      const KeyedHit<W>& h = order[from + k];
+      if (reads.empty() || reads.back().catalogue != h.catalogue) {
+        reads.emplace_back();
+        reads.back().catalogue = h.catalogue;
+      }
       read_of[k] = static_cast<uint32_t>(reads.size() - 1);
       slot[k] = static_cast<uint32_t>(reads.back().want.size());
-      reads.back().want.push_back(h);
+      reads.back().want.push_back(h.index);
+      reads.back().words.insert(reads.back().words.end(), h.key.begin(), h.key.end());
     }
     by_file = {};
     std::atomic<size_t> next{0};
@@ -509,12 +557,12 @@ void write_keyed(const FindSetup& s, const std::vector<FindInput>& inputs, const
         HitWriter lines(s.options.format, s.shown, s.charset);
         for (size_t r; (r = next++) < reads.size();) {
           Reread& rd = reads[r];
-          const uint32_t c = rd.want.front().catalogue;
+          const uint32_t c = rd.catalogue;
           if (failed[c]) continue;
           Database db;
           std::vector<Hit> hits;
           std::unique_ptr<CatalogueSums> sums;
-          rd.complaint = search.again(c, rd.want, *cores[t], db, hits, sums);
+          rd.complaint = run.search.again(c, rd.want, rd.words, *cores[t], db, hits, rd.all, sums);
           if (!rd.complaint.empty()) continue;
           lines.catalogue(inputs[c].path, db);
           rd.ends.reserve(hits.size());
@@ -526,15 +574,27 @@ void write_keyed(const FindSetup& s, const std::vector<FindInput>& inputs, const
       });
     for (std::thread& w : workers) w.join();
     for (const Reread& rd : reads) {
-      const uint32_t c = rd.want.front().catalogue;
+      const uint32_t c = rd.catalogue;
       if (rd.complaint.empty() || failed[c]) continue;
-      complain(rd.complaint);
-      outcome.inputs_read = false;
+      run.complain(rd.complaint);
+      run.outcome.inputs_read = false;
       failed[c] = true;
     }
-    for (size_t k = 0; k < to - from; ++k) {
+    std::vector<uint32_t> written;
+    written.reserve(to - from);
+    for (uint32_t k = 0; k < to - from; ++k)
+      if (!failed[reads[read_of[k]].catalogue]) written.push_back(k);
+    if (wide)
+      std::stable_sort(written.begin(), written.end(), [&](uint32_t a, uint32_t b) {
+        const Reread& x = reads[read_of[a]];
+        const Reread& y = reads[read_of[b]];
+        const uint32_t* p = &x.all[size_t{slot[a]} * n];
+        const uint32_t* q = &y.all[size_t{slot[b]} * n];
+        return std::lexicographical_compare(p, p + n, q, q + n);
+      });
+    for (const uint32_t k : written) {
       const Reread& rd = reads[read_of[k]];
-      if (failed[rd.want.front().catalogue]) continue;
+      if (failed[rd.catalogue]) continue;
       const uint32_t begin = slot[k] == 0 ? 0 : rd.ends[slot[k] - 1];
       text.append(rd.text, begin, rd.ends[slot[k]] - begin);
       if (text.size() >= kStreamBuffer) {
@@ -544,6 +604,42 @@ void write_keyed(const FindSetup& s, const std::vector<FindInput>& inputs, const
     }
   }
   write(text);
+}
+
+// The hits of a sorted shelf, each as its words (texts by their number in
+// the shelf's table), catalogue and file one after another in `flat`: their
+// texts ranked, each key turned its way, put in order and written. `flat`
+// is let go block by block as the hits move.
+template <unsigned W>
+void sort_keyed(const KeyedRun& run, std::deque<uint32_t>& flat,
+                const std::vector<uint32_t>& ranks) {
+  const SortKeys& keys = run.s.options.sort;
+  const std::vector<bool> texts = text_words(keys);
+  std::deque<KeyedHit<W>> order;
+  while (!flat.empty()) {
+    KeyedHit<W> h{};
+    for (unsigned w = 0; w < W; ++w) {
+      const uint32_t v = flat.front();
+      flat.pop_front();
+      h.key[w] = texts[w] && v != 0 ? ranks[v - 1] : v;
+    }
+    direct_words(keys, h.key.data(), W);
+    h.catalogue = flat.front();
+    flat.pop_front();
+    h.index = static_cast<uint16_t>(flat.front());
+    flat.pop_front();
+    order.push_back(h);
+  }
+  std::deque<uint32_t>().swap(flat);
+  std::sort(order.begin(), order.end(), keyed_before<W>);
+  write_keyed(run, order);
+}
+
+using SortKeyed = void (*)(const KeyedRun&, std::deque<uint32_t>&, const std::vector<uint32_t>&);
+
+template <size_t... W>
+constexpr std::array<SortKeyed, sizeof...(W)> sorts_keyed(std::index_sequence<W...> /*words*/) {
+  return {&sort_keyed<static_cast<unsigned>(W + 1)>...};
 }
 
 }  // namespace
@@ -590,12 +686,13 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
   if (s.dats)
     for (size_t d = 0; d < s.dats->size(); ++d)
       found.emplace_back(s.dats->dat(d).entries.size(), false);
-  std::vector<std::unique_ptr<Database>> kept;
-  std::vector<std::vector<Sums>> kept_sums;  // the checksums of their hits
-  std::vector<FoundFile> hits;
-  // A sort by keys that numbers hold keeps no record: the keys of every
-  // hit, in blocks, never copied as they grow.
-  std::deque<KeyedHit> keyed;
+  // A sort keeps no record: the keys of every hit as words, its texts by
+  // their number in the table of the shelf's texts, in blocks, never copied
+  // as they grow.
+  std::deque<uint32_t> keyed;
+  SortTexts shelf_texts;
+  const unsigned words = std::min(sort_words(o.sort), kHeldSortWords);
+  const std::vector<bool> text_word = text_words(o.sort);
   // The duplicates wait for every input: a backup is left out once its own
   // catalogue is known to be among them. Each input's copies are taken as
   // it comes.
@@ -619,16 +716,17 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
     } else if (o.duplicates) {
       duplicates.add(inputs[i].path, std::move(r.copies));
       read.push_back(r.catalogue);
-    } else if (sorting && keys_compact(o.sort)) {
-      keyed.insert(keyed.end(), r.keyed.begin(), r.keyed.end());
     } else if (sorting) {
-      for (size_t k = 0; k < r.hits.size(); ++k)
-        hits.push_back(FoundFile{r.kept.get(), &r.kept->file(r.hits[k]), static_cast<uint32_t>(i),
-                                 r.hits[k], r.stamps[k],
-                                 r.hit_sums.empty() ? nullptr : &r.hit_sums[k]});
-      if (r.kept) kept.push_back(std::move(r.kept));
-      // Moved whole, the checksums stay where the hits point.
-      if (!r.hit_sums.empty()) kept_sums.push_back(std::move(r.hit_sums));
+      std::vector<uint32_t> number(r.texts.size());
+      for (size_t t = 0; t < r.texts.size(); ++t) number[t] = shelf_texts.number(r.texts[t]);
+      for (size_t k = 0; k < r.indexes.size(); ++k) {
+        for (unsigned w = 0; w < words; ++w) {
+          const uint32_t v = r.words[k * words + w];
+          keyed.push_back(text_word[w] && v != 0 ? number[v - 1] : v);
+        }
+        keyed.push_back(static_cast<uint32_t>(i));
+        keyed.push_back(r.indexes[k]);
+      }
     } else {
       write(r.text);
     }
@@ -637,27 +735,13 @@ FindOutcome run_find(const FindSetup& s, const std::vector<FindInput>& inputs, W
   }
   for (std::thread& w : workers) w.join();
 
-  if (sorting && keys_compact(o.sort)) {
-    std::sort(keyed.begin(), keyed.end(), keyed_before);
-    write_keyed(s, inputs, search, cores, keyed, write, complain, outcome);
-  } else if (sorting) {
-    sort_found(hits, o.sort);
-    // Sorted hits go from catalogue to catalogue: no fields kept for any.
-    HitWriter writer(o.format, s.shown, s.charset);
-    std::string text;
-    const Database* current = nullptr;
-    for (const FoundFile& h : hits) {
-      if (h.db != current) {
-        writer.catalogue(inputs[h.catalogue].path, *h.db, false);
-        current = h.db;
-      }
-      writer.hit(text, h.index, h.stamp, h.sums);
-      if (text.size() >= kStreamBuffer) {
-        write(text);
-        text.clear();
-      }
-    }
-    write(text);
+  if (sorting && words > 0) {
+    const std::vector<uint32_t> ranks = shelf_texts.ranks();
+    std::unordered_map<std::string_view, uint32_t> rank_of;
+    for (size_t t = 0; t < ranks.size(); ++t) rank_of.emplace(shelf_texts.texts()[t], ranks[t]);
+    search.use_ranks(&rank_of);
+    static constexpr auto kSorts = sorts_keyed(std::make_index_sequence<kMostSortWords>());
+    kSorts[words - 1](KeyedRun{s, inputs, search, cores, write, complain, outcome}, keyed, ranks);
   }
   write(images);
   if (o.duplicates) write_duplicates(inputs, duplicates, read, o.format, s, write);

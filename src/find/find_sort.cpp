@@ -53,54 +53,81 @@ struct Entry {
 
 }  // namespace
 
-namespace {
+uint32_t SortTexts::number(std::string_view text) {
+  const auto [at, added] =
+      numbers_.try_emplace(std::string(text), static_cast<uint32_t>(texts_.size() + 1));
+  if (added) texts_.emplace_back(text);
+  return at->second;
+}
 
-// The bits a key's number takes.
-unsigned width_of(uint16_t key) {
-  switch (key) {
-    case 1:
-      return 64;
-    case 2:
-      return 24;
-    default:
-      return 32;
+std::vector<uint32_t> SortTexts::ranks() const {
+  std::vector<uint32_t> order(texts_.size());
+  for (uint32_t n = 0; n < order.size(); ++n) order[n] = n;
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return file_compare::bytes(texts_[a].c_str(), texts_[b].c_str()) < 0;
+  });
+  std::vector<uint32_t> ranks(texts_.size());
+  uint32_t rank = 0;
+  for (size_t r = 0; r < order.size(); ++r) {
+    if (r == 0 || file_compare::bytes(texts_[order[r - 1]].c_str(), texts_[order[r]].c_str()) != 0)
+      ++rank;
+    ranks[order[r]] = rank;
+  }
+  return ranks;
+}
+
+unsigned sort_words(const SortKeys& keys) {
+  unsigned words = 0;
+  for (uint16_t k = 0; k < keys.count && k < kMaxSortKeys; ++k) words += keys.key[k] == 1 ? 2 : 1;
+  return words;
+}
+
+std::vector<bool> text_words(const SortKeys& keys) {
+  std::vector<bool> texts;
+  for (uint16_t k = 0; k < keys.count && k < kMaxSortKeys; ++k) {
+    if (keys.key[k] == 1) texts.push_back(false);
+    const uint16_t key = keys.key[k];
+    texts.push_back(key == 3 || key == 4 || key == 7 || key == 8);
+  }
+  return texts;
+}
+
+void hit_words(const SortKeys& keys, const Database& db, const FileRec& f,
+               const std::function<uint32_t(std::string_view)>& text, uint32_t* words) {
+  auto of = [&](const Text& t) { return t ? text(t->c_str()) : 0; };
+  for (uint16_t k = 0; k < keys.count && k < kMaxSortKeys; ++k) {
+    switch (keys.key[k]) {
+      case 1: {
+        const uint64_t v = lead_of(1, f);
+        *words++ = static_cast<uint32_t>(v >> 32);
+        *words++ = static_cast<uint32_t>(v);
+        break;
+      }
+      case 3:
+        *words++ = text(db.disk(f.disk).name.data());
+        break;
+      case 4:
+        *words++ = text(db.dirnames[f.subdir]->c_str());
+        break;
+      case 7:
+        *words++ = of(f.category);
+        break;
+      case 8:
+        *words++ = of(f.comment);
+        break;
+      default:
+        *words++ = static_cast<uint32_t>(lead_of(keys.key[k], f));
+    }
   }
 }
 
-}  // namespace
-
-bool keys_compact(const SortKeys& keys) {
-  if (keys.count > 2) return false;
-  unsigned bits = 0;
-  for (uint16_t k = 0; k < keys.count; ++k) {
-    if (!leads(keys.key[k])) return false;
-    bits += width_of(keys.key[k]);
+void direct_words(const SortKeys& keys, uint32_t* words, unsigned n) {
+  unsigned at = 0;
+  for (uint16_t k = 0; k < keys.count && k < kMaxSortKeys; ++k) {
+    const unsigned of_key = keys.key[k] == 1 ? 2 : 1;
+    for (unsigned w = 0; w < of_key && at < n; ++w, ++at)
+      if (keys.dir[k] < 0) words[at] = ~words[at];
   }
-  return bits <= 96;
-}
-
-KeyedHit keyed_hit(const SortKeys& keys, const FileRec& f, uint32_t catalogue, uint16_t index) {
-  // Most significant word first: hi holds the top 32 bits, lo the rest.
-  uint64_t hi = 0, lo = 0;
-  for (uint16_t k = 0; k < keys.count && k < 2; ++k) {
-    const unsigned w = width_of(keys.key[k]);
-    const uint64_t mask = w == 64 ? ~uint64_t{0} : (uint64_t{1} << w) - 1;
-    uint64_t v = lead_of(keys.key[k], f) & mask;
-    if (keys.dir[k] < 0) v = ~v & mask;
-    // (hi, lo) <<= w, then v in the low bits.
-    hi = w == 64 ? lo : (hi << w | lo >> (64 - w));
-    lo = w == 64 ? v : (lo << w | v);
-  }
-  return KeyedHit{
-      {static_cast<uint32_t>(hi), static_cast<uint32_t>(lo >> 32), static_cast<uint32_t>(lo)},
-      catalogue,
-      index};
-}
-
-bool keyed_before(const KeyedHit& a, const KeyedHit& b) {
-  if (a.key != b.key) return a.key < b.key;
-  if (a.catalogue != b.catalogue) return a.catalogue < b.catalogue;
-  return a.index < b.index;
 }
 
 void sort_found(std::vector<FoundFile>& found, const SortKeys& keys) {

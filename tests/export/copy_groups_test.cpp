@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,89 @@ TEST(CopyGroups, CopiesWithChecksumsAreGroupedByTheirBytes) {
     }
     EXPECT_EQ(got, c.groups);
   }
+}
+
+// A shelf's packed copies, their names ranked in the table of the shelf's
+// names, make the groups KeyedCopy makes, of the same copies in the same
+// order: by key with checksums and without, and by content. Names with
+// high bytes and ones that begin alike, over catalogues whose copies come
+// with gaps in their numbers.
+TEST(CopyGroups, ShelfCopiesGroupAsKeyedCopies) {
+  static const char* const kNames[] = {"GAME", "GAMEA", "GAME\x82", "A", "ABCDEFGH", "ABCDEFGG"};
+  static const char* const kExts[] = {"EXE", "", "E\x82"};
+  std::vector<KeyedCopy> keyed;
+  std::vector<std::pair<uint32_t, uint16_t>> places;  // catalogue, number there
+  for (uint32_t cat = 0; cat < 5; ++cat)
+    for (uint16_t i = 0; i < 120; i = static_cast<uint16_t>(i + 1 + i % 3)) {
+      const uint32_t k = cat * 7 + i;
+      KeyedCopy c;
+      c.key = copy_key(file(kNames[k % 6], kExts[k / 6 % 3], k % 4 == 0 ? 10 : 4000000000u,
+                            static_cast<uint16_t>(0x1421 + k % 2)));
+      c.key.sha1 = k % 5 == 0 ? 0 : 1 + k % 3;
+      c.catalogue = cat;
+      c.order = static_cast<uint32_t>(keyed.size());
+      c.disk = static_cast<uint16_t>(k % 3);
+      c.subdir = static_cast<uint16_t>(k % 2);
+      keyed.push_back(c);
+      places.emplace_back(cat, i);
+    }
+  auto text = [](const std::vector<CopyGroup>& groups, auto copy_of) {
+    std::string t;
+    for (const CopyGroup& g : groups) {
+      t += std::to_string(g.wasted) + (g.apart ? " apart" : g.same_bytes ? " same" : " other");
+      for (size_t i = g.begin; i < g.end; ++i) t += " " + copy_of(i);
+      t += "\n";
+    }
+    return t;
+  };
+  for (const bool sums : {true, false})
+    for (const CopyGrouping how : {CopyGrouping::kByKey, CopyGrouping::kByContent}) {
+      if (!sums && how == CopyGrouping::kByContent) continue;
+      SCOPED_TRACE(std::string(sums ? "with" : "without") + " checksums, by " +
+                   (how == CopyGrouping::kByKey ? "key" : "content"));
+      std::vector<KeyedCopy> expected = keyed;
+      if (!sums)
+        for (KeyedCopy& c : expected) c.key.sha1 = 0;
+      auto keyed_text = [&](size_t i) {
+        const KeyedCopy& c = expected[i];
+        const auto& [cat, at] = places[c.order];
+        return std::to_string(cat) + ":" + std::to_string(at) + ":" + std::to_string(c.disk) + ":" +
+               key_name(c.key) + "." + key_ext(c.key);
+      };
+      const std::string want = text(group_copies(expected, how), keyed_text);
+      ASSERT_NE(want, "");
+
+      CopyNames names;
+      std::deque<SummedShelfCopy> shelf;
+      for (size_t n = 0; n < keyed.size(); ++n) {
+        SummedShelfCopy s;
+        s.name = names.number(keyed[n].key);
+        s.size = keyed[n].key.size;
+        s.stamp = keyed[n].key.stamp;
+        s.sha1 = sums ? keyed[n].key.sha1 : 0;
+        s.catalogue = places[n].first;
+        s.index = places[n].second;
+        s.disk = keyed[n].disk;
+        s.subdir = keyed[n].subdir;
+        shelf.push_back(s);
+      }
+      const std::vector<uint32_t> ranks = names.rank();
+      for (SummedShelfCopy& s : shelf) s.name = ranks[s.name];
+      auto shelf_text = [&](const auto& held) {
+        return [&](size_t i) {
+          const auto& c = held[i];
+          return std::to_string(c.catalogue) + ":" + std::to_string(c.index) + ":" +
+                 std::to_string(c.disk) + ":" + key_name(names.key(c.name)) + "." +
+                 key_ext(names.key(c.name));
+        };
+      };
+      if (sums) {
+        EXPECT_EQ(text(group_copies(shelf, how), shelf_text(shelf)), want);
+      } else {
+        std::deque<ShelfCopy> plain(shelf.begin(), shelf.end());
+        EXPECT_EQ(text(group_copies(plain, how), shelf_text(plain)), want);
+      }
+    }
 }
 
 // The numbers of SHA-1s: one for each, the same again for the same.
