@@ -1,7 +1,8 @@
 #pragma once
 // The program's own drive layer set up from a drive map as the program
-// sets it up (images, partitions of hard disks), its relative names taken
-// from a folder of fixtures.
+// sets it up: images and partitions of hard disks, their relative names
+// taken from a folder of fixtures, or images and archives in a scratch
+// folder.
 
 #include <memory>
 #include <string>
@@ -33,5 +34,19 @@ struct MediaDrives {
   ScriptedConsole console{breaks};
   std::unique_ptr<HostDrives> host;
 };
+
+// The drives of the drive map `map` in the scratch folder `folder` (the
+// home and the current folder both), archives read through the archive
+// helper as the program reads them.
+inline std::unique_ptr<HostDrives> folder_drives(const std::string& map, const std::string& folder,
+                                                 Clock& clock, Console& console) {
+  HostDrives::Setup s;
+  s.map_text = map;
+  s.home = folder;
+  s.cwd = folder;
+  s.open_image = [](const std::string& path) { return make_image_source(path); };
+  s.unpacker = DISKLORE_UNPACK_BINARY;
+  return HostDrives::build(s, clock, console);
+}
 
 }  // namespace disklore::test
