@@ -20,14 +20,8 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/results.sh"
 . "$here/lib/whole_run.sh"
-build=$(cd "${1:-build/bench}" && pwd)
-timer="$build/bench/time_run"
-make_db="$build/bench/make_db"
-prog=${DISKLORE:-$build/disklore}
-case $prog in /*) ;; *) prog=$(pwd)/$prog ;; esac
-for t in "$timer" "$make_db" "$prog"; do
-  [ -x "$t" ] || { echo "add_checksums: build it first ($t)"; exit 1; }
-done
+. "$here/lib/programs.sh"
+built_programs add_checksums "${1:-build/bench}"
 for tool in genisoimage rhash; do
   command -v $tool >/dev/null || { echo "add_checksums: $tool not installed"; exit 0; }
 done

@@ -15,14 +15,8 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/results.sh"
 . "$here/lib/whole_run.sh"
-build=$(cd "${1:-build/bench}" && pwd)
-timer="$build/bench/time_run"
-make_db="$build/bench/make_db"
-prog=${DISKLORE:-$build/disklore}
-case $prog in /*) ;; *) prog=$(pwd)/$prog ;; esac
-for t in "$timer" "$make_db" "$prog"; do
-  [ -x "$t" ] || { echo "add_iso: build it first ($t)"; exit 1; }
-done
+. "$here/lib/programs.sh"
+built_programs add_iso "${1:-build/bench}"
 command -v genisoimage >/dev/null || { echo "add_iso: genisoimage not installed"; exit 0; }
 runs=${RUNS:-15}
 work=$(mktemp -d /tmp/disklore-iso-XXXXXX)

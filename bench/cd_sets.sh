@@ -25,14 +25,8 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/results.sh"
 . "$here/lib/whole_run.sh"
-build=$(cd "${1:-build/bench}" && pwd)
-timer="$build/bench/time_run"
-make_db="$build/bench/make_db"
-prog=${DISKLORE:-$build/disklore}
-case $prog in /*) ;; *) prog=$(pwd)/$prog ;; esac
-for t in "$timer" "$make_db" "$prog"; do
-  [ -x "$t" ] || { echo "cd_sets: build it first ($t)"; exit 1; }
-done
+. "$here/lib/programs.sh"
+built_programs cd_sets "${1:-build/bench}"
 for t in genisoimage 7z python3; do
   command -v "$t" >/dev/null 2>&1 || { echo "cd_sets: $t is not installed"; exit 1; }
 done

@@ -25,14 +25,8 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/results.sh"
 . "$here/lib/whole_run.sh"
-build=$(cd "${1:-build/bench}" && pwd)
-timer="$build/bench/time_run"
-make_db="$build/bench/make_db"
-prog=${DISKLORE:-$build/disklore}
-case $prog in /*) ;; *) prog=$(pwd)/$prog ;; esac
-for t in "$timer" "$make_db" "$prog"; do
-  [ -x "$t" ] || { echo "chd: build it first ($t)"; exit 1; }
-done
+. "$here/lib/programs.sh"
+built_programs chd "${1:-build/bench}"
 for t in genisoimage chdman python3; do
   command -v "$t" >/dev/null 2>&1 || { echo "chd: $t is not installed"; exit 1; }
 done

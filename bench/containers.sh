@@ -37,6 +37,7 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/results.sh"
 . "$here/lib/hard_disk_image.sh"
+. "$here/lib/diskette_runs.sh"
 build=$(cd "${1:-build/bench}" && pwd)
 timer="$build/bench/time_run"
 make_db="$build/bench/make_db"
@@ -62,18 +63,7 @@ start=$(date +%s)
 
 # The diskette: 96 text files in the root and two directories, about 1 MB.
 fd=$img/fd.img
-faketime -f '2024-04-02 10:00:00' mkfs.fat -C -n BENCH144 "$fd" 1440 >/dev/null
-mkdir "$work/fd" "$work/fd/DOCS" "$work/fd/DOCS/OLD"
-i=0
-for d in "$work/fd" "$work/fd/DOCS" "$work/fd/DOCS/OLD"; do
-  f=0
-  while [ $f -lt 32 ]; do
-    seq $((i * 97)) $((i * 97 + 1500 + f * 37)) >"$d/TEXT$f.TXT"
-    f=$((f + 1))
-    i=$((i + 1))
-  done
-done
-faketime -f '2024-04-02 10:05:00' mcopy -s -i "$fd" "$work/fd"/* ::/
+text_diskette "$fd" 1440 BENCH144 32 1500 37
 faketime -f '2024-04-02 11:00:00' dsktrans -itype raw -otype imd -format pcw1440 "$fd" "$img/fd.imd" \
   >/dev/null 2>&1
 faketime -f '2024-04-02 11:00:00' dsktrans -itype raw -otype tele -format pcw1440 "$fd" \
@@ -92,14 +82,9 @@ qemu-img convert -f raw -O vpc -o subformat=dynamic "$work/hd.raw" "$img/hd2g.vh
 rm -rf "$work/hd.raw" "$work/tree" "$work/fd"
 echo "containers: images made in $(($(date +%s) - start)) s"
 
-# The configuration (limits of 16379), and the keys.
-(cd "$work" && "$make_db" LIMITS.DIR "$run/DISKLORE.CNF" 1 && rm LIMITS.DIR)
-printf 'nNNA xQY' >"$work/add.keys"
-printf 'nNNA xWCHECK.DIR\rQY' >"$work/check.keys"
-printf 'nNNQY' >"$work/empty.keys"
+catalogue_keys
 cd "$run"
 
-map() { printf 'A: %s\n' "$1" >DISKLORE.DRV; }
 # The conversion of each kind of container to a raw image by its own tool,
 # as a command line for time_run: out.raw in the scratch folder (gzip -d
 # writes it beside out.raw.gz, a copy of the file put there first).
@@ -125,13 +110,6 @@ source_of() {
   esac
 }
 
-# Each run must catalogue the disk it is timed for: the files it finds.
-files_of() {  # files_of SOURCE: the files A catalogues from SOURCE
-  map "$1"
-  rm -f CHECK.DIR
-  "$prog" <"$work/check.keys" >/dev/null 2>&1
-  "$export_prog" --disks CHECK.DIR | awk -F, 'NR == 2 { print $4 }'
-}
 kinds="imd td0 td0adv gz vhd qcow2"
 hard_disk() { [ "$1" = vhd ] || [ "$1" = qcow2 ]; }
 for kind in $kinds; do
@@ -226,24 +204,9 @@ if can_count containers "$prog"; then
     "$(ratio $((all_i - inflate_i)) "$raw_i")" "-"
 fi
 
-# Peak memory (kB, GNU time) of a run with these keys and this drive.
-peak_kb() {  # peak_kb KEYS SOURCE
-  map "$2"
-  for _ in 1 2 3; do
-    /usr/bin/time -f %M "$prog" <"$1" 2>&1 >/dev/null | tail -1
-  done | median
-}
-if [ -x /usr/bin/time ]; then
-  if [ "$(files_of "$img/hd2g.vhd")" != 16000 ]; then
-    echo "containers: the 2 GB VHD did not give its 16,000 files"
-    exit 1
-  fi
-  empty_kb=$(peak_kb "$work/empty.keys" "$img/hd2g.vhd")
-  add_kb=$(peak_kb "$work/add.keys" "$img/hd2g.vhd")
-  above_mb=$(awk -v a="$add_kb" -v e="$empty_kb" 'BEGIN { printf "%.1f", (a - e) / 1024 }')
-  record "A of a 2 GB dynamic VHD, 16,000 files, MB above the empty start" \
-    "${add_kb} kB vs ${empty_kb} kB" "$above_mb" "<= 64"
-else
-  echo "containers: GNU time (/usr/bin/time, Debian package time) not installed, no memory figures"
+if [ -x /usr/bin/time ] && [ "$(files_of "$img/hd2g.vhd")" != 16000 ]; then
+  echo "containers: the 2 GB VHD did not give its 16,000 files"
+  exit 1
 fi
+above_empty_start containers "A of a 2 GB dynamic VHD, 16,000 files" "$img/hd2g.vhd"
 exit 0

@@ -25,6 +25,7 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/results.sh"
+. "$here/lib/diskette_runs.sh"
 build=$(cd "${1:-build/bench}" && pwd)
 timer="$build/bench/time_run"
 make_db="$build/bench/make_db"
@@ -51,27 +52,12 @@ mkdir "$img" "$run"
 
 # The diskette: 60 text files in the root and two directories, about 300 KB.
 fd=$img/fd.img
-faketime -f '2024-04-02 10:00:00' mkfs.fat -C -n BENCH360 "$fd" 360 >/dev/null
-mkdir "$work/fd" "$work/fd/DOCS" "$work/fd/DOCS/OLD"
-i=0
-for d in "$work/fd" "$work/fd/DOCS" "$work/fd/DOCS/OLD"; do
-  f=0
-  while [ $f -lt 20 ]; do
-    seq $((i * 97)) $((i * 97 + 600 + f * 11)) >"$d/TEXT$f.TXT"
-    f=$((f + 1))
-    i=$((i + 1))
-  done
-done
-faketime -f '2024-04-02 10:05:00' mcopy -s -i "$fd" "$work/fd"/* ::/
+text_diskette "$fd" 360 BENCH360 20 600 11
 "$make_flux" "$fd" "$img"
 rm -rf "$work/fd"
 
-(cd "$work" && "$make_db" LIMITS.DIR "$run/DISKLORE.CNF" 1 && rm LIMITS.DIR)
-printf 'nNNA xQY' >"$work/add.keys"
-printf 'nNNA xWCHECK.DIR\rQY' >"$work/check.keys"
-printf 'nNNQY' >"$work/empty.keys"
+catalogue_keys
 cd "$run"
-map() { printf 'A: %s\n' "$1" >DISKLORE.DRV; }
 
 kinds="raw hfe 86f mfm pri tc psi scp kf"
 source_of() {
@@ -80,13 +66,6 @@ source_of() {
     kf) echo "$img/kf" ;;
     *) echo "$img/disk.$1" ;;
   esac
-}
-# Each run must catalogue the disk it is timed for: the files it finds.
-files_of() {
-  map "$1"
-  rm -f CHECK.DIR
-  "$prog" <"$work/check.keys" >/dev/null 2>&1
-  "$export_prog" --disks CHECK.DIR | awk -F, 'NR == 2 { print $4 }'
 }
 for kind in $kinds; do
   found=$(files_of "$(source_of $kind)")
@@ -138,20 +117,5 @@ unzip_us=$(median <unzip.us)
 record "decoding every track of the 360 KB KryoFlux capture vs unzip -p of it, one core" \
   "${decode_us} us vs ${unzip_us} us" "$(ratio "$decode_us" "$unzip_us")" "<= 5"
 
-# Peak memory (kB, GNU time) of a run with these keys and this drive.
-peak_kb() {  # peak_kb KEYS SOURCE
-  map "$2"
-  for _ in 1 2 3; do
-    /usr/bin/time -f %M "$prog" <"$1" 2>&1 >/dev/null | tail -1
-  done | median
-}
-if [ -x /usr/bin/time ]; then
-  empty_kb=$(peak_kb "$work/empty.keys" "$img/kf")
-  add_kb=$(peak_kb "$work/add.keys" "$img/kf")
-  above_mb=$(awk -v a="$add_kb" -v e="$empty_kb" 'BEGIN { printf "%.1f", (a - e) / 1024 }')
-  record "A of a 360 KB KryoFlux dump, MB above the empty start" \
-    "${add_kb} kB vs ${empty_kb} kB" "$above_mb" "<= 64"
-else
-  echo "flux: GNU time (/usr/bin/time, Debian package time) not installed, no memory figures"
-fi
+above_empty_start flux "A of a 360 KB KryoFlux dump" "$img/kf"
 exit 0

@@ -1,7 +1,5 @@
 #include "dat/dat_file.h"
 
-#include <zlib.h>
-
 #include <memory>
 #include <optional>
 #include <thread>
@@ -11,9 +9,10 @@
 #include "dat/dat_builder.h"
 #include "dat/xml_dat.h"
 #include "dat/xml_pieces.h"
-#include "dat/zip_members.h"
 #include "platform/byte_order.h"
-#include "platform/host/loaded/loaded_library.h"
+#include "platform/host/media/deflate_stream.h"
+#include "platform/host/media/stream_medium.h"
+#include "platform/host/media/zip_directory.h"
 
 namespace disklore::dat {
 
@@ -24,6 +23,8 @@ constexpr uint32_t kLocalSignature = 0x04034B50;
 constexpr uint16_t kStored = 0;
 constexpr uint16_t kDeflated = 8;
 constexpr uint16_t kEncrypted = 0x0001;
+constexpr uint64_t kMostMembers = 4096;
+constexpr const char* kDamaged = "a damaged or cut ZIP file";
 
 // The text of a DAT as it comes: its form is told by its first byte that
 // is not blank (after a UTF-8 byte order mark): "<" is the XML form.
@@ -104,27 +105,6 @@ class Feeder {
   bool line_known_ = true;
 };
 
-// The functions of zlib a zipped DAT is inflated with, bound once for the
-// run: the companions name no library but the C library.
-struct Zlib {
-  decltype(&inflateInit2_) init = nullptr;
-  decltype(&::inflate) inflate = nullptr;
-  decltype(&inflateEnd) end = nullptr;
-  decltype(&::crc32) crc32 = nullptr;
-  bool bound = false;
-};
-
-const Zlib& zlib() {
-  static const Zlib z = [] {
-    Zlib b;
-    const LoadedLibrary lib = LoadedLibrary::open(DISKLORE_SONAME_Z);
-    b.bound = lib.bind(b.init, "inflateInit2_") && lib.bind(b.inflate, "inflate") &&
-              lib.bind(b.end, "inflateEnd") && lib.bind(b.crc32, "crc32");
-    return b;
-  }();
-  return z;
-}
-
 // Reads `length` bytes of `file` from `at` into the feeder.
 bool feed_stored(media::Medium& file, uint64_t at, uint64_t length, Feeder& feeder,
                  std::string* why, bool* read_fault) {
@@ -143,48 +123,26 @@ bool feed_stored(media::Medium& file, uint64_t at, uint64_t length, Feeder& feed
   return true;
 }
 
-// Inflates the ZIP member's raw deflate stream into the feeder, piece by
-// piece; its length and CRC-32 checked against the directory's.
-bool feed_deflated(media::Medium& file, uint64_t at, const ZipMember& e, Feeder& feeder,
+// Inflates the ZIP member's raw deflate stream into the feeder as it
+// comes, piece by piece; its CRC-32 (checked by the stream at its end) and
+// its length are the directory's.
+bool feed_deflated(media::Medium& file, uint64_t at, const media::ZipEntry& e, Feeder& feeder,
                    std::string* why, bool* zip_fault) {
-  const Zlib& zl = zlib();
-  if (!zl.bound) {
-    *zip_fault = true;
-    *why = "cannot be inflated: zlib (" DISKLORE_SONAME_Z ") cannot be opened";
-    return false;
-  }
-  z_stream z{};
-  if (zl.init(&z, -MAX_WBITS, ZLIB_VERSION, static_cast<int>(sizeof(z_stream))) != Z_OK) {
-    *zip_fault = true;
-    *why = "cannot be inflated";
-    return false;
-  }
-  std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&z, zl.end);
-  std::vector<unsigned char> in(kPiece), out(kPiece);
-  uint64_t left = e.compressed, made = 0;
-  uint32_t crc = static_cast<uint32_t>(zl.crc32(0, nullptr, 0));
-  int status = Z_OK;
-  while (status != Z_STREAM_END) {
-    if (z.avail_in == 0) {
-      if (left == 0) break;
-      const size_t n = static_cast<size_t>(std::min<uint64_t>(left, kPiece));
-      if (!file.read(at, in.data(), n)) break;
-      at += n;
-      left -= n;
-      z.next_in = in.data();
-      z.avail_in = static_cast<uInt>(n);
-    }
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    status = zl.inflate(&z, Z_NO_FLUSH);
-    if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) break;
-    const size_t n = out.size() - z.avail_out;
+  // The stream reads `file` only while it is fed here: it owns nothing.
+  const std::shared_ptr<media::Medium> in(std::shared_ptr<media::Medium>{}, &file);
+  const std::unique_ptr<media::ByteStream> stream =
+      media::make_deflate_stream(in, at, e.compressed, e.crc);
+  std::vector<uint8_t> out(kPiece);
+  uint64_t made = 0;
+  media::ByteStream::Next next = media::ByteStream::Next::kMore;
+  while (next == media::ByteStream::Next::kMore) {
+    size_t n = 0;
+    next = stream->next(out.data(), out.size(), &n);
+    if (next == media::ByteStream::Next::kBroken) break;
     made += n;
-    crc = static_cast<uint32_t>(zl.crc32(crc, out.data(), static_cast<uInt>(n)));
     if (n > 0 && !feeder.feed(reinterpret_cast<const char*>(out.data()), n, why)) return false;
-    if (status == Z_BUF_ERROR && z.avail_in == 0 && left == 0) break;
   }
-  if (status == Z_STREAM_END && made == e.uncompressed && crc == e.crc) return true;
+  if (next == media::ByteStream::Next::kEnd && made == e.uncompressed) return true;
   *zip_fault = true;
   *why = "its DAT is damaged or cut short in the ZIP file";
   return false;
@@ -203,9 +161,9 @@ bool ends_with_folded(const std::string& name, const char* tail) {
 
 // The DAT of a ZIP file: its one member that is no folder, or among
 // several its one ".dat" or ".xml".
-const ZipMember* pick_dat(const std::vector<ZipMember>& entries, std::string* why) {
-  std::vector<const ZipMember*> files, dats;
-  for (const ZipMember& e : entries) {
+const media::ZipEntry* pick_dat(const std::vector<media::ZipEntry>& entries, std::string* why) {
+  std::vector<const media::ZipEntry*> files, dats;
+  for (const media::ZipEntry& e : entries) {
     if (e.directory) continue;
     files.push_back(&e);
     if (ends_with_folded(e.name, ".dat") || ends_with_folded(e.name, ".xml")) dats.push_back(&e);
@@ -226,17 +184,24 @@ std::string where(const std::string& path, const std::string& member, uint64_t l
 
 bool read_zip(media::Medium& file, const std::string& path, Feeder& feeder, std::string* why) {
   std::string reason;
-  const std::optional<std::vector<ZipMember>> entries = zip_members(file, &reason);
-  if (!entries) {
-    *why = path + ": " + reason;
+  // A DAT's archive holds a note or two beside it, not thousands of files.
+  media::ZipRules rules;
+  rules.most_entries = kMostMembers;
+  rules.refuse_more = true;
+  media::ZipFault fault{};
+  const std::optional<media::ZipDirectory> directory =
+      media::read_zip_directory(file, rules, &fault);
+  if (!directory) {
+    *why = path + ": " +
+           (fault == media::ZipFault::kSplit ? "a ZIP file split into several parts" : kDamaged);
     return false;
   }
-  const ZipMember* e = pick_dat(*entries, &reason);
+  const media::ZipEntry* e = pick_dat(directory->entries, &reason);
   if (!e) {
     *why = path + ": " + reason;
     return false;
   }
-  const std::optional<uint64_t> at = zip_data_offset(file, *e);
+  const std::optional<uint64_t> at = media::zip_data_offset(file, *e);
   if (!at || (e->flags & kEncrypted) || (e->method != kStored && e->method != kDeflated) ||
       (e->method == kStored && (e->compressed != e->uncompressed)) ||
       e->compressed > file.length() - *at) {

@@ -283,6 +283,31 @@ TEST(DatRead, AZipFileOfTwoDatsOrADamagedOneIsRefused) {
   }
 }
 
+// The member's CRC-32 and length in the central directory check what
+// inflates: a DAT whose text reads whole is still refused when either
+// disagrees.
+TEST(DatRead, AZippedDatIsCheckedByItsDirectorysCrcAndLength) {
+  Scratch dir;
+  dir.put("a.dat", text_dat());
+  ASSERT_EQ(dir.run({"zip", "-q", "-9", "one.zip", "a.dat"}).status, 0);
+  const std::string whole = dir.get("one.zip");
+  ASSERT_TRUE(read_bytes(whole).ok);
+  // The end record (no comment) gives the directory's offset at 16; its
+  // one entry holds the CRC-32 at 16 and the uncompressed size at 24.
+  const std::string end = whole.substr(whole.size() - 22);
+  size_t entry = 0;
+  for (int i = 3; i >= 0; --i) entry = entry << 8 | static_cast<uint8_t>(end[16 + i]);
+  for (size_t field : {entry + 16, entry + 24}) {
+    SCOPED_TRACE(field - entry);
+    std::string bytes = whole;
+    bytes[field] = static_cast<char>(bytes[field] ^ 0x01);
+    const Read r = read_bytes(bytes);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.why, "games.dat (a.dat): its DAT is damaged or cut short in the ZIP file");
+    EXPECT_TRUE(r.dat.entries.empty());
+  }
+}
+
 // Each fault with the file and the line it is on; nothing is kept of a
 // DAT refused.
 TEST(DatRead, FaultsAreNamedWithTheirLine) {

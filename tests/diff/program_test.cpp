@@ -8,6 +8,7 @@
 
 #include "diff/diff_fixture.h"
 #include "export/run_tool.h"
+#include "find/read_back.h"
 
 namespace disklore::test {
 namespace {
@@ -41,11 +42,7 @@ struct Program : ::testing::Test {
     return dir.run(args);
   }
   std::string read_back(const std::string& kind, const std::string& text) {
-    dir.put("out." + kind, text);
-    Ran r = dir.run({"python3", std::string(DISKLORE_SOURCE_DIR) + "/tests/find/read_back.py", kind,
-                     dir.path("out." + kind)});
-    EXPECT_EQ(r.err, "");
-    return r.out;
+    return test::read_back(dir, kind, text);
   }
   Scratch dir;
 };

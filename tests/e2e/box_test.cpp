@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/box.h"
 #include "harness/folder.h"
 #include "harness/session.h"
 #include "harness/steps.h"
@@ -164,59 +165,22 @@ TEST(Box, ImagesSharingALabelAreCataloguedInOnePassAndViewedFromTheirOwnImage) {
   EXPECT_EQ(s.wait_exit(), 0);
 }
 
-// The records of a saved catalogue as disklore-export writes them (JSON
-// Lines, `report` --files or --disks), keyed by disk: each record with its
-// disk's name left out, in catalogue order.
-std::map<std::string, std::vector<std::string>> export_by_disk(const std::string& dir,
-                                                               const std::string& report) {
-  std::map<std::string, std::vector<std::string>> out;
-  const std::string cmd =
-      "cd '" + dir + "' && '" + DISKLORE_EXPORT_BINARY + "' --json " + report + " DISKLORE.DIR";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-  if (!pipe) return out;
-  const std::string key = report == "--disks" ? "{\"name\":\"" : "{\"disk\":\"";
-  char line[4096];
-  while (std::fgets(line, sizeof line, pipe.get())) {
-    std::string record(line);
-    if (record.rfind(key, 0) != 0) {
-      out["?"].push_back(record);
-      continue;
-    }
-    const size_t end = record.find('"', key.size());
-    out[record.substr(key.size(), end - key.size())].push_back(record.substr(end + 1));
-  }
-  return out;
-}
-
 // One 1.44 MB diskette in each container the program reads, side by side in
 // one box (tests/e2e/container_box.sh), labelled by file name: SPACE alone
 // catalogues them into seventeen disks with the same files, sizes, dates,
 // free space and totals.
 TEST(Box, OneDisketteInEveryContainerIsCataloguedTheSameFromEach) {
   Folder f;
-  ASSERT_FALSE(f.dir.empty());
-  ASSERT_TRUE(f.sh("mkdir box && sh '" DISKLORE_SOURCE_DIR "/tests/e2e/container_box.sh' box"));
-  f.write("DISKLORE.DRV", "A: box/* advance label=file\n");
+  ASSERT_TRUE(make_box(f, "container_box.sh"));
   const std::vector<std::string> disks = {
       "01-RAW",    "02-IMD",    "03-TD0",    "04-CQM",    "05-GZIPIM~1", "06-ZIP",
       "07-VHDFIX", "08-VHDDYN", "09-SPARSE", "10-STREAM", "11-VDI",      "12-QCOW2",
       "13-QCOW2C", "14-XZ",     "15-BZIP2",  "16-7Z",     "17-IMD7Z"};
 
-  Session s({.env = {{"DISKLORE_TODAY", "2026-12-22"}}, .dir = f.dir});
+  Session s(box_session(f));
   ASSERT_TRUE(start_to_menu(s)) << s.output();
-  s.send_keys("A");
-  for (const std::string& name : disks) {
-    ASSERT_TRUE(s.expect("Hit SPACE bar to read next disk")) << s.output();
-    s.send_keys("<space>");
-    ASSERT_TRUE(s.expect("Volume name: " + name)) << s.output();
-  }
-  ASSERT_TRUE(s.expect("Hit SPACE bar to read next disk")) << s.output();
-  EXPECT_EQ(s.title(), "A: empty  all 17 images read");
-  s.send_keys("x");
-  ASSERT_TRUE(s.expect(kMenuPrompt)) << s.output();
-  save(s);
-  ASSERT_TRUE(s.expect("Written to disk")) << s.output();
-  quit(s);
+  ASSERT_NO_FATAL_FAILURE(read_box(s, disks, "A: empty  all 17 images read"));
+  ASSERT_NO_FATAL_FAILURE(save_and_quit(s));
 
   // What mdir shows of the diskette, and its free space and size.
   const std::vector<std::string> files = {

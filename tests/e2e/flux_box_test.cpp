@@ -7,13 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "harness/box.h"
 #include "harness/folder.h"
 #include "harness/session.h"
 #include "harness/steps.h"
@@ -21,29 +20,6 @@
 
 namespace disklore::e2e {
 namespace {
-
-// The records of the saved catalogue as disklore-export writes them, keyed
-// by disk, each without its disk's name.
-std::map<std::string, std::vector<std::string>> exported(const std::string& dir,
-                                                         const std::string& report) {
-  std::map<std::string, std::vector<std::string>> out;
-  const std::string cmd =
-      "cd '" + dir + "' && '" + DISKLORE_EXPORT_BINARY + "' --json " + report + " DISKLORE.DIR";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-  if (!pipe) return out;
-  const std::string key = report == "--disks" ? "{\"name\":\"" : "{\"disk\":\"";
-  char line[4096];
-  while (std::fgets(line, sizeof line, pipe.get())) {
-    const std::string record(line);
-    if (record.rfind(key, 0) != 0) {
-      out["?"].push_back(record);
-      continue;
-    }
-    const size_t end = record.find('"', key.size());
-    out[record.substr(key.size(), end - key.size())].push_back(record.substr(end + 1));
-  }
-  return out;
-}
 
 TEST(FluxBox, OneDisketteInEveryFluxAndBitCellFormIsCataloguedAsItsRawImage) {
   Folder f;
@@ -72,30 +48,20 @@ TEST(FluxBox, OneDisketteInEveryFluxAndBitCellFormIsCataloguedAsItsRawImage) {
     f.write("box/11-kf/" + name, bytes);
   ASSERT_TRUE(f.sh("cd box/11-kf && zip -q -X ../10-kf.zip track*.raw"));
   f.write("box/12-mfi.mfi", fluxtest::to_mfi(t, {}));
-  f.write("DISKLORE.DRV", "A: box/* advance label=file\n");
+  map_box(f);
   const std::vector<std::string> disks = {"01-RAW", "02-HFE", "03-HFE3", "04-MFM",
                                           "05-86F", "06-PRI", "07-TC",   "08-PSI",
                                           "09-SCP", "10-KF",  "11-KF",   "12-MFI"};
 
-  Session s({.env = {{"DISKLORE_TODAY", "2026-12-22"}}, .dir = f.dir});
+  Session s(box_session(f));
   ASSERT_TRUE(start_to_menu(s)) << s.output();
-  s.send_keys("A");
-  for (const std::string& name : disks) {
-    ASSERT_TRUE(s.expect("Hit SPACE bar to read next disk")) << s.output();
-    s.send_keys("<space>");
-    ASSERT_TRUE(s.expect("Volume name: " + name)) << s.output();
-  }
-  ASSERT_TRUE(s.expect("Hit SPACE bar to read next disk")) << s.output();
-  s.send_keys("x");
-  ASSERT_TRUE(s.expect(kMenuPrompt)) << s.output();
+  ASSERT_NO_FATAL_FAILURE(read_box(s, disks, "A: empty  all 12 images read"));
   EXPECT_EQ(s.title(), "A: empty  all 12 images read");
-  save(s);
-  ASSERT_TRUE(s.expect("Written to disk")) << s.output();
-  quit(s);
+  ASSERT_NO_FATAL_FAILURE(save_and_quit(s));
 
   for (const char* report : {"--files", "--disks"}) {
     SCOPED_TRACE(report);
-    std::map<std::string, std::vector<std::string>> by_disk = exported(f.dir, report);
+    std::map<std::string, std::vector<std::string>> by_disk = export_by_disk(f.dir, report);
     ASSERT_EQ(by_disk.size(), disks.size());
     const std::vector<std::string> want = by_disk["01-RAW"];
     ASSERT_EQ(want.size(), std::string(report) == "--files" ? 3u : 1u);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "export/run_tool.h"
+#include "find/read_back.h"
 #include "find/shelf.h"
 
 namespace disklore::test {
@@ -89,11 +90,7 @@ struct DatShelf : ::testing::Test {
     return dir.run(args);
   }
   std::string read_back(const std::string& kind, const std::string& text) {
-    dir.put("out." + kind, text);
-    Ran r = dir.run({"python3", std::string(DISKLORE_SOURCE_DIR) + "/tests/find/read_back.py", kind,
-                     dir.path("out." + kind)});
-    EXPECT_EQ(r.err, "");
-    return r.out;
+    return test::read_back(dir, kind, text);
   }
   Scratch dir;
 };

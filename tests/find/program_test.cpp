@@ -14,6 +14,7 @@
 
 #include "export/kill_race.h"
 #include "export/run_tool.h"
+#include "find/read_back.h"
 #include "find/shelf.h"
 
 namespace disklore::test {
@@ -35,11 +36,7 @@ struct Shelf : ::testing::Test {
   }
   // The records of a CSV or JSON output as Python reads them.
   std::string read_back(const std::string& kind, const std::string& text) {
-    dir.put("out." + kind, text);
-    Ran r = dir.run({"python3", std::string(DISKLORE_SOURCE_DIR) + "/tests/find/read_back.py", kind,
-                     dir.path("out." + kind)});
-    EXPECT_EQ(r.err, "");
-    return r.out;
+    return test::read_back(dir, kind, text);
   }
   Scratch dir;
 };

@@ -11,6 +11,7 @@
 #include "export/export_options.h"
 #include "storage/read_database.h"
 #include "storage/write_database.h"
+#include "storage/written_database.h"
 #include "support/memory_files.h"
 #include "support/sample_database.h"
 #include "support/test_platform.h"
@@ -122,23 +123,6 @@ void expect_same_verdict(const std::string& bytes, const std::string& what) {
         expected.push_back(as_taken(static_cast<uint16_t>(i), *loaded.tables.files[i]));
     EXPECT_EQ(rec.taken, expected) << how;
   }
-}
-
-std::string written(void (*build)(Context&)) {
-  TestPlatform t;
-  t.make_tables();
-  build(t.ctx);
-  MemoryFiles files;
-  {
-    auto out = files.open("X", OpenMode::kWriteBinary);
-    EXPECT_TRUE(write_database(t.ctx.db, *out));
-  }
-  return *files.get("X");
-}
-
-std::string patched(std::string f, size_t offset, std::string_view bytes) {
-  f.replace(offset, bytes.size(), bytes);
-  return f;
 }
 
 TEST(FindScan, EveryTruncationOfAGoodFileFailsAsTheLoadFails) {

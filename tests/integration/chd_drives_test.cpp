@@ -7,36 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/drives/host_drives.h"
-#include "platform/host/drives/image_source.h"
-#include "platform/host/fat/fat_source.h"
-#include "platform/host/media/disk_opener.h"
-#include "support/test_platform.h"
+#include "integration/media_drives.h"
 
 namespace disklore::test {
 namespace {
 
-struct ChdDrives {
-  explicit ChdDrives(const std::string& map) {
-    HostDrives::Setup s;
-    s.map_text = map;
-    s.home = "/";
-    s.cwd = std::string(DISKLORE_FIXTURES) + "/chd";
-    s.open_image = [](const std::string& path) { return make_image_source(path); };
-    s.count_partitions = count_fat_partitions;
-    s.open_partition = [](const std::string& path, int partition) {
-      return make_image_source(std::make_shared<media::DiskOpener>(path), partition);
-    };
-    host = HostDrives::build(s, clock, console);
-  }
-  FixedClock clock;
-  FakeBreak breaks;
-  ScriptedConsole console{breaks};
-  std::unique_ptr<HostDrives> host;
-};
-
 TEST(ChdDrives, AHardDiskGivesEachPartitionAndACdItsVolume) {
-  ChdDrives m("A: hd_lzma.chd hd_child.chd mixed.chd advance\n");
+  MediaDrives m("A: hd_lzma.chd hd_child.chd mixed.chd advance\n",
+                std::string(DISKLORE_FIXTURES) + "/chd");
   Drives& d = m.host->drives();
   EXPECT_EQ(m.host->title(), "A: hd_lzma.chd:1  image 1 of 4");
   EXPECT_EQ(d.read_label('A'), "VDISKHD    ");

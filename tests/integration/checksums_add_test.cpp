@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "indexing/diskadd.h"
+#include "integration/media_drives.h"
 #include "integration/real_drives.h"
 #include "platform/folder_fixture.h"
 #include "platform/host/drives/host_drives.h"
@@ -68,13 +69,7 @@ struct ChecksumsAdd : ::testing::Test {
     folder.file("src/SUB/DEEP.DAT", noise(70000, 2));
   }
   std::unique_ptr<HostDrives> drives(const std::string& map) {
-    HostDrives::Setup s;
-    s.map_text = map;
-    s.home = folder.path();
-    s.cwd = folder.path();
-    s.open_image = [](const std::string& path) { return make_image_source(path); };
-    s.unpacker = DISKLORE_UNPACK_BINARY;
-    return HostDrives::build(s, clock, console);
+    return folder_drives(map, folder.path(), clock, console);
   }
   std::string add(Drives& d) {
     t = std::make_unique<TestPlatform>("", &d);

@@ -10,11 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/drives/host_drives.h"
-#include "platform/host/drives/image_source.h"
-#include "platform/host/fat/fat_source.h"
-#include "platform/host/media/disk_opener.h"
-#include "support/test_platform.h"
+#include "integration/media_drives.h"
 
 namespace disklore::test {
 namespace {
@@ -29,25 +25,6 @@ struct Copy {
   }
   ~Copy() { std::filesystem::remove_all(folder); }
   std::string folder, path;
-};
-
-struct MediaDrives {
-  explicit MediaDrives(const std::string& map) {
-    HostDrives::Setup s;
-    s.map_text = map;
-    s.home = "/";
-    s.cwd = DISKLORE_FIXTURES;
-    s.open_image = [](const std::string& path) { return make_image_source(path); };
-    s.count_partitions = count_fat_partitions;
-    s.open_partition = [](const std::string& path, int partition) {
-      return make_image_source(std::make_shared<media::DiskOpener>(path), partition);
-    };
-    host = HostDrives::build(s, clock, console);
-  }
-  FixedClock clock;
-  FakeBreak breaks;
-  ScriptedConsole console{breaks};
-  std::unique_ptr<HostDrives> host;
 };
 
 TEST(MediaDrives, EveryFatPartitionOfAHardDiskIsADiskOfTheList) {

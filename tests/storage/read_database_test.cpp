@@ -15,6 +15,7 @@
 
 #include "storage/read_database.h"
 #include "storage/write_database.h"
+#include "storage/written_database.h"
 #include "support/memory_files.h"
 #include "support/sample_database.h"
 #include "support/test_platform.h"
@@ -105,23 +106,6 @@ void expect_same_load(const std::string& bytes, const std::string& what) {
   EXPECT_EQ(whole.paths, trickled.paths) << what;
   EXPECT_EQ(whole.disks, trickled.disks) << what;
   EXPECT_EQ(whole.dirdisk, trickled.dirdisk) << what;
-}
-
-std::string written(const std::function<void(Context&)>& build, uint16_t maxfiles = 3000) {
-  TestPlatform t;
-  t.make_tables(maxfiles);
-  build(t.ctx);
-  MemoryFiles files;
-  {
-    auto out = files.open("X", OpenMode::kWriteBinary);
-    EXPECT_TRUE(write_database(t.ctx.db, *out));
-  }
-  return *files.get("X");
-}
-
-std::string patched(std::string f, size_t offset, std::string_view bytes) {
-  f.replace(offset, bytes.size(), bytes);
-  return f;
 }
 
 // Texts of every length up to past the line buffer, with NULs and 8-bit

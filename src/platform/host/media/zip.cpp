@@ -16,7 +16,6 @@ namespace disklore::media {
 namespace {
 
 constexpr uint32_t kLocalSignature = 0x04034B50;
-constexpr uint64_t kLocalBytes = 30;
 // The smallest diskette: a member this large is taken for the image.
 constexpr uint64_t kLeastDiskBytes = uint64_t{160} * 1024;
 constexpr uint16_t kStored = 0;
@@ -46,18 +45,6 @@ const ZipEntry* pick_image(const std::vector<ZipEntry>& entries, std::string* wh
     *why = files.empty() ? "a ZIP file with no disk image in it"
                          : "a ZIP file of several files, none of them a disk image";
   return best;
-}
-
-// Where the member's data begins, after its local header; none when the
-// header is not where the directory says.
-std::optional<uint64_t> data_offset(Medium& file, const ZipEntry& e) {
-  uint8_t h[kLocalBytes];
-  if (e.local_header > file.length() || file.length() - e.local_header < kLocalBytes ||
-      !file.read(e.local_header, h, sizeof h) || get_le32(h) != kLocalSignature)
-    return std::nullopt;
-  const uint64_t at = e.local_header + kLocalBytes + get_le16(h + 26) + get_le16(h + 28);
-  if (at > file.length()) return std::nullopt;
-  return at;
 }
 
 // A stored member is read in place, a slice of the archive.
@@ -107,7 +94,7 @@ class ZipFiles : public ArchiveFiles {
     if (k >= entries_.size()) return nullptr;
     const ZipEntry& e = entries_[k];
     if (e.flags & (kEncrypted | kStronglyEncrypted)) return nullptr;
-    const auto at = data_offset(*file_, e);
+    const auto at = zip_data_offset(*file_, e);
     if (!at) return nullptr;
     if (e.method == kStored) {
       if (e.compressed != e.uncompressed || e.compressed > file_->length() - *at) return nullptr;
@@ -138,7 +125,7 @@ std::unique_ptr<Medium> open_image(std::shared_ptr<Medium> file,
   if (e->flags & (kEncrypted | kStronglyEncrypted)) return refuse("an encrypted ZIP member", why);
   if (e->method != kStored && e->method != kDeflated)
     return refuse("a ZIP member compressed in a way this program cannot read", why);
-  const auto at = data_offset(*file, *e);
+  const auto at = zip_data_offset(*file, *e);
   if (!at) return refuse(kDamaged, why);
   if (e->method == kStored) return open_stored(std::move(file), *e, *at, why);
   if (e->uncompressed > limits.max_output)

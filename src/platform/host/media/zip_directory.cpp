@@ -18,6 +18,8 @@ constexpr uint64_t kEndBytes = 22;
 constexpr uint64_t kLocatorBytes = 20;
 constexpr uint64_t kZip64EndBytes = 56;
 constexpr uint64_t kEntryBytes = 46;
+constexpr uint32_t kLocalSignature = 0x04034B50;
+constexpr uint64_t kLocalBytes = 30;
 constexpr uint64_t kMostCommentBytes = 0xFFFF;
 constexpr uint32_t kInZip64 = 0xFFFFFFFF;
 constexpr uint64_t kChunkBytes = uint64_t{64} * 1024;
@@ -266,6 +268,16 @@ std::optional<std::vector<ZipEntry>> read_zip_directory(Medium& file, std::strin
     return std::nullopt;
   }
   return std::move(d->entries);
+}
+
+std::optional<uint64_t> zip_data_offset(Medium& file, const ZipEntry& e) {
+  uint8_t h[kLocalBytes];
+  if (e.local_header > file.length() || file.length() - e.local_header < kLocalBytes ||
+      !file.read(e.local_header, h, sizeof h) || get_le32(h) != kLocalSignature)
+    return std::nullopt;
+  const uint64_t at = e.local_header + kLocalBytes + get_le16(h + 26) + get_le16(h + 28);
+  if (at > file.length()) return std::nullopt;
+  return at;
 }
 
 }  // namespace disklore::media

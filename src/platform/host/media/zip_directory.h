@@ -98,4 +98,10 @@ std::optional<ZipDirectory> read_zip_directory(Medium& file, const ZipRules& rul
 // or damaged, or it is split over several disks.
 std::optional<std::vector<ZipEntry>> read_zip_directory(Medium& file, std::string* why);
 
+// Where the entry's data begins, after its local header (signature
+// 50h 4Bh 03h 04h, then at 26 the name's length and at 28 the extra
+// field's, both before the data from 30); none when the header is not
+// where the directory says or its data would begin past the file.
+std::optional<uint64_t> zip_data_offset(Medium& file, const ZipEntry& e);
+
 }  // namespace disklore::media
