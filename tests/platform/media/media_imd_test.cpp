@@ -296,7 +296,8 @@ TEST(ImdArchive, ADamagedFirstTrackLeavesItsSectorsUnreadableAndTheRestInPlace) 
     SCOPED_TRACE(c.what);
     std::string why;
     auto disk = open(c.bytes, &why);
-    ASSERT_TRUE(disk) << why;
+    EXPECT_TRUE(disk) << why;
+    if (!disk) continue;
     EXPECT_EQ(disk->length(), raw.size());
     EXPECT_EQ(mediatest::compare(*disk, raw, 512),
               (mediatest::Comparison{raw.size() / 512 - c.unreadable, c.unreadable, 0}));
