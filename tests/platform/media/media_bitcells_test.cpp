@@ -296,6 +296,20 @@ TEST(BitCellImages, PsiWithADamagedFirstTrack) {
   }
 }
 
+// A TransCopy image whose copy begins at cylinder 1 (cylinder 0's entries
+// empty): its tables still hold each cylinder at twice its number, so
+// cylinder 0 is unreadable and every other in place, the last one too.
+TEST(BitCellImages, TransCopyFromItsFirstCylinderOn) {
+  std::string b = tc();
+  b[0x101] = 1;
+  put_le(b, 0x305, 0, 4);  // cylinder 0's two sides
+  std::string why;
+  auto disk = open_as(b, &why);
+  ASSERT_TRUE(disk) << why;
+  EXPECT_EQ(disk->length(), raw().size());
+  EXPECT_EQ(compare(*disk, raw(), 512), (Comparison{kSectors - 18, 18, 0}));
+}
+
 // Damage in the tables or the cells: the image is refused, or what cannot
 // be decoded is unreadable; nothing reads as other bytes than the raw
 // image's, and the disk is never larger than the diskette.
