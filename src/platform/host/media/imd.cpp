@@ -142,13 +142,15 @@ bool read_track(Cursor& in, Archive& a) {
     s.head = heads[i];
     if (!read_record(in, size, s)) {
       t.count = i;  // the sectors read so far still count
-      a.tracks.push_back(t);
+      if (t.count > 0) a.tracks.push_back(t);
       return false;
     }
     a.sectors.push_back(s);
     a.claimed += size;
   }
-  a.tracks.push_back(t);
+  // A track without sectors adds nothing to the disk (and would only cost
+  // memory, five bytes of the file each).
+  if (t.count > 0) a.tracks.push_back(t);
   return true;
 }
 
@@ -165,10 +167,12 @@ bool skip_header(Cursor& in) {
 class ImdTracks : public SectorSource {
  public:
   ImdTracks(std::unique_ptr<Medium> file, Archive archive)
-      : file_(std::move(file)), a_(std::move(archive)) {
-    for (const Track& t : a_.tracks) {
+      : file_(std::move(file)), a_(std::move(archive)), by_track_(size_t{256} * 2) {
+    for (size_t i = 0; i < a_.tracks.size(); ++i) {
+      const Track& t = a_.tracks[i];
       cylinders_ = std::max(cylinders_, t.cylinder + 1u);
       heads_ = std::max(heads_, t.head + 1u);
+      by_track_[size_t{t.cylinder} * 2 + t.head].push_back(i);
     }
   }
 
@@ -179,8 +183,9 @@ class ImdTracks : public SectorSource {
   // twice gives both, and the first good copy of a sector is the one read.
   std::vector<TrackSector> sectors(uint32_t cylinder, uint32_t head) override {
     std::vector<TrackSector> out;
-    for (const Track& t : a_.tracks) {
-      if (t.cylinder != cylinder || t.head != head) continue;
+    if (cylinder >= cylinders_ || head >= heads_) return out;
+    for (size_t k : by_track_[size_t{cylinder} * 2 + head]) {
+      const Track& t = a_.tracks[k];
       for (size_t i = t.first; i < t.first + t.count; ++i) out.push_back(sector(t, a_.sectors[i]));
     }
     return out;
@@ -207,6 +212,7 @@ class ImdTracks : public SectorSource {
 
   std::unique_ptr<Medium> file_;
   Archive a_;
+  std::vector<std::vector<size_t>> by_track_;  // a_.tracks by cylinder and head
   uint32_t cylinders_ = 0;
   uint32_t heads_ = 0;
 };
