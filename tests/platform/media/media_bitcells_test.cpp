@@ -240,6 +240,76 @@ TEST(BitCellImages, PsiSectorsKeptAsTheirBytes) {
   }
 }
 
+// The PSI image with the sectors `drop` says of dropped (each SECT chunk
+// and the chunks after it that belong to it), and those `resize` says of
+// named 256 bytes long.
+std::string psi_without(bool (*drop)(uint32_t cylinder, uint32_t head, uint32_t id),
+                        bool (*resize)(uint32_t cylinder, uint32_t head, uint32_t id)) {
+  const std::string& b = psi();
+  std::string out;
+  bool dropping = false;
+  for (size_t at = 0; at + 12 <= b.size(); at += 12 + be32(b, at + 4)) {
+    std::string chunk = b.substr(at, 12 + be32(b, at + 4));
+    if (chunk.compare(0, 4, "SECT") == 0) {
+      const uint32_t cylinder = uint32_t(uint8_t(chunk[8])) << 8 | uint8_t(chunk[9]);
+      const uint32_t head = uint8_t(chunk[10]), id = uint8_t(chunk[11]);
+      dropping = drop(cylinder, head, id);
+      if (resize(cylinder, head, id)) {
+        chunk[12] = 1;  // 0100h bytes
+        chunk[13] = 0;
+        seal_chunk(chunk, 0);
+      }
+    } else if (chunk.compare(0, 4, "END ") == 0) {
+      dropping = false;
+    }
+    if (!dropping) out += chunk;
+  }
+  return out;
+}
+
+// A damaged first track of the PSI image (sectors dropped, or named of
+// another size) leaves its sectors unreadable and every other in place.
+TEST(BitCellImages, PsiWithADamagedFirstTrack) {
+  using Pick = bool (*)(uint32_t, uint32_t, uint32_t);
+  const Pick none = [](uint32_t, uint32_t, uint32_t) { return false; };
+  const struct {
+    const char* what;
+    Pick drop, resize;
+    uint64_t unreadable;
+  } cases[] = {
+      {"track 0 missing", [](uint32_t c, uint32_t h, uint32_t) { return c == 0 && h == 0; }, none,
+       9},
+      {"track 0 short of its last sector",
+       [](uint32_t c, uint32_t h, uint32_t id) { return c == 0 && h == 0 && id == 9; }, none, 1},
+      {"track 0 of 256-byte sectors", none,
+       [](uint32_t c, uint32_t h, uint32_t) { return c == 0 && h == 0; }, 9},
+      {"cylinder 0's second side missing",
+       [](uint32_t c, uint32_t h, uint32_t) { return c == 0 && h == 1; }, none, 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string why;
+    auto disk = open_as(psi_without(c.drop, c.resize), &why);
+    ASSERT_TRUE(disk) << why;
+    ASSERT_EQ(disk->length(), raw().size());
+    EXPECT_EQ(compare(*disk, raw(), 512), (Comparison{kSectors - c.unreadable, c.unreadable, 0}));
+  }
+}
+
+// A TransCopy image whose copy begins at cylinder 1 (cylinder 0's entries
+// empty): its tables still hold each cylinder at twice its number, so
+// cylinder 0 is unreadable and every other in place, the last one too.
+TEST(BitCellImages, TransCopyFromItsFirstCylinderOn) {
+  std::string b = tc();
+  b[0x101] = 1;
+  put_le(b, 0x305, 0, 4);  // cylinder 0's two sides
+  std::string why;
+  auto disk = open_as(b, &why);
+  ASSERT_TRUE(disk) << why;
+  EXPECT_EQ(disk->length(), raw().size());
+  EXPECT_EQ(compare(*disk, raw(), 512), (Comparison{kSectors - 18, 18, 0}));
+}
+
 // Damage in the tables or the cells: the image is refused, or what cannot
 // be decoded is unreadable; nothing reads as other bytes than the raw
 // image's, and the disk is never larger than the diskette.

@@ -244,6 +244,66 @@ TEST(ImdArchive, TheFirstTrackGivesTheGeometry) {
   EXPECT_EQ(read_whole(*disk), std::string(512, '\x01') + std::string(512, '\x02'));
 }
 
+// The archive `b` with the record of track `t` (0 the first) replaced by
+// `with`.
+std::string with_track(const std::string& b, const Layout& l, size_t t, const std::string& with) {
+  const size_t end = t + 1 < l.tracks.size() ? l.tracks[t + 1] : b.size();
+  std::string out = b;
+  out.replace(l.tracks[t], end - l.tracks[t], with);
+  return out;
+}
+
+TEST(ImdArchive, ADamagedFirstTrackLeavesItsSectorsUnreadableAndTheRestInPlace) {
+  // The 360 KB archive (two sides, nine sectors of 512 bytes) with a first
+  // track damaged; the raw image's other sectors must all read where they
+  // lie, and no sector may read as other bytes.
+  const std::string raw = fixture_bytes("imd_360.img");
+  const std::string b = fixture_bytes("imd_360.imd");
+  const Layout l = layout_of(b);
+  const std::string first(b, l.tracks[0], l.tracks[1] - l.tracks[0]);
+  ASSERT_EQ(first[3], 9);
+  // Track 0 without its last sector: nine records, the ninth left out.
+  std::string short_of_one = first.substr(0, 5 + 8);
+  short_of_one[3] = 8;
+  {
+    size_t p = 5 + 9;
+    for (int i = 0; i < 8; ++i) {
+      const size_t len = first[p] == 0 ? 1 : first[p] % 2 ? 513 : 2;
+      short_of_one += first.substr(p, len);
+      p += len;
+    }
+  }
+  // Track 1 (cylinder 0, head 1) recorded again at cylinder 1: the copy's
+  // cylinder map names cylinder 0, as its IDs do.
+  const std::string second(b, l.tracks[1], l.tracks[2] - l.tracks[1]);
+  std::string copy = second.substr(0, 5 + 9) + std::string(9, '\0') + second.substr(5 + 9);
+  copy[1] = 1;
+  copy[2] = static_cast<char>(0x80 | 1);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    uint64_t unreadable;  // of the raw image's sectors
+  };
+  const Case cases[] = {
+      {"track 0 short of a sector", with_track(b, l, 0, short_of_one), 1},
+      {"track 0 of 256-byte sectors",
+       with_track(b, l, 0, track(0, 0, 1, "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a")), 9},
+      {"track 0 missing", with_track(b, l, 0, ""), 9},
+      {"cylinder 0's second side missing", with_track(b, l, 1, ""), 9},
+      {"cylinder 1's second side a copy of cylinder 0's", with_track(b, l, 3, copy), 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string why;
+    auto disk = open(c.bytes, &why);
+    EXPECT_TRUE(disk) << why;
+    if (!disk) continue;
+    EXPECT_EQ(disk->length(), raw.size());
+    EXPECT_EQ(mediatest::compare(*disk, raw, 512),
+              (mediatest::Comparison{raw.size() / 512 - c.unreadable, c.unreadable, 0}));
+  }
+}
+
 TEST(ImdArchive, ArchivesThatHoldNoDisketteAreRefused) {
   const std::string huge_ids = [] {
     std::string ids;
@@ -264,7 +324,7 @@ TEST(ImdArchive, ArchivesThatHoldNoDisketteAreRefused) {
       {"a map cut short", archive(std::string("\x05\x00\x00\xff\x02\x01\x02", 7))},
       {"a first track without sectors", archive(track(0, 0, 2, ""))},
       {"a disk larger than a diskette",
-       archive(track(0, 0, 6, huge_ids) + track(255, 1, 6, "\x01"))},
+       archive(track(0, 0, 6, huge_ids) + track(255, 0, 6, "\x01"))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -284,11 +344,12 @@ TEST(ImdArchive, RecordsThatStopMakingSenseEndTheDiskThere) {
   EXPECT_TRUE(far->read(0, buf, 512));
   EXPECT_FALSE(far->read(100 * 512, buf, 512));
   EXPECT_TRUE(far->read(200 * 512, buf, 512));
-  // An unknown record type: the sectors before it still read.
+  // An unknown record type: the sectors before it still read, and the
+  // disk ends with the last cylinder that holds one.
   auto bad =
       open(archive(track(0, 0, 2, "\x01\x02") + track(1, 0, 2, "\x01\x02").substr(0, 7) + "\x09"));
   ASSERT_TRUE(bad);
-  EXPECT_EQ(bad->length(), 2u * 2 * 512);
+  EXPECT_EQ(bad->length(), 1u * 2 * 512);
   EXPECT_TRUE(bad->read(0, buf, 512));
   EXPECT_TRUE(bad->read(512, buf, 512));
   EXPECT_FALSE(bad->read(1024, buf, 512));

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -169,13 +170,21 @@ TEST(Td0, EachEncodingOfASectorAndEachWayItFails) {
        2},
   };
   for (const BlockCase& c : cases) {
-    // Sectors 1 and 3 around the case, to show it leaves its neighbours whole.
+    // Sectors 1 and 3 around the case, to show it leaves its neighbours
+    // whole; two whole tracks after it, so that the layout they agree on
+    // holds sector 2 whatever the first track shows.
+    std::string whole;
+    for (int t = 1; t <= 2; ++t) {
+      whole += track(3, t, 0);
+      for (int n = 1; n <= 3; ++n) whole += sector(n, raw('w'), 0, 0, t);
+    }
     const std::string image = header() + track(c.headers + 2, 0, 0) + sector(1, raw('a')) +
-                              c.sector2 + sector(3, raw('c')) + kEnd;
+                              c.sector2 + sector(3, raw('c')) + whole + kEnd;
     std::string why;
     auto disk = open_bytes(image, &why);
     ASSERT_TRUE(disk) << c.name << ": " << why;
-    EXPECT_EQ(disk->length(), 3u * 128) << c.name;
+    EXPECT_EQ(disk->length(), 3u * 3 * 128) << c.name;
+    EXPECT_EQ(sector_read(*disk, 8), std::string(128, 'w')) << c.name;
     EXPECT_EQ(sector_read(*disk, 0), std::string(128, 'a')) << c.name;
     EXPECT_EQ(sector_read(*disk, 1), c.reads) << c.name;
     EXPECT_EQ(sector_read(*disk, 2), std::string(128, 'c')) << c.name;
@@ -191,10 +200,11 @@ struct RefusedCase {
 TEST(Td0, AnImageThatCannotBeReadAtAllIsRefusedWithItsReason) {
   std::string bad_crc = header();
   bad_crc[10] = static_cast<char>(bad_crc[10] ^ 1);
-  // Sector numbers 1 and 255 of 8 KB on the first track and an empty track
-  // at cylinder 255: a disk of 256 x 2 x 255 x 8 KB claimed by a few bytes.
-  const std::string huge = header() + track(2, 0, 0) + sector(1, "", 6, 0x20) +
-                           sector(255, "", 6, 0x20) + track(0, 255, 1) + kEnd;
+  // Sector numbers 1 to 254 of 8 KB on the first track and one at cylinder
+  // 255: a disk of 256 x 254 x 8 KB claimed by a few bytes.
+  std::string huge = header() + track(254, 0, 0);
+  for (int n = 1; n <= 254; ++n) huge += sector(n, "", 6, 0x20);
+  huge += track(1, 255, 0) + sector(1, "", 6, 0x20, 255) + kEnd;
   // Sectors of 8 KB, each four bytes of pattern: far more data than any
   // diskette from a file of a few KB.
   std::string flood = header() + track(254, 0, 0);
@@ -213,14 +223,12 @@ TEST(Td0, AnImageThatCannotBeReadAtAllIsRefusedWithItsReason) {
       {"a header alone", header(), "the .TD0 image has no first track"},
       {"no tracks", header() + kEnd, "the .TD0 image has no first track"},
       {"advanced, a header alone", header("td"), "the .TD0 image has no first track"},
-      {"no track at cylinder 0, head 0", header() + track(1, 1, 0) + sector(1, raw('a')) + kEnd,
-       "the .TD0 image has no first track"},
       {"a first track of sectors without IDs",
        header() + track(1, 0, 0) + sector(1, raw('a'), 0, 0x40) + kEnd,
-       "the .TD0 image has no first track"},
+       "the first tracks of the image hold no sector"},
       {"a comment cut short", header("TD", 0x80) + "\0\0\x10\0" + "abc",
        "the .TD0 image has no first track"},
-      {"a disk of 1 GB", huge, "the disk in the .TD0 image is larger than 16 MiB"},
+      {"a disk of 512 MB", huge, "the image claims a disk larger than a diskette"},
       {"40 MB of sector data", flood, "the disk in the .TD0 image is larger than 16 MiB"},
   };
   for (const RefusedCase& c : cases) {
@@ -274,18 +282,86 @@ TEST(Td0, TheDiskReadsUpToWhereTheImageIsDamaged) {
     std::string image;
     std::vector<std::string> reads;
   };
-  const std::string a(128, 'a'), b(128, 'b'), c(128, 'c'), d(128, 'd'), no = "<unreadable>";
+  // Side 1 lost: no sector on the second side, a single-sided disk.
+  const std::string a(128, 'a'), b(128, 'b'), c(128, 'c'), d(128, 'd');
   const Damage cases[] = {
-      {"a track header whose CRC fails", two_sided(bad_track), {a, b, no, no}},
-      {"a data block running past the end", long_block, {a, b, no, no}},
+      {"a track header whose CRC fails", two_sided(bad_track), {a, b}},
+      {"a data block running past the end", long_block, {a, b}},
       {"the end mark missing", good.substr(0, good.size() - 1), {a, b, c, d}},
       {"single density on side 1", single_density, {a, b, c, d}},
   };
   for (const Damage& x : cases) {
     auto disk = open_bytes(x.image);
     ASSERT_TRUE(disk) << x.name;
-    ASSERT_EQ(disk->length(), 4u * 128) << x.name;
-    for (uint64_t s = 0; s < 4; ++s) EXPECT_EQ(sector_read(*disk, s), x.reads[s]) << x.name << s;
+    ASSERT_EQ(disk->length(), x.reads.size() * 128) << x.name;
+    for (uint64_t s = 0; s < x.reads.size(); ++s)
+      EXPECT_EQ(sector_read(*disk, s), x.reads[s]) << x.name << s;
+  }
+}
+
+// A hand-built two-sided image of four cylinders, four 128-byte sectors a
+// track, each sector filled with its place in the raw image; `damaged`
+// gives the track at cylinder and head in its stead ("-" the track as it
+// should be).
+std::string four_cylinders(const std::function<std::string(int, int)>& damaged) {
+  std::string image = header("TD", 0, 2);
+  for (int c = 0; c < 4; ++c)
+    for (int h = 0; h < 2; ++h) {
+      const std::string given = damaged(c, h);
+      if (given != "-") {
+        image += given;
+        continue;
+      }
+      image += track(4, c, h);
+      for (int n = 1; n <= 4; ++n)
+        image += sector(n, raw(static_cast<char>('A' + (c * 2 + h) * 4 + n - 1)), 0, 0, c, h);
+    }
+  return image + kEnd;
+}
+
+TEST(Td0, ADamagedFirstTrackLeavesItsSectorsUnreadableAndTheRestInPlace) {
+  std::string expected;
+  for (int s = 0; s < 32; ++s) expected += std::string(128, static_cast<char>('A' + s));
+  const std::string short_of_one =
+      track(3, 0, 0) + sector(1, raw('A')) + sector(2, raw('B')) + sector(3, raw('C'));
+  const std::string of_256 =
+      track(2, 0, 0) + sector(1, raw('A', 256), 1) + sector(2, raw('B', 256), 1);
+  // Cylinder 1's second side holding cylinder 0's: its IDs name cylinder 0.
+  std::string copy = track(4, 1, 1);
+  for (int n = 1; n <= 4; ++n) copy += sector(n, raw(static_cast<char>('E' + n - 1)), 0, 0, 0, 1);
+  struct Case {
+    const char* what;
+    int cylinder, head;  // the damaged track
+    std::string given;
+  };
+  const Case cases[] = {
+      {"track 0 short of a sector", 0, 0, short_of_one},
+      {"track 0 of 256-byte sectors", 0, 0, of_256},
+      {"track 0 missing", 0, 0, ""},
+      {"cylinder 0's second side missing", 0, 1, ""},
+      {"cylinder 1's second side a copy of cylinder 0's", 1, 1, copy},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string image = four_cylinders([&](int cyl, int head) {
+      return cyl == c.cylinder && head == c.head ? c.given : std::string("-");
+    });
+    std::string why;
+    auto disk = open_bytes(image, &why);
+    EXPECT_TRUE(disk) << why;
+    if (!disk) continue;
+    EXPECT_EQ(disk->length(), expected.size());
+    if (disk->length() != expected.size()) continue;
+    for (int s = 0; s < 32; ++s) {
+      const bool damaged = s / 4 == c.cylinder * 2 + c.head;
+      const std::string reads = sector_read(*disk, s);
+      if (damaged && c.given != short_of_one)
+        EXPECT_EQ(reads, "<unreadable>") << "sector " << s;
+      else if (damaged && s % 4 == 3)
+        EXPECT_EQ(reads, "<unreadable>") << "sector " << s;
+      else
+        EXPECT_EQ(reads, expected.substr(size_t(s) * 128, 128)) << "sector " << s;
+    }
   }
 }
 
@@ -445,7 +521,9 @@ TEST(Td0, ASectorWhoseDataCannotBeReadAnyMoreFailsAlone) {
   std::string b(512, '\0');
   ASSERT_TRUE(disk->read(0, b.data(), b.size()));
   EXPECT_TRUE(b == raw.substr(0, 512));
-  EXPECT_FALSE(disk->read(raw.size() - 512, b.data(), b.size()));
+  // Cylinder 79's first side: its data lies in the file's last half, and
+  // opening did not read it (it reads the last track only).
+  EXPECT_FALSE(disk->read(raw.size() - 36 * 512, b.data(), b.size()));
   std::string all(raw.size(), '\0');
   EXPECT_FALSE(disk->read(0, all.data(), all.size()));
 }

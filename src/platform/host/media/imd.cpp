@@ -6,15 +6,19 @@
 #include <utility>
 #include <vector>
 
+#include "platform/host/media/cell_disk.h"
+
 namespace disklore::media {
 
 namespace {
 
-constexpr uint64_t kMaxDisk = uint64_t{16} << 20;  // larger than any diskette
 // Every sector a PC drive can address, twice over: the records past this
 // many are not read, as each one read is kept in memory until the disk's
 // size is known.
 constexpr size_t kMostSectors = size_t{2} * 256 * 2 * 255;
+// Nor past twice a diskette's bytes, all sectors recorded told together:
+// the sectors of the tracks read are held in memory.
+constexpr uint64_t kMostClaimed = uint64_t{32} << 20;
 constexpr uint8_t kHeaderEnd = 0x1A;
 constexpr uint8_t kLastMode = 5;
 constexpr uint8_t kLastSizeCode = 6;
@@ -75,6 +79,8 @@ enum class Kind : uint8_t { kData, kFill, kBad };
 // One sector as the archive records it.
 struct Recorded {
   uint8_t id = 0;
+  uint8_t cylinder = 0;  // as its ID names them: the maps', else the track's
+  uint8_t head = 0;
   Kind kind = Kind::kBad;
   uint8_t fill = 0;
   uint64_t offset = 0;  // of its bytes in the file (kData)
@@ -91,6 +97,7 @@ struct Track {
 struct Archive {
   std::vector<Track> tracks;
   std::vector<Recorded> sectors;
+  uint64_t claimed = 0;  // the bytes of every sector recorded, all told
 };
 
 // The data record of one sector, `size` bytes long; false when the record
@@ -120,22 +127,30 @@ bool read_track(Cursor& in, Archive& a) {
   Track t{head[1], static_cast<uint8_t>(head[2] & 0x3F), head[4], a.sectors.size(), head[3]};
   if (head[0] > kLastMode || t.head > 1 || t.size_code > kLastSizeCode) return false;
   std::array<uint8_t, 255> ids{};
+  std::array<uint8_t, 255> cylinders{};
+  std::array<uint8_t, 255> heads{};
+  cylinders.fill(t.cylinder);
+  heads.fill(t.head);
   if (!in.bytes(ids.data(), t.count)) return false;
-  const uint64_t maps =
-      uint64_t{(head[2] & kCylinderMap) ? 1u : 0u} + ((head[2] & kHeadMap) ? 1 : 0);
-  if (!in.skip(maps * t.count)) return false;
+  if ((head[2] & kCylinderMap) && !in.bytes(cylinders.data(), t.count)) return false;
+  if ((head[2] & kHeadMap) && !in.bytes(heads.data(), t.count)) return false;
   const uint32_t size = 128u << t.size_code;
   for (size_t i = 0; i < t.count; ++i) {
     Recorded s;
     s.id = ids[i];
+    s.cylinder = cylinders[i];
+    s.head = heads[i];
     if (!read_record(in, size, s)) {
       t.count = i;  // the sectors read so far still count
-      a.tracks.push_back(t);
+      if (t.count > 0) a.tracks.push_back(t);
       return false;
     }
     a.sectors.push_back(s);
+    a.claimed += size;
   }
-  a.tracks.push_back(t);
+  // A track without sectors adds nothing to the disk (and would only cost
+  // memory, five bytes of the file each).
+  if (t.count > 0) a.tracks.push_back(t);
   return true;
 }
 
@@ -147,111 +162,60 @@ bool skip_header(Cursor& in) {
   return false;
 }
 
-// A sector of the raw image: its number in the grid and its record.
-struct Placed {
-  uint32_t slot = 0;
-  Recorded sector;
-};
-
-class ImdDisk : public Medium {
+// The archive's tracks by cylinder and head, each sector's bytes read from
+// the file when its track is asked for.
+class ImdTracks : public SectorSource {
  public:
-  ImdDisk(std::unique_ptr<Medium> file, std::vector<Placed> placed, uint32_t sector_bytes,
-          uint64_t length)
-      : file_(std::move(file)),
-        placed_(std::move(placed)),
-        sector_bytes_(sector_bytes),
-        length_(length) {}
-
-  uint64_t length() const override { return length_; }
-
-  bool read(uint64_t offset, void* buffer, size_t n) override {
-    if (offset > length_ || n > length_ - offset) return false;
-    auto* out = static_cast<uint8_t*>(buffer);
-    auto next = first_at_or_after(static_cast<uint32_t>(offset / sector_bytes_));
-    while (n > 0) {
-      const auto slot = static_cast<uint32_t>(offset / sector_bytes_);
-      const uint32_t within = static_cast<uint32_t>(offset % sector_bytes_);
-      const size_t take = std::min<uint64_t>(n, sector_bytes_ - within);
-      if (next == placed_.end() || next->slot != slot) return false;  // not in the archive
-      const Recorded* s = &(next++)->sector;
-      if (s->kind == Kind::kBad) return false;
-      if (s->kind == Kind::kFill) {
-        std::memset(out, s->fill, take);
-      } else if (!read_file(s->offset + within, out, take)) {
-        return false;
-      }
-      out += take;
-      offset += take;
-      n -= take;
+  ImdTracks(std::unique_ptr<Medium> file, Archive archive)
+      : file_(std::move(file)), a_(std::move(archive)), by_track_(size_t{256} * 2) {
+    for (size_t i = 0; i < a_.tracks.size(); ++i) {
+      const Track& t = a_.tracks[i];
+      cylinders_ = std::max(cylinders_, t.cylinder + 1u);
+      heads_ = std::max(heads_, t.head + 1u);
+      by_track_[size_t{t.cylinder} * 2 + t.head].push_back(i);
     }
-    return true;
+  }
+
+  uint32_t cylinders() const override { return cylinders_; }
+  uint32_t heads() const override { return heads_; }
+
+  // Every record of the track, in the archive's order: a track recorded
+  // twice gives both, and the first good copy of a sector is the one read.
+  std::vector<TrackSector> sectors(uint32_t cylinder, uint32_t head) override {
+    std::vector<TrackSector> out;
+    if (cylinder >= cylinders_ || head >= heads_) return out;
+    for (size_t k : by_track_[size_t{cylinder} * 2 + head]) {
+      const Track& t = a_.tracks[k];
+      for (size_t i = t.first; i < t.first + t.count; ++i) out.push_back(sector(t, a_.sectors[i]));
+    }
+    return out;
   }
 
  private:
-  // The archive's bytes through a window of the file: a track's sectors
-  // lie close together, and a file system reads a disk front to back.
-  bool read_file(uint64_t at, uint8_t* out, size_t n) {
-    if (at < window_from_ || at - window_from_ + n > window_.size()) {
-      if (n >= kWindow) return file_->read(at, out, n);
-      const uint64_t left = file_->length() - std::min(at, file_->length());
-      window_.resize(static_cast<size_t>(std::min<uint64_t>(kWindow, left)));
-      window_from_ = at;
-      if (n > window_.size() || !file_->read(at, window_.data(), window_.size())) {
-        window_.clear();
-        return false;
-      }
+  TrackSector sector(const Track& t, const Recorded& r) {
+    TrackSector s;
+    s.cylinder = r.cylinder;
+    s.head = r.head;
+    s.id = r.id;
+    s.size_code = t.size_code;
+    const size_t bytes = size_t{128} << t.size_code;
+    if (r.kind == Kind::kFill) {
+      s.data.assign(bytes, r.fill);
+      s.good = true;
+    } else if (r.kind == Kind::kData) {
+      s.data.resize(bytes);
+      s.good = file_->read(r.offset, s.data.data(), bytes);
+      if (!s.good) s.data.clear();
     }
-    std::memcpy(out, window_.data() + (at - window_from_), n);
-    return true;
+    return s;
   }
-
-  // The first sector recorded for `slot` or a later one; the sectors of one
-  // read follow it one by one, as the slots are unique and in order.
-  std::vector<Placed>::const_iterator first_at_or_after(uint32_t slot) const {
-    return std::lower_bound(placed_.begin(), placed_.end(), slot,
-                            [](const Placed& p, uint32_t s) { return p.slot < s; });
-  }
-
-  static constexpr size_t kWindow = size_t{64} * 1024;
 
   std::unique_ptr<Medium> file_;
-  std::vector<uint8_t> window_;
-  uint64_t window_from_ = 0;
-  std::vector<Placed> placed_;  // by slot, one each
-  uint32_t sector_bytes_;
-  uint64_t length_;
+  Archive a_;
+  std::vector<std::vector<size_t>> by_track_;  // a_.tracks by cylinder and head
+  uint32_t cylinders_ = 0;
+  uint32_t heads_ = 0;
 };
-
-// The track whose geometry the raw image takes.
-const Track& first_track(const Archive& a) {
-  for (const Track& t : a.tracks)
-    if (t.cylinder == 0 && t.head == 0) return t;
-  return a.tracks.front();
-}
-
-// The sectors of `a` that fit the grid, by slot; a slot recorded twice
-// keeps a readable copy before an unreadable one.
-std::vector<Placed> place(const Archive& a, const Track& grid, const std::array<int, 256>& index,
-                          uint32_t spt, uint32_t heads) {
-  std::vector<Placed> placed;
-  for (const Track& t : a.tracks) {
-    if (t.size_code != grid.size_code) continue;
-    for (size_t i = t.first; i < t.first + t.count; ++i) {
-      const Recorded& s = a.sectors[i];
-      if (index[s.id] < 0) continue;
-      const uint32_t slot = (uint32_t{t.cylinder} * heads + t.head) * spt + uint32_t(index[s.id]);
-      placed.push_back({slot, s});
-    }
-  }
-  std::stable_sort(placed.begin(), placed.end(), [](const Placed& x, const Placed& y) {
-    return x.slot < y.slot ||
-           (x.slot == y.slot && x.sector.kind != Kind::kBad && y.sector.kind == Kind::kBad);
-  });
-  placed.erase(std::unique(placed.begin(), placed.end(),
-                           [](const Placed& x, const Placed& y) { return x.slot == y.slot; }),
-               placed.end());
-  return placed;
-}
 
 }  // namespace
 
@@ -269,31 +233,11 @@ std::unique_ptr<Medium> open_imd(std::unique_ptr<Medium> file, std::string* why)
   Cursor in(*file, 0);
   if (!skip_header(in)) return fail("the ImageDisk header has no end");
   Archive a;
-  while (!in.at_end() && a.sectors.size() < kMostSectors && read_track(in, a)) {
+  while (!in.at_end() && a.sectors.size() < kMostSectors && a.claimed < kMostClaimed &&
+         read_track(in, a)) {
   }
   if (a.tracks.empty()) return fail("the ImageDisk archive holds no track");
-
-  const Track& grid = first_track(a);
-  std::array<int, 256> index;
-  index.fill(-1);
-  for (size_t i = grid.first; i < grid.first + grid.count; ++i) index[a.sectors[i].id] = 0;
-  uint32_t spt = 0;
-  for (int& slot : index)
-    if (slot == 0) slot = static_cast<int>(spt++);
-  if (spt == 0) return fail("the first track of the ImageDisk archive has no sector");
-
-  uint32_t cylinders = 0;
-  uint32_t heads = 0;
-  for (const Track& t : a.tracks) {
-    cylinders = std::max(cylinders, t.cylinder + 1u);
-    heads = std::max(heads, t.head + 1u);
-  }
-  const uint32_t sector_bytes = 128u << grid.size_code;
-  const uint64_t length = uint64_t{cylinders} * heads * spt * sector_bytes;
-  if (length > kMaxDisk) return fail("the ImageDisk archive claims a disk larger than a diskette");
-
-  std::vector<Placed> placed = place(a, grid, index, spt, heads);
-  return std::make_unique<ImdDisk>(std::move(file), std::move(placed), sector_bytes, length);
+  return open_sector_disk(std::make_unique<ImdTracks>(std::move(file), std::move(a)), why);
 }
 
 }  // namespace disklore::media

@@ -24,15 +24,18 @@
 //               7 and 8 deleted-data mark and data error together
 //        s  the sector's bytes (odd types), or 1 fill byte (even types)
 //
-// The raw image has the geometry of the first track (cylinder 0, head 0,
-// or failing that the first track recorded): its sector size, and its
-// sector IDs in ascending order; the cylinders and heads are those the
-// tracks reach. A sector whose size or ID does not fit that grid is left
-// out, as a PC would not find it. Sectors the archive lacks, could not
-// read or read with a data error are unreadable: reads that touch them
-// fail while the rest of the disk reads. The archive's file is read on
-// demand; only the place of each sector is kept, and the tracks after
-// twice as many sectors as a PC drive can address are not read.
+// The raw image has the layout and rules of cell_disk.h: the sector size
+// and IDs most of the first tracks agree on, so that a damaged first track
+// (short of a sector, of another size, missing) is outvoted; the heads
+// those the tracks reach (one when the second side holds no sector on the
+// first tracks), the cylinders up to the last that holds a sector. A
+// sector is found on its track by its ID, whose cylinder and head (those
+// of the maps, else the track's) must be the track's; one the archive
+// lacks, could not read, read with a data error, or whose ID fits another
+// place, is unreadable: reads that touch it fail while the rest of the
+// disk reads. The archive's file is read as its tracks are; the tracks
+// after twice as many sectors as a PC drive can address, or twice a
+// diskette's bytes, are not read.
 
 #include <memory>
 #include <string>

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/byte_order.h"
+#include "platform/host/media/cell_disk.h"
 #include "platform/host/media/td0_crc.h"
 #include "platform/host/media/td0_tracks.h"
 
@@ -33,129 +34,61 @@ bool header_holds(const uint8_t* h) {
   return get_le16(h + 10) == td0::crc16(h, 10);
 }
 
-// The layout of the raw image: that of the track at cylinder 0, head 0.
-struct Geometry {
-  uint32_t cylinders = 0;
-  uint32_t heads = 0;
-  uint32_t sectors = 0;  // per track, numbered first .. first + sectors - 1
-  uint32_t first = 0;
-  uint8_t size_code = 0;
-
-  uint64_t sector_count() const { return uint64_t{cylinders} * heads * sectors; }
-  uint64_t bytes() const { return sector_count() * td0::sector_bytes(size_code); }
-  // The sector's place in the raw image, or -1 when it has none there.
-  int64_t slot(const Sector& s) const {
-    if (s.head >= heads || s.size_code != size_code || (s.flags & td0::kNoId) != 0 ||
-        s.number < first || s.number >= first + sectors)
-      return -1;
-    return (int64_t{s.cylinder} * heads + s.head) * sectors + (s.number - first);
-  }
-};
-
-// A sector as the first track numbers it: one with an ID and a real size.
-bool counts_for_geometry(const Sector& s) {
-  return s.cylinder == 0 && s.head == 0 && (s.flags & td0::kNoId) == 0 &&
-         s.size_code <= td0::kLargestSizeCode;
-}
-
-bool find_geometry(const Tracks& tracks, uint8_t sides, Geometry* g) {
-  const Sector* lowest = nullptr;
-  for (const Sector& s : tracks.sectors)
-    if (counts_for_geometry(s) && (!lowest || s.number < lowest->number)) lowest = &s;
-  if (!lowest) return false;
-  uint32_t last = lowest->number;
-  for (const Sector& s : tracks.sectors)
-    if (counts_for_geometry(s) && s.size_code == lowest->size_code)
-      last = std::max<uint32_t>(last, s.number);
-  g->first = lowest->number;
-  g->sectors = last - g->first + 1;
-  g->size_code = lowest->size_code;
-  g->heads = std::max<uint32_t>(sides == 1 ? 1 : 2, tracks.heads);
-  g->cylinders = tracks.cylinders;
-  return true;
-}
-
-// Where a sector of the raw image has its data block in the records; none
-// (0 bytes) for a sector the image has no readable data for.
-struct Slot {
-  uint64_t block = 0;
-  uint32_t bytes = 0;
-};
-
-// The blocks of the sectors one read touches are read at once when they
-// lie within this much of the records; otherwise each alone.
-constexpr uint64_t kJoinedBlocks = 256u << 10;
-
-// The raw image, each sector unpacked from its data block when it is read.
-class Td0Disk : public Medium {
+// The image's tracks by cylinder and head, each sector unpacked from its
+// data block when its track is asked for.
+class Td0Tracks : public SectorSource {
  public:
-  Td0Disk(std::unique_ptr<Medium> records, std::vector<Slot> slots, uint32_t sector_bytes)
+  Td0Tracks(std::unique_ptr<Medium> records, Tracks tracks, uint32_t heads)
       : records_(std::move(records)),
-        slots_(std::move(slots)),
-        sector_bytes_(sector_bytes),
-        sector_(sector_bytes) {}
-
-  uint64_t length() const override { return uint64_t{sector_bytes_} * slots_.size(); }
-
-  bool read(uint64_t offset, void* buffer, size_t n) override {
-    if (offset > length() || n > length() - offset) return false;
-    if (n == 0) return true;
-    const uint64_t first = offset / sector_bytes_;
-    const uint64_t last = (offset + n - 1) / sector_bytes_;
-    uint64_t lo = UINT64_MAX, hi = 0;
-    for (uint64_t s = first; s <= last; ++s) {
-      const Slot& slot = slots_[static_cast<size_t>(s)];
-      if (slot.bytes == 0) return false;
-      lo = std::min(lo, slot.block);
-      hi = std::max(hi, slot.block + slot.bytes);
+        tracks_(std::move(tracks)),
+        heads_(heads),
+        by_track_(size_t{tracks_.cylinders} * 2) {
+    for (size_t i = 0; i < tracks_.sectors.size(); ++i) {
+      const Sector& s = tracks_.sectors[i];
+      if (s.head <= 1) by_track_[size_t{s.cylinder} * 2 + s.head].push_back(i);
     }
-    const bool joined = hi - lo <= kJoinedBlocks;
-    if (joined && !load(lo, hi - lo)) return false;
-    auto* out = static_cast<uint8_t*>(buffer);
-    for (uint64_t s = first; s <= last; ++s) {
-      const Slot& slot = slots_[static_cast<size_t>(s)];
-      if (!joined && !load(slot.block, slot.bytes)) return false;
-      const uint8_t* block = packed_.data() + (joined ? slot.block - lo : 0);
-      // The part of this sector the read wants.
-      const uint64_t from = std::max(offset, s * sector_bytes_);
-      const uint64_t to = std::min(offset + n, (s + 1) * sector_bytes_);
-      uint8_t* into = out + (from - offset);
-      if (to - from == sector_bytes_) {
-        if (!td0::unpack_sector(block, slot.bytes, into, sector_bytes_)) return false;
-      } else {
-        if (!td0::unpack_sector(block, slot.bytes, sector_.data(), sector_bytes_)) return false;
-        std::memcpy(into, sector_.data() + (from - s * sector_bytes_), to - from);
-      }
+  }
+
+  uint32_t cylinders() const override { return tracks_.cylinders; }
+  uint32_t heads() const override { return heads_; }
+
+  // The sectors with an ID and a size a PC knows, in the image's order: a
+  // sector given twice in a track gives both, the first good one read.
+  std::vector<TrackSector> sectors(uint32_t cylinder, uint32_t head) override {
+    std::vector<TrackSector> out;
+    if (cylinder >= tracks_.cylinders || head > 1) return out;
+    for (size_t i : by_track_[size_t{cylinder} * 2 + head]) {
+      const Sector& s = tracks_.sectors[i];
+      if ((s.flags & td0::kNoId) != 0 || s.size_code > td0::kLargestSizeCode) continue;
+      out.push_back(sector(s));
     }
-    return true;
+    return out;
   }
 
  private:
-  // The `n` bytes of the records at `at` into packed_.
-  bool load(uint64_t at, uint64_t n) {
-    packed_.resize(static_cast<size_t>(n));
-    return records_->read(at, packed_.data(), packed_.size());
+  TrackSector sector(const Sector& s) {
+    TrackSector t;
+    t.cylinder = s.id_cylinder;
+    t.head = s.id_head;
+    t.id = s.number;
+    t.size_code = s.size_code;
+    if (s.readable) {
+      packed_.resize(s.block_bytes);
+      t.data.resize(td0::sector_bytes(s.size_code));
+      t.good = records_->read(s.block, packed_.data(), packed_.size()) &&
+               td0::unpack_sector(packed_.data(), packed_.size(), t.data.data(),
+                                  static_cast<uint32_t>(t.data.size()));
+      if (!t.good) t.data.clear();
+    }
+    return t;
   }
 
   std::unique_ptr<Medium> records_;
-  std::vector<Slot> slots_;
-  uint32_t sector_bytes_;
-  std::vector<uint8_t> sector_;
+  Tracks tracks_;
+  uint32_t heads_;
+  std::vector<std::vector<size_t>> by_track_;  // sectors by cylinder and head
   std::vector<uint8_t> packed_;
 };
-
-std::unique_ptr<Medium> lay_out(std::unique_ptr<Medium> records, const Tracks& tracks,
-                                const Geometry& g) {
-  std::vector<Slot> slots(g.sector_count());
-  for (const Sector& s : tracks.sectors) {
-    const int64_t slot = g.slot(s);
-    // The first good copy of a sector stands; a duplicate adds nothing.
-    if (slot < 0 || !s.readable || slots[static_cast<size_t>(slot)].bytes != 0) continue;
-    slots[static_cast<size_t>(slot)] = Slot{s.block, s.block_bytes};
-  }
-  return std::make_unique<Td0Disk>(std::move(records), std::move(slots),
-                                   td0::sector_bytes(g.size_code));
-}
 
 }  // namespace
 
@@ -181,12 +114,14 @@ std::unique_ptr<Medium> open_td0(std::unique_ptr<Medium> file, std::string* why)
                             (in.get(comment, sizeof comment) && in.skip(get_le16(comment + 2)));
   if (comment_read && td0::read_tracks(in, &tracks, kLargestDisk) == td0::TracksEnd::kTooLarge)
     return fail("the disk in the .TD0 image is larger than 16 MiB");
-  Geometry g;
-  if (!find_geometry(tracks, h[9], &g)) return fail("the .TD0 image has no first track");
-  if (g.bytes() > kLargestDisk) return fail("the disk in the .TD0 image is larger than 16 MiB");
+  if (tracks.cylinders == 0) return fail("the .TD0 image has no first track");
+  const uint32_t heads = std::max<uint32_t>(h[9] == 1 ? 1 : 2, tracks.heads);
   // The data blocks are in the file itself, or in the stream decoded.
   std::unique_ptr<Medium> decoded = in.take_decoded();
-  return lay_out(decoded ? std::move(decoded) : std::move(file), tracks, g);
+  return open_sector_disk(
+      std::make_unique<Td0Tracks>(decoded ? std::move(decoded) : std::move(file), std::move(tracks),
+                                  heads),
+      why);
 }
 
 }  // namespace disklore::media

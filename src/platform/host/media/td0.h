@@ -40,11 +40,15 @@
 //
 // CRCs are 16 bits, polynomial A097h, preset 0, most significant bit first.
 //
-// The archive is presented as the raw image a PC reads: cylinders × heads ×
-// sectors, each track's sectors in order of their numbers, with the
-// geometry of the track at cylinder 0, head 0 (its sector size and its run
-// of sector numbers). A sector the image has no data for, read with a CRC
-// error, or missing from its track reads as unreadable; the rest of the
+// The archive is presented as the raw image a PC reads, with the layout and
+// rules of cell_disk.h: the sector size and numbers most of the first
+// tracks agree on, so that a damaged first track (short of a sector, of
+// another size, missing) is outvoted; the heads the header gives (one when
+// the second side holds no sector on the first tracks), the cylinders up to
+// the last that holds a sector. A sector is found on its track by its
+// header, whose cylinder and head (the ID's) must be the track's; a sector
+// the image has no data for, read with a CRC error, missing from its track
+// or whose header fits another place reads as unreadable; the rest of the
 // disk still reads. A decoded disk above 16 MiB is refused.
 
 #include <memory>

@@ -94,6 +94,8 @@ SectorEnd read_sector(Input& in, uint8_t cylinder, uint8_t head, Tracks* tracks,
   Sector s;
   s.cylinder = cylinder;
   s.head = head;
+  s.id_cylinder = h[0];
+  s.id_head = h[1];
   s.number = h[2];
   s.size_code = h[3];
   s.flags = h[4];

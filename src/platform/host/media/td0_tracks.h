@@ -49,8 +49,10 @@ class Input {
 };
 
 struct Sector {
-  uint8_t cylinder = 0;  // the track's, as the drive was stepped
-  uint8_t head = 0;      // the track's, single-density bit taken off
+  uint8_t cylinder = 0;     // the track's, as the drive was stepped
+  uint8_t head = 0;         // the track's, single-density bit taken off
+  uint8_t id_cylinder = 0;  // as the sector's ID names them
+  uint8_t id_head = 0;
   uint8_t number = 0;
   uint8_t size_code = 0;
   uint8_t flags = 0;

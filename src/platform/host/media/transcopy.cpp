@@ -1,5 +1,6 @@
 #include "platform/host/media/transcopy.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -83,8 +84,10 @@ std::unique_ptr<Medium> open_transcopy(std::unique_ptr<Medium> file, std::string
   Header shape;
   if (!file || !file->read(0, h, sizeof h) || !shape_of(h, shape))
     return fail("it is not a TransCopy image, or its header is cut short");
-  const size_t tracks = (shape.last - shape.first) / shape.step + 1;
-  std::vector<Entry> entries(tracks * 2);
+  // The tables hold two entries a cylinder from cylinder 0, whatever the
+  // first cylinder copied: those before it, or stepped past, are empty.
+  const size_t cylinders = std::min<size_t>(shape.last + 1, kEntries / 2);
+  std::vector<Entry> entries(cylinders * 2);
   for (size_t i = 0; i < entries.size(); ++i) {
     const uint8_t* o = h + kOffsets + 2 * i;
     entries[i] = {(uint64_t{o[0]} << 8 | o[1]) << 8, get_le16(h + kLengths + 2 * i)};

@@ -16,8 +16,9 @@
 //   +505h 256  words: each track's length in bytes
 //   +705h 256  words: each track's flags
 //
-// The tables have two entries a cylinder, its sides in turn (an unused
-// side's entry empty). A track's cells lie from its first byte, each
+// The tables have two entries a cylinder from cylinder 0, its sides in
+// turn (an unused side's entry empty, as are those of the cylinders before
+// the first copied). A track's cells lie from its first byte, each
 // byte's first cell in its high bit.
 
 #include <memory>
