@@ -170,7 +170,10 @@ bool put_sum(char*& p, const Sums& s, SumKind kind) {
 // record's line end.
 char* put_sum_fields(char* p, ExportFormat format, const Sums* sums) {
   const bool json = format == ExportFormat::kJson;
-  if (sums == nullptr || !sums->any()) return put(p, json ? kNoSumsJson : kNoSumsCsv);
+  if (sums == nullptr || !sums->any()) {
+    if (json) return put(p, kNoSumsJson);  // each of fixed size: one move
+    return put(p, kNoSumsCsv);
+  }
   static constexpr std::string_view kKeys[] = {",\"crc32\":", ",\"md5\":", ",\"sha1\":"};
   static constexpr SumKind kKinds[] = {SumKind::kCrc32, SumKind::kMd5, SumKind::kSha1};
   for (size_t k = 0; k < 3; ++k) {

@@ -120,9 +120,16 @@ char* put_csv_with(char* p, std::string_view bytes, const std::array<Rep, 256>& 
 char* put_json_with(char* p, std::string_view bytes, const std::array<Rep, 256>& reps) {
   const ByteTable& t = table();
   *p++ = '"';
-  const size_t n = plain_run(t, bytes);
-  if (n > 0) std::memcpy(p, bytes.data(), n);
-  p = put_reps(p + n, bytes.substr(n), reps);
+  // The plain bytes copied as they are scanned: a name is a few bytes, too
+  // short for a call of the C library to pay.
+  size_t n = 0;
+  for (; n < bytes.size(); ++n) {
+    const char c = bytes[n];
+    if (!t.plain[static_cast<uint8_t>(c)]) break;
+    p[n] = c;
+  }
+  p += n;
+  if (n < bytes.size()) p = put_reps(p, bytes.substr(n), reps);
   *p++ = '"';
   return p;
 }
