@@ -4,6 +4,8 @@
 // whole catalogue was read, and a file named with -o appears only once
 // complete.
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,6 +35,7 @@ using namespace disklore;
 
 constexpr int kFailed = 1;
 constexpr int kWrongUse = 2;
+constexpr int kPipeSize = 1 << 20;
 
 // A message names the file given: on a terminal its name is shown as the
 // console shows outside text, so that no name can drive it.
@@ -50,8 +53,18 @@ int answer(const std::string& text) {
   return ok ? 0 : fail("cannot write the standard output");
 }
 
+// A pipe on the standard output made to hold a megabyte: the export's
+// records then go on while the reader takes the ones before, rather than
+// waiting for it every 64 KB. A pipe that cannot grow stays as it is.
+void widen_pipe() {
+  struct stat st {};
+  if (fstat(STDOUT_FILENO, &st) == 0 && S_ISFIFO(st.st_mode))
+    (void)fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kPipeSize);
+}
+
 int write_out(const LoadedTables& tables, const SumTable& sums, const ExportOptions& o) {
   if (o.output.empty()) {
+    widen_pipe();
     std::unique_ptr<Stream> out = standard_output();
     if (!write_report(tables, sums, o.report, o.format, *out) || !out->close())
       return fail("cannot write the standard output");

@@ -79,9 +79,11 @@ std::string encoded(ExportFormat format, std::string_view bytes) {
   return field;
 }
 
-// The files report's records, written straight into a large buffer in
-// one piece each, which goes to the stream whole whenever the next record
-// might not fit: no copy through a writer's smaller buffer.
+// The files report's records, written straight into a buffer in one piece
+// each, which goes to the stream whole whenever the next record might not
+// fit: no copy through a writer's buffer. As large as a pipe holds: a
+// larger write to a pipe waits for its reader where the export could be
+// making the next records.
 class RecordBuffer {
  public:
   explicit RecordBuffer(Stream& out) : out_(out) {}
@@ -111,7 +113,7 @@ class RecordBuffer {
     failed_ = failed_ || (n > 0 && out_.write(bytes, n) != n);
     return !failed_;
   }
-  static constexpr size_t kSize = size_t{256} * 1024;
+  static constexpr size_t kSize = size_t{64} * 1024;
   Stream& out_;
   std::unique_ptr<char[]> buf_ = std::make_unique_for_overwrite<char[]>(kSize);
   size_t len_ = 0;
