@@ -11,18 +11,29 @@ namespace disklore {
 
 namespace {
 
+// "00" to "99": every record has a date and a time to write.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int n = 0; n < 100; ++n) {
+    pairs[2 * n] = static_cast<char>('0' + n / 10);
+    pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
+  }
+  return pairs;
+}();
+
 // Two digits of `n` (below 100) at `p`.
-void two_digits(char* p, int n) {
-  p[0] = static_cast<char>('0' + n / 10);
-  p[1] = static_cast<char>('0' + n % 10);
+void two_digits(char* p, unsigned n) {
+  std::memcpy(p, &kDigitPairs[2 * n], 2);
 }
 
 }  // namespace
 
 bool put_iso_date(char* s, uint16_t packed) {
-  const int y = static_cast<int>(date_year(packed)), m = static_cast<int>(date_month(packed)),
-            d = static_cast<int>(date_day(packed));
-  if (m < 1 || m > 12 || d < 1 || d > days_in_month(y, m)) return false;
+  const unsigned y = date_year(packed), m = date_month(packed), d = date_day(packed);
+  // Every month has 28 days: only the days after need the calendar.
+  if (m < 1 || m > 12 || d < 1) return false;
+  if (d > 28 && static_cast<int>(d) > days_in_month(static_cast<int>(y), static_cast<int>(m)))
+    return false;
   two_digits(s, y / 100);
   two_digits(s + 2, y % 100);
   s[4] = '-';
@@ -33,8 +44,7 @@ bool put_iso_date(char* s, uint16_t packed) {
 }
 
 bool put_iso_time(char* s, uint16_t packed) {
-  const int h = static_cast<int>(time_hours(packed)), m = static_cast<int>(time_minutes(packed)),
-            sec = static_cast<int>(time_seconds(packed));
+  const unsigned h = time_hours(packed), m = time_minutes(packed), sec = time_seconds(packed);
   if (h > 23 || m > 59 || sec > 59) return false;
   two_digits(s, h);
   s[2] = ':';
