@@ -79,9 +79,9 @@ size_t text_size(const Text& t) {
 
 // The file's own fields in CSV, from the name on, without the line end.
 char* put_csv_file(char* p, const FileRec& f) {
-  p = put_csv_field(p, f.name_sv());
+  p = put_name_field(p, f.name.data(), f.name.size(), false);
   *p++ = ',';
-  p = put_csv_field(p, f.ext_sv());
+  p = put_name_field(p, f.ext.data(), f.ext.size(), false);
   *p++ = ',';
   p = std::to_chars(p, p + 10, static_cast<uint32_t>(f.size)).ptr;
   *p++ = ',';
@@ -102,9 +102,9 @@ char* put_json_text(char* p, const Text& t) {
 
 char* put_json_file(char* p, const FileRec& f) {
   p = put(p, ",\"name\":");
-  p = put_json_string(p, f.name_sv());
+  p = put_name_field(p, f.name.data(), f.name.size(), true);
   p = put(p, ",\"ext\":");
-  p = put_json_string(p, f.ext_sv());
+  p = put_name_field(p, f.ext.data(), f.ext.size(), true);
   p = put(p, ",\"size\":");
   p = std::to_chars(p, p + 10, static_cast<uint32_t>(f.size)).ptr;
   p = put(p, ",\"date\":");
