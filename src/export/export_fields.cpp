@@ -77,7 +77,7 @@ size_t text_size(const Text& t) {
   return t ? t->size() : 0;
 }
 
-// The file's own fields in CSV, from the name on, without the line end.
+// The file's own fields in CSV from the name to the time.
 char* put_csv_file(char* p, const FileRec& f) {
   p = put_name_field(p, f.name.data(), f.name.size(), false);
   *p++ = ',';
@@ -88,6 +88,11 @@ char* put_csv_file(char* p, const FileRec& f) {
   if (put_iso_date(p, f.date)) p += 10;
   *p++ = ',';
   if (put_iso_time(p, f.time)) p += 8;
+  return p;
+}
+
+// The file's category and comment in CSV, after its time.
+char* put_csv_texts(char* p, const FileRec& f) {
   *p++ = ',';
   if (f.category) p = put_csv_field(p, *f.category);
   *p++ = ',';
@@ -123,6 +128,11 @@ char* put_json_file(char* p, const FileRec& f) {
   } else {
     p = put(p, "null");
   }
+  return p;
+}
+
+// The file's category and comment in JSON, after its time.
+char* put_json_texts(char* p, const FileRec& f) {
   p = put(p, ",\"category\":");
   p = put_json_text(p, f.category);
   p = put(p, ",\"comment\":");
@@ -204,9 +214,9 @@ char* put_sum_fields(char* p, ExportFormat format, const Sums* sums) {
   return p;
 }
 
-// A file's record up to its line end (and, in JSON, its closing brace).
-char* put_file_fields(char* p, ExportFormat format, std::string_view lead, std::string_view disk,
-                      std::string_view path, const FileRec& f) {
+// A file's record from its lead to its time.
+char* put_file_head(char* p, ExportFormat format, std::string_view lead, std::string_view disk,
+                    std::string_view path, const FileRec& f) {
   if (format == ExportFormat::kCsv) {
     p = put(p, lead);
     p = put(p, disk);
@@ -222,6 +232,13 @@ char* put_file_fields(char* p, ExportFormat format, std::string_view lead, std::
   p = put(p, ",\"path\":");
   p = put(p, path);
   return put_json_file(p, f);
+}
+
+// A file's record up to its line end (and, in JSON, its closing brace).
+char* put_file_fields(char* p, ExportFormat format, std::string_view lead, std::string_view disk,
+                      std::string_view path, const FileRec& f) {
+  p = put_file_head(p, format, lead, disk, path, f);
+  return format == ExportFormat::kCsv ? put_csv_texts(p, f) : put_json_texts(p, f);
 }
 
 char* put_line_end(char* p, ExportFormat format) {
@@ -246,6 +263,16 @@ size_t most_file_record(ExportFormat format, std::string_view lead, std::string_
 
 char* put_file_record(char* p, ExportFormat format, std::string_view lead, std::string_view disk,
                       std::string_view path, const FileRec& f, const Sums* sums) {
+  if (!f.category && !f.comment && (sums == nullptr || !sums->any())) {
+    // Most files of most catalogues: everything after the time absent, in
+    // one fixed piece.
+    static constexpr std::string_view kCsvTail = ",,,,,\r\n";
+    static constexpr std::string_view kJsonTail =
+        ",\"category\":null,\"comment\":null,\"crc32\":null,\"md5\":null,\"sha1\":null}\n";
+    p = put_file_head(p, format, lead, disk, path, f);
+    if (format == ExportFormat::kCsv) return put(p, kCsvTail);
+    return put(p, kJsonTail);
+  }
   p = put_file_fields(p, format, lead, disk, path, f);
   p = put_sum_fields(p, format, sums);
   return put_line_end(p, format);
