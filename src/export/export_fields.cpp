@@ -14,7 +14,7 @@ namespace {
 // "00" to "99": every record has a date and a time to write.
 constexpr std::array<char, 200> kDigitPairs = [] {
   std::array<char, 200> pairs{};
-  for (int n = 0; n < 100; ++n) {
+  for (size_t n = 0; n < 100; ++n) {
     pairs[2 * n] = static_cast<char>('0' + n / 10);
     pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
   }
@@ -23,7 +23,7 @@ constexpr std::array<char, 200> kDigitPairs = [] {
 
 // Two digits of `n` (below 100) at `p`.
 void two_digits(char* p, unsigned n) {
-  std::memcpy(p, &kDigitPairs[2 * n], 2);
+  std::memcpy(p, &kDigitPairs[size_t{2} * n], 2);
 }
 
 }  // namespace
