@@ -4,6 +4,8 @@
 // whole catalogue was read, and a file named with -o appears only once
 // complete.
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,6 +35,7 @@ using namespace disklore;
 
 constexpr int kFailed = 1;
 constexpr int kWrongUse = 2;
+constexpr int kPipeSize = 1 << 20;
 
 // A message names the file given: on a terminal its name is shown as the
 // console shows outside text, so that no name can drive it.
@@ -50,24 +53,30 @@ int answer(const std::string& text) {
   return ok ? 0 : fail("cannot write the standard output");
 }
 
+// A pipe on the standard output made to hold a megabyte: the export's
+// records then go on while the reader takes the ones before, rather than
+// waiting for it every 64 KB. A pipe that cannot grow stays as it is.
+void widen_pipe() {
+  struct stat st {};
+  if (fstat(STDOUT_FILENO, &st) == 0 && S_ISFIFO(st.st_mode))
+    (void)fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kPipeSize);
+}
+
 int write_out(const LoadedTables& tables, const SumTable& sums, const ExportOptions& o) {
   if (o.output.empty()) {
+    widen_pipe();
     std::unique_ptr<Stream> out = standard_output();
-    Writer w(*out);
-    if (!write_report(tables, sums, o.report, o.format, w) || !out->close())
+    if (!write_report(tables, sums, o.report, o.format, *out) || !out->close())
       return fail("cannot write the standard output");
     return 0;
   }
   std::string why;
   std::unique_ptr<ReplacingFile> file = ReplacingFile::create(o.output, &why);
   if (!file) return fail("cannot write " + o.output + ": " + why);
-  {
-    Writer w(file->stream());
-    if (!write_report(tables, sums, o.report, o.format, w)) {
-      why = file->failure();
-      file.reset();  // the temporary file goes
-      return fail("cannot write " + o.output + ": " + why);
-    }
+  if (!write_report(tables, sums, o.report, o.format, file->stream())) {
+    why = file->failure();
+    file.reset();  // the temporary file goes
+    return fail("cannot write " + o.output + ": " + why);
   }
   if (!file->commit(&why)) return fail("cannot write " + o.output + ": " + why);
   return 0;
@@ -94,7 +103,9 @@ bool read_checksums(const std::string& catalogue, const LoadedTables& tables, Su
   return !load.damaged;
 }
 
-int run(const ExportOptions& o) {
+// `loaded` and `sums` belong to main, which ends the process without
+// taking them apart.
+int run(const ExportOptions& o, LoadResult& loaded, SumTable& sums) {
   if (!o.output.empty() && same_file(o.input, o.output))
     return fail(o.output + " is the database file itself; not written over");
   const auto open_file = [](std::string_view name) {
@@ -107,14 +118,12 @@ int run(const ExportOptions& o) {
   CoreMeter core(CoreMeter::kUnlimited);
   HugePageBlocks large_blocks;  // the records of a large catalogue
   core.set_large_blocks(&large_blocks);
-  LoadResult loaded;
   {
     Reader in(*file);
     loaded = read_database(in, LoadLimits{kLimitMax, kLimitMax, kLimitMax}, core);
   }
   file->close();
   if (loaded.outcome != LoadOutcome::kComplete) return fail(load_failure(loaded, o.input));
-  SumTable sums;
   const bool sums_whole = read_checksums(o.input, loaded.tables, sums);
   const int status = write_out(loaded.tables, sums, o);
   return status == 0 && !sums_whole ? kFailed : status;
@@ -131,8 +140,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "disklore-export: %s\nTry 'disklore-export --help'.\n", o.error.c_str());
     return kWrongUse;
   }
-  int status = run(o);
-  // The catalogue ends with the process, however large it is.
+  // The catalogue ends with the process, however large it is: its records
+  // are never freed one by one.
+  LoadResult loaded;
+  SumTable sums;
+  int status = run(o, loaded, sums);
   std::fflush(nullptr);
   std::_Exit(status);
 }

@@ -32,6 +32,14 @@ bool put_iso_time(char* p, uint16_t packed);
 void append_file_record(std::string& out, ExportFormat format, std::string_view lead,
                         std::string_view disk, std::string_view path, const FileRec& f);
 
+// The same record with its three checksums (as append_sum_fields adds
+// them) written at `p`, into room of most_file_record bytes; the end of
+// what it wrote. The export's files report writes its records with it.
+size_t most_file_record(ExportFormat format, std::string_view lead, std::string_view disk,
+                        std::string_view path, const FileRec& f);
+char* put_file_record(char* p, ExportFormat format, std::string_view lead, std::string_view disk,
+                      std::string_view path, const FileRec& f, const Sums* sums);
+
 // The CSV header line of the files report, after the lead's own names:
 // the record's fields, then the three of append_sum_fields.
 inline constexpr char kFileRecordHeader[] =

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -78,21 +79,71 @@ std::string encoded(ExportFormat format, std::string_view bytes) {
   return field;
 }
 
-bool write_files(const LoadedTables& t, const SumTable& sums, ExportFormat format, Output& o) {
-  o.header({"disk", "path", "name", "ext", "size", "date", "time", "category", "comment", "crc32",
-            "md5", "sha1"});
+// The files report's records, written straight into a buffer in one piece
+// each, which goes to the stream whole whenever the next record might not
+// fit: no copy through a writer's buffer. As large as a pipe holds: a
+// larger write to a pipe waits for its reader where the export could be
+// making the next records.
+class RecordBuffer {
+ public:
+  explicit RecordBuffer(Stream& out) : out_(out) {}
+  // Room for `most` bytes at the end of the buffer, none when no buffer
+  // could hold them or the output failed.
+  char* room(size_t most) {
+    if (most > kSize) return nullptr;
+    if (kSize - len_ < most && !flush()) return nullptr;
+    return buf_.get() + len_;
+  }
+  void used(const char* end) { len_ = static_cast<size_t>(end - buf_.get()); }
+  bool write(std::string_view bytes) {
+    if (bytes.size() > kSize - len_ && !flush()) return false;
+    if (bytes.size() > kSize) return put(bytes.data(), bytes.size());
+    std::memcpy(buf_.get() + len_, bytes.data(), bytes.size());
+    len_ += bytes.size();
+    return true;
+  }
+  bool flush() {
+    const bool ok = put(buf_.get(), len_);
+    len_ = 0;
+    return ok;
+  }
+
+ private:
+  bool put(const char* bytes, size_t n) {
+    failed_ = failed_ || (n > 0 && out_.write(bytes, n) != n);
+    return !failed_;
+  }
+  static constexpr size_t kSize = size_t{64} * 1024;
+  Stream& out_;
+  std::unique_ptr<char[]> buf_ = std::make_unique_for_overwrite<char[]>(kSize);
+  size_t len_ = 0;
+  bool failed_ = false;
+};
+
+bool write_files(const LoadedTables& t, const SumTable& sums, ExportFormat format, Stream& out) {
+  RecordBuffer records(out);
+  if (format == ExportFormat::kCsv)
+    records.write("disk,path,name,ext,size,date,time,category,comment,crc32,md5,sha1\r\n");
   // Every disk's name and every path, made once for all their files.
   std::vector<std::string> disks, paths;
   for (const Owned<DiskRec>& d : t.disks) disks.push_back(encoded(format, disk_name(*d)));
   for (size_t k = 0; k < t.paths.size(); ++k)
     paths.push_back(encoded(format, path_of(t, static_cast<uint16_t>(k))));
+  std::string large;  // a record larger than the whole buffer
   for (const Owned<FileRec>& rec : t.files) {
     const FileRec& f = *rec;
-    append_file_record(o.row(), format, {}, disks[f.disk], paths[f.subdir], f);
-    append_sum_fields(o.row(), format, sums.file(f));
-    if (!o.pass()) return false;
+    const std::string_view disk = disks[f.disk], path = paths[f.subdir];
+    const size_t most = most_file_record(format, {}, disk, path, f);
+    if (char* p = records.room(most)) {
+      records.used(put_file_record(p, format, {}, disk, path, f, sums.file(f)));
+      continue;
+    }
+    large.resize(most);
+    const char* end = put_file_record(large.data(), format, {}, disk, path, f, sums.file(f));
+    if (!records.write(std::string_view(large.data(), static_cast<size_t>(end - large.data()))))
+      return false;
   }
-  return o.finish();
+  return records.flush();
 }
 
 bool write_disks(const LoadedTables& t, const SumTable& sums, Output& o) {
@@ -202,17 +253,19 @@ bool write_duplicates(const LoadedTables& t, const SumTable& sums, ExportFormat 
 }  // namespace
 
 bool write_report(const LoadedTables& t, const SumTable& sums, ExportReport report,
-                  ExportFormat format, Writer& out) {
-  Output o(format, out);
+                  ExportFormat format, Stream& out) {
+  if (report == ExportReport::kFiles) return write_files(t, sums, format, out);
+  Writer w(out);
+  Output o(format, w);
   switch (report) {
     case ExportReport::kFiles:
-      return write_files(t, sums, format, o);
+      break;
     case ExportReport::kDisks:
       return write_disks(t, sums, o);
     case ExportReport::kDuplicates:
       return write_duplicates(t, sums, format, o);
     case ExportReport::kFilesBbs:
-      return write_files_bbs(t, out);
+      return write_files_bbs(t, w);
   }
   return false;
 }

@@ -27,9 +27,8 @@ enum class ExportFormat { kCsv, kJson };
 // a file's crc32, md5 and sha1 after its other fields, a disk's image
 // (the first of DiskImages: the image as the sets hold it) as image,
 // image_size, image_crc32, image_md5 and image_sha1, each empty in CSV
-// and null in JSON when unknown. False when the output failed (the writer
-// is failed then).
+// and null in JSON when unknown. False when the output failed.
 [[nodiscard]] bool write_report(const LoadedTables& t, const SumTable& sums, ExportReport report,
-                                ExportFormat format, Writer& out);
+                                ExportFormat format, Stream& out);
 
 }  // namespace disklore

@@ -1,9 +1,11 @@
 #include "export/export_text.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "platform/byte_order.h"
 #include "platform/cp437.h"
 
 namespace disklore {
@@ -120,14 +122,57 @@ char* put_csv_with(char* p, std::string_view bytes, const std::array<Rep, 256>& 
 char* put_json_with(char* p, std::string_view bytes, const std::array<Rep, 256>& reps) {
   const ByteTable& t = table();
   *p++ = '"';
-  const size_t n = plain_run(t, bytes);
-  if (n > 0) std::memcpy(p, bytes.data(), n);
-  p = put_reps(p + n, bytes.substr(n), reps);
+  // The plain bytes copied as they are scanned: a name is a few bytes, too
+  // short for a call of the C library to pay.
+  size_t n = 0;
+  for (; n < bytes.size(); ++n) {
+    const char c = bytes[n];
+    if (!t.plain[static_cast<uint8_t>(c)]) break;
+    p[n] = c;
+  }
+  p += n;
+  if (n < bytes.size()) p = put_reps(p, bytes.substr(n), reps);
   *p++ = '"';
   return p;
 }
 
+constexpr uint64_t kOnes = 0x0101010101010101;
+constexpr uint64_t kHighs = 0x8080808080808080;
+
+// The high bit of each byte of `x` that is 0; exact up to the first such
+// byte (the bytes above it may be marked wrongly), all this needs.
+constexpr uint64_t zero_bytes(uint64_t x) {
+  return (x - kOnes) & ~x & kHighs;
+}
+
+// The high bit of each byte of `x` that does not go out as it is: below
+// 20h, 7Fh and above, a double quote, a comma or a backslash; exact up to
+// the first one, as zero_bytes.
+constexpr uint64_t unplain_bytes(uint64_t x) {
+  return ((x - kOnes * 0x20) & ~x & kHighs) | (x & kHighs) | zero_bytes(x ^ (kOnes * 0x7F)) |
+         zero_bytes(x ^ (kOnes * '"')) | zero_bytes(x ^ (kOnes * ',')) |
+         zero_bytes(x ^ (kOnes * '\\'));
+}
+
 }  // namespace
+
+char* put_name_field(char* p, const char* name, size_t size, bool json) {
+  uint8_t word[8] = {};  // the bytes past a short field are NULs
+  std::memcpy(word, name, size < 8 ? size : 8);
+  const uint64_t marks = unplain_bytes(get_le64(word));
+  const size_t n = marks == 0 ? 8 : static_cast<size_t>(std::countr_zero(marks)) / 8;
+  // Plain bytes up to the NUL that ends the name: as they are. Else the
+  // bytes to convert, up to that NUL, byte by byte.
+  if (n >= size || name[n] != '\0') {
+    const std::string_view whole(name, strnlen(name, size));
+    return json ? put_json_string(p, whole) : put_csv_field(p, whole);
+  }
+  if (json) *p++ = '"';
+  std::memcpy(p, word, 8);  // the room has the bytes to spare
+  p += n;
+  if (json) *p++ = '"';
+  return p;
+}
 
 char* put_csv_field(char* p, std::string_view bytes) {
   return put_csv_with(p, bytes, table().csv);

@@ -38,6 +38,12 @@ constexpr size_t most_json_string(size_t n) {
 char* put_csv_field(char* p, std::string_view bytes);
 char* put_json_string(char* p, std::string_view bytes);
 
+// A file's name or extension (up to 8 or 3 bytes, NUL-filled, as
+// FileRec holds them) as put_csv_field and put_json_string give it,
+// `json` for the latter. A name of plain bytes, nearly every one, is
+// tested 8 bytes at a time and copied in one move.
+char* put_name_field(char* p, const char* name, size_t size, bool json);
+
 // The same for the host's own text (a catalogue's path), UTF-8 already:
 // its bytes of 80h and above go out as they are.
 void append_csv_host_field(std::string& out, std::string_view utf8);

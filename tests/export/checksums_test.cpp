@@ -77,6 +77,45 @@ TEST_F(WithSums, FilesAndDisksCarryTheirChecksums) {
           R"("image_crc32":null,"image_md5":null,"image_sha1":")" + kSha1 + "\"}\n");
 }
 
+// A file with some of its checksums known: each known one in its field,
+// the others empty in CSV and null in JSON.
+TEST_F(WithSums, AFileWithSomeChecksumsKnownHasTheRestEmpty) {
+  struct Case {
+    const char* crc32;
+    const char* md5;
+    const char* sha1;
+    std::string csv, json;
+  };
+  const std::vector<Case> cases = {
+      {"89abcdef", nullptr, nullptr, "89abcdef,,", R"("crc32":"89abcdef","md5":null,"sha1":null)"},
+      {nullptr, kMd5, nullptr, std::string(",") + kMd5 + ",",
+       std::string(R"("crc32":null,"md5":")") + kMd5 + R"(","sha1":null)"},
+      {nullptr, nullptr, kSha1, std::string(",,") + kSha1,
+       std::string(R"("crc32":null,"md5":null,"sha1":")") + kSha1 + "\""},
+      {"0000ffff", nullptr, kSha1, std::string("0000ffff,,") + kSha1,
+       std::string(R"("crc32":"0000ffff","md5":null,"sha1":")") + kSha1 + "\""},
+  };
+  for (const Case& c : cases) {
+    Sums s;
+    if (c.crc32 != nullptr) {
+      EXPECT_TRUE(parse_sum_hex(c.crc32, SumKind::kCrc32, &s));
+    }
+    if (c.md5 != nullptr) {
+      EXPECT_TRUE(parse_sum_hex(c.md5, SumKind::kMd5, &s));
+    }
+    if (c.sha1 != nullptr) {
+      EXPECT_TRUE(parse_sum_hex(c.sha1, SumKind::kSha1, &s));
+    }
+    sums.set_file(*loaded.tables.files[1], s);
+    const std::string csv =
+        report_of(loaded.tables, ExportReport::kFiles, ExportFormat::kCsv, sums);
+    EXPECT_EQ(csv.substr(csv.rfind("fun,") + 4), c.csv + "\r\n") << c.csv;
+    const std::string json =
+        report_of(loaded.tables, ExportReport::kFiles, ExportFormat::kJson, sums);
+    EXPECT_EQ(json.substr(json.rfind("\"fun\",") + 6), c.json + "}\n") << c.json;
+  }
+}
+
 TEST_F(WithSums, TheProgramReadsTheChecksumsFileBesideTheCatalogue) {
   Scratch dir;
   dir.put("WORK.DIR", bytes);

@@ -37,8 +37,7 @@ inline std::string report_of(const LoadedTables& t, ExportReport report, ExportF
   MemoryFiles files;
   {
     auto out = files.open("OUT", OpenMode::kWriteBinary);
-    Writer w(*out);
-    EXPECT_TRUE(write_report(t, sums, report, format, w));
+    EXPECT_TRUE(write_report(t, sums, report, format, *out));
   }
   return *files.get("OUT");
 }

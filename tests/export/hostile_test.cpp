@@ -8,6 +8,7 @@
 #include <string>
 
 #include "export/export_fixture.h"
+#include "export/export_text.h"
 #include "export/run_tool.h"
 
 namespace disklore::test {
@@ -62,6 +63,41 @@ TEST(Hostile, EveryByteOfATextComesOutAsItsCharacter) {
   }
   Ran check = dir.run({"python3", DISKLORE_SOURCE_DIR "/tests/export/every_byte.py", dir.path("")});
   EXPECT_EQ(check.status, 0) << check.out << check.err;
+}
+
+}  // namespace
+}  // namespace disklore::test
+
+namespace disklore::test {
+namespace {
+
+// A name or extension goes out as the same bytes whether its plain run is
+// found 8 bytes at a time or byte by byte: each telling byte at each place
+// of names of every length, in both formats.
+TEST(Hostile, ANameComesOutAsItsBytesByteByByte) {
+  const std::string telling = std::string("\x01\x1f\x20\x7e\x7f\x80\xff\"\\,A\x0a", 12);
+  for (size_t size : {size_t{9}, size_t{4}}) {
+    for (size_t len = 0; len < size; ++len) {
+      for (size_t at = 0; at <= len; ++at) {
+        for (char c : telling) {
+          std::string name(size, '\0');
+          for (size_t i = 0; i < len; ++i) name[i] = static_cast<char>('B' + i);
+          if (at < len) name[at] = c;
+          const std::string_view text(name.c_str());
+          for (bool json : {false, true}) {
+            std::string got(100, '\0'), want(100, '\0');
+            got.resize(static_cast<size_t>(put_name_field(got.data(), name.data(), size, json) -
+                                           got.data()));
+            want.resize(static_cast<size_t>(
+                (json ? put_json_string(want.data(), text) : put_csv_field(want.data(), text)) -
+                want.data()));
+            EXPECT_EQ(got, want) << "size " << size << " length " << len << " byte "
+                                 << static_cast<int>(static_cast<uint8_t>(c)) << " at " << at;
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
