@@ -219,13 +219,21 @@ struct Split {
   size_t count = 0;
 };
 
-// The bytes of an 8-byte word below 0x20 or equal to 0x7F: the lowest bit
-// set is the high bit of the first such byte (a higher one can be false,
-// the borrow of the subtraction running on).
+constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+
+// The high bit of each byte of an 8-byte word that is below 0x20 or equal
+// to 0x7F, each told apart from its neighbours (no carry crosses a byte).
 uint64_t control_bytes(uint64_t v) {
-  constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
-  const uint64_t del = v ^ (kOnes * 0x7F);
-  return ((v - kOnes * 0x20) | (del - kOnes)) & ~v & kHigh;
+  const uint64_t low = v & ~kHigh;
+  const uint64_t below = ~((low + kOnes * 0x60) | v) & kHigh;
+  const uint64_t del = (low + kOnes) & ~v & kHigh;
+  return below | del;
+}
+
+// The high bit of each byte of the word that is a tab.
+uint64_t tab_bytes(uint64_t v) {
+  const uint64_t x = v ^ (kOnes * '\t');
+  return ~(((x & ~kHigh) + ~kHigh) | x) & kHigh;
 }
 
 // The fields of a line in one pass, eight bytes at a time, which also
@@ -236,30 +244,35 @@ bool split(std::string_view text, Split* s, unsigned char* bad) {
   const size_t n = text.size();
   size_t start = 0, i = 0;
   s->count = 0;
-  for (;;) {
-    while (i + 8 <= n) {
-      uint64_t v;
-      std::memcpy(&v, p + i, 8);
-      const uint64_t m = control_bytes(v);
-      if (m != 0) {
-        i += static_cast<size_t>(std::countr_zero(m)) / 8;
-        break;
-      }
-      i += 8;
+  auto part = [&](size_t tab) {
+    if (s->count < kFields) s->field[s->count] = std::string_view(p + start, tab - start);
+    if (s->count <= kFields) ++s->count;
+    start = tab + 1;
+  };
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    const uint64_t control = control_bytes(v);
+    if (control == 0) continue;
+    uint64_t tabs = tab_bytes(v);
+    const uint64_t other = control & ~tabs;
+    if (other != 0) tabs &= (other & -other) - 1;  // the tabs before it
+    for (; tabs != 0; tabs &= tabs - 1) part(i + static_cast<size_t>(std::countr_zero(tabs)) / 8);
+    if (other != 0) {
+      *bad = static_cast<unsigned char>(p[i + static_cast<size_t>(std::countr_zero(other)) / 8]);
+      return false;
     }
-    while (i < n && static_cast<unsigned char>(p[i]) >= 0x20 && p[i] != 0x7F) ++i;
-    if (i == n) break;
+  }
+  for (; i < n; ++i) {
     const auto c = static_cast<unsigned char>(p[i]);
+    if (!is_control(c)) continue;
     if (c != '\t') {
       *bad = c;
       return false;
     }
-    if (s->count < kFields) s->field[s->count] = std::string_view(p + start, i - start);
-    if (s->count <= kFields) ++s->count;
-    start = ++i;
+    part(i);
   }
-  if (s->count < kFields) s->field[s->count] = std::string_view(p + start, n - start);
-  if (s->count <= kFields) ++s->count;
+  part(n);
   return true;
 }
 
