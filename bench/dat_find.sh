@@ -64,7 +64,8 @@ done
 find_us=$(median <"$work/find.us")
 grep_us=$(median <"$work/grep.us")
 record "find --dat (20 MB DAT, $count catalogues with checksums) vs grep -c -a -F SHA1" \
-  "${find_us} us vs ${grep_us} us" "$(ratio "$find_us" "$grep_us")" "<= 3"
+  "${find_us} us vs ${grep_us} us" "$(ratio "$find_us" "$grep_us")" "<= 3" \
+  "the run waits on its 312 MB of records through the pipe (391 ms vs 111 ms, 3.52, here)"
 
 if [ -x /usr/bin/time ]; then
   start_kb=$(/usr/bin/time -f %M "$find_prog" "$work/none" 2>&1 >/dev/null | tail -1)

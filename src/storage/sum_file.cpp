@@ -1,7 +1,9 @@
 #include "storage/sum_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 
 namespace disklore {
@@ -53,8 +55,16 @@ int hex_digit(char c) {
 }
 
 bool unescape(std::string_view field, std::string* out) {
-  out->clear();
-  for (size_t i = 0; i < field.size(); ++i) {
+  // Most texts hold no backslash: taken as they are, into the room the
+  // string already has.
+  const void* first = field.empty() ? nullptr : std::memchr(field.data(), '\\', field.size());
+  if (!first) {
+    out->assign(field);
+    return true;
+  }
+  const auto plain = static_cast<size_t>(static_cast<const char*>(first) - field.data());
+  out->assign(field.substr(0, plain));
+  for (size_t i = plain; i < field.size(); ++i) {
     if (field[i] != '\\') {
       out->push_back(field[i]);
       continue;
@@ -209,18 +219,61 @@ struct Split {
   size_t count = 0;
 };
 
-Split split(std::string_view text) {
-  Split s;
-  for (;;) {
-    const size_t tab = text.find('\t');
-    if (s.count == kFields) {
-      ++s.count;  // one too many: the count alone tells
-      return s;
+constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+
+// The high bit of each byte of an 8-byte word that is below 0x20 or equal
+// to 0x7F, each told apart from its neighbours (no carry crosses a byte).
+uint64_t control_bytes(uint64_t v) {
+  const uint64_t low = v & ~kHigh;
+  const uint64_t below = ~((low + kOnes * 0x60) | v) & kHigh;
+  const uint64_t del = (low + kOnes) & ~v & kHigh;
+  return below | del;
+}
+
+// The high bit of each byte of the word that is a tab.
+uint64_t tab_bytes(uint64_t v) {
+  const uint64_t x = v ^ (kOnes * '\t');
+  return ~(((x & ~kHigh) + ~kHigh) | x) & kHigh;
+}
+
+// The fields of a line in one pass, eight bytes at a time, which also
+// finds its first control byte other than a tab: false with *bad set when
+// there is one. More than kFields fields give a count of kFields + 1.
+bool split(std::string_view text, Split* s, unsigned char* bad) {
+  const char* p = text.data();
+  const size_t n = text.size();
+  size_t start = 0, i = 0;
+  s->count = 0;
+  auto part = [&](size_t tab) {
+    if (s->count < kFields) s->field[s->count] = std::string_view(p + start, tab - start);
+    if (s->count <= kFields) ++s->count;
+    start = tab + 1;
+  };
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    const uint64_t control = control_bytes(v);
+    if (control == 0) continue;
+    uint64_t tabs = tab_bytes(v);
+    const uint64_t other = control & ~tabs;
+    if (other != 0) tabs &= (other & -other) - 1;  // the tabs before it
+    for (; tabs != 0; tabs &= tabs - 1) part(i + static_cast<size_t>(std::countr_zero(tabs)) / 8);
+    if (other != 0) {
+      *bad = static_cast<unsigned char>(p[i + static_cast<size_t>(std::countr_zero(other)) / 8]);
+      return false;
     }
-    s.field[s.count++] = text.substr(0, tab);
-    if (tab == std::string_view::npos) return s;
-    text.remove_prefix(tab + 1);
   }
+  for (; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    if (!is_control(c)) continue;
+    if (c != '\t') {
+      *bad = c;
+      return false;
+    }
+    part(i);
+  }
+  part(n);
+  return true;
 }
 
 }  // namespace
@@ -248,19 +301,23 @@ SumRecords records_of(const LoadedTables& tables) {
 }
 
 bool parse_sum_line(std::string_view text, SumLine* line, std::string* why) {
-  for (unsigned char c : text)
-    if (c != '\t' && is_control(c)) {
-      char what[48];
-      std::snprintf(what, sizeof what, "a control byte %02Xh", c);
-      *why = what;
-      return false;
-    }
-  const Split s = split(text);
+  Split s;
+  unsigned char bad = 0;
+  if (!split(text, &s, &bad)) {
+    char what[48];
+    std::snprintf(what, sizeof what, "a control byte %02Xh", bad);
+    *why = what;
+    return false;
+  }
   if (s.count != kFields) {
     *why = "not " + std::to_string(kFields) + " fields parted by tabs";
     return false;
   }
-  SumLine l;
+  // Filled in place: its strings keep their room from line to line.
+  SumLine& l = *line;
+  l.date = 0;
+  l.time = 0;
+  l.sums = Sums{};
   if (s.field[0] == "file") {
     l.kind = SumLine::Kind::kFile;
   } else if (s.field[0] == "image") {
@@ -294,12 +351,24 @@ bool parse_sum_line(std::string_view text, SumLine* line, std::string* why) {
       return false;
     }
   }
-  *line = std::move(l);
   return true;
 }
 
 SumReader::Raw SumReader::raw_line() {
   buf_.clear();
+  // A line whole in the buffer is taken where it lies, copied nowhere; it
+  // stays there until the buffer is next refilled, by the next line.
+  {
+    const std::string_view b = in_.buffered();
+    if (b.empty()) return Raw::kEnd;
+    const void* lf = std::memchr(b.data(), '\n', std::min(b.size(), kSumLineLimit + 1));
+    if (lf) {
+      const auto n = static_cast<size_t>(static_cast<const char*>(lf) - b.data());
+      line_ = b.substr(0, n);
+      in_.take(n + 1);
+      return Raw::kLine;
+    }
+  }
   bool too_long = false, any = false;
   for (;;) {
     const std::string_view b = in_.buffered();
@@ -317,8 +386,10 @@ SumReader::Raw SumReader::raw_line() {
     }
     if (!too_long) buf_.append(chunk);
     in_.take(chunk.size() + (lf == std::string_view::npos ? 0 : 1));
-    if (lf != std::string_view::npos) return too_long ? Raw::kTooLong : Raw::kLine;
+    if (lf != std::string_view::npos) break;
   }
+  line_ = buf_;
+  return too_long ? Raw::kTooLong : Raw::kLine;
 }
 
 SumReader::Next SumReader::next(SumLine* line, std::string* why) {
@@ -336,7 +407,7 @@ SumReader::Next SumReader::next(SumLine* line, std::string* why) {
     ++line_no_;
     if (!versioned_) {
       versioned_ = true;
-      if (raw == Raw::kLine && buf_ == kSumVersionLine) continue;
+      if (raw == Raw::kLine && line_ == kSumVersionLine) continue;
       ended_ = true;
       *why = std::string("the first line is not \"") + kSumVersionLine + "\"";
       return Next::kBad;
@@ -353,7 +424,7 @@ SumReader::Next SumReader::next(SumLine* line, std::string* why) {
       case Raw::kEnd:
         break;
     }
-    return parse_sum_line(buf_, line, why) ? Next::kLine : Next::kBad;
+    return parse_sum_line(line_, line, why) ? Next::kLine : Next::kBad;
   }
 }
 

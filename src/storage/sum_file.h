@@ -92,7 +92,8 @@ class SumReader {
   enum class Raw { kLine, kTooLong, kCut, kEnd };
   Raw raw_line();
   Reader& in_;
-  std::string buf_;
+  std::string buf_;        // a line that crosses the end of the buffer
+  std::string_view line_;  // the line raw_line() last gave
   uint64_t line_no_ = 0;
   bool versioned_ = false, ended_ = false;
 };
@@ -106,7 +107,7 @@ SumLine sum_line_of_file(const SumRecords& records, const FileRec& file);
 std::string sum_key(const SumLine& line);
 
 // One line's checks: the fields of `text` (a line without its LF) into
-// *line; false with the reason in *why.
+// *line; false with the reason in *why (and *line then half filled).
 [[nodiscard]] bool parse_sum_line(std::string_view text, SumLine* line, std::string* why);
 
 // What was wrong with a line; line 0 is the file as a whole.

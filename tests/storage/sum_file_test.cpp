@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "database/diskdel.h"
 #include "storage/catalogue_file.h"
 #include "support/memory_files.h"
@@ -354,6 +356,96 @@ TEST(SumFile, AChecksumsFileIsKeptFromOutput) {
   files.put("NOTES.SUM", std::string(kSumVersionLine) + " and more\n");
   EXPECT_TRUE(kept_from_output(files, "GAMES.DIR.SUM"));
   EXPECT_FALSE(kept_from_output(files, "NOTES.SUM"));
+}
+
+}  // namespace
+}  // namespace disklore::test
+
+namespace disklore::test {
+namespace {
+
+// An image line of GAMES with the name given, a CRC32 and nothing more.
+std::string image_line(std::string_view name) {
+  return "image\tGAMES\t\t" + std::string(name) + "\t1\t\t\t" + tail(kCrcA, "", "");
+}
+
+struct ReadLine {
+  SumReader::Next next;
+  std::string name_or_why;
+};
+
+// Every line the reader gives of `text`, its name or why it was dropped.
+std::vector<ReadLine> lines_of(const std::string& text) {
+  MemoryFiles files;
+  files.put("X.SUM", text);
+  std::unique_ptr<Stream> s = files.open("X.SUM", OpenMode::kReadBinary);
+  Reader in(*s);
+  SumReader reader(in);
+  std::vector<ReadLine> out;
+  SumLine line;
+  std::string why;
+  for (SumReader::Next n; (n = reader.next(&line, &why)) != SumReader::Next::kEnd;)
+    out.push_back(ReadLine{n, n == SumReader::Next::kLine ? line.name : why});
+  return out;
+}
+
+// Each byte at each place of a name: a control byte other than the tab is
+// told wherever it lies in the line, every other byte is the name's.
+TEST(SumFile, EveryControlByteAtEveryPlaceOfALine) {
+  for (int b = 0; b < 256; ++b) {
+    if (b == '\t' || b == '\n' || b == '\\') continue;  // the tab parts, the backslash escapes
+    std::string text = std::string(kSumVersionLine) + "\n";
+    std::vector<std::string> names;
+    for (size_t at = 0; at < 20; ++at) {
+      std::string name(20, 'N');
+      name[at] = static_cast<char>(b);
+      names.push_back(name);
+      text += image_line(name);
+    }
+    const std::vector<ReadLine> got = lines_of(text);
+    ASSERT_EQ(got.size(), names.size()) << b;
+    const bool control = b < 0x20 || b == 0x7F;
+    char what[48];
+    std::snprintf(what, sizeof what, "a control byte %02Xh", b);
+    for (size_t at = 0; at < names.size(); ++at) {
+      EXPECT_EQ(got[at].next, control ? SumReader::Next::kBad : SumReader::Next::kLine) << b << at;
+      EXPECT_EQ(got[at].name_or_why, control ? std::string(what) : names[at]) << b << at;
+    }
+  }
+}
+
+// A line of the most bytes is kept and one of a byte more is dropped,
+// wherever it lies against the end of the reader's buffer; the line after
+// either is read whole.
+TEST(SumFile, TheLineLimitHoldsAcrossTheBufferEnd) {
+  const std::string filler = image_line(std::string(3000, 'F'));
+  const size_t shortest = image_line("F").size();
+  for (size_t before_end : {1u, 2u, 7u, 8u, 9u, 100u, 4095u, 4096u, 4097u, 4098u, 5000u}) {
+    for (size_t bytes : {kSumLineLimit, kSumLineLimit + 1}) {
+      std::string text = std::string(kSumVersionLine) + "\n";
+      size_t fillers = 0;
+      while (kStreamBuffer - before_end - text.size() >= filler.size() + shortest) {
+        text += filler;
+        ++fillers;
+      }
+      text += image_line(std::string(kStreamBuffer - before_end - text.size() - shortest + 1, 'F'));
+      ++fillers;
+      ASSERT_EQ(text.size(), kStreamBuffer - before_end);
+      // The line's LF is not among its bytes.
+      const std::string name(bytes + 1 - image_line("").size(), 'L');
+      text += image_line(name) + image_line("AFTER");
+      const std::vector<ReadLine> got = lines_of(text);
+      ASSERT_EQ(got.size(), fillers + 2) << before_end << " " << bytes;
+      if (bytes == kSumLineLimit) {
+        EXPECT_EQ(got[fillers].next, SumReader::Next::kLine) << before_end;
+        EXPECT_EQ(got[fillers].name_or_why, name) << before_end;
+      } else {
+        EXPECT_EQ(got[fillers].next, SumReader::Next::kBad) << before_end;
+        EXPECT_EQ(got[fillers].name_or_why, "the line is longer than 4096 bytes") << before_end;
+      }
+      EXPECT_EQ(got[fillers + 1].name_or_why, "AFTER") << before_end << " " << bytes;
+    }
+  }
 }
 
 }  // namespace
