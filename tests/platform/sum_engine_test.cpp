@@ -5,6 +5,7 @@
 #include "platform/host/sums/sum_engine.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/sums/crc32_fold.h"
 #include "platform/host/sums/digests.h"
 
 namespace disklore::sums {
@@ -91,6 +93,23 @@ TEST(SumEngine, TheSameWhateverTheThreadsAndTheChunks) {
     for (size_t i = 0; i < data.size(); ++i)
       EXPECT_EQ(text(got[i]), want[i]) << i << " " << threads;
   }
+}
+
+// The folded CRC32 is zlib's for every length about its 64-byte steps and
+// its 256-byte threshold, at every alignment, from any CRC so far.
+TEST(SumEngine, TheFoldedCrcIsZlibs) {
+  const std::string d = pattern(size_t{1} << 20, 7);
+  const auto* p = reinterpret_cast<const uint8_t*>(d.data());
+  for (uint32_t start : {0u, 0x352441c2u, 0xFFFFFFFFu})
+    for (size_t at = 0; at < 16; ++at)
+      for (size_t n = 0; n < 1200; ++n)
+        ASSERT_EQ(crc32_update(start, p + at, n), static_cast<uint32_t>(crc32_z(start, p + at, n)))
+            << start << " " << at << " " << n;
+  uint32_t pieces = 0;
+  for (size_t at = 0; at < d.size(); at += 4099)
+    pieces = crc32_update(pieces, p + at, std::min<size_t>(4099, d.size() - at));
+  EXPECT_EQ(pieces, static_cast<uint32_t>(crc32_z(0, p, d.size())));
+  EXPECT_EQ(crc32_update(0, p, d.size()), pieces);
 }
 
 TEST(SumEngine, ARunNotReadWholeHasNone) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/host/loaded/loaded_library.h"
+#include "platform/host/sums/crc32_fold.h"
 
 namespace disklore::sums {
 
@@ -93,13 +94,7 @@ Digest::~Digest() {
 
 void Digest::update(const uint8_t* data, size_t n) {
   if (kind_ == SumKind::kCrc32) {
-    // zlib's length is 32 bits wide: a long run goes in pieces.
-    while (n > 0) {
-      const uInt piece = static_cast<uInt>(n < (size_t{1} << 30) ? n : (size_t{1} << 30));
-      crc_ = static_cast<uint32_t>(crc32(crc_, data, piece));
-      data += piece;
-      n -= piece;
-    }
+    crc_ = crc32_update(crc_, data, n);
     return;
   }
   if (ctx_) crypto_.update(static_cast<EVP_MD_CTX*>(ctx_), data, n);

@@ -1,8 +1,8 @@
 #pragma once
 // The three checksums of a run of bytes, each computed on its own: CRC32
-// by zlib, MD5 and SHA-1 by the system's crypto library (which uses the
-// processor's SHA instructions where it has them), opened when the first
-// checksum is asked for, never at start-up.
+// by carry-less multiplication or zlib (crc32_fold.h), MD5 and SHA-1 by the system's crypto library
+// (which uses the processor's SHA instructions where it has them), opened when the first checksum
+// is asked for, never at start-up.
 
 #include <cstddef>
 #include <cstdint>
