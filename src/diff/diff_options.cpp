@@ -11,25 +11,9 @@ namespace {
 
 constexpr size_t kDiskNameLength = 11;
 
-// A typed argument as the keyboard gives it: code page 437 bytes, upper
-// case. None when a character has no form there.
+// A typed argument as the keyboard gives it (code page 437 bytes, upper case).
 std::optional<std::string> as_typed(const std::string& arg, bool utf8) {
-  if (!utf8) return upcased(arg);
-  std::string out;
-  for (size_t at = 0; at < arg.size();) {
-    char32_t c = 0;
-    const size_t n = utf8_char(arg, at, &c);
-    if (n == 0) return std::nullopt;
-    at += n;
-    if (c < 0x80) {
-      out.push_back(upcase(static_cast<int>(c)));
-    } else if (const uint8_t b = cp437_byte(c)) {
-      out.push_back(static_cast<char>(cp437_upcase(b)));
-    } else {
-      return std::nullopt;
-    }
-  }
-  return out;
+  return typed_argument(arg, utf8, true);
 }
 
 void disk_pattern(DiffOptions& o, const std::string& v, bool utf8) {

@@ -350,19 +350,24 @@ class Report {
     return s;
   }
 
+  // One value of each side under its key; a side without the record has
+  // none.
+  template <class Rec, class Put>
+  void sides(const Rec* x, const Rec* y, const char* ok, const char* nk, Put put) {
+    if (x != nullptr)
+      put(ok, *x);
+    else
+      none(ok);
+    if (y != nullptr)
+      put(nk, *y);
+    else
+      none(nk);
+  }
+
   // The file's values, old and new side by side; a side without the file
   // has none.
   void file_values(const FileRec* x, const FileRec* y) {
-    auto both = [&](const char* ok, const char* nk, auto put) {
-      if (x != nullptr)
-        put(ok, *x);
-      else
-        none(ok);
-      if (y != nullptr)
-        put(nk, *y);
-      else
-        none(nk);
-    };
+    auto both = [&](const char* ok, const char* nk, auto put) { sides(x, y, ok, nk, put); };
     both("old_size", "new_size", [&](const char* k, const FileRec& f) {
       fields_.number(k, static_cast<uint32_t>(f.size));
     });
@@ -377,16 +382,7 @@ class Report {
   }
 
   void disk_values(const DiskRec* x, const DiskRec* y) {
-    auto both = [&](const char* ok, const char* nk, auto put) {
-      if (x != nullptr)
-        put(ok, *x);
-      else
-        none(ok);
-      if (y != nullptr)
-        put(nk, *y);
-      else
-        none(nk);
-    };
+    auto both = [&](const char* ok, const char* nk, auto put) { sides(x, y, ok, nk, put); };
     both("old_free", "new_free",
          [&](const char* k, const DiskRec& d) { fields_.number(k, d.free); });
     both("old_total", "new_total",

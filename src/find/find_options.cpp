@@ -19,25 +19,9 @@ namespace {
 constexpr size_t kDiskNameLength = 11;
 constexpr std::string_view kRootName = "Root";  // a root directory's path in the catalogue
 
-// A typed argument as the keyboard gave it: code page 437 bytes. None when
-// a character has no form there.
+// A typed argument as the keyboard gives it (code page 437 bytes, ASCII letters in upper case).
 std::optional<std::string> as_typed(const std::string& arg, bool utf8) {
-  if (!utf8) return upcased(arg);
-  std::string out;
-  for (size_t at = 0; at < arg.size();) {
-    char32_t c = 0;
-    const size_t n = utf8_char(arg, at, &c);
-    if (n == 0) return std::nullopt;
-    at += n;
-    if (c < 0x80) {
-      out.push_back(upcase(static_cast<int>(c)));
-    } else if (uint8_t b = cp437_byte(c)) {
-      out.push_back(static_cast<char>(b));
-    } else {
-      return std::nullopt;
-    }
-  }
-  return out;
+  return typed_argument(arg, utf8, false);
 }
 
 // A size as F's prompt reads it (getsize): blanks, a sign, digits, the rest

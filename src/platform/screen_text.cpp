@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/cp437.h"
+#include "platform/dos_chars.h"
 
 namespace disklore {
 
@@ -89,6 +90,25 @@ std::string screen_host_text(std::string_view host_text, ScreenCharset charset) 
     else
       out.append(host_text, i, n);
     i += n;
+  }
+  return out;
+}
+
+std::optional<std::string> typed_argument(const std::string& arg, bool utf8, bool fold_letters) {
+  if (!utf8) return upcased(arg);
+  std::string out;
+  for (size_t at = 0; at < arg.size();) {
+    char32_t c = 0;
+    const size_t n = utf8_char(arg, at, &c);
+    if (n == 0) return std::nullopt;
+    at += n;
+    if (c < 0x80) {
+      out.push_back(upcase(static_cast<int>(c)));
+    } else if (const uint8_t b = cp437_byte(c)) {
+      out.push_back(static_cast<char>(fold_letters ? cp437_upcase(b) : b));
+    } else {
+      return std::nullopt;
+    }
   }
   return out;
 }

@@ -23,6 +23,7 @@
 // exactly the bytes it holds.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,12 @@ std::string screen_text(std::string_view dos_text, ScreenCharset charset);
 // *c; 0 when no valid sequence starts there (a stray byte, an overlong
 // form, a surrogate, a sequence cut short).
 size_t utf8_char(std::string_view s, size_t at, char32_t* c);
+
+// A command-line argument as the keyboard would have typed it: code page
+// 437 bytes, upper case (the code page's own letters too with
+// `fold_letters`). Read as UTF-8 when `utf8`, else its bytes as they are;
+// none when a character has no form in code page 437.
+std::optional<std::string> typed_argument(const std::string& arg, bool utf8, bool fold_letters);
 std::string screen_host_text(std::string_view host_text, ScreenCharset charset);
 
 }  // namespace disklore

@@ -10,6 +10,16 @@
 
 namespace disklore::media {
 
+bool read_track_cells(Medium& file, uint64_t offset, uint32_t bytes, std::vector<uint8_t>& cells,
+                      size_t& count) {
+  if (bytes > kMostTrackBytes || offset > file.length() || bytes > file.length() - offset)
+    return false;
+  cells.resize(bytes);
+  if (!file.read(offset, cells.data(), cells.size())) return false;
+  count = size_t{bytes} * 8;
+  return true;
+}
+
 namespace {
 
 constexpr uint64_t kMaxDisk = uint64_t{16} << 20;  // larger than any diskette

@@ -45,6 +45,16 @@ class TrackSource {
                      size_t& count) = 0;
 };
 
+// The most bytes of cells a track may claim: two million cells, beyond
+// any diskette's.
+inline constexpr uint32_t kMostTrackBytes = 1u << 18;
+
+// Reads a track kept as `bytes` bytes of cells at `offset` of `file` into
+// `cells` and `count`, as TrackSource::track gives them; false when it
+// claims more than kMostTrackBytes or lies past the file's end.
+bool read_track_cells(Medium& file, uint64_t offset, uint32_t bytes, std::vector<uint8_t>& cells,
+                      size_t& count);
+
 // The tracks of one image file that keeps each track's sectors rather than
 // its cells.
 class SectorSource {

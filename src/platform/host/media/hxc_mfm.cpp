@@ -13,8 +13,7 @@ namespace {
 
 constexpr size_t kHeaderBytes = 19;
 constexpr size_t kEntryBytes = 11;
-constexpr uint32_t kMostTracks = 256;           // more than any diskette drive steps to
-constexpr uint32_t kMostTrackBytes = 1u << 18;  // a track of two million cells
+constexpr uint32_t kMostTracks = 256;  // more than any diskette drive steps to
 
 struct Entry {
   uint64_t offset = 0;
@@ -38,13 +37,7 @@ class MfmTracks : public TrackSource {
              size_t& count) override {
     if (cylinder >= cylinders_ || head >= heads_) return false;
     const Entry& e = entries_[size_t{cylinder} * heads_ + head];
-    if (!e.present || e.bytes > kMostTrackBytes || e.offset > file_->length() ||
-        e.bytes > file_->length() - e.offset)
-      return false;
-    cells.resize(e.bytes);
-    if (!file_->read(e.offset, cells.data(), cells.size())) return false;
-    count = size_t{e.bytes} * 8;
-    return true;
+    return e.present && read_track_cells(*file_, e.offset, e.bytes, cells, count);
   }
 
  private:

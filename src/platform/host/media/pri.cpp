@@ -12,8 +12,7 @@ namespace disklore::media {
 
 namespace {
 
-constexpr uint32_t kMostCylinders = 256;        // more than any diskette drive steps to
-constexpr uint32_t kMostTrackBytes = 1u << 18;  // a track of two million cells
+constexpr uint32_t kMostCylinders = 256;  // more than any diskette drive steps to
 constexpr uint32_t kTrackHeaderBytes = 16;
 
 struct Track {

@@ -16,7 +16,6 @@ constexpr size_t kHeaderBytes = 0x905;
 constexpr size_t kEntries = 256;
 constexpr size_t kOffsets = 0x305;
 constexpr size_t kLengths = 0x505;
-constexpr uint32_t kMostTrackBytes = 1u << 18;  // a track of two million cells
 
 struct Entry {
   uint64_t offset = 0;
@@ -52,13 +51,8 @@ class TransCopyTracks : public TrackSource {
     const size_t i = size_t{cylinder} * 2 + head;
     if (head >= heads_ || i >= entries_.size()) return false;
     const Entry& e = entries_[i];
-    if (e.offset == 0 || e.bytes == 0 || e.bytes > kMostTrackBytes || e.offset > file_->length() ||
-        e.bytes > file_->length() - e.offset)
-      return false;
-    cells.resize(e.bytes);
-    if (!file_->read(e.offset, cells.data(), cells.size())) return false;
-    count = size_t{e.bytes} * 8;
-    return true;
+    return e.offset != 0 && e.bytes != 0 &&
+           read_track_cells(*file_, e.offset, e.bytes, cells, count);
   }
 
  private:
